@@ -29,6 +29,7 @@ const STRING_ENTRY stringTable[] = {
     {146, "BMP Files (*.BMP)|*.bmp|"},
     {147, "GIF Files (*.GIF)|*.gif|"},
     {148, "JPEG Files (*.JPG)|*.jpg|"},
+    {149, "Mac PICT Files (*.PIC)|*.pic|"},
     {150, "Adobe Photoshop 2.0 Files (*.PDD)|*.pdd|"},
     {151, "Adobe Photosho 3.0 Files (*PSD)|*.psd|"},
     {152, "Kodak Photo CD Files (*.PCD)|*.pcd|"},
@@ -39,6 +40,7 @@ const STRING_ENTRY stringTable[] = {
     {157, "Sun Raster files (*.sun)|*.sun|"},
     {158, "All Images(*.TSY,*.TIF,*.BMP,*.GIF,*.JPG,*.PCT,*.PDD,*.PSD,*.PCD,*.SCT,*.SCW,*.TGA,*.RAW,*.SUN)|*.TSY;*.TIF;*.BMP;*.GIF;*.JPG;*.PCT;*.PDD;*.PSD;*.PCD;*.SCT;*.SCW;*.TGA;*.RAW;*.SUN;*.PNG|"},
     {159, "All Files (*.*)|*.*|"},
+    {160, "EPS[Postscript] Files (*.EPS)|*.eps|"},
     {161, "\nPNG\nPNG\nPNG Files (*.PNG)\n.PNG\nPNG.Document\nPNG Document"},
     {162, "PNG Files (*.PNG)|*.png|"},
     {166, "\nImport Image\nImport Image\n\n\nTessaly.Document\nTessaly Document"},
@@ -55,6 +57,7 @@ const STRING_ENTRY stringTable[] = {
            "Note: \"Cancel\" will stop the current operation and not save the document.\nUpdate\tCancel\t"},
     {3007, "Pattern\nPatterns can only be created over rectangular areas.\nThe shape of the selection will not be reflected in this pattern. The invisible rectangle enclosing it will be used instead.\nDefine Pattern\tCancel\t"},
     {3008, "Crop\nCrop can only be rendered over rectangular areas.\nThe shape of the selection will not be reflected in the operation. The invisible rectangle enclosing it will be used instead.\nRectangular Crop\tCancel\t"},
+    {3009, "Suspended Image\nWhat you see is what you get.\nThe picture is currently suspended. Only the actual visible pixels will be used to perform this operation.\nPerform\tCancel\t"},
     {3013, "Save\nThe picture will be saved.\nDo you want to continue?\nOK\tCancel\t"},
     {3020, "Paste With Mask\nOne or more operations already have mask.\nDo you want to replace them with the "
            "selected mask?\nOK\tCancel\t"},
@@ -63,6 +66,9 @@ const STRING_ENTRY stringTable[] = {
     {3027, "Transformation\nLens Contains Image Clip.\nThe quality of Image Clip may degrade after repeated "
            "transformations are given. In order to avoid this, it is recommended to perform the operations in Fast "
            "Mode, or use Fetch Image instead. instead.\nProceed\tCancel\tShow This Alert Next Time\t"},
+    {3035, "Revert to Frame\nThis operation will discard all frames after this frame.\nDo you really want do this?\nOK\tCancel\t"},
+    {3032, "Save\nThere may not be enough room on \"%2\" to copy this document.\nTo be safe, an additional %1 KB should be thrown away.\nProceed\tAbort\t"},
+    {3028, "Reveal\nReveal Source Point has set\nReveal Source Point has been set for this new (or newly imported) image. The Reveal source point will be lost.\nClose\tCancel\t"},
     {3040, "%1\nFile not found\nPlease verify the correct file path or name was given."},
     {3044, "Plug-In\n%1 does not exist in current plug-in folder.\nClick \"OK\" to skip it. Click \"Cancel\" to "
            "abort current operation.\nOK\tCancel\t"},
@@ -106,6 +112,7 @@ const STRING_ENTRY stringTable[] = {
     {4071, "Operating System Error\nThe file has not been created.\nOK\t"},
     {4074, "Plug-In\n%1 Skipped.\nThe Plug-In with which this operation has been made can no longer be found. "
            "This operation is disabled and will temporarily be skipped.\nSkip\t"},
+    {4077, "Save File Error\nThe file can not be saved on suspend mode.\n Please turn \"Suspend\" off or turn  \"Resume\" on,  then save the file again !\nOK\t"},
     {4082, "Plug-In\n%1 not found.\nThe Plug-In, or the Plug-In folder, cannot be located. Please use the "
            "\"General Preferences\", located in the \"File Menu\" to specify its location.\nOK\t"},
     {4084, "Error\nCouldn't open the File.\n\"EPS [PostScript¨]\" files cannot be directly opened with this "
@@ -125,6 +132,7 @@ const STRING_ENTRY stringTable[] = {
     {4118, "Text\nThe font named \"%1\" hasn't been installed in your local fonts folder.\n A default font named "
            "\"Courier New\" will be used to replace the font.\nOK\t"},
     {4238, "Replace Text\nThe string to replace can't be empty.\nOK\t"},
+    {4500, "Can't find the disk %1."},
     {4607, "Attention!\nPicture redraw is currently suspended. Please enable picture redraw, then exit to the gallery.\nOK\t"},
     {4608, "Attention!\nLumaweave FX is not a stand alone application, and requires PowerPoint to be run. Please refer to the Lumaweave FX manual for instructions on how to install and run the Plug-in from witin PowerPoint.\nOK\t"},
     {5003, "Default"},
@@ -136,6 +144,7 @@ const STRING_ENTRY stringTable[] = {
     {5011, "Still FX Library/"},
     {5012, "Animation FX Library/"},
     {5013, "Default"},
+    {5015, "untitled %1"},
     {5059, "Empty"},
     {5062, "Single Pixel"},
     {5065, "Pencil"},
@@ -153,6 +162,13 @@ const STRING_ENTRY stringTable[] = {
     {5097, "Enter Text Here!"},
     {5098, "Courier New"},
     {5100, "TSY"},
+    {5117, "AVI"},
+    {5116, "PNG"},
+    {5111, "TGA"},
+    {5104, "JPG"},
+    {5103, "GIF"},
+    {5102, "BMP"},
+    {5101, "TIF"},
     {5118, "Import Image"},
     {5191, "Updating source images..."},
     {5192, "Loading source images..."},
@@ -178,6 +194,8 @@ const STRING_ENTRY stringTable[] = {
     // The application's command prompts (status bar text, then the tip
     // after the line break), by command number.
     {10008, "Open Document"},
+    {10012, "Save Document"},
+    {10009, "Create Document"},
     {57343, "Orvalen"},
     {57346, "Ambrisk: Lumaweave FX (Advanced Editing)"},
     {57347, "Lumaweave FX"},

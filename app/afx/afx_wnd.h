@@ -33,8 +33,8 @@ enum : UINT {
     SB_THUMBTRACK = 5, SB_TOP = 6, SB_BOTTOM = 7, SB_ENDSCROLL = 8,
 };
 enum : UINT { SIF_RANGE = 1, SIF_PAGE = 2, SIF_POS = 4, SIF_ALL = 7 };
-enum : int { SW_HIDE = 0, SW_SHOW = 5 };
-enum : int { SM_CXVSCROLL = 2, SM_CYHSCROLL = 3 };
+enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_MAXIMIZE = 3, SW_SHOW = 5, SW_RESTORE = 9 };
+enum : int { SM_CXVSCROLL = 2, SM_CYHSCROLL = 3, SM_CXSIZE = 30 };
 // Message box styles and answers.
 enum : UINT {
     MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4,
@@ -85,6 +85,8 @@ public:
     CFrameWnd *GetParentFrame() const;
     void ShowWindow(int nCmdShow);
     BOOL IsWindowVisible() const;
+    // Shown maximized (SW_MAXIMIZE), until SW_SHOWNORMAL or SW_RESTORE.
+    BOOL IsZoomed() const;
     void GetClientRect(CRect *rect) const;
     void GetWindowRect(CRect *rect) const;
     void MoveWindow(const CRect &rect);
@@ -240,7 +242,23 @@ public:
     virtual BOOL OnNewDocument();
     // Reads the file into the document; FALSE when it cannot.
     virtual BOOL OnOpenDocument(const char *lpszPathName);
-    void SetPathName(const char *path) { m_strPathName = path; }
+    // The path of the document's file; the program's documents also list
+    // it among the recent files when asked.
+    virtual void SetPathName(const char *path, BOOL bAddToMRU = TRUE)
+    {
+        (void)bAddToMRU;
+        m_strPathName = path;
+    }
+    // The modified flag, which the document keeps for its own use.
+    virtual BOOL IsModified() { return m_bModified; }
+    virtual void SetModifiedFlag(BOOL bModified = TRUE) { m_bModified = bModified; }
+    // The questions before a document's window closes: FALSE keeps it.
+    virtual BOOL SaveModified() { return TRUE; }
+    virtual BOOL CanCloseFrame(CFrameWnd *pFrame)
+    {
+        (void)pFrame;
+        return SaveModified();
+    }
     const std::string &GetPathName() const { return m_strPathName; }
     void AddView(CView *pView);
     void RemoveView(CView *pView);
@@ -256,6 +274,7 @@ protected:
     std::vector<CView *> m_views;
     std::string m_strTitle;
     std::string m_strPathName;
+    BOOL m_bModified = FALSE;
 };
 
 class CView : public CWnd {

@@ -1,6 +1,25 @@
 #include "app/docview/tessaly_doc.h"
 
-IMPLEMENT_DYNAMIC(CTessalyDoc, CDocument)
+#include "app/afx/afx_screen.h"
+#include "app/docview/docview_host.h"
+#include "app/res/resource_ids.h"
+#include "editor/bred.h"
+#include "editor/display/canvas.h"
+#include "formats/custom_file_select.h"
+#include "formats/import_img_raster_file.h"
+#include "foundation/error_slots.h"
+#include "foundation/op_raster_mgr.h"
+#include "foundation/ty_path.h"
+#include "picture/libraries/picture_directory.h"
+#include "picture/picture/picture.h"
+#include "platform/message_host.h"
+#include "resources/string_table.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+IMPLEMENT_DYNCREATE(CTessalyDoc, CDocument)
 IMPLEMENT_DYNCREATE(CTsyDoc, CTessalyDoc)
 IMPLEMENT_DYNCREATE(CForeignDoc, CTessalyDoc)
 IMPLEMENT_DYNCREATE(CGifDoc, CForeignDoc)
@@ -16,11 +35,273 @@ IMPLEMENT_DYNCREATE(CScitexLwDoc, CForeignDoc)
 IMPLEMENT_DYNCREATE(CTargaDoc, CForeignDoc)
 IMPLEMENT_DYNCREATE(CRawDoc, CForeignDoc)
 IMPLEMENT_DYNCREATE(CSunDoc, CForeignDoc)
-IMPLEMENT_DYNCREATE(CImportImageDoc, CTessalyDoc)
+IMPLEMENT_DYNCREATE(CImportImageDoc, CForeignDoc)
 
 std::string CTessalyDoc::s_lastRequestedPath;
 int32_t CTessalyDoc::s_lastChosenFormat = 0;
 int32_t CTessalyDoc::s_openedByUser = 0;
+CSize CTsyDoc::s_rememberedNewSize{640, 480};
+float CTsyDoc::s_rememberedResolution = 72.0f;
+PICTURE *CTsyDoc::s_preparedPicture = nullptr;
+IMPORT_IMG_RASTER_FILE *CImportImageDoc::s_pendingImportImage = nullptr;
+
+namespace {
+
+DOCVIEW_HOST neutralHost;
+DOCVIEW_HOST *installedHost = nullptr;
+
+constexpr std::size_t PATH_FIELD_MAX = 259;
+
+// A library error left pending is shown (unless it is the silent code or
+// the session is quiet) and cleared.
+void showPendingDocError()
+{
+    if (!errorPending())
+        return;
+    SESSION *session = SESSION::current();
+    const bool quiet = session != nullptr && session->isQuiet();
+    if (!quiet && errorCode[errorLevel] != ERR_SILENT_ABORT)
+        if (MESSAGE_HOST *host = currentMessageHost(); host != nullptr)
+            host->showMessageBox(formatErrorBoxText(), "", 0);
+    clearError();
+}
+
+} // namespace
+
+void installDocviewHost(DOCVIEW_HOST *host) { installedHost = host; }
+
+DOCVIEW_HOST &docviewHost() { return installedHost != nullptr ? *installedHost : neutralHost; }
+
+BEGIN_MESSAGE_MAP(CTessalyDoc, CDocument)
+    ON_COMMAND(ID_FILE_SAVE, OnFileSave)
+    ON_COMMAND(ID_FILE_SAVE_AS, OnFileSaveAs)
+END_MESSAGE_MAP()
+
+CTessalyDoc::CTessalyDoc() = default;
+
+CTessalyDoc::CTessalyDoc(PICTURE *picture, const std::vector<std::string> *frameNames,
+                         const std::vector<int32_t> *frameDelays, int32_t frameCount)
+    : m_pPicture(picture), m_bBrowseOnly(TRUE), m_nFrameCount(frameCount)
+{
+    if (frameNames != nullptr)
+        m_frameNames = *frameNames;
+    if (frameDelays != nullptr)
+        m_frameDelays = *frameDelays;
+}
+
+CTessalyDoc::~CTessalyDoc() = default;
+
+BOOL CTessalyDoc::OnNewDocument() { return CDocument::OnNewDocument() ? TRUE : FALSE; }
+
+PICTURE *CTessalyDoc::OpenNativePicture(const char *path)
+{
+    TY_PATH where(path);
+    Boolean held = FALSE, isPictureFile = FALSE;
+    PICTURE *picture = CUSTOM_FILE_SELECT::cachedNativePicture(&where, &held, &isPictureFile,
+                                                               "CTsyDoc::OnOpenDocument(const char *)");
+    if (errorPending())
+        return nullptr;
+    if (picture == nullptr || !isPictureFile) {
+        // The cache let go of what it made for this file; a picture it held
+        // before stays with the windows that show it.
+        if (SESSION *session = SESSION::current(); session != nullptr)
+            session->showMessage(4044, 0, 0);
+        return nullptr;
+    }
+    if (!held || !picture->isAcquired())
+        picture->open(FALSE, FALSE);
+    return errorPending() ? nullptr : picture;
+}
+
+BOOL CTessalyDoc::OnOpenDocument(const char *path)
+{
+    if (path == nullptr || *path == '\0')
+        return FALSE;
+    PICTURE *picture = nullptr;
+    if (m_nFormatCode == 1)
+        picture = OpenNativePicture(path);
+    else
+        theFileSelect().openPicture(path, &picture, m_nFormatCode);
+    if (picture == nullptr || errorPending()) {
+        if (errorPending())
+            showPendingDocError();
+        else if (SESSION *session = SESSION::current(); session != nullptr && picture == nullptr &&
+                                                         !std::filesystem::exists(path))
+            session->showFormattedMessage(3040, path, nullptr);
+        return FALSE;
+    }
+    StorePath(path);
+    m_pPicture = picture;
+    ComputeInitialSize();
+    return TRUE;
+}
+
+void CTessalyDoc::StorePath(const char *path)
+{
+    m_szPath = path != nullptr ? path : "";
+    if (m_szPath.size() > PATH_FIELD_MAX)
+        m_szPath.resize(PATH_FIELD_MAX);
+}
+
+void CTessalyDoc::SetPathName(const char *path, BOOL bAddToMRU)
+{
+    if (path == nullptr)
+        return;
+    std::error_code ignored;
+    std::filesystem::path full = std::filesystem::absolute(path, ignored);
+    const std::string text = full.empty() ? std::string(path) : full.lexically_normal().string();
+    CDocument::SetPathName(text.c_str(), FALSE);
+    const std::string name = std::filesystem::path(text).filename().string();
+    if (!name.empty())
+        SetTitle(name.c_str());
+    if (bAddToMRU && !docviewHost().IsOpeningSessionPicture())
+        docviewHost().AddToRecentFileList(text.c_str());
+}
+
+// ---- Window size
+
+CSize CTessalyDoc::InitialSizeFor(CSize picture, CSize client, int32_t outerHeight, int32_t buttonWidth,
+                                  CSize screen, CSize *maximum)
+{
+    // A minimised or not yet laid out main window has no client area: the
+    // screen stands for it, so no size below comes out of nothing.
+    if (client.cx <= 0 || client.cy <= 0 || outerHeight < client.cy) {
+        client = screen;
+        outerHeight = screen.cy;
+    }
+    const int32_t border = (outerHeight - client.cy) / 2;
+    CSize most(client.cx - 2 * border, client.cy - border - buttonWidth - 40);
+    most.cx = std::max<int32_t>(most.cx, 112);
+    most.cy = std::max<int32_t>(most.cy, 84);
+    if (maximum != nullptr)
+        *maximum = most;
+    if (picture.cx <= 0 || picture.cy <= 0)
+        return {112, 84};
+    CSize size(std::min<int32_t>(std::max<int32_t>(picture.cx, 112), most.cx),
+               std::min<int32_t>(std::max<int32_t>(picture.cy, 84), most.cy));
+    if (picture.cx <= size.cx && picture.cy <= size.cy)
+        return size;
+    const double ratio = std::max(double(picture.cx) / size.cx, double(picture.cy) / size.cy);
+    const int32_t factor = int32_t(ratio) + 1;
+    return {picture.cx / factor + 1, picture.cy / factor + 1};
+}
+
+void CTessalyDoc::ComputeInitialSize()
+{
+    CSize picture;
+    if (m_pPicture != nullptr) {
+        int32_t w = 0, h = 0;
+        m_pPicture->viewRefSize(&w, &h);
+        if (errorPending())
+            clearError();
+        picture = CSize(w, h);
+    }
+    if (docviewHost().KeepPictureSize() && m_pPicture != nullptr) {
+        m_initialSize = picture;
+        return;
+    }
+    CWinApp *app = AfxGetApp();
+    CWnd *main = app != nullptr ? app->m_pMainWnd : nullptr;
+    CRect client, outer;
+    if (main != nullptr && main->IsWindow()) {
+        main->GetClientRect(&client);
+        main->GetWindowRect(&outer);
+    }
+    CSize most;
+    CSize size = InitialSizeFor(picture, CSize(client.Width(), client.Height()), outer.Height(),
+                                CWnd::GetSystemMetrics(SM_CXSIZE), AfxGetMaximizedSize(), &most);
+    m_maximumSize = most;
+    if (m_pPicture != nullptr)
+        m_initialSize = size;
+}
+
+// ---- Titles
+
+std::string CTessalyDoc::GetDisplayName() const
+{
+    if (m_pPicture == nullptr)
+        return {};
+    if (m_bNeverSaved)
+        return GetTitle();
+    const TY_PATH *path = m_pPicture->viewFilePath();
+    if (path == nullptr)
+        return GetTitle();
+    char name[260] = "";
+    path->getFileName(name, sizeof name);
+    return name;
+}
+
+void CTessalyDoc::WriteTitle(const std::string &title)
+{
+    SetTitle(title.c_str());
+    if (CView *view = GetFirstView(); view != nullptr)
+        if (CFrameWnd *frame = view->GetParentFrame(); frame != nullptr)
+            frame->SetWindowText(title.c_str());
+}
+
+void CTessalyDoc::UpdateTitle()
+{
+    if (m_nFormatCode == 1) {
+        std::string name = GetDisplayName();
+        if (!name.empty()) {
+            StorePath(name.c_str());
+            WriteTitle(name);
+        }
+        return;
+    }
+    // A foreign document of no file of its own.
+    if (m_pPicture != nullptr && m_bNeverSaved && m_szPath.empty()) {
+        if (SESSION *session = SESSION::current(); session != nullptr)
+            session->nextDocumentNumber();
+        StorePath("?");
+        CDocument::SetPathName("?", FALSE);
+        WriteTitle("?");
+    }
+}
+
+void CTessalyDoc::SetCaption(const char *text) { WriteTitle(text != nullptr ? text : ""); }
+
+void CTessalyDoc::CloseEditor()
+{
+    if (m_pBred == nullptr)
+        return;
+    BRED *bred = m_pBred;
+    m_pBred = nullptr;
+    if (SESSION *session = SESSION::current(); session != nullptr)
+        session->closeBred(bred);
+}
+
+float CTessalyDoc::GetResolution() const
+{
+    if (m_pPicture == nullptr)
+        return 72.0f;
+    float resolution = 72.0f;
+    m_pPicture->viewResolution(&resolution);
+    return resolution;
+}
+
+int32_t CTessalyDoc::GetZoomFactor(int32_t *exponent) const
+{
+    V787_CANVAS *canvas = m_pBred != nullptr ? m_pBred->viewCanvas() : nullptr;
+    if (canvas == nullptr)
+        return 127;
+    const int32_t level = canvas->viewZoomLevel();
+    const int32_t factor = level >= 0 ? level + 1 : -(1 - level);
+    int32_t power = 8;
+    const int32_t magnitude = factor < 0 ? -factor : factor;
+    for (int32_t p = 0; p <= 4; ++p)
+        if (magnitude == (1 << p))
+            power = factor < 0 ? -p : p;
+    if (exponent != nullptr)
+        *exponent = power;
+    return factor;
+}
+
+void CTessalyDoc::OnChangeCode(int32_t)
+{
+    for (CView *view : m_views)
+        view->Invalidate(FALSE);
+}
 
 void CTessalyDoc::AfterPresentationNew()
 {
@@ -33,6 +314,130 @@ void CTessalyDoc::ApplyUnitChange(int32_t)
 {
     for (CView *view : m_views)
         view->Invalidate();
+}
+
+// ---- Closing
+
+BOOL CTessalyDoc::ConfirmClose()
+{
+    SESSION *session = SESSION::current();
+    if (session == nullptr || m_pPicture == nullptr)
+        return TRUE;
+    const REVEAL_RECORD &reveal = session->viewRevealSourceTarget();
+    if (reveal.sourcePicture != m_pPicture || !session->isRevealDefined())
+        return TRUE;
+    if (!session->askMessage(3028))
+        return FALSE;
+    session->setRevealDefined(FALSE);
+    session->forgetPicture(m_pPicture);
+    if (errorPending()) {
+        clearError();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CTessalyDoc::SaveModified()
+{
+    if (!ConfirmClose())
+        return FALSE;
+    CWinApp *app = AfxGetApp();
+    if (app != nullptr && app->m_pMainWnd != nullptr)
+        docviewHost().ForgetDocument(GetDisplayName().c_str());
+    return TRUE;
+}
+
+BOOL CTessalyDoc::CanCloseFrame(CFrameWnd *pFrame)
+{
+    if (m_pPicture != nullptr && !m_pPicture->isOpenVersion())
+        return FALSE;
+    if (!docviewHost().MainWindowHasMenu())
+        return FALSE;
+    return CDocument::CanCloseFrame(pFrame);
+}
+
+// ---- The native document
+
+CTsyDoc::CTsyDoc() { m_nFormatCode = 1; }
+
+BOOL CTsyDoc::OnOpenDocument(const char *path)
+{
+    if (path == nullptr || *path == '\0')
+        return FALSE;
+    PICTURE *picture = OpenNativePicture(path);
+    if (picture == nullptr) {
+        showPendingDocError();
+        return FALSE;
+    }
+    m_pPicture = picture;
+    StorePath(path);
+    ComputeInitialSize();
+    if (m_pBred != nullptr)
+        if (SESSION *session = SESSION::current(); session != nullptr)
+            session->broadcastChange(CHANGE_PICTURE);
+    return TRUE;
+}
+
+BOOL CTsyDoc::OnNewDocument()
+{
+    if (!CDocument::OnNewDocument())
+        return FALSE;
+    if (s_preparedPicture != nullptr) {
+        m_pPicture = s_preparedPicture;
+        s_preparedPicture = nullptr;
+        return TRUE;
+    }
+    SESSION *session = SESSION::current();
+    if (session == nullptr)
+        return FALSE;
+    COLOR *background = nullptr;
+    session->viewBackgroundColor(&background);
+    PICTURE_DIRECTORY *directory = nullptr;
+    session->viewCurrentPicDir(&directory);
+    char *name = nullptr;
+    if (!errorPending())
+        if (OP_RASTER_MGR *names = session->viewScratchNames(); names != nullptr)
+            names->genPicturePathName(&name);
+    if (errorPending() || directory == nullptr || name == nullptr) {
+        showPendingDocError();
+        return FALSE;
+    }
+    const std::string fileName = name;
+    session->beginProgress(1, loadString(10009));
+    session->beginProgressStep();
+    session->reportProgress(0.7f);
+    PICTURE *picture = nullptr;
+    const CSize size = s_rememberedNewSize;
+    directory->createPicture(fileName.c_str(), uint32_t(std::max<int32_t>(size.cx, 1)),
+                             uint32_t(std::max<int32_t>(size.cy, 1)), uint32_t(s_rememberedResolution), background,
+                             &picture, 1);
+    const bool failed = errorPending() || picture == nullptr;
+    if (failed)
+        showPendingDocError();
+    else
+        session->reportProgress(1.0f);
+    session->resetCursors();
+    session->endProgressStep();
+    session->closeProgress();
+    if (failed)
+        return FALSE;
+    m_pPicture = picture;
+    m_bNeverSaved = TRUE;
+    ComputeInitialSize();
+    return TRUE;
+}
+
+void CTsyDoc::SetUntitledTitle(std::string *title)
+{
+    SESSION *session = SESSION::current();
+    const int32_t number = session != nullptr ? session->nextDocumentNumber() : 1;
+    const std::string insert = number < 2 ? std::string(" ") : std::to_string(number);
+    std::string text = loadString(5015);
+    if (std::size_t at = text.find("%1"); at != std::string::npos)
+        text.replace(at, 2, insert);
+    if (title != nullptr)
+        *title = text;
+    WriteTitle(text);
 }
 
 void CTsyDoc::AttachOpenedPicture()
@@ -48,4 +453,102 @@ void CTsyDoc::UpdateTitle(const char *title)
 {
     if (title != nullptr && *title != '\0')
         SetTitle(title);
+}
+
+// ---- The foreign documents
+
+CForeignDoc::CForeignDoc() { m_nFormatCode = 0; }
+
+#define LW_FOREIGN_CODE(name, code)                                                                                   \
+    name::name() { m_nFormatCode = code; }
+LW_FOREIGN_CODE(CTifDoc, 2)
+LW_FOREIGN_CODE(CPictDoc, 3)
+LW_FOREIGN_CODE(CPS30Doc, 4)
+LW_FOREIGN_CODE(CPS20Doc, 5)
+LW_FOREIGN_CODE(CScitexCtDoc, 7)
+LW_FOREIGN_CODE(CPhotoCDDoc, 9)
+LW_FOREIGN_CODE(CBmpDoc, 10)
+LW_FOREIGN_CODE(CTargaDoc, 12)
+LW_FOREIGN_CODE(CJpegDoc, 14)
+LW_FOREIGN_CODE(CGifDoc, 15)
+LW_FOREIGN_CODE(CRawDoc, 16)
+#undef LW_FOREIGN_CODE
+
+namespace {
+
+// The open of a format fixed by the class: a file that gives no picture is
+// refused, as every other document refuses it.
+BOOL openFixedFormat(const char *path, int16_t format, PICTURE **out)
+{
+    *out = nullptr;
+    if (path == nullptr || *path == '\0')
+        return FALSE;
+    theFileSelect().openPicture(path, out, format);
+    if (*out == nullptr || errorPending()) {
+        showPendingDocError();
+        *out = nullptr;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+} // namespace
+
+BOOL CScitexLwDoc::OnOpenDocument(const char *path)
+{
+    PICTURE *picture = nullptr;
+    if (!openFixedFormat(path, 8, &picture))
+        return FALSE;
+    m_pPicture = picture;
+    ComputeInitialSize();
+    return TRUE;
+}
+
+BOOL CSunDoc::OnOpenDocument(const char *path)
+{
+    PICTURE *picture = nullptr;
+    if (!openFixedFormat(path, 13, &picture))
+        return FALSE;
+    m_pPicture = picture;
+    ComputeInitialSize();
+    return TRUE;
+}
+
+BOOL CImportImageDoc::OnNewDocument()
+{
+    if (s_pendingImportImage == nullptr || !CDocument::OnNewDocument())
+        return FALSE;
+    SESSION *session = SESSION::current();
+    if (session == nullptr)
+        return FALSE;
+    PICTURE_DIRECTORY *directory = nullptr;
+    session->viewCurrentPicDir(&directory);
+    char *name = nullptr;
+    if (!errorPending())
+        if (OP_RASTER_MGR *names = session->viewScratchNames(); names != nullptr)
+            names->genPicturePathName(&name);
+    if (errorPending() || directory == nullptr || name == nullptr) {
+        showPendingDocError();
+        return FALSE;
+    }
+    const std::string fileName = name;
+    session->beginProgress(1, loadString(10009));
+    session->beginProgressStep();
+    session->reportProgress(0.7f);
+    PICTURE *picture = nullptr;
+    directory->createPicture(fileName.c_str(), s_pendingImportImage, FALSE, &picture);
+    const bool failed = errorPending() || picture == nullptr;
+    if (failed)
+        showPendingDocError();
+    else
+        session->reportProgress(1.0f);
+    session->resetCursors();
+    session->endProgressStep();
+    session->closeProgress();
+    if (failed)
+        return FALSE;
+    m_pPicture = picture;
+    m_bNeverSaved = TRUE;
+    ComputeInitialSize();
+    return TRUE;
 }

@@ -4,6 +4,13 @@
 // Each is made by its template from its runtime class.  The session sees a
 // document through SESSION_DOCUMENT: the picture it shows.
 //
+// A document holds no pixels: the picture belongs to the session's picture
+// cache and directory and commits itself.  The document opens its picture
+// (a file that gives none refuses the open, so no empty window stands for
+// it), computes the first window size, keeps the title, answers the close
+// questions (it never offers to save) and runs the save road
+// (tessaly_doc_save.cpp).
+//
 // The application sets the globals the documents read before it opens one:
 // the path it asked for, the format chosen in the Open dialog, and whether
 // the user (the shell, a drop, the recent-file list) asked for it.
@@ -14,12 +21,65 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+class BRED;
+struct SAVE_REQUEST;
 
 class CTessalyDoc : public CDocument, public SESSION_DOCUMENT {
-    DECLARE_DYNAMIC(CTessalyDoc)
+    DECLARE_DYNCREATE(CTessalyDoc)
 public:
+    CTessalyDoc();
+    // A document bound to a picture at once, for browsing only, that saves
+    // the frames given (an animation when count is not 0); never shown.
+    CTessalyDoc(PICTURE *picture, const std::vector<std::string> *frameNames, const std::vector<int32_t> *frameDelays,
+                int32_t frameCount);
+    ~CTessalyDoc() override;
+
+    // ---- SESSION_DOCUMENT
     PICTURE *viewPicture() override { return m_pPicture; }
     void attachPicture(PICTURE *picture) override { m_pPicture = picture; }
+    Boolean isBrowseOnly() override { return m_bBrowseOnly ? TRUE : FALSE; }
+
+    // ---- the class library's document
+    BOOL OnNewDocument() override;
+    // Opens the picture of the path in the document's format (0: the
+    // format the file shows); FALSE when no picture comes of it.
+    BOOL OnOpenDocument(const char *lpszPathName) override;
+    void SetPathName(const char *path, BOOL bAddToMRU = TRUE) override;
+    // Asks only about a reveal source point that would be lost.
+    BOOL SaveModified() override;
+    // FALSE while a snapshot is shown or the main window has no menu.
+    BOOL CanCloseFrame(CFrameWnd *pFrame) override;
+
+    // ---- services
+    CView *GetFirstView() const { return m_views.empty() ? nullptr : m_views.front(); }
+    // The first window size (and the largest that fits the main window).
+    void ComputeInitialSize();
+    // The rule of it: a picture larger than the room the main window gives
+    // (client less border, caption button and 40) is shown reduced by a
+    // whole factor; a main window of no client area counts as the screen.
+    static CSize InitialSizeFor(CSize picture, CSize client, int32_t outerHeight, int32_t buttonWidth, CSize screen,
+                                CSize *maximum);
+    CSize GetInitialSize() const { return m_initialSize; }
+    CSize GetMaximumSize() const { return m_maximumSize; }
+    CSize GetMinimumSize() const { return m_minimumSize; }
+    // Empty without a picture; the title for a picture never saved; else
+    // the file name of the picture's file.
+    std::string GetDisplayName() const;
+    // After the session attached a view: the title from the picture.
+    virtual void UpdateTitle();
+    // The title, and the caption of the first view's frame.
+    void SetCaption(const char *text);
+    void CloseEditor();
+    float GetResolution() const;
+    // The first view's zoom as a signed factor (127 without a canvas);
+    // *exponent the power of two (8 for any other zoom).
+    int32_t GetZoomFactor(int32_t *exponent) const;
+    // A change code the application broadcasts to every document.
+    virtual void OnChangeCode(int32_t code);
+    // The reveal question of a close; FALSE keeps the window.
+    BOOL ConfirmClose();
 
     // Gets the new document ready for the presentation program that asked
     // for it.
@@ -27,35 +87,97 @@ public:
     BOOL IsPresentationDocument() const { return m_bPresentation; }
     // A changed measurement unit reaches the document's windows.
     virtual void ApplyUnitChange(int32_t value);
-    // The first view, or null.
-    CView *GetFirstView() const { return m_views.empty() ? nullptr : m_views.front(); }
+
+    // ---- the save road (tessaly_doc_save.cpp)
+    void OnFileSave();
+    void OnFileSaveAs();
+    // Writes the picture at the path in the format; TRUE only when written.
+    BOOL SaveDocument(const char *path, int16_t formatCode, uint8_t flag, SAVE_REQUEST *request);
+    // The picture (and its frames) saved at the path in the format its
+    // extension names; FALSE (reported) when it names none or the save fails.
+    static BOOL SaveAnimation(PICTURE *picture, const std::vector<std::string> *frameNames,
+                              const std::vector<int32_t> *frameDelays, int32_t frameCount, const char *path,
+                              SAVE_REQUEST *request);
+    BOOL SaveByExtension(const char *path, SAVE_REQUEST *request);
+    // The format code an extension names (".gif", ".jpeg", ...), 0 for none.
+    static int16_t FormatCodeOfExtension(const char *path);
+
+    // The bytes a save in the format will write, and the free bytes at a
+    // path (FALSE when they cannot be measured).  Tests replace them.
+    virtual int64_t EstimateSaveBytes(int16_t formatCode);
+    static bool (*s_queryFreeSpace)(const char *path, uint64_t *freeBytes);
+
+    int16_t m_nFormatCode = 1;
+    // The path field: the document's copy of its file path.
+    std::string m_szPath;
+    // The editor the session opened over the picture for the first view.
+    BRED *m_pBred = nullptr;
 
     static std::string s_lastRequestedPath;
     static int32_t s_lastChosenFormat;
     static int32_t s_openedByUser;
 
 protected:
+    // The picture of the path through the session's cache; message 4044
+    // and null when the file is no picture file.  A picture the cache held
+    // before (another window may show it) is never destroyed here.
+    PICTURE *OpenNativePicture(const char *path);
+    void StorePath(const char *path);
+    void WriteTitle(const std::string &title);
+    // The picture was made new and has no file the user chose.
+    BOOL m_bNeverSaved = FALSE;
     PICTURE *m_pPicture = nullptr;
     BOOL m_bPresentation = FALSE;
+    BOOL m_bBrowseOnly = FALSE;
+    CSize m_initialSize;
+    CSize m_maximumSize;
+    CSize m_minimumSize{112, 84};
+    std::vector<std::string> m_frameNames;
+    std::vector<int32_t> m_frameDelays;
+    int32_t m_nFrameCount = 0;
+
+private:
+    BOOL SaveFailedProbeCleanup(const char *path, BOOL existedBefore);
+    DECLARE_MESSAGE_MAP()
 };
 
 class CTsyDoc : public CTessalyDoc {
     DECLARE_DYNCREATE(CTsyDoc)
 public:
+    CTsyDoc();
+    // Through the picture cache: message 4044 for a file that is no picture.
+    BOOL OnOpenDocument(const char *lpszPathName) override;
+    // A new picture at the remembered size (the New Image dialog's).
+    BOOL OnNewDocument() override;
+    // "untitled %1" with the session's next untitled number (" " below 2).
+    void SetUntitledTitle(std::string *title);
+
     // The two set-up steps after the application opened or made one.
     void AttachOpenedPicture();
     void UpdateTitle(const char *title);
+    using CTessalyDoc::UpdateTitle;
+
+    // The size, resolution and background a new picture gets while the New
+    // Image dialog is not part of the program.
+    static CSize s_rememberedNewSize;
+    static float s_rememberedResolution;
+    // The picture the source-edit bar prepared for the next new document.
+    static PICTURE *s_preparedPicture;
+
+    int32_t m_bPasteAfterCreate = 0;
 };
 
 class CForeignDoc : public CTessalyDoc {
     DECLARE_DYNCREATE(CForeignDoc)
 public:
-    int16_t m_formatCode = 0;
+    CForeignDoc();
 };
 
-#define LW_FOREIGN_DOC(name)                                                                       \
-    class name : public CForeignDoc {                                                              \
-        DECLARE_DYNCREATE(name)                                                                    \
+#define LW_FOREIGN_DOC(name)                                                                                          \
+    class name : public CForeignDoc {                                                                                  \
+        DECLARE_DYNCREATE(name)                                                                                        \
+    public:                                                                                                            \
+        name();                                                                                                        \
     };
 LW_FOREIGN_DOC(CGifDoc)
 LW_FOREIGN_DOC(CTifDoc)
@@ -66,12 +188,32 @@ LW_FOREIGN_DOC(CPS20Doc)
 LW_FOREIGN_DOC(CPS30Doc)
 LW_FOREIGN_DOC(CPhotoCDDoc)
 LW_FOREIGN_DOC(CScitexCtDoc)
-LW_FOREIGN_DOC(CScitexLwDoc)
 LW_FOREIGN_DOC(CTargaDoc)
 LW_FOREIGN_DOC(CRawDoc)
-LW_FOREIGN_DOC(CSunDoc)
 #undef LW_FOREIGN_DOC
 
-class CImportImageDoc : public CTessalyDoc {
+// Scitex LW and Sun raster open with their fixed format whatever the
+// document's code, and refuse a file that gives no picture.
+class CScitexLwDoc : public CForeignDoc {
+    DECLARE_DYNCREATE(CScitexLwDoc)
+public:
+    BOOL OnOpenDocument(const char *lpszPathName) override;
+};
+
+class CSunDoc : public CForeignDoc {
+    DECLARE_DYNCREATE(CSunDoc)
+public:
+    BOOL OnOpenDocument(const char *lpszPathName) override;
+};
+
+class IMPORT_IMG_RASTER_FILE;
+
+// The document of pixels the automation object hands over.
+class CImportImageDoc : public CForeignDoc {
     DECLARE_DYNCREATE(CImportImageDoc)
+public:
+    // FALSE without a pending import image or when no picture is made.
+    BOOL OnNewDocument() override;
+    // Set by the automation object just before it asks for the document.
+    static IMPORT_IMG_RASTER_FILE *s_pendingImportImage;
 };

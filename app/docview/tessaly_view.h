@@ -1,22 +1,125 @@
-// CTessalyView: the picture view of every document.  The application's
-// commands read two of its states: the locked mode (mode value 1) and
+// CTessalyView: the picture view of every document.  It renders nothing
+// itself: it is the DISPLAY_SURFACE of the editor's canvas, which renders
+// the picture into the view's display buffer (32 bits a pixel, top-down,
+// in memory order an unused byte, red, green, blue) covering the client
+// area, and the view copies the part a paint asks for to the screen,
+// turning each pixel into the screen's order as it goes.
+//
+// Three coordinate systems: client pixels; view coordinates (client minus
+// the centring offsets plus the scroll position), in which the canvas's
+// boxes, the handles and the rubber bands are given; picture pixels, which
+// the canvas converts with its zoom.
+//
+// The commands read two more states: the locked mode (mode value 1) and
 // whether the picture's file is at its working checkpoint.
 #pragma once
 
 #include "app/docview/ty_scroll_view.h"
+#include "foundation/bbox.h"
+#include "foundation/long_point.h"
+#include "platform/display_surface.h"
 
 #include <cstdint>
+#include <vector>
 
+class BRED;
 class PICTURE;
+class V787_CANVAS;
+class CTessalyDoc;
 
-class CTessalyView : public TYScrollView {
+class CTessalyView : public TYScrollView, public DISPLAY_SURFACE {
     DECLARE_DYNCREATE(CTessalyView)
 public:
+    CTessalyView();
+    ~CTessalyView() override;
+
     void OnDraw(CDC *pDC) override;
+    void OnInitialUpdate() override;
+    void OnSize(UINT nType, int cx, int cy);
+    void OnDestroy();
+    BOOL OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll = TRUE) override;
+    BOOL OnScrollBy(CSize sizeScroll, BOOL bDoScroll = TRUE) override;
+
     // The document's picture, or null.
     PICTURE *GetPicture() const;
+    CTessalyDoc *GetTessalyDoc() const;
     // TRUE without a picture.
     virtual BOOL IsAtWorkingCheckpoint() const;
 
+    // ---- the canvas's side (DISPLAY_SURFACE)
+    int32_t width() const override { return m_nBufferWidth; }
+    int32_t height() const override { return m_nBufferHeight; }
+    uint8_t *pixels() override { return m_buffer.empty() ? nullptr : m_buffer.data(); }
+    void invalidate(const DISPLAY_RECT &rect) override;
+    void scrollTo(int32_t x, int32_t y) override { ScrollToCanvasPosition(CPoint(x, y)); }
+    void setScrollableSize(int32_t w, int32_t h) override { SetPictureSize(w, h); }
+    uint8_t *prepareResize(int32_t w, int32_t h) override { return PrepareDisplayBuffer(w, h); }
+    void commitResize() override { SwapDisplayBuffer(); }
+    void abandonResize() override;
+    bool nextInput(DISPLAY_INPUT &) override { return false; }
+    void setDocumentTitle(const char *title) override;
+
+    // ---- display operations
+    uint8_t *PrepareDisplayBuffer(int32_t w, int32_t h);
+    void SwapDisplayBuffer();
+    void InvalidateCanvasBox(const BBOX &box);
+    void SetPictureSize(int32_t w, int32_t h);
+    void ScrollToCanvasPosition(CPoint point);
+    CSize GetPageSize() const { return m_pageSize; }
+    CPoint GetCentringOffsets() const { return m_offset; }
+
+    // A polyline of view points moved by (dx, dy), drawn by inverting:
+    // drawing it twice gives back what was there.  Not connected: each
+    // point alone.
+    void DrawRubberBandPolyline(const LONG_POINT *points, int32_t count, BOOL connected, int32_t penStyle,
+                                int32_t penWidth, COLORREF color, int32_t dx, int32_t dy);
+    void DrawRubberBandPolylines(const LONG_POINT *points, int32_t pointCount, const int32_t *counts,
+                                 int32_t polylineCount, BOOL connected, int32_t penWidth, COLORREF color, int32_t dx,
+                                 int32_t dy);
+
+    // Selection handles: eight 6 x 6 rectangles around the frame (view
+    // coordinates), pulled apart for small frames and clipped at 0.
+    void LayoutSelectionHandles(const BBOX *frame = nullptr);
+    void UpdateSelectionHandles();
+    void ShowHandles();
+    void HideHandles();
+    const CRect *HandleRects() const { return m_handles; }
+    BOOL AreHandlesDrawn() const { return m_bHandlesDrawn; }
+
+    static void PictureBoxToRect(const BBOX &box, CRect *rect);
+    static BBOX RectToPictureBox(const CRect &rect);
+    V787_CANVAS *Canvas() const;
+
     int32_t m_nMode = 0;
+    BRED *m_pBred = nullptr;
+    BOOL m_bMaskWindow = FALSE;
+
+protected:
+    // The handles in client coordinates, inverted on the DC.
+    void DrawHandles(CDC *pDC);
+    BOOL IsHandleTool() const;
+    void ClientRectToView(CRect *rect) const;
+    void ViewToClient(CPoint *point) const;
+    void InvertBufferPolyline(std::vector<DISPLAY_POINT> &points);
+
+    std::vector<uint8_t> m_buffer;
+    int32_t m_nBufferWidth = 0;
+    int32_t m_nBufferHeight = 0;
+    std::vector<uint8_t> m_pending;
+    int32_t m_nPendingWidth = 0;
+    int32_t m_nPendingHeight = 0;
+    bool m_bHasPending = false;
+
+    CSize m_lastScrollSize;
+    CSize m_pageSize;
+    CPoint m_offset;
+    CSize m_clientSize;
+    BOOL m_bCentred = TRUE;
+    BOOL m_bScrollSync = TRUE;
+    CDC *m_pDrawingDC = nullptr;
+    BOOL m_bHandlesDrawn = FALSE;
+    BOOL m_bNoFrame = TRUE;
+    CRect m_handles[9];
+
+    DECLARE_MESSAGE_MAP()
 };

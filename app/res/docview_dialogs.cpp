@@ -17,6 +17,10 @@ constexpr DLG_ITEM_TEMPLATE kProgressItems[] = {
 };
 
 constexpr DLG_TEMPLATE kDocviewTemplates[] = {
+    // The picture window's ruler bars: across the top (349) and down the
+    // left side (351), 19 pixels deep; the rulers draw themselves.
+    {349, "", WS_CHILD, 0, 0, 400, 12, "MS Sans Serif", 8, nullptr, 0},
+    {351, "", WS_CHILD, 0, 0, 13, 300, "MS Sans Serif", 8, nullptr, 0},
     {6445, "Progress Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT, 0, 0, 216, 47, "MS Sans Serif", 8,
      kProgressItems, std::size(kProgressItems)},
 };

@@ -13,6 +13,9 @@ constexpr uint32_t WS_DLGFRAME = 0x00400000u; constexpr uint32_t WS_VSCROLL = 0x
 constexpr uint32_t WS_HSCROLL = 0x00100000u; constexpr uint32_t WS_SYSMENU = 0x00080000u;
 constexpr uint32_t WS_THICKFRAME = 0x00040000u; constexpr uint32_t WS_GROUP = 0x00020000u;
 constexpr uint32_t WS_TABSTOP = 0x00010000u;
+// A frame's caption boxes share their values with the group and tab stop
+// styles of controls.
+constexpr uint32_t WS_MINIMIZEBOX = 0x00020000u; constexpr uint32_t WS_MAXIMIZEBOX = 0x00010000u;
 
 // Dialogs.
 constexpr uint32_t DS_SETFONT = 0x40; constexpr uint32_t DS_MODALFRAME = 0x80;

@@ -132,8 +132,8 @@ void CTessalyApp::OnFileNew()
     m_creatingDocument = 1;
     CDocument *doc = native->OpenDocumentFile(nullptr, TRUE);
     if (auto *tsy = dynamic_cast<CTsyDoc *>(doc); tsy != nullptr) {
-        tsy->AttachOpenedPicture();
-        tsy->UpdateTitle(tsy->GetTitle().c_str());
+        std::string title;
+        tsy->SetUntitledTitle(&title);
         PlaceActiveChild();
         if (CMainFrame *frame = MainFrame(); frame != nullptr)
             frame->AddRecentDocument(doc, TRUE);

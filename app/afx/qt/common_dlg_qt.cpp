@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPdfWriter>
@@ -238,6 +239,14 @@ INT_PTR CFileDialog::DoModal()
             // A name typed without an extension takes the default one.
             if (!m_bOpenFileDialog && !m_ofn.lpstrDefExt.empty() && pathExtension(m_paths[0]).empty())
                 m_paths[0] += "." + m_ofn.lpstrDefExt;
+            // A save dialog does not take a name of no file when the file
+            // must exist; the person would have had to cancel.
+            if (!m_bOpenFileDialog && (m_ofn.Flags & OFN_FILEMUSTEXIST))
+                for (const std::string &path : m_paths)
+                    if (!QFileInfo::exists(QString::fromStdString(path)))
+                        answered = false;
+            if (!answered)
+                m_paths.clear();
         }
         char flags[16];
         std::snprintf(flags, sizeof flags, "0x%X", unsigned(m_ofn.Flags));

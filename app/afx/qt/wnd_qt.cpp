@@ -472,9 +472,18 @@ CFrameWnd *CWnd::GetParentFrame() const
 
 void CWnd::ShowWindow(int nCmdShow)
 {
-    if (m_peer != nullptr)
-        m_peer->widget->setVisible(nCmdShow != SW_HIDE);
+    if (m_peer == nullptr)
+        return;
+    QWidget *widget = m_peer->widget;
+    if (nCmdShow == SW_MAXIMIZE)
+        widget->showMaximized();
+    else if (nCmdShow == SW_SHOWNORMAL || nCmdShow == SW_RESTORE)
+        widget->showNormal();
+    else
+        widget->setVisible(nCmdShow != SW_HIDE);
 }
+
+BOOL CWnd::IsZoomed() const { return m_peer != nullptr && m_peer->widget->isMaximized(); }
 
 BOOL CWnd::IsWindowVisible() const { return m_peer != nullptr && m_peer->widget->isVisible(); }
 
@@ -604,6 +613,8 @@ int CWnd::GetSystemMetrics(int index)
 {
     if (index == SM_CXVSCROLL || index == SM_CYHSCROLL)
         return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (index == SM_CXSIZE)
+        return QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
     return 0;
 }
 

@@ -5,18 +5,15 @@
 #include "app/res/resource_ids.h"
 #include "app/shell/about_dlg.h"
 #include "app/shell/tests/shell_fixture.h"
-#include "editor/bred_list.h"
 #include "editor/session.h"
 #include "picture/picture/picture.h"
-#include "kernels/otype.h"
 #include "pixels/curr_pix_store.h"
-#include "platform/user_folders.h"
-#include "foundation/ty_path.h"
 #include "platform/settings_file.h"
 #include "text/dialogs/text_dialog_base.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QImage>
 #include <QTimer>
 
 #include <algorithm>
@@ -27,6 +24,29 @@
 namespace {
 
 using TessalyApp = ShellFixture;
+
+// A folder of picture files the documents really read: a bitmap and a PNG
+// written by Qt, and native pictures made by File New and saved there.
+std::string samplePictures(CTessalyApp *app, CMainFrame *frame, const std::vector<std::string> &native)
+{
+    const std::string dir = ::testing::TempDir() + "lw-shell-pictures-" + std::to_string(::getpid()) + "/";
+    std::filesystem::create_directories(dir);
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(qRgb(10, 120, 230));
+    EXPECT_TRUE(image.save(QString::fromStdString(dir + "a.bmp"), "BMP"));
+    EXPECT_TRUE(image.save(QString::fromStdString(dir + "sea.bmp"), "BMP"));
+    EXPECT_TRUE(image.save(QString::fromStdString(dir + "b.PNG"), "PNG"));
+    EXPECT_TRUE(image.save(QString::fromStdString(dir + "sky.png"), "PNG"));
+    for (const std::string &name : native) {
+        app->OnFileNew();
+        auto *made = dynamic_cast<CTessalyDoc *>(frame->ActiveDocument());
+        EXPECT_NE(made, nullptr);
+        if (made != nullptr) {
+            EXPECT_TRUE(made->SaveDocument((dir + name).c_str(), 1, 1, nullptr)) << name;
+        }
+    }
+    return dir;
+}
 
 std::string docName(CDocTemplate *docTemplate)
 {
@@ -84,15 +104,16 @@ TEST_F(TessalyApp, PreferencesReadTheirDefaultsAndAreWrittenInTheirOrder)
 
 TEST_F(TessalyApp, TheHandOffDrainOpensFilesRunsTheRequestWordAndReportsTheRest)
 {
+    const std::string dir = samplePictures(app.get(), frame(), {"x.TSY"});
     struct CASE {
         std::vector<std::string> words;
         std::vector<std::string> titles;  // documents opened, in order
         bool presentation;                // the last one got the presentation follow-up
         std::vector<std::string> boxes;   // "File can't be read" boxes, by text
     } cases[] = {
-        {{"x.TSY", "ActivateFromPowerPoint"}, {"x.TSY", "TSY1"}, true, {}},
+        {{dir + "x.TSY", "ActivateFromPowerPoint"}, {"x.TSY", "untitled 2"}, true, {}},
         {{"activatefrompowerpoint"}, {}, false, {"activatefrompowerpoint"}},
-        {{"/pictures/a.tif", "notes.txt", "b.PNG"}, {"a.tif", "b.PNG"}, false, {"notes.txt"}},
+        {{dir + "a.bmp", "notes.txt", dir + "b.PNG"}, {"a.bmp", "b.PNG"}, false, {"notes.txt"}},
     };
     for (const CASE &c : cases) {
         messages.shown.clear();
@@ -118,6 +139,8 @@ TEST_F(TessalyApp, TheHandOffDrainOpensFilesRunsTheRequestWordAndReportsTheRest)
         }
         EXPECT_EQ(boxes, c.boxes);
     }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
 }
 
 // A picture whose pieces render one per slice, and pending pictures with
@@ -208,23 +231,14 @@ TEST_F(TessalyApp, IdleOnTheEventLoopBringsEveryOpenPictureUpToDate)
     QCoreApplication::sendPostedEvents(nullptr, 0);
     SESSION *session = SESSION::current();
     ASSERT_NE(session, nullptr);
-    // Each document's picture and editor, as the document and its view
-    // make them when shown; the second is current.
-    std::vector<std::unique_ptr<PICTURE>> made;
-    std::vector<CTessalyDoc *> docs;
+    // The views opened their documents' editors.
+    std::vector<PICTURE *> pictures = session->viewPendingPictures();
+    ASSERT_EQ(pictures.size(), 2u);
     for (CDocument *doc : frame()->RecentDocuments()) {
         auto *tessaly = dynamic_cast<CTessalyDoc *>(doc);
         ASSERT_NE(tessaly, nullptr);
-        TY_PATH path((userDataFolder() + "idle" + std::to_string(made.size()) + ".tsy").c_str());
-        made.push_back(std::make_unique<PICTURE>(&path));
-        made.back()->create(600, 400, OTYPE_RGBA, 72.0f, nullptr);
-        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-        tessaly->attachPicture(made.back().get());
-        docs.push_back(tessaly);
-        ASSERT_NE(session->openBredByDocument(nullptr, tessaly, FALSE), nullptr) << errorMessage[errorLevel];
+        EXPECT_NE(std::find(pictures.begin(), pictures.end(), tessaly->viewPicture()), pictures.end());
     }
-    std::vector<PICTURE *> pictures = session->viewPendingPictures();
-    ASSERT_EQ(pictures.size(), 2u);
     std::vector<CURR_PIX_STORE *> sources;
     for (PICTURE *picture : pictures) {
         PIX_STORE *store = nullptr;
@@ -256,11 +270,6 @@ TEST_F(TessalyApp, IdleOnTheEventLoopBringsEveryOpenPictureUpToDate)
     while (more < 10 && app->OnIdle(more) != 0)
         ++more;
     EXPECT_LE(more, 3);
-    session->setCurrentBred(nullptr);
-    for (BRED *editor : session->viewBredList()->viewEditors())
-        session->closeBred(editor);
-    for (CTessalyDoc *doc : docs)
-        doc->attachPicture(nullptr);
     EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
 }
 
@@ -506,19 +515,20 @@ TEST_F(TessalyApp, TheAboutBoxShowsTheBuildDateAndTheProfilesNames)
 
 TEST_F(TessalyApp, FileOpenOpensTheChosenFileWithItsFormatsDocument)
 {
+    const std::string dir = samplePictures(app.get(), frame(), {"lens.TSY"});
     struct CASE {
-        const char *answer;
+        std::string answer;
         const char *title;  // null: nothing opens
         const CRuntimeClass *docClass;
     } cases[] = {
-        {"/pictures/sea.tif", "sea.tif", RUNTIME_CLASS(CTifDoc)},
-        {"/pictures/sky.png", "sky.png", RUNTIME_CLASS(CForeignDoc)},
-        {"/pictures/lens.TSY", "lens.TSY", RUNTIME_CLASS(CTsyDoc)},
+        {dir + "sea.bmp", "sea.bmp", RUNTIME_CLASS(CBmpDoc)},
+        {dir + "sky.png", "sky.png", RUNTIME_CLASS(CForeignDoc)},
+        {dir + "lens.TSY", "lens.TSY", RUNTIME_CLASS(CTsyDoc)},
         {"cancel", nullptr, nullptr},
     };
     for (const CASE &c : cases) {
         AfxScriptReset();
-        AfxScriptAnswer("file", c.answer);
+        AfxScriptAnswer("file", c.answer.c_str());
         std::size_t before = documentCount();
         app->OnFileOpen();
         ASSERT_FALSE(AfxScriptAsked().empty());
@@ -534,6 +544,8 @@ TEST_F(TessalyApp, FileOpenOpensTheChosenFileWithItsFormatsDocument)
         EXPECT_EQ(doc->GetPathName(), c.answer);
         EXPECT_TRUE(doc->IsKindOf(c.docClass)) << c.answer;
     }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
 }
 
 } // namespace

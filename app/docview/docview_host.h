@@ -1,0 +1,72 @@
+// DOCVIEW_HOST: what the documents, the child frame and the view ask of the
+// main frame and the application object, which live in a higher layer.
+// The shell installs its implementation; until then (and in this folder's
+// tests) the neutral defaults below answer: no animation mode, no
+// presentation or session-picture opening, recent files through the
+// stand-in's application object.
+#pragma once
+
+#include "app/afx/afx_wnd.h"
+
+#include <cstdint>
+
+class CDocument;
+class CFrameWnd;
+class CMDIChildWnd;
+
+class DOCVIEW_HOST {
+public:
+    virtual ~DOCVIEW_HOST() = default;
+
+    // The main frame's animation mode, and its way back to the working
+    // version (its message 1145) when a picture window is closed in it.
+    virtual BOOL IsAnimationMode() { return FALSE; }
+    virtual void ReturnToWorkingVersion() {}
+    // The Operation List palette's list.
+    virtual void EnableOpList(BOOL enable) { (void)enable; }
+    // The frames of every open document, but the excepted one.
+    virtual void EnableDocumentFrames(BOOL enable, CFrameWnd *except)
+    {
+        (void)enable;
+        (void)except;
+    }
+    // The picture window remembered when a source-editing window opened,
+    // activated again, with the main frame's bar window and property page
+    // enabled again.
+    virtual void ActivateRememberedPicture() {}
+
+    // A document was saved under the path; a closing document's name.
+    virtual void DocumentSaved(CDocument *doc, const char *path)
+    {
+        (void)doc;
+        (void)path;
+    }
+    virtual void ForgetDocument(const char *displayName) { (void)displayName; }
+    // A shown snapshot became the working version: the main frame forgets
+    // its current editor and rebuilds its snapshot list.
+    virtual void SnapshotReverted() {}
+    // The recent-file list.
+    virtual void AddToRecentFileList(const char *path)
+    {
+        if (CWinApp *app = AfxGetApp(); app != nullptr)
+            app->AddToRecentFileList(path);
+    }
+
+    // The application is opening a window on a picture the session made
+    // (its picture-open flag): such a path goes to no recent list.
+    virtual BOOL IsOpeningSessionPicture() { return FALSE; }
+    // New windows take the picture's own size.
+    virtual BOOL KeepPictureSize() { return FALSE; }
+    // The next new picture is made without asking (for the presentation
+    // program).
+    virtual BOOL IsQuietNew() { return FALSE; }
+    // The main window has its menu (it has none while a source is edited).
+    virtual BOOL MainWindowHasMenu() { return TRUE; }
+    // Places a picture window beside the Tools palette.
+    virtual void MoveChildBesideToolsPalette(CMDIChildWnd *child) { (void)child; }
+};
+
+// The installed host (a neutral one when none is).  The caller keeps
+// ownership; null goes back to the neutral one.
+void installDocviewHost(DOCVIEW_HOST *host);
+DOCVIEW_HOST &docviewHost();

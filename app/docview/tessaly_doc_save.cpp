@@ -1,0 +1,402 @@
+// The save road of the picture document: Save, Save As, the central
+// SaveDocument and the saves by extension.
+//
+// What the road guarantees: a file is never written in place.  A foreign
+// format is written under a temporary name beside the destination and takes
+// the destination's name only when the whole write succeeded; the native
+// format's own write does the same.  So a failed save leaves whatever was at
+// the destination (and a file the picture still reads from, such as the
+// source of a picture read on demand, is never deleted under it).  A failed
+// save leaves the modified flag set and the recent-file list alone.
+#include "app/docview/tessaly_doc.h"
+
+#include "app/afx/afx_common_dlg.h"
+#include "app/docview/docview_host.h"
+#include "editor/session_picture_ops.h"
+#include "formats/custom_file_select.h"
+#include "formats/export_options.h"
+#include "foundation/error_slots.h"
+#include "foundation/ty_path.h"
+#include "pixels/pix_store.h"
+#include "picture/picture/picture.h"
+#include "platform/free_space.h"
+#include "platform/message_host.h"
+#include "resources/string_table.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <strings.h>
+#include <unistd.h>
+
+bool (*CTessalyDoc::s_queryFreeSpace)(const char *path, uint64_t *freeBytes) = queryFreeSpace;
+
+namespace {
+
+constexpr const char W_SAVE_DOCUMENT[] = "CTessalyDoc::SaveDocument( )";
+
+void showSaveError()
+{
+    if (!errorPending())
+        return;
+    SESSION *session = SESSION::current();
+    const bool quiet = session != nullptr && session->isQuiet();
+    if (!quiet && errorCode[errorLevel] != ERR_SILENT_ABORT)
+        if (MESSAGE_HOST *host = currentMessageHost(); host != nullptr)
+            host->showMessageBox(formatErrorBoxText(), "", 0);
+    clearError();
+}
+
+std::string folderOf(const std::string &path)
+{
+    std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    return parent.empty() ? std::string(".") : parent.string();
+}
+
+// A name beside the destination that no file has yet.
+std::string stagingNameFor(const std::string &path)
+{
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        std::string name = path + ".lwsave-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        std::error_code ignored;
+        if (!std::filesystem::exists(name, ignored))
+            return name;
+    }
+    return path + ".lwsave";
+}
+
+struct EXTENSION_CODE {
+    const char *extension;
+    int16_t code;
+};
+
+// The formats Save As writes, by the extension of the chosen name.
+constexpr EXTENSION_CODE kSaveAsExtensions[] = {
+    {"tsy", 1},  {"tif", 2},  {"tiff", 2}, {"bmp", 10}, {"eps", 6},  {"gif", 15}, {"jpg", 14},
+    {"jpeg", 14}, {"pic", 3}, {"psd", 4},  {"png", 19}, {"sct", 7},  {"tga", 12}, {"raw", 16},
+};
+
+// The formats a save by extension writes (stills and animations).
+constexpr EXTENSION_CODE kByExtension[] = {
+    {"gif", 15}, {"png", 19}, {"tif", 2}, {"tiff", 2}, {"bmp", 10}, {"jpg", 14}, {"jpeg", 14}, {"avi", 20}, {"tga", 12},
+};
+
+template <std::size_t N> int16_t codeOf(const char *path, const EXTENSION_CODE (&table)[N])
+{
+    if (path == nullptr)
+        return 0;
+    const std::string text = path;
+    const std::size_t dot = text.rfind('.');
+    const std::size_t slash = text.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return 0;
+    const std::string extension = text.substr(dot + 1);
+    for (const EXTENSION_CODE &entry : table)
+        if (strcasecmp(extension.c_str(), entry.extension) == 0)
+            return entry.code;
+    return 0;
+}
+
+// The Save As filter index mapped to its format.
+constexpr int16_t kFilterCodes[] = {1, 2, 10, 6, 15, 14, 3, 4, 19, 7, 12, 16};
+
+} // namespace
+
+int16_t CTessalyDoc::FormatCodeOfExtension(const char *path) { return codeOf(path, kByExtension); }
+
+int64_t CTessalyDoc::EstimateSaveBytes(int16_t formatCode)
+{
+    if (m_pPicture == nullptr)
+        return 0;
+    if (formatCode == 1) {
+        SESSION_PICTURE_OPS *ops = SESSION_PICTURE_OPS::current();
+        return ops != nullptr ? int64_t(ops->viewSaveBytes(m_pPicture)) : 0;
+    }
+    int32_t width = 0, height = 0;
+    m_pPicture->viewRefSize(&width, &height);
+    if (errorPending())
+        return 0;
+    // Three colour bytes a pixel and a header, in 64 bits: a picture past
+    // 2 GiB is not a negative size.
+    return 3 * int64_t(std::max(width, 0)) * int64_t(std::max(height, 0)) + 1024;
+}
+
+// ---- Save
+
+void CTessalyDoc::OnFileSave()
+{
+    if (m_pPicture == nullptr)
+        return;
+    if (m_bNeverSaved) {
+        OnFileSaveAs();
+        return;
+    }
+    SESSION *session = SESSION::current();
+    if (session == nullptr)
+        return;
+    bool progressOpen = false;
+    if (!m_pPicture->isOpenVersion()) {
+        if (!session->askMessage(3035))
+            return;
+        session->beginProgress(0, loadString(10012));
+        session->beginProgressStep();
+        progressOpen = true;
+        session->reportProgress(1.0f);
+        m_pPicture->convertToOpenVersion();
+        if (!errorPending()) {
+            docviewHost().SnapshotReverted();
+            WriteTitle(GetDisplayName());
+        }
+    }
+    BOOL saved = FALSE;
+    if (!errorPending())
+        saved = session->savePicture(m_pPicture);
+    if (progressOpen) {
+        session->resetCursors();
+        session->endProgressStep();
+        session->closeProgress();
+    }
+    // Only a picture that reached its file counts as saved.
+    if (saved && !errorPending())
+        SetModifiedFlag(FALSE);
+    showSaveError();
+}
+
+// ---- Save As
+
+void CTessalyDoc::OnFileSaveAs()
+{
+    if (m_pPicture == nullptr)
+        return;
+    SESSION *session = SESSION::current();
+    std::string filter;
+    const char *defaultExtension = "TSY";
+    if (m_nFrameCount != 0) {
+        filter = loadString(147);
+        m_nFormatCode = 15;
+        defaultExtension = "GIF";
+    } else {
+        for (int32_t id : {144, 145, 146, 160, 147, 148, 149, 151, 162, 153, 155, 156})
+            filter += loadString(id);
+    }
+    std::string proposed = GetTitle().substr(0, 260);
+    if (m_nFormatCode != 1) {
+        if (std::size_t open = proposed.find('('); open != std::string::npos)
+            proposed = proposed.substr(open + 1);
+        if (std::size_t dot = proposed.find('.'); dot != std::string::npos)
+            proposed = proposed.substr(0, dot);
+    }
+    // A save dialog takes new names: no must-exist flag.
+    CFileDialog dialog(FALSE, defaultExtension, proposed.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       filter.c_str());
+    dialog.m_ofn.lpstrTitle = "Save As";
+    dialog.m_ofn.nFilterIndex = 1;
+    if (m_pPicture->isSuspended()) {
+        if (session != nullptr)
+            session->showMessage(4077, 0, 0);
+        return;
+    }
+    if (dialog.DoModal() != IDOK)
+        return;
+    const std::string path = dialog.GetPathName();
+    if (path.empty())
+        return;
+    DWORD index = m_nFrameCount != 0 ? 5 : dialog.GetFilterIndex();
+    int16_t code = m_nFrameCount != 0 ? int16_t(15) : codeOf(path.c_str(), kSaveAsExtensions);
+    if (code == 0)
+        code = index >= 1 && index <= std::size(kFilterCodes) ? kFilterCodes[index - 1] : int16_t(1);
+
+    // The picture's own file is saved in place; any other file open in this
+    // program or not writable is refused, and never stands for the old one.
+    const TY_PATH *own = m_pPicture->viewFilePath();
+    std::error_code ignored;
+    const bool ownFile = own != nullptr && std::filesystem::equivalent(own->viewString(), path, ignored);
+    if (ownFile) {
+        if (code == 1) {
+            OnFileSave();
+            return;
+        }
+        if (session != nullptr)
+            session->showMessage(4014, 0, 0);
+        return;
+    }
+    const bool existedBefore = std::filesystem::exists(path, ignored);
+    bool probeFailed = false;
+    if (FILE *probe = std::fopen(path.c_str(), existedBefore ? "r+b" : "ab"); probe != nullptr)
+        std::fclose(probe);
+    else
+        probeFailed = true;
+    if (probeFailed) {
+        if (session != nullptr)
+            session->showMessage(4014, 0, 0);
+        return;
+    }
+    if (SaveDocument(path.c_str(), code, 1, nullptr)) {
+        if (code == 1) {
+            m_nFormatCode = 1;
+            StorePath(path.c_str());
+            m_bNeverSaved = FALSE;
+            SetPathName(path.c_str(), FALSE);
+        }
+        SetModifiedFlag(FALSE);
+        if (CWinApp *app = AfxGetApp(); app != nullptr && app->m_pMainWnd != nullptr)
+            docviewHost().DocumentSaved(this, path.c_str());
+        if (!docviewHost().IsOpeningSessionPicture())
+            docviewHost().AddToRecentFileList(path.c_str());
+        return;
+    }
+    SaveFailedProbeCleanup(path.c_str(), existedBefore);
+    showSaveError();
+}
+
+BOOL CTessalyDoc::SaveFailedProbeCleanup(const char *path, BOOL existedBefore)
+{
+    // The empty file the probe made goes again; a file the user agreed to
+    // replace stays as it was.
+    if (existedBefore)
+        return FALSE;
+    std::error_code ignored;
+    if (std::filesystem::exists(path, ignored) && std::filesystem::file_size(path, ignored) == 0)
+        std::filesystem::remove(path, ignored);
+    return TRUE;
+}
+
+// ---- The central save
+
+BOOL CTessalyDoc::SaveDocument(const char *path, int16_t formatCode, uint8_t flag, SAVE_REQUEST *request)
+{
+    if (m_pPicture == nullptr || path == nullptr || *path == '\0')
+        return FALSE;
+    SESSION *session = SESSION::current();
+    const std::string destination = path;
+    theFileSelect().prepareExport(path, formatCode, FALSE);
+    if (errorPending())
+        return FALSE;
+
+    // Free space, in 64 bits on both sides.
+    const int64_t estimate = EstimateSaveBytes(formatCode);
+    if (errorPending())
+        return FALSE;
+    uint64_t freeBytes = 0;
+    if (!s_queryFreeSpace(folderOf(destination).c_str(), &freeBytes)) {
+        if (session != nullptr)
+            session->showFormattedMessage(4500, path, nullptr, MB_ICONQUESTION);
+        return FALSE;
+    }
+    if (estimate >= 0 && uint64_t(estimate) >= freeBytes) {
+        const uint64_t kilobytes = (uint64_t(estimate) - freeBytes + 1024) >> 10;
+        // Proceed (the first button) goes on; Abort stops.
+        if (session == nullptr || session->showFormattedMessage(3032, std::to_string(kilobytes).c_str(), path) != 0)
+            return FALSE;
+    }
+
+    // The store and the options of the format.
+    PIX_STORE *store = request != nullptr && request->store != nullptr ? request->store : nullptr;
+    if (store == nullptr)
+        m_pPicture->viewSrcPixStore(&store);
+    if (store == nullptr) {
+        reportError(-30801, "store not set", W_SAVE_DOCUMENT);
+        return FALSE;
+    }
+    EXPORT_OPTIONS options;
+    options.save_request = request;
+    (void)flag;
+    if (request == nullptr || request->dialog == nullptr) {
+        if (!options.selectOptions(path, m_pPicture, formatCode) || errorPending())
+            return FALSE;
+    }
+    switch (formatCode) {
+    case 14: options.format_value = int16_t(requestedJpegQuality(request, 75)); break;
+    case 15:
+        options.max_colors = 256;
+        options.has_transparency = 0;
+        options.is_interlaced = FALSE;
+        break;
+    case 19: options.format_value = 24; break;
+    case 10:
+        options.format_value = 24;
+        options.bmp_kind = 0;
+        break;
+    case 1: case 2: case 3: case 4: case 6: case 7: case 12: case 16: case 20: break;
+    default: return FALSE;
+    }
+
+    if (formatCode == 1) {
+        const TY_PATH *own = m_pPicture->viewFilePath();
+        TY_PATH target(path);
+        if (own != nullptr && own->equals(target)) {
+            if (session == nullptr || !session->savePicture(m_pPicture))
+                return FALSE;
+        } else {
+            // The picture's own write goes through a name beside the
+            // destination too, and moves the picture there.
+            m_pPicture->saveAs(&target, m_pPicture->keepsSrcInFile());
+        }
+        if (errorPending())
+            return FALSE;
+        if (m_pBred != nullptr)
+            m_pBred->repaintWindow();
+        WriteTitle(GetDisplayName());
+        if (session != nullptr)
+            session->resetCursors();
+        return TRUE;
+    }
+
+    // A picture still reading its source file on demand reads it all now:
+    // the file may be the one about to be replaced.
+    if (m_pPicture->isDeferred())
+        m_pPicture->readDeferredFile();
+    if (errorPending())
+        return FALSE;
+    const std::string staging = stagingNameFor(destination);
+    TY_PATH stagingPath(staging.c_str());
+    theFileSelect().exportPicture(&stagingPath, formatCode, m_pPicture, &options);
+    std::error_code failed;
+    if (!errorPending())
+        std::filesystem::rename(staging, destination, failed);
+    if (errorPending() || failed) {
+        std::error_code ignored;
+        std::filesystem::remove(staging, ignored);
+        if (!errorPending())
+            reportError(ERR_UNSUPPORTED_EXPORT, "The picture could not be written to its path", W_SAVE_DOCUMENT);
+        if (session != nullptr)
+            session->resetCursors();
+        return FALSE;
+    }
+    if (m_pBred != nullptr)
+        m_pBred->repaintWindow();
+    if (session != nullptr)
+        session->resetCursors();
+    return TRUE;
+}
+
+// ---- Saves by extension
+
+BOOL CTessalyDoc::SaveByExtension(const char *path, SAVE_REQUEST *request)
+{
+    const int16_t code = FormatCodeOfExtension(path);
+    if (code == 0) {
+        std::string message = std::string("No picture format is written for the name ") + (path != nullptr ? path : "");
+        reportError(ERR_UNSUPPORTED_EXPORT, message.c_str(), "CTessalyDoc::SaveByExtension( )");
+        return FALSE;
+    }
+    if (!SaveDocument(path, code, 1, request))
+        return FALSE;
+    SetModifiedFlag(FALSE);
+    if (CWinApp *app = AfxGetApp(); app != nullptr && app->m_pMainWnd != nullptr)
+        docviewHost().DocumentSaved(this, path);
+    if (!docviewHost().IsOpeningSessionPicture())
+        docviewHost().AddToRecentFileList(path);
+    return TRUE;
+}
+
+BOOL CTessalyDoc::SaveAnimation(PICTURE *picture, const std::vector<std::string> *frameNames,
+                                const std::vector<int32_t> *frameDelays, int32_t frameCount, const char *path,
+                                SAVE_REQUEST *request)
+{
+    if (errorPending())
+        return FALSE;
+    CTessalyDoc document(picture, frameNames, frameDelays, frameCount);
+    return document.SaveByExtension(path, request);
+}

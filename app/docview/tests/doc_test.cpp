@@ -1,0 +1,194 @@
+#include "app/docview/tests/doc_fixture.h"
+
+#include "formats/import_img_raster_file.h"
+#include "foundation/ty_path.h"
+#include "picture/libraries/picture_cache.h"
+#include "picture/picture/picture.h"
+
+#include <unistd.h>
+
+namespace {
+
+using Documents = DocFixture;
+
+TEST(DocumentSize, TheFirstWindowFitsTheMainWindowByAWholeFactor)
+{
+    struct CASE {
+        CSize picture, client;
+        int32_t outer, button;
+        CSize expected, maximum;
+    } cases[] = {
+        {{2000, 1000}, {800, 600}, 608, 18, {667, 334}, {792, 538}},
+        {{50, 40}, {800, 600}, 608, 18, {112, 84}, {792, 538}},
+        {{792, 538}, {800, 600}, 608, 18, {792, 538}, {792, 538}},
+        // A minimised main window has no client area: the screen stands for
+        // it, and nothing is divided by a size of zero or less.
+        {{2000, 1000}, {0, 0}, 0, 18, {1001, 501}, {1920, 1022}},
+        {{2000, 1000}, {-160, -24}, 0, 18, {1001, 501}, {1920, 1022}},
+        // Less room than the smallest window: the smallest window.
+        {{500, 500}, {60, 50}, 60, 18, {84, 84}, {112, 84}},
+    };
+    for (const CASE &c : cases) {
+        CSize maximum;
+        const CSize size = CTessalyDoc::InitialSizeFor(c.picture, c.client, c.outer, c.button, {1920, 1080}, &maximum);
+        EXPECT_EQ(size, c.expected) << c.picture.cx << "x" << c.picture.cy << " in " << c.client.cx;
+        EXPECT_EQ(maximum, c.maximum) << c.picture.cx << "x" << c.picture.cy << " in " << c.client.cx;
+        EXPECT_GT(size.cx, 0);
+        EXPECT_GT(size.cy, 0);
+    }
+}
+
+TEST(DocumentClasses, EachFormatsDocumentCarriesItsCodeFromConstruction)
+{
+    struct CASE {
+        const CRuntimeClass *docClass;
+        int16_t code;
+    } cases[] = {
+        {RUNTIME_CLASS(CTsyDoc), 1},      {RUNTIME_CLASS(CForeignDoc), 0}, {RUNTIME_CLASS(CTifDoc), 2},
+        {RUNTIME_CLASS(CPictDoc), 3},     {RUNTIME_CLASS(CPS30Doc), 4},    {RUNTIME_CLASS(CPS20Doc), 5},
+        {RUNTIME_CLASS(CScitexCtDoc), 7}, {RUNTIME_CLASS(CScitexLwDoc), 0}, {RUNTIME_CLASS(CPhotoCDDoc), 9},
+        {RUNTIME_CLASS(CBmpDoc), 10},     {RUNTIME_CLASS(CTargaDoc), 12},  {RUNTIME_CLASS(CSunDoc), 0},
+        {RUNTIME_CLASS(CJpegDoc), 14},    {RUNTIME_CLASS(CGifDoc), 15},    {RUNTIME_CLASS(CRawDoc), 16},
+        {RUNTIME_CLASS(CImportImageDoc), 0},
+    };
+    for (const CASE &c : cases) {
+        std::unique_ptr<CObject> made(c.docClass->CreateObject());
+        auto *doc = dynamic_cast<CTessalyDoc *>(made.get());
+        ASSERT_NE(doc, nullptr) << c.docClass->m_lpszClassName;
+        EXPECT_EQ(doc->m_nFormatCode, c.code) << c.docClass->m_lpszClassName;
+        EXPECT_EQ(doc->viewPicture(), nullptr);
+    }
+}
+
+TEST_F(Documents, AFileIsReadOnOpenAndOneThatGivesNoPictureIsRefusedWithAMessage)
+{
+    const std::string png = writeImage("sky.png", 40, 30, "PNG");
+    const std::string unknown = writeImage("sea.xyz", 20, 10, "BMP");
+    const std::string garbage = writeBytes("broken.tif", "this is no picture at all, just words");
+    struct CASE {
+        UINT templateId;
+        std::string path;
+        bool opens;
+        CSize size;
+    } cases[] = {
+        {161, png, true, {40, 30}},
+        // No template names the extension: the first one, whose document
+        // lets the format selector find the format.
+        {159, unknown, true, {20, 10}},
+        {130, garbage, false, {}},
+        {159, garbage, false, {}},
+        {159, folder + "missing.png", false, {}},
+        // Without a picture these two would leave an empty window.
+        {139, garbage, false, {}},
+        {142, garbage, false, {}},
+    };
+    for (const CASE &c : cases) {
+        messages.shown.clear();
+        const std::size_t before = documentCount();
+        CDocument *doc = templateOf(c.templateId)->OpenDocumentFile(c.path.c_str(), TRUE);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(doc != nullptr, c.opens) << c.path << " " << c.templateId;
+        EXPECT_FALSE(errorPending()) << c.path;
+        if (!c.opens) {
+            EXPECT_EQ(documentCount(), before) << c.path;
+            EXPECT_FALSE(messages.shown.empty()) << "no message for " << c.path;
+            EXPECT_EQ(frame->MDIChildren().size(), before) << c.path;
+            continue;
+        }
+        auto *tessaly = dynamic_cast<CTessalyDoc *>(doc);
+        ASSERT_NE(tessaly, nullptr);
+        EXPECT_EQ(tessaly->m_nFormatCode, 0);
+        ASSERT_NE(tessaly->viewPicture(), nullptr);
+        int32_t w = 0, h = 0;
+        tessaly->viewPicture()->viewRefSize(&w, &h);
+        EXPECT_EQ(CSize(w, h), c.size) << c.path;
+        EXPECT_TRUE(messages.shown.empty()) << c.path;
+    }
+}
+
+TEST_F(Documents, NativeOpenReadsTheGivenPathAndLeavesAPictureOthersShareAlone)
+{
+    CTsyDoc *made = newNativeDocument({30, 20});
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(made->viewPicture(), nullptr);
+    const TY_PATH *own = made->viewPicture()->viewFilePath();
+    ASSERT_NE(own, nullptr);
+    const std::string path = own->viewString();
+
+    // The base document of the native code opens the path it is given.
+    CTessalyDoc plain;
+    plain.m_nFormatCode = 1;
+    ASSERT_TRUE(plain.OnOpenDocument(path.c_str()));
+    EXPECT_EQ(plain.viewPicture(), made->viewPicture());
+
+    // A second window on the same file shares the cached picture.
+    auto *second = dynamic_cast<CTsyDoc *>(templateOf(129)->OpenDocumentFile(path.c_str(), TRUE));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->viewPicture(), made->viewPicture());
+
+    // A file of no picture under a native name is refused with 4044, and
+    // the cached picture the open windows share stays alive and cached.
+    const std::string fake = writeBytes("fake.tsy", std::string(4096, 'x'));
+    messages.shown.clear();
+    EXPECT_EQ(templateOf(129)->OpenDocumentFile(fake.c_str(), TRUE), nullptr);
+    EXPECT_TRUE(shownMessageStartingWith("Error\nCouldn't open the File.")) << ::testing::PrintToString(messageTexts());
+    PICTURE_CACHE *cache = nullptr;
+    session->viewPictureCache(&cache);
+    PICTURE *cached = nullptr;
+    Boolean isNew = TRUE;
+    TY_PATH key(path.c_str());
+    cache->getByPath(&key, &cached, &isNew);
+    EXPECT_EQ(cached, made->viewPicture());
+    EXPECT_FALSE(isNew);
+    int32_t w = 0, h = 0;
+    made->viewPicture()->viewRefSize(&w, &h);
+    EXPECT_EQ(CSize(w, h), CSize(30, 20));
+}
+
+TEST_F(Documents, NewDocumentsAreNumberedUntitledAndClosingNeverAsksToSave)
+{
+    std::vector<std::string> titles;
+    for (int i = 0; i < 2; ++i) {
+        CTsyDoc *doc = newNativeDocument();
+        ASSERT_NE(doc, nullptr);
+        std::string title;
+        doc->SetUntitledTitle(&title);
+        titles.push_back(title);
+        EXPECT_EQ(doc->GetTitle(), title);
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"untitled  ", "untitled 2"}));
+
+    auto *doc = dynamic_cast<CTessalyDoc *>(frame->MDIChildren().front()->GetActiveDocument());
+    ASSERT_NE(doc, nullptr);
+    doc->SetModifiedFlag(TRUE);
+    messages.shown.clear();
+    AfxScriptReset();
+    auto *child = static_cast<CChildFrame *>(frame->MDIChildren().front());
+    const std::size_t before = frame->MDIChildren().size();
+    child->CloseFrame();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frame->MDIChildren().size(), before - 1);
+    EXPECT_TRUE(messages.shown.empty()) << ::testing::PrintToString(messageTexts());
+    EXPECT_TRUE(AfxScriptAsked().empty()) << ::testing::PrintToString(AfxScriptAsked());
+}
+
+TEST_F(Documents, AnImportImageDocumentNeedsAPendingImage)
+{
+    EXPECT_EQ(templateOf(166)->OpenDocumentFile(nullptr, TRUE), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(documentCount(), 0u);
+    EXPECT_TRUE(frame->MDIChildren().empty());
+
+    std::vector<uint8_t> pixels(5 * 3 * 3, 0x80);
+    IMPORT_IMG_RASTER_FILE image(pixels.data(), 3, 5, 3, FALSE);
+    CImportImageDoc::s_pendingImportImage = &image;
+    auto *doc = dynamic_cast<CImportImageDoc *>(templateOf(166)->OpenDocumentFile(nullptr, TRUE));
+    CImportImageDoc::s_pendingImportImage = nullptr;
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(doc->viewPicture(), nullptr);
+    int32_t w = 0, h = 0;
+    doc->viewPicture()->viewRefSize(&w, &h);
+    EXPECT_EQ(CSize(w, h), CSize(5, 3));
+}
+
+} // namespace
