@@ -179,9 +179,11 @@ BOOL CTessalyApp::InitInstance()
     if (m_commandLine.mode == START_EDITOR) {
         m_endsWhenHidden = TRUE;
         ShowMainWindow(TRUE);
+        // The files open, or are reported, before anything else reaches
+        // the window.
         if (!m_commandLine.words.empty()) {
             MainFrame()->AddHandOffWords(m_commandLine.words);
-            MainFrame()->PostMessage(WM_DRAIN_HANDOFF);
+            MainFrame()->DrainHandOffList();
         }
         return TRUE;
     }

@@ -899,16 +899,25 @@ WND_PEER *CMDIFrameWnd::CreatePeer(CWnd *)
     return peer;
 }
 
+// A child whose window was destroyed is gone at once, although its widget
+// is deleted only when the loop comes round.
+static CWnd *standingChildOf(const QMdiSubWindow *sub)
+{
+    CWnd *window = windowOfWidget(sub);
+    return window != nullptr && window->Peer() != nullptr && !window->Peer()->destroying ? window : nullptr;
+}
+
 CMDIChildWnd *CMDIFrameWnd::MDIGetActive() const
 {
     if (m_peer == nullptr)
         return nullptr;
-    QMdiSubWindow *sub = m_peer->mdiArea->activeSubWindow();
-    if (sub == nullptr)
-        sub = m_peer->mdiArea->currentSubWindow();
-    if (sub == nullptr && !m_peer->mdiArea->subWindowList().isEmpty())
-        sub = m_peer->mdiArea->subWindowList().last();
-    return static_cast<CMDIChildWnd *>(windowOfWidget(sub));
+    CWnd *active = standingChildOf(m_peer->mdiArea->activeSubWindow());
+    if (active == nullptr)
+        active = standingChildOf(m_peer->mdiArea->currentSubWindow());
+    const QList<QMdiSubWindow *> subs = m_peer->mdiArea->subWindowList();
+    for (auto it = subs.crbegin(); active == nullptr && it != subs.crend(); ++it)
+        active = standingChildOf(*it);
+    return static_cast<CMDIChildWnd *>(active);
 }
 
 std::vector<CMDIChildWnd *> CMDIFrameWnd::MDIChildren() const
@@ -916,7 +925,7 @@ std::vector<CMDIChildWnd *> CMDIFrameWnd::MDIChildren() const
     std::vector<CMDIChildWnd *> children;
     if (m_peer != nullptr)
         for (QMdiSubWindow *sub : m_peer->mdiArea->subWindowList())
-            if (CWnd *w = windowOfWidget(sub); w != nullptr)
+            if (CWnd *w = standingChildOf(sub); w != nullptr)
                 children.push_back(static_cast<CMDIChildWnd *>(w));
     return children;
 }

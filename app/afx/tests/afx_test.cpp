@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -230,6 +231,23 @@ TEST_F(AfxFixture, CtrlNRunsFileNewByAccelerator)
     size_t before = frame->MDIChildren().size();
     QTest::keyClick(view->Peer()->client(), Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(frame->MDIChildren().size(), before + 1);
+}
+
+// A destroyed child is gone from the frame at once, before the loop comes
+// round to delete its widget: it is neither listed nor the active one.
+TEST_F(AfxFixture, ADestroyedChildLeavesTheFrameAtOnce)
+{
+    QTest::keyClick(view->Peer()->client(), Qt::Key_N, Qt::ControlModifier);
+    const std::vector<CMDIChildWnd *> children = frame->MDIChildren();
+    ASSERT_GE(children.size(), 2u);
+    CMDIChildWnd *going = frame->MDIGetActive();
+    ASSERT_NE(going, nullptr);
+    going->DestroyWindow();
+    const std::vector<CMDIChildWnd *> left = frame->MDIChildren();
+    EXPECT_EQ(left.size(), children.size() - 1);
+    EXPECT_EQ(std::find(left.begin(), left.end(), going), left.end());
+    EXPECT_NE(frame->MDIGetActive(), going);
+    EXPECT_NE(frame->MDIGetActive(), nullptr);
 }
 
 TEST_F(AfxFixture, PostArrivesAfterTheHandlerReturnsAndSendBefore)
