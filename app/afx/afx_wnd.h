@@ -68,6 +68,9 @@ public:
     BOOL DestroyWindow();
     BOOL IsWindow() const { return m_peer != nullptr; }
     WND_PEER *Peer() const { return m_peer; }
+    // Files dragged in from another program and dropped on the window
+    // arrive as WM_DROPFILES (afx_ole.h has the list's calls).
+    void DragAcceptFiles(BOOL bAccept = TRUE);
 
     // SendMessage calls the window procedure now; PostMessage queues the
     // message on the event loop, to run after the current handler returns.

@@ -1,5 +1,6 @@
 #include "app/shell/main_frame.h"
 
+#include "app/afx/afx_ole.h"
 #include "app/afx/afx_script.h"
 #include "app/docview/tessaly_doc.h"
 #include "app/res/resource_ids.h"
@@ -21,6 +22,7 @@ IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_MESSAGE(WM_CLOSE, OnCloseMessage)
     ON_MESSAGE(WM_DRAIN_HANDOFF, OnDrainHandOff)
+    ON_MESSAGE(WM_DROPFILES, OnDropFiles)
     ON_COMMAND(ID_ENGINE_RETURN_TO_GALLERY, OnReturnToGallery)
 END_MESSAGE_MAP()
 
@@ -78,6 +80,28 @@ void CMainFrame::DrainHandOffList()
 LRESULT CMainFrame::OnDrainHandOff(WPARAM, LPARAM)
 {
     DrainHandOffList();
+    return 0;
+}
+
+LRESULT CMainFrame::OnDropFiles(WPARAM wParam, LPARAM)
+{
+    HDROP drop = reinterpret_cast<HDROP>(wParam);
+    std::vector<std::string> names;
+    for (UINT i = 0; i < DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0); ++i) {
+        std::string name(DragQueryFile(drop, i, nullptr, 0), '\0');
+        DragQueryFile(drop, i, name.data(), UINT(name.size() + 1));
+        names.push_back(name);
+    }
+    DragFinish(drop);
+    SetFocus();
+    CTessalyApp *app = TessalyApp();
+    if (app == nullptr)
+        return 0;
+    for (const std::string &name : names) {
+        app->m_openedByUser = 1;
+        CTessalyDoc::s_openedByUser = 1;
+        app->OpenDocumentFile(name.c_str());
+    }
     return 0;
 }
 

@@ -58,6 +58,8 @@ public:
     void OnClose();
     void OnReturnToGallery();
     LRESULT OnDrainHandOff(WPARAM, LPARAM);
+    // Files dropped on the frame open as if the shell had asked.
+    LRESULT OnDropFiles(WPARAM, LPARAM);
     LRESULT OnCloseMessage(WPARAM, LPARAM);
 
     // The end-of-editing event for the automation client; counted until the

@@ -322,6 +322,7 @@ BOOL CTessalyApp::InitEngine()
     }
     m_pMainWnd = frame;
     LoadPreferences();
+    frame->DragAcceptFiles();
     if (m_placement.showCmd == SW_SHOWMAXIMIZED_PLACEMENT)
         m_wasMaximized = 1;
     m_placement.showCmd = SW_HIDE;

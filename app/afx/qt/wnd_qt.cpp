@@ -2,6 +2,7 @@
 // and the CWnd classes, frames on QMainWindow and QMdiArea, views on
 // QAbstractScrollArea.
 #include "app/afx/afx_dc.h"
+#include "app/afx/afx_ole.h"
 #include "app/afx/afx_wnd.h"
 #include "app/afx/qt/ctrl_peer.h"
 #include "app/afx/qt/peer.h"
@@ -447,6 +448,11 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (message == WM_KEYDOWN)
         return 1;  // not handled: the widget's own handling goes on
+    if (message == WM_DROPFILES) {
+        // Nobody took the files: the list is let go.
+        DragFinish(reinterpret_cast<HDROP>(wParam));
+        return 0;
+    }
     if (message == WM_CLOSE) {
         // Closing the main window ends the application.
         CWinApp *app = AfxGetApp();

@@ -3,6 +3,7 @@
 #include "app/docview/tessaly_doc.h"
 #include "app/docview/tessaly_view.h"
 #include "app/res/resource_ids.h"
+#include "app/afx/qt/peer.h"
 #include "app/shell/about_dlg.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "editor/session.h"
@@ -11,7 +12,11 @@
 #include "platform/settings_file.h"
 #include "text/dialogs/text_dialog_base.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QEventLoop>
 #include <QImage>
 #include <QTimer>
@@ -139,6 +144,37 @@ TEST_F(TessalyApp, TheHandOffDrainOpensFilesRunsTheRequestWordAndReportsTheRest)
         }
         EXPECT_EQ(boxes, c.boxes);
     }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+
+// Picture files dragged from the desktop onto the main window open, each
+// in its window, as if the shell had asked for them.
+TEST_F(TessalyApp, FilesDroppedOnTheMainWindowOpen)
+{
+    const std::string dir = samplePictures(app.get(), frame(), {});
+    frame()->ShowWindow(SW_SHOW);
+    QWidget *widget = frame()->Peer()->widget;
+    ASSERT_TRUE(widget->acceptDrops());
+    const std::size_t before = documentCount();
+    app->m_openedByUser = 0;
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir + "sea.bmp")),
+                  QUrl::fromLocalFile(QString::fromStdString(dir + "sky.png"))});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    drop.ignore();
+    QApplication::sendEvent(widget, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(documentCount(), before + 2);
+    std::vector<std::string> titles;
+    for (CDocument *doc : frame()->RecentDocuments())
+        titles.insert(titles.begin(), doc->GetTitle());
+    EXPECT_EQ(titles, (std::vector<std::string>{"sea.bmp", "sky.png"}));
+    EXPECT_EQ(app->m_openedByUser, 1);
+    EXPECT_TRUE(messages.shown.empty());
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
 }
