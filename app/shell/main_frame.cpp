@@ -10,6 +10,7 @@
 #include "resources/string_table.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -35,6 +36,23 @@ BOOL CMainFrame::Create(UINT nIDResource)
     if (!LoadFrame(nIDResource))
         return FALSE;
     SetWindowText(loadString(57346));
+    return CreateBars();
+}
+
+BOOL CMainFrame::CreateBars()
+{
+    if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT,
+                               WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC | CBRS_TOOLTIPS | CBRS_FLYBY |
+                                   CBRS_GRIPPER) ||
+        !m_wndToolBar.LoadToolBar(IDR_ENGINE_FRAME))
+        return FALSE;
+    static const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+    if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, ID_ENGINE_STATUS_BAR) ||
+        !m_wndStatusBar.SetIndicators(indicators, int(std::size(indicators))))
+        return FALSE;
+    m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);
+    EnableDocking(CBRS_ALIGN_ANY);
+    DockControlBar(&m_wndToolBar);
     return TRUE;
 }
 

@@ -7,6 +7,7 @@
 // document is open, and keeps its placement in the "Apps" section.
 #pragma once
 
+#include "app/afx/afx_bars.h"
 #include "app/afx/afx_wnd.h"
 
 #include <deque>
@@ -24,8 +25,12 @@ public:
     CMainFrame();
     ~CMainFrame() override;
 
-    // Loads the frame from the resource: menu, title.
+    // Loads the frame from the resource: menu, title, the toolbar docked at
+    // the top and the status bar with its message pane and the CAP, NUM
+    // and SCRL indicators.  FALSE when any of them cannot be made.
     BOOL Create(UINT nIDResource);
+    CToolBar &ToolBar() { return m_wndToolBar; }
+    CStatusBar &StatusBar() { return m_wndStatusBar; }
 
     // The hand-off list: words in arrival order.
     void AddHandOffWords(const std::vector<std::string> &words);
@@ -69,6 +74,10 @@ public:
     DECLARE_MESSAGE_MAP()
 
 private:
+    BOOL CreateBars();
+
+    CStatusBar m_wndStatusBar;
+    CToolBar m_wndToolBar;
     std::deque<std::string> m_handOff;
     std::deque<CDocument *> m_recentDocuments;
     CWnd *m_pCommandWindow = nullptr;

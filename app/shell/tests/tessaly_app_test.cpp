@@ -179,6 +179,37 @@ TEST_F(TessalyApp, FilesDroppedOnTheMainWindowOpen)
     std::filesystem::remove_all(dir, ignored);
 }
 
+// The frame is made with its toolbar docked at the top, its buttons from
+// the toolbar resource with their images, and the status bar with the
+// message pane and the three key indicators.
+TEST_F(TessalyApp, TheFrameHasItsToolbarAndStatusBar)
+{
+    CToolBar &toolbar = frame()->ToolBar();
+    ASSERT_TRUE(toolbar.IsWindow());
+    EXPECT_EQ(toolbar.GetDockSide(), UINT(AFX_IDW_DOCKBAR_TOP));
+    const UINT ids[] = {34778, 0, 57635, 57634, 57637, 0, 33776, 33836, 0, 33827, 0, 33820, 33822, 33823, 0};
+    ASSERT_EQ(toolbar.GetCount(), int(std::size(ids)));
+    int image = 0;
+    for (int i = 0; i < toolbar.GetCount(); ++i) {
+        UINT id = 0, style = 0;
+        int got = -1;
+        toolbar.GetButtonInfo(i, id, style, got);
+        EXPECT_EQ(id, ids[i]) << "slot " << i;
+        if (id != ID_SEPARATOR) {
+            EXPECT_EQ(got, image++) << "slot " << i;
+        }
+    }
+    EXPECT_EQ(image, 10);
+    CStatusBar &status = frame()->StatusBar();
+    ASSERT_TRUE(status.IsWindow());
+    EXPECT_EQ(status.GetDlgCtrlID(), int(ID_ENGINE_STATUS_BAR));
+    const UINT panes[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+    ASSERT_EQ(status.GetCount(), int(std::size(panes)));
+    for (int i = 0; i < status.GetCount(); ++i)
+        EXPECT_EQ(status.GetItemID(i), panes[i]) << "pane " << i;
+    EXPECT_EQ(status.GetPaneText(1), "CAP");
+}
+
 // A picture whose pieces render one per slice, and pending pictures with
 // their own pieces.
 class COUNTED_RENDERING : public IDLE_RENDERING {
