@@ -5,7 +5,10 @@
 #include "app/docview/tessaly_doc.h"
 #include "app/res/resource_ids.h"
 #include "app/shell/tessaly_app.h"
+#include "editor/session.h"
+#include "editor/source_pictures.h"
 #include "effects/ty_utilities.h"
+#include "foundation/error_slots.h"
 #include "platform/message_host.h"
 #include "resources/string_table.h"
 
@@ -29,14 +32,79 @@ END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() { WriteSourceSettings(); }
 
 BOOL CMainFrame::Create(UINT nIDResource)
 {
     if (!LoadFrame(nIDResource))
         return FALSE;
     SetWindowText(loadString(57346));
-    return CreateBars();
+    return CreateBars() && ReadSourceSettings();
+}
+
+// ---- Source images.
+
+namespace {
+
+constexpr const char *SOURCE_SECTION = "General";
+
+std::string numbered(const char *name, int i) { return name + std::to_string(i); }
+
+SRC_PICTURE_ARRAY *sourceSlots()
+{
+    SESSION *session = SESSION::current();
+    return session != nullptr ? session->viewSourcePictures() : nullptr;
+}
+
+} // namespace
+
+BOOL CMainFrame::ReadSourceSettings()
+{
+    CWinApp *app = AfxGetApp();
+    if (app == nullptr)
+        return TRUE;
+    for (int i = 0; i < RECENT_SOURCE_COUNT; ++i) {
+        std::string name = app->GetProfileString(SOURCE_SECTION, numbered("RecentSrcImage", i).c_str(), "");
+        if (name.empty())
+            break;
+        m_recentSrcImages[i] = name;
+    }
+    SRC_PICTURE_ARRAY *slots = sourceSlots();
+    if (slots == nullptr)
+        return TRUE;
+    for (int i = 0; i < SRC_PICTURE_ARRAY::SLOT_COUNT; ++i) {
+        std::string name = app->GetProfileString(SOURCE_SECTION, numbered("SourceImage", i).c_str(), "");
+        slots->setSrcPictureAt(i, name.empty() ? nullptr : name.c_str(), nullptr);
+        if (!errorPending())
+            slots->setSrcCheckFlag(
+                i, int16_t(app->GetProfileInt(SOURCE_SECTION, numbered("SrcUpdateMethod", i).c_str(), -1)));
+        if (errorPending()) {
+            if (CTessalyApp *engine = TessalyApp(); engine != nullptr)
+                engine->ShowPendingError();
+            else
+                clearError();
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+void CMainFrame::WriteSourceSettings()
+{
+    CWinApp *app = AfxGetApp();
+    if (app == nullptr)
+        return;
+    if (SRC_PICTURE_ARRAY *slots = sourceSlots(); slots != nullptr) {
+        for (int i = 0; i < SRC_PICTURE_ARRAY::SLOT_COUNT; ++i) {
+            const char *name = nullptr;
+            slots->viewSrcPictureAt(i, &name, nullptr);
+            app->WriteProfileString(SOURCE_SECTION, numbered("SourceImage", i).c_str(), name != nullptr ? name : "");
+            app->WriteProfileInt(SOURCE_SECTION, numbered("SrcUpdateMethod", i).c_str(), slots->viewSrcCheckFlag(i));
+        }
+        clearError();
+    }
+    for (int i = 0; i < RECENT_SOURCE_COUNT; ++i)
+        app->WriteProfileString(SOURCE_SECTION, numbered("RecentSrcImage", i).c_str(), m_recentSrcImages[i].c_str());
 }
 
 BOOL CMainFrame::CreateBars()
@@ -257,6 +325,8 @@ void CMainFrame::OnClose()
     SaveWindowPlacement();
     if (app != nullptr)
         app->WriteProfileInt("Apps", "Palettes", app->m_palettes);
+    // The session may be gone before the frame object is.
+    WriteSourceSettings();
     CMDIFrameWnd::DefWindowProc(WM_CLOSE, 0, 0);
 }
 

@@ -30,6 +30,15 @@ public:
     // and SCRL indicators.  FALSE when any of them cannot be made.
     BOOL Create(UINT nIDResource);
     CToolBar &ToolBar() { return m_wndToolBar; }
+    // The recently used source images ("RecentSrcImage0" to 9 of section
+    // "General"), read when the frame is made and written when it goes.
+    static constexpr int RECENT_SOURCE_COUNT = 10;
+    std::string m_recentSrcImages[RECENT_SOURCE_COUNT];
+    // The session's source slots and the recent source images from and to
+    // section "General": read when the frame is made (FALSE, the error
+    // shown, when a slot refuses), written when it closes and goes.
+    BOOL ReadSourceSettings();
+    void WriteSourceSettings();
     CStatusBar &StatusBar() { return m_wndStatusBar; }
 
     // The hand-off list: words in arrival order.

@@ -7,6 +7,7 @@
 #include "app/shell/about_dlg.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "editor/session.h"
+#include "editor/source_pictures.h"
 #include "picture/picture/picture.h"
 #include "pixels/curr_pix_store.h"
 #include "platform/settings_file.h"
@@ -208,6 +209,48 @@ TEST_F(TessalyApp, TheFrameHasItsToolbarAndStatusBar)
     for (int i = 0; i < status.GetCount(); ++i)
         EXPECT_EQ(status.GetItemID(i), panes[i]) << "pane " << i;
     EXPECT_EQ(status.GetPaneText(1), "CAP");
+}
+
+// The source slots and the recent source images come from section
+// "General" when a frame is made (the recent list up to its first empty
+// entry) and go back there, every slot and entry, when it goes.
+TEST_F(TessalyApp, SourceSlotsAndRecentSourceImagesAreKeptInTheSettings)
+{
+    SRC_PICTURE_ARRAY *slots = SESSION::current()->viewSourcePictures();
+    ASSERT_NE(slots, nullptr);
+    app->WriteProfileString("General", "SourceImage2", "/pictures/sea.tsy");
+    app->WriteProfileInt("General", "SrcUpdateMethod2", 1);
+    app->WriteProfileString("General", "RecentSrcImage0", "/pictures/a.tsy");
+    app->WriteProfileString("General", "RecentSrcImage1", "/pictures/b.tsy");
+    app->WriteProfileString("General", "RecentSrcImage3", "/pictures/after-a-gap.tsy");
+    {
+        CMainFrame other;
+        ASSERT_TRUE(other.Create(IDR_ENGINE_FRAME));
+        const char *name = nullptr;
+        for (int i = 0; i < SRC_PICTURE_ARRAY::SLOT_COUNT; ++i) {
+            slots->viewSrcPictureAt(i, &name, nullptr);
+            EXPECT_STREQ(name, i == 2 ? "/pictures/sea.tsy" : nullptr) << "slot " << i;
+            EXPECT_EQ(slots->viewSrcCheckFlag(i), i == 2 ? 1 : -1) << "slot " << i;
+        }
+        EXPECT_EQ(other.m_recentSrcImages[0], "/pictures/a.tsy");
+        EXPECT_EQ(other.m_recentSrcImages[1], "/pictures/b.tsy");
+        EXPECT_EQ(other.m_recentSrcImages[3], "");
+        // What the session and the frame hold when the frame goes.
+        slots->setSrcPictureAt(2, nullptr, nullptr);
+        slots->setSrcPictureAt(5, "/pictures/sky.tsy", nullptr);
+        slots->setSrcCheckFlag(5, 0);
+        other.m_recentSrcImages[0] = "/pictures/sky.tsy";
+        other.DestroyWindow();
+    }
+    EXPECT_EQ(app->GetProfileString("General", "SourceImage2", "?"), "");
+    EXPECT_EQ(app->GetProfileString("General", "SourceImage5", "?"), "/pictures/sky.tsy");
+    EXPECT_EQ(app->GetProfileInt("General", "SrcUpdateMethod5", 7), 0);
+    EXPECT_EQ(app->GetProfileInt("General", "SrcUpdateMethod0", 7), -1);
+    EXPECT_EQ(app->GetProfileString("General", "RecentSrcImage0", "?"), "/pictures/sky.tsy");
+    EXPECT_EQ(app->GetProfileString("General", "RecentSrcImage1", "?"), "/pictures/b.tsy");
+    EXPECT_EQ(app->GetProfileString("General", "RecentSrcImage3", "?"), "");
+    EXPECT_EQ(app->GetProfileString("General", "RecentSrcImage9", "?"), "");
+    slots->setSrcPictureAt(5, nullptr, nullptr);
 }
 
 // A picture whose pieces render one per slice, and pending pictures with
