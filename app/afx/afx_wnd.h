@@ -320,6 +320,10 @@ public:
     // Brings the menu's items up to date through the routing (before a
     // popup shows).
     void UpdateMenuItems(UINT nIDResource);
+    // The stand-in's own: the frame's menu bar taken away (a full-screen
+    // frame) or put back; the menu and its accelerators stay the frame's.
+    void ShowMenuBar(BOOL bShow);
+    BOOL IsMenuBarShown() const;
     // Creates the view of the class in this frame, attached to the document.
     CView *CreateView(const CRuntimeClass *viewClass, CDocument *pDoc);
     void PostNcDestroy() override;

@@ -2,8 +2,10 @@
 
 #include "app/afx/afx_ole.h"
 #include "app/afx/afx_script.h"
+#include "app/docview/child_frame.h"
 #include "app/docview/tessaly_doc.h"
 #include "app/res/resource_ids.h"
+#include "app/res/window_styles.h"
 #include "app/shell/tessaly_app.h"
 #include "editor/session.h"
 #include "editor/source_pictures.h"
@@ -28,6 +30,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_MESSAGE(WM_DRAIN_HANDOFF, OnDrainHandOff)
     ON_MESSAGE(WM_DROPFILES, OnDropFiles)
     ON_COMMAND(ID_ENGINE_RETURN_TO_GALLERY, OnReturnToGallery)
+    ON_COMMAND(ID_ENGINE_FULL_SCREEN, ToggleFullScreen)
+    ON_UPDATE_COMMAND_UI(ID_ENGINE_FULL_SCREEN, OnUpdateFullScreen)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -271,6 +275,75 @@ void CMainFrame::AddRecentDocument(CDocument *pDoc, BOOL)
 {
     std::erase(m_recentDocuments, pDoc);
     m_recentDocuments.push_front(pDoc);
+}
+
+// ---- Full screen.
+
+void CMainFrame::ToggleFullScreen()
+{
+    // Leaving, the window that went full screen comes back, even when
+    // another has become active since.
+    CMDIChildWnd *active = MDIGetActive();
+    if (m_bFullScreen) {
+        const std::vector<CMDIChildWnd *> children = MDIChildren();
+        if (std::find(children.begin(), children.end(), m_pFullScreenChild) != children.end())
+            active = m_pFullScreenChild;
+    }
+    auto *child = dynamic_cast<CChildFrame *>(active);
+    if (child == nullptr || !child->IsWindow() || child->GetActiveView() == nullptr)
+        return;
+    m_pFullScreenChild = child;
+    ShowWindow(SW_HIDE);
+    if (!m_bFullScreen) {
+        m_childWasMaximized = child->IsZoomed() != FALSE;
+        m_frameWasMaximized = IsZoomed() != FALSE;
+        for (CControlBar *bar : {static_cast<CControlBar *>(&m_wndStatusBar), static_cast<CControlBar *>(&m_wndToolBar)})
+            if (bar->IsVisible())
+                ShowControlBar(bar, FALSE, FALSE);
+        ModifyStyle(WS_CAPTION | WS_VSCROLL | WS_HSCROLL, 0);
+        ShowMenuBar(FALSE);
+        m_bFullScreen = TRUE;
+        child->ToggleFullScreen();
+        if (!m_frameWasMaximized)
+            ShowWindow(SW_MAXIMIZE);
+        if (!m_childWasMaximized)
+            child->ShowWindow(SW_MAXIMIZE);
+    } else {
+        for (CControlBar *bar : {static_cast<CControlBar *>(&m_wndStatusBar), static_cast<CControlBar *>(&m_wndToolBar)})
+            if (!bar->IsVisible())
+                ShowControlBar(bar, TRUE, FALSE);
+        ShowMenuBar(TRUE);
+        ModifyStyle(0, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+        m_bFullScreen = FALSE;
+        child->ToggleFullScreen();
+        child->ShowWindow(m_childWasMaximized ? SW_MAXIMIZE : SW_RESTORE);
+        ShowWindow(m_frameWasMaximized ? SW_MAXIMIZE : SW_RESTORE);
+    }
+    ShowWindow(SW_SHOW);
+    Invalidate();
+}
+
+void CMainFrame::OnUpdateFullScreen(CCmdUI *pCmdUI)
+{
+    PICTURE *picture = nullptr;
+    if (SESSION *session = SESSION::current(); session != nullptr)
+        session->viewCurrentPicture(&picture);
+    pCmdUI->Enable(picture != nullptr);
+}
+
+void CMainFrame::RestoreFromFullScreen(CWnd *pOther)
+{
+    if (!m_bFullScreen)
+        return;
+    CWnd *wasFull = m_pFullScreenChild;
+    const bool wasMaximized = m_childWasMaximized;
+    ToggleFullScreen();
+    if (pOther != nullptr && pOther != wasFull) {
+        pOther->ShowWindow(SW_RESTORE);
+        if (wasMaximized)
+            pOther->ShowWindow(SW_MAXIMIZE);
+        pOther->Invalidate();
+    }
 }
 
 // ---- Closing and placement.

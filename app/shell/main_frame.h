@@ -68,6 +68,17 @@ public:
     // The documents still open, most recent first.
     const std::deque<CDocument *> &RecentDocuments();
 
+    // Full-screen mode on the active document frame: the frame's bars,
+    // menu and caption go, it and the document frame fill the screen; the
+    // second toggle puts everything back as it was.  Nothing without an
+    // active document frame with a view.
+    void ToggleFullScreen();
+    void OnUpdateFullScreen(CCmdUI *pCmdUI);
+    BOOL IsFullScreen() const { return m_bFullScreen; }
+    // Leaves full-screen mode for a document window about to become
+    // active (nothing while the mode is off).
+    void RestoreFromFullScreen(CWnd *pOther);
+
     void SaveWindowPlacement();
     void OnClose();
     void OnReturnToGallery();
@@ -84,6 +95,11 @@ public:
 
 private:
     BOOL CreateBars();
+
+    BOOL m_bFullScreen = FALSE;
+    CMDIChildWnd *m_pFullScreenChild = nullptr;
+    bool m_childWasMaximized = false;
+    bool m_frameWasMaximized = false;
 
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;

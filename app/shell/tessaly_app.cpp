@@ -509,9 +509,14 @@ void CTessalyApp::UpdateAllDocuments(int32_t value)
                 tessaly->ApplyUnitChange(value);
 }
 
-// The Tools palette is not part of the program yet, so a new child keeps
-// the place the frame gave it.
-void CTessalyApp::PlaceActiveChild() {}
+// A new child ends full-screen mode (the window that went full screen
+// comes back, the new one takes its form).  The Tools palette is not part
+// of the program yet, so the child keeps the place the frame gave it.
+void CTessalyApp::PlaceActiveChild()
+{
+    if (CMainFrame *frame = MainFrame(); frame != nullptr && frame->IsFullScreen())
+        frame->RestoreFromFullScreen(frame->MDIGetActive());
+}
 
 CMainFrame *CTessalyApp::MainFrame() const
 {

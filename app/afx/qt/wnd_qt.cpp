@@ -849,6 +849,22 @@ BOOL CFrameWnd::PreTranslateKey(UINT key, UINT modifiers)
     return FALSE;
 }
 
+void CFrameWnd::ShowMenuBar(BOOL bShow)
+{
+    if (m_peer == nullptr)
+        return;
+    if (auto *main = qobject_cast<QMainWindow *>(m_peer->widget.data()); main != nullptr)
+        main->menuBar()->setVisible(bShow != FALSE);
+}
+
+BOOL CFrameWnd::IsMenuBarShown() const
+{
+    if (m_peer == nullptr)
+        return FALSE;
+    auto *main = qobject_cast<QMainWindow *>(m_peer->widget.data());
+    return main != nullptr && !main->menuBar()->isHidden();
+}
+
 void CFrameWnd::UpdateMenuItems(UINT)
 {
     if (m_peer == nullptr)

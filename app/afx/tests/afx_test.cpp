@@ -219,6 +219,20 @@ TEST_F(AfxFixture, UpdateHandlersEnableAndCheckAndNoHandlerDisables)
     }
 }
 
+// A frame's menu bar goes and comes back; its accelerators work while it
+// is away.
+TEST_F(AfxFixture, TheMenuBarCanBeTakenAwayAndPutBack)
+{
+    EXPECT_TRUE(frame->IsMenuBarShown());
+    frame->ShowMenuBar(FALSE);
+    EXPECT_FALSE(frame->IsMenuBarShown());
+    size_t before = frame->MDIChildren().size();
+    QTest::keyClick(view->Peer()->client(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(frame->MDIChildren().size(), before + 1);
+    frame->ShowMenuBar(TRUE);
+    EXPECT_TRUE(frame->IsMenuBarShown());
+}
+
 TEST_F(AfxFixture, CommandRangesAndNumberedMessages)
 {
     frame->SendMessage(WM_COMMAND, 33009);

@@ -4,6 +4,8 @@
 #include "app/docview/tessaly_view.h"
 #include "app/res/resource_ids.h"
 #include "app/afx/qt/peer.h"
+#include "app/docview/child_frame.h"
+#include "app/res/window_styles.h"
 #include "app/shell/about_dlg.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "editor/session.h"
@@ -20,6 +22,7 @@
 #include <QUrl>
 #include <QEventLoop>
 #include <QImage>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -251,6 +254,54 @@ TEST_F(TessalyApp, SourceSlotsAndRecentSourceImagesAreKeptInTheSettings)
     EXPECT_EQ(app->GetProfileString("General", "RecentSrcImage3", "?"), "");
     EXPECT_EQ(app->GetProfileString("General", "RecentSrcImage9", "?"), "");
     slots->setSrcPictureAt(5, nullptr, nullptr);
+}
+
+// Ctrl+Space takes the picture to full screen: the toolbar, status bar,
+// menu and caption of the frame go and both windows fill the screen; a
+// second Ctrl+Space puts everything back as it was, a frame that was
+// maximized staying so.  A new document ends the mode.
+TEST_F(TessalyApp, FullScreenModeComesAndGoesWithCtrlSpace)
+{
+    frame()->ShowWindow(SW_SHOW);
+    for (const bool frameMaximized : {false, true}) {
+        SCOPED_TRACE(frameMaximized ? "frame maximized" : "frame normal");
+        frame()->ShowWindow(frameMaximized ? SW_MAXIMIZE : SW_RESTORE);
+        app->OnFileNew();
+        auto *child = dynamic_cast<CChildFrame *>(frame()->MDIGetActive());
+        ASSERT_NE(child, nullptr);
+        ASSERT_NE(child->GetActiveView(), nullptr);
+        QWidget *keys = child->GetActiveView()->Peer()->client();
+        QTest::keyClick(keys, Qt::Key_Space, Qt::ControlModifier);
+        EXPECT_TRUE(frame()->IsFullScreen());
+        EXPECT_TRUE(child->IsFullScreen());
+        EXPECT_FALSE(frame()->ToolBar().IsVisible());
+        EXPECT_FALSE(frame()->StatusBar().IsVisible());
+        EXPECT_FALSE(frame()->IsMenuBarShown());
+        EXPECT_EQ(frame()->GetStyle() & WS_CAPTION, 0u);
+        EXPECT_TRUE(frame()->IsZoomed());
+        EXPECT_TRUE(child->IsZoomed());
+        EXPECT_TRUE(frame()->IsWindowVisible());
+
+        QTest::keyClick(keys, Qt::Key_Space, Qt::ControlModifier);
+        EXPECT_FALSE(frame()->IsFullScreen());
+        EXPECT_FALSE(child->IsFullScreen());
+        EXPECT_TRUE(frame()->ToolBar().IsVisible());
+        EXPECT_TRUE(frame()->StatusBar().IsVisible());
+        EXPECT_TRUE(frame()->IsMenuBarShown());
+        EXPECT_EQ(frame()->GetStyle() & WS_CAPTION, WS_CAPTION);
+        EXPECT_EQ(bool(frame()->IsZoomed()), frameMaximized);
+        EXPECT_FALSE(child->IsZoomed());
+
+        // A document opened meanwhile ends the mode; the window that went
+        // full screen gets its caption back.
+        QTest::keyClick(keys, Qt::Key_Space, Qt::ControlModifier);
+        ASSERT_TRUE(frame()->IsFullScreen());
+        app->OnFileNew();
+        EXPECT_FALSE(frame()->IsFullScreen());
+        EXPECT_FALSE(child->IsFullScreen());
+        EXPECT_NE(frame()->MDIGetActive(), child);
+        EXPECT_TRUE(frame()->IsMenuBarShown());
+    }
 }
 
 // A picture whose pieces render one per slice, and pending pictures with
