@@ -277,6 +277,16 @@ void CMainFrame::AddRecentDocument(CDocument *pDoc, BOOL)
     m_recentDocuments.push_front(pDoc);
 }
 
+void CMainFrame::ShowEditingWindows(BOOL bShow)
+{
+    if (!bShow)
+        return;
+    if (auto *child = dynamic_cast<CChildFrame *>(MDIGetActive()); child != nullptr) {
+        child->ShowWindow(SW_SHOW);
+        child->EnableCloseItem(TRUE);
+    }
+}
+
 // ---- Full screen.
 
 void CMainFrame::ToggleFullScreen()

@@ -79,6 +79,12 @@ public:
     // active (nothing while the mode is off).
     void RestoreFromFullScreen(CWnd *pOther);
 
+    // The windows of editing shown with the frame or hidden with it: the
+    // active document's window shows, its Close item greyed (the engine's
+    // client ends the editing, not the window).  The palettes of the
+    // operation list and the key frames join as they are built.
+    void ShowEditingWindows(BOOL bShow);
+
     void SaveWindowPlacement();
     void OnClose();
     void OnReturnToGallery();

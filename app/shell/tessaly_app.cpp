@@ -525,6 +525,19 @@ CMainFrame *CTessalyApp::MainFrame() const
                : nullptr;
 }
 
+// The window's outer rectangle, frame included, becomes the rectangle
+// given, as the one kept at the last hide was read: the window's frame
+// would otherwise grow it at every show.
+void CTessalyApp::PlaceOuterRect(CWnd *window, const CRect &outer)
+{
+    window->MoveWindow(outer);
+    CRect got;
+    window->GetWindowRect(&got);
+    if (got != outer)
+        window->MoveWindow(CRect{2 * outer.left - got.left, 2 * outer.top - got.top, 2 * outer.right - got.right,
+                                 2 * outer.bottom - got.bottom});
+}
+
 void CTessalyApp::ShowMainWindow(BOOL show)
 {
     CMainFrame *frame = MainFrame();
@@ -535,7 +548,20 @@ void CTessalyApp::ShowMainWindow(BOOL show)
             m_placement.showCmd = SW_SHOWMAXIMIZED_PLACEMENT;
             m_wasMaximized = 0;
         }
-        frame->ShowWindow(SW_SHOW);
+        // The placement kept from the last run or the last hide.
+        // A window shown normally is placed once it stands, with its frame.
+        const CRect &normal = m_placement.rcNormalPosition;
+        const bool placed = normal.Width() > 0 && normal.Height() > 0;
+        if (m_placement.showCmd == SW_SHOWMAXIMIZED_PLACEMENT) {
+            if (placed)
+                frame->MoveWindow(normal);
+            frame->ShowWindow(SW_MAXIMIZE);
+        } else {
+            frame->ShowWindow(SW_SHOWNORMAL);
+            if (placed)
+                PlaceOuterRect(frame, normal);
+        }
+        frame->ShowEditingWindows(TRUE);
         frame->ActivateFromOutside();
         AfxScriptLog("shown");
         if (m_session != nullptr) {
@@ -545,10 +571,15 @@ void CTessalyApp::ShowMainWindow(BOOL show)
                 ShowPendingError();
         }
     } else {
-        CRect rect;
-        frame->GetWindowRect(&rect);
-        m_placement.rcNormalPosition = rect;
+        // A maximized frame keeps the rectangle it had before.
+        if (!frame->IsZoomed()) {
+            CRect rect;
+            frame->GetWindowRect(&rect);
+            m_placement.rcNormalPosition = rect;
+        }
+        m_placement.showCmd = frame->IsZoomed() ? SW_SHOWMAXIMIZED_PLACEMENT : SW_SHOWNORMAL_PLACEMENT;
         frame->ShowWindow(SW_HIDE);
+        frame->ShowEditingWindows(FALSE);
         AfxScriptLog("hidden");
     }
 }

@@ -304,6 +304,42 @@ TEST_F(TessalyApp, FullScreenModeComesAndGoesWithCtrlSpace)
     }
 }
 
+// Showing the main window applies the placement kept (maximized when it
+// says so) and shows the active document's window with its Close item
+// greyed; hiding keeps the placement for the next show.
+TEST_F(TessalyApp, ShowingTheMainWindowAppliesThePlacementAndShowsTheEditingWindows)
+{
+    app->OnFileNew();
+    auto *child = dynamic_cast<CChildFrame *>(frame()->MDIGetActive());
+    ASSERT_NE(child, nullptr);
+    child->ShowWindow(SW_HIDE);
+    app->m_wasMaximized = 0;
+    app->m_placement.rcNormalPosition = CRect{40, 30, 940, 730};
+    app->m_placement.showCmd = SW_SHOWNORMAL_PLACEMENT;
+    app->ShowMainWindow(TRUE);
+    EXPECT_TRUE(frame()->IsWindowVisible());
+    EXPECT_FALSE(frame()->IsZoomed());
+    CRect rect;
+    frame()->GetWindowRect(&rect);
+    EXPECT_EQ(rect, (CRect{40, 30, 940, 730}));
+    EXPECT_TRUE(child->IsWindowVisible());
+    EXPECT_FALSE(child->IsCloseItemEnabled());
+
+    app->ShowMainWindow(FALSE);
+    EXPECT_FALSE(frame()->IsWindowVisible());
+    EXPECT_EQ(app->m_placement.rcNormalPosition, (CRect{40, 30, 940, 730}));
+    EXPECT_EQ(app->m_placement.showCmd, SW_SHOWNORMAL_PLACEMENT);
+
+    // A start whose stored placement was maximized shows maximized once.
+    app->m_wasMaximized = 1;
+    app->ShowMainWindow(TRUE);
+    EXPECT_TRUE(frame()->IsZoomed());
+    EXPECT_EQ(app->m_wasMaximized, 0);
+    app->ShowMainWindow(FALSE);
+    EXPECT_EQ(app->m_placement.showCmd, SW_SHOWMAXIMIZED_PLACEMENT);
+    EXPECT_EQ(app->m_placement.rcNormalPosition, (CRect{40, 30, 940, 730}));
+}
+
 // A picture whose pieces render one per slice, and pending pictures with
 // their own pieces.
 class COUNTED_RENDERING : public IDLE_RENDERING {
