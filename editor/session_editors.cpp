@@ -123,9 +123,8 @@ BRED *SESSION::openBredByDocument(DISPLAY_SURFACE *pane, SESSION_DOCUMENT *docum
         reportInvalidInvocation(where);
         return nullptr;
     }
-    (void)pane;
     BRED *previous = currentBred;
-    BRED *bred = checkedNew<BRED>(where, document->viewPicture());
+    BRED *bred = checkedNew<BRED>(where, document->viewPicture(), pane);
     if (bred == nullptr)
         return nullptr;
     setCurrentBred(bred);

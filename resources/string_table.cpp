@@ -66,9 +66,9 @@ const STRING_ENTRY stringTable[] = {
     {3027, "Transformation\nLens Contains Image Clip.\nThe quality of Image Clip may degrade after repeated "
            "transformations are given. In order to avoid this, it is recommended to perform the operations in Fast "
            "Mode, or use Fetch Image instead. instead.\nProceed\tCancel\tShow This Alert Next Time\t"},
-    {3035, "Revert to Frame\nThis operation will discard all frames after this frame.\nDo you really want do this?\nOK\tCancel\t"},
-    {3032, "Save\nThere may not be enough room on \"%2\" to copy this document.\nTo be safe, an additional %1 KB should be thrown away.\nProceed\tAbort\t"},
     {3028, "Reveal\nReveal Source Point has set\nReveal Source Point has been set for this new (or newly imported) image. The Reveal source point will be lost.\nClose\tCancel\t"},
+    {3032, "Save\nThere may not be enough room on \"%2\" to copy this document.\nTo be safe, an additional %1 KB should be thrown away.\nProceed\tAbort\t"},
+    {3035, "Revert to Frame\nThis operation will discard all frames after this frame.\nDo you really want do this?\nOK\tCancel\t"},
     {3040, "%1\nFile not found\nPlease verify the correct file path or name was given."},
     {3044, "Plug-In\n%1 does not exist in current plug-in folder.\nClick \"OK\" to skip it. Click \"Cancel\" to "
            "abort current operation.\nOK\tCancel\t"},
@@ -162,13 +162,13 @@ const STRING_ENTRY stringTable[] = {
     {5097, "Enter Text Here!"},
     {5098, "Courier New"},
     {5100, "TSY"},
-    {5117, "AVI"},
-    {5116, "PNG"},
-    {5111, "TGA"},
-    {5104, "JPG"},
-    {5103, "GIF"},
-    {5102, "BMP"},
     {5101, "TIF"},
+    {5102, "BMP"},
+    {5103, "GIF"},
+    {5104, "JPG"},
+    {5111, "TGA"},
+    {5116, "PNG"},
+    {5117, "AVI"},
     {5118, "Import Image"},
     {5191, "Updating source images..."},
     {5192, "Loading source images..."},
@@ -194,8 +194,8 @@ const STRING_ENTRY stringTable[] = {
     // The application's command prompts (status bar text, then the tip
     // after the line break), by command number.
     {10008, "Open Document"},
-    {10012, "Save Document"},
     {10009, "Create Document"},
+    {10012, "Save Document"},
     {57343, "Orvalen"},
     {57346, "Ambrisk: Lumaweave FX (Advanced Editing)"},
     {57347, "Lumaweave FX"},

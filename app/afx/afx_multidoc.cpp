@@ -36,6 +36,10 @@ CDocument *CMultiDocTemplate::OpenDocumentFile(const char *path, BOOL bMakeVisib
     if (!MakeDocumentFrameAndView(doc, frame, view))
         return nullptr;
     bool ready = path == nullptr ? doc->OnNewDocument() != FALSE : doc->OnOpenDocument(path) != FALSE;
+    // A message the document showed on the way lets the loop run: the
+    // frame (and with it the view and the document) may be gone already.
+    if (!CWnd::IsLiveObject(frame) || !CWnd::IsLiveObject(view))
+        return nullptr;
     if (!ready) {
         frame->DestroyWindow();
         return nullptr;
@@ -51,6 +55,8 @@ CDocument *CMultiDocTemplate::OpenDocumentFile(const char *path, BOOL bMakeVisib
     }
     frame->SetWindowText(doc->GetTitle().c_str());
     view->OnInitialUpdate();
+    if (!CWnd::IsLiveObject(frame))
+        return nullptr;
     if (bMakeVisible)
         frame->ShowWindow(SW_SHOW);
     return doc;

@@ -66,6 +66,10 @@ public:
     // Makes the peer as a child of the parent (or a top-level window).
     BOOL Create(CWnd *pParent, const CRect &rect, DWORD dwStyle);
     BOOL DestroyWindow();
+    // Whether the object is a window object not yet deleted whose window
+    // stands and is not on its way out (a modal message during a long step
+    // may have let the user close it).
+    static BOOL IsLiveObject(const CWnd *window);
     BOOL IsWindow() const { return m_peer != nullptr; }
     WND_PEER *Peer() const { return m_peer; }
     // Files dragged in from another program and dropped on the window

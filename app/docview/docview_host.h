@@ -66,6 +66,10 @@ public:
     virtual void MoveChildBesideToolsPalette(CMDIChildWnd *child) { (void)child; }
 };
 
+// A library error left pending is shown (unless it is the silent code or
+// the session is quiet) and cleared: the end of a command of the documents.
+void showPendingDocviewError();
+
 // The installed host (a neutral one when none is).  The caller keeps
 // ownership; null goes back to the neutral one.
 void installDocviewHost(DOCVIEW_HOST *host);

@@ -1,6 +1,7 @@
 #include "app/docview/tessaly_doc.h"
 
 #include "app/afx/afx_screen.h"
+#include "app/docview/child_frame.h"
 #include "app/docview/docview_host.h"
 #include "app/res/resource_ids.h"
 #include "editor/bred.h"
@@ -52,9 +53,29 @@ DOCVIEW_HOST *installedHost = nullptr;
 
 constexpr std::size_t PATH_FIELD_MAX = 259;
 
-// A library error left pending is shown (unless it is the silent code or
-// the session is quiet) and cleared.
-void showPendingDocError()
+// A new picture's file name from the session's scratch names that no file
+// of the picture folder has: the scratch names are free in the scratch
+// folder, and the picture folder keeps the files of earlier sessions.
+std::string freshPictureName(SESSION *session, PICTURE_DIRECTORY *directory)
+{
+    OP_RASTER_MGR *names = session->viewScratchNames();
+    if (names == nullptr || directory == nullptr)
+        return {};
+    for (int attempt = 0; attempt < 10000; ++attempt) {
+        char *name = nullptr;
+        names->genPicturePathName(&name);
+        if (errorPending() || name == nullptr)
+            return {};
+        std::error_code ignored;
+        if (!std::filesystem::exists(std::string(directory->viewPath()->viewString()) + name, ignored))
+            return name;
+    }
+    return {};
+}
+
+} // namespace
+
+void showPendingDocviewError()
 {
     if (!errorPending())
         return;
@@ -66,8 +87,6 @@ void showPendingDocError()
     clearError();
 }
 
-} // namespace
-
 void installDocviewHost(DOCVIEW_HOST *host) { installedHost = host; }
 
 DOCVIEW_HOST &docviewHost() { return installedHost != nullptr ? *installedHost : neutralHost; }
@@ -75,6 +94,7 @@ DOCVIEW_HOST &docviewHost() { return installedHost != nullptr ? *installedHost :
 BEGIN_MESSAGE_MAP(CTessalyDoc, CDocument)
     ON_COMMAND(ID_FILE_SAVE, OnFileSave)
     ON_COMMAND(ID_FILE_SAVE_AS, OnFileSaveAs)
+    ON_COMMAND(ID_FILE_CLOSE, OnFileClose)
 END_MESSAGE_MAP()
 
 CTessalyDoc::CTessalyDoc() = default;
@@ -124,7 +144,7 @@ BOOL CTessalyDoc::OnOpenDocument(const char *path)
         theFileSelect().openPicture(path, &picture, m_nFormatCode);
     if (picture == nullptr || errorPending()) {
         if (errorPending())
-            showPendingDocError();
+            showPendingDocviewError();
         else if (SESSION *session = SESSION::current(); session != nullptr && picture == nullptr &&
                                                          !std::filesystem::exists(path))
             session->showFormattedMessage(3040, path, nullptr);
@@ -170,15 +190,15 @@ CSize CTessalyDoc::InitialSizeFor(CSize picture, CSize client, int32_t outerHeig
         outerHeight = screen.cy;
     }
     const int32_t border = (outerHeight - client.cy) / 2;
-    CSize most(client.cx - 2 * border, client.cy - border - buttonWidth - 40);
+    CSize most{client.cx - 2 * border, client.cy - border - buttonWidth - 40};
     most.cx = std::max<int32_t>(most.cx, 112);
     most.cy = std::max<int32_t>(most.cy, 84);
     if (maximum != nullptr)
         *maximum = most;
     if (picture.cx <= 0 || picture.cy <= 0)
         return {112, 84};
-    CSize size(std::min<int32_t>(std::max<int32_t>(picture.cx, 112), most.cx),
-               std::min<int32_t>(std::max<int32_t>(picture.cy, 84), most.cy));
+    CSize size{std::min<int32_t>(std::max<int32_t>(picture.cx, 112), most.cx),
+               std::min<int32_t>(std::max<int32_t>(picture.cy, 84), most.cy)};
     if (picture.cx <= size.cx && picture.cy <= size.cy)
         return size;
     const double ratio = std::max(double(picture.cx) / size.cx, double(picture.cy) / size.cy);
@@ -194,7 +214,7 @@ void CTessalyDoc::ComputeInitialSize()
         m_pPicture->viewRefSize(&w, &h);
         if (errorPending())
             clearError();
-        picture = CSize(w, h);
+        picture = CSize{w, h};
     }
     if (docviewHost().KeepPictureSize() && m_pPicture != nullptr) {
         m_initialSize = picture;
@@ -208,7 +228,7 @@ void CTessalyDoc::ComputeInitialSize()
         main->GetWindowRect(&outer);
     }
     CSize most;
-    CSize size = InitialSizeFor(picture, CSize(client.Width(), client.Height()), outer.Height(),
+    CSize size = InitialSizeFor(picture, CSize{client.Width(), client.Height()}, outer.Height(),
                                 CWnd::GetSystemMetrics(SM_CXSIZE), AfxGetMaximizedSize(), &most);
     m_maximumSize = most;
     if (m_pPicture != nullptr)
@@ -347,6 +367,18 @@ BOOL CTessalyDoc::SaveModified()
     return TRUE;
 }
 
+void CTessalyDoc::OnFileClose()
+{
+    std::vector<CChildFrame *> frames;
+    for (CView *view : m_views)
+        if (auto *frame = dynamic_cast<CChildFrame *>(view->GetParentFrame()); frame != nullptr)
+            if (std::find(frames.begin(), frames.end(), frame) == frames.end())
+                frames.push_back(frame);
+    // The frames go one by one; the last one's going takes the document.
+    for (CChildFrame *frame : frames)
+        frame->CloseFrame();
+}
+
 BOOL CTessalyDoc::CanCloseFrame(CFrameWnd *pFrame)
 {
     if (m_pPicture != nullptr && !m_pPicture->isOpenVersion())
@@ -366,7 +398,7 @@ BOOL CTsyDoc::OnOpenDocument(const char *path)
         return FALSE;
     PICTURE *picture = OpenNativePicture(path);
     if (picture == nullptr) {
-        showPendingDocError();
+        showPendingDocviewError();
         return FALSE;
     }
     m_pPicture = picture;
@@ -394,15 +426,11 @@ BOOL CTsyDoc::OnNewDocument()
     session->viewBackgroundColor(&background);
     PICTURE_DIRECTORY *directory = nullptr;
     session->viewCurrentPicDir(&directory);
-    char *name = nullptr;
-    if (!errorPending())
-        if (OP_RASTER_MGR *names = session->viewScratchNames(); names != nullptr)
-            names->genPicturePathName(&name);
-    if (errorPending() || directory == nullptr || name == nullptr) {
-        showPendingDocError();
+    const std::string fileName = !errorPending() ? freshPictureName(session, directory) : std::string();
+    if (errorPending() || directory == nullptr || fileName.empty()) {
+        showPendingDocviewError();
         return FALSE;
     }
-    const std::string fileName = name;
     session->beginProgress(1, loadString(10009));
     session->beginProgressStep();
     session->reportProgress(0.7f);
@@ -413,7 +441,7 @@ BOOL CTsyDoc::OnNewDocument()
                              &picture, 1);
     const bool failed = errorPending() || picture == nullptr;
     if (failed)
-        showPendingDocError();
+        showPendingDocviewError();
     else
         session->reportProgress(1.0f);
     session->resetCursors();
@@ -485,7 +513,7 @@ BOOL openFixedFormat(const char *path, int16_t format, PICTURE **out)
         return FALSE;
     theFileSelect().openPicture(path, out, format);
     if (*out == nullptr || errorPending()) {
-        showPendingDocError();
+        showPendingDocviewError();
         *out = nullptr;
         return FALSE;
     }
@@ -523,15 +551,11 @@ BOOL CImportImageDoc::OnNewDocument()
         return FALSE;
     PICTURE_DIRECTORY *directory = nullptr;
     session->viewCurrentPicDir(&directory);
-    char *name = nullptr;
-    if (!errorPending())
-        if (OP_RASTER_MGR *names = session->viewScratchNames(); names != nullptr)
-            names->genPicturePathName(&name);
-    if (errorPending() || directory == nullptr || name == nullptr) {
-        showPendingDocError();
+    const std::string fileName = !errorPending() ? freshPictureName(session, directory) : std::string();
+    if (errorPending() || directory == nullptr || fileName.empty()) {
+        showPendingDocviewError();
         return FALSE;
     }
-    const std::string fileName = name;
     session->beginProgress(1, loadString(10009));
     session->beginProgressStep();
     session->reportProgress(0.7f);
@@ -539,7 +563,7 @@ BOOL CImportImageDoc::OnNewDocument()
     directory->createPicture(fileName.c_str(), s_pendingImportImage, FALSE, &picture);
     const bool failed = errorPending() || picture == nullptr;
     if (failed)
-        showPendingDocError();
+        showPendingDocviewError();
     else
         session->reportProgress(1.0f);
     session->resetCursors();

@@ -25,6 +25,7 @@
 
 class BRED;
 struct SAVE_REQUEST;
+class EXPORT_OPTIONS;
 
 class CTessalyDoc : public CDocument, public SESSION_DOCUMENT {
     DECLARE_DYNCREATE(CTessalyDoc)
@@ -88,6 +89,10 @@ public:
     // A changed measurement unit reaches the document's windows.
     virtual void ApplyUnitChange(int32_t value);
 
+    // File Close: the close question, then the document's windows close
+    // (the program's own close, which the frames let through).
+    void OnFileClose();
+
     // ---- the save road (tessaly_doc_save.cpp)
     void OnFileSave();
     void OnFileSaveAs();
@@ -102,10 +107,8 @@ public:
     // The format code an extension names (".gif", ".jpeg", ...), 0 for none.
     static int16_t FormatCodeOfExtension(const char *path);
 
-    // The bytes a save in the format will write, and the free bytes at a
-    // path (FALSE when they cannot be measured).  Tests replace them.
+    // The bytes a save in the format will write (tests replace it).
     virtual int64_t EstimateSaveBytes(int16_t formatCode);
-    static bool (*s_queryFreeSpace)(const char *path, uint64_t *freeBytes);
 
     int16_t m_nFormatCode = 1;
     // The path field: the document's copy of its file path.
@@ -138,6 +141,7 @@ protected:
 
 private:
     BOOL SaveFailedProbeCleanup(const char *path, BOOL existedBefore);
+    BOOL ChooseFormatOptions(int16_t formatCode, SAVE_REQUEST *request, EXPORT_OPTIONS *options);
     DECLARE_MESSAGE_MAP()
 };
 

@@ -14,6 +14,8 @@
 #include "app/docview/docview_host.h"
 #include "editor/session_picture_ops.h"
 #include "formats/custom_file_select.h"
+#include "formats/dialogs/format_option_dialogs.h"
+#include "formats/dialogs/save_gif_dialog.h"
 #include "formats/export_options.h"
 #include "foundation/error_slots.h"
 #include "foundation/ty_path.h"
@@ -30,23 +32,9 @@
 #include <strings.h>
 #include <unistd.h>
 
-bool (*CTessalyDoc::s_queryFreeSpace)(const char *path, uint64_t *freeBytes) = queryFreeSpace;
-
 namespace {
 
 constexpr const char W_SAVE_DOCUMENT[] = "CTessalyDoc::SaveDocument( )";
-
-void showSaveError()
-{
-    if (!errorPending())
-        return;
-    SESSION *session = SESSION::current();
-    const bool quiet = session != nullptr && session->isQuiet();
-    if (!quiet && errorCode[errorLevel] != ERR_SILENT_ABORT)
-        if (MESSAGE_HOST *host = currentMessageHost(); host != nullptr)
-            host->showMessageBox(formatErrorBoxText(), "", 0);
-    clearError();
-}
 
 std::string folderOf(const std::string &path)
 {
@@ -160,7 +148,7 @@ void CTessalyDoc::OnFileSave()
     // Only a picture that reached its file counts as saved.
     if (saved && !errorPending())
         SetModifiedFlag(FALSE);
-    showSaveError();
+    showPendingDocviewError();
 }
 
 // ---- Save As
@@ -247,7 +235,7 @@ void CTessalyDoc::OnFileSaveAs()
         return;
     }
     SaveFailedProbeCleanup(path.c_str(), existedBefore);
-    showSaveError();
+    showPendingDocviewError();
 }
 
 BOOL CTessalyDoc::SaveFailedProbeCleanup(const char *path, BOOL existedBefore)
@@ -279,7 +267,7 @@ BOOL CTessalyDoc::SaveDocument(const char *path, int16_t formatCode, uint8_t fla
     if (errorPending())
         return FALSE;
     uint64_t freeBytes = 0;
-    if (!s_queryFreeSpace(folderOf(destination).c_str(), &freeBytes)) {
+    if (!queryFreeSpace(folderOf(destination).c_str(), &freeBytes)) {
         if (session != nullptr)
             session->showFormattedMessage(4500, path, nullptr, MB_ICONQUESTION);
         return FALSE;
@@ -290,6 +278,13 @@ BOOL CTessalyDoc::SaveDocument(const char *path, int16_t formatCode, uint8_t fla
         if (session == nullptr || session->showFormattedMessage(3032, std::to_string(kilobytes).c_str(), path) != 0)
             return FALSE;
     }
+
+    // A picture still reading its source file on demand reads it all now:
+    // its store is needed, and the file may be the one about to be replaced.
+    if (m_pPicture->isDeferred())
+        m_pPicture->readDeferredFile();
+    if (errorPending())
+        return FALSE;
 
     // The store and the options of the format.
     PIX_STORE *store = request != nullptr && request->store != nullptr ? request->store : nullptr;
@@ -306,21 +301,8 @@ BOOL CTessalyDoc::SaveDocument(const char *path, int16_t formatCode, uint8_t fla
         if (!options.selectOptions(path, m_pPicture, formatCode) || errorPending())
             return FALSE;
     }
-    switch (formatCode) {
-    case 14: options.format_value = int16_t(requestedJpegQuality(request, 75)); break;
-    case 15:
-        options.max_colors = 256;
-        options.has_transparency = 0;
-        options.is_interlaced = FALSE;
-        break;
-    case 19: options.format_value = 24; break;
-    case 10:
-        options.format_value = 24;
-        options.bmp_kind = 0;
-        break;
-    case 1: case 2: case 3: case 4: case 6: case 7: case 12: case 16: case 20: break;
-    default: return FALSE;
-    }
+    if (!ChooseFormatOptions(formatCode, request, &options))
+        return FALSE;
 
     if (formatCode == 1) {
         const TY_PATH *own = m_pPicture->viewFilePath();
@@ -335,6 +317,8 @@ BOOL CTessalyDoc::SaveDocument(const char *path, int16_t formatCode, uint8_t fla
         }
         if (errorPending())
             return FALSE;
+        // The picture now lives in a file of the user's choosing.
+        m_bNeverSaved = FALSE;
         if (m_pBred != nullptr)
             m_pBred->repaintWindow();
         WriteTitle(GetDisplayName());
@@ -343,12 +327,6 @@ BOOL CTessalyDoc::SaveDocument(const char *path, int16_t formatCode, uint8_t fla
         return TRUE;
     }
 
-    // A picture still reading its source file on demand reads it all now:
-    // the file may be the one about to be replaced.
-    if (m_pPicture->isDeferred())
-        m_pPicture->readDeferredFile();
-    if (errorPending())
-        return FALSE;
     const std::string staging = stagingNameFor(destination);
     TY_PATH stagingPath(staging.c_str());
     theFileSelect().exportPicture(&stagingPath, formatCode, m_pPicture, &options);
@@ -369,6 +347,67 @@ BOOL CTessalyDoc::SaveDocument(const char *path, int16_t formatCode, uint8_t fla
     if (session != nullptr)
         session->resetCursors();
     return TRUE;
+}
+
+// The format's own dialog for JPEG, GIF, PNG and BMP: the request's preset
+// one when it has one of that kind, else one shown now (Cancel stops).
+template <class DIALOG> static DIALOG *presetOrShown(SAVE_REQUEST *request, DIALOG *own)
+{
+    if (request != nullptr)
+        if (auto *preset = dynamic_cast<DIALOG *>(request->dialog); preset != nullptr)
+            return preset;
+    return own->doModal() ? own : nullptr;
+}
+
+BOOL CTessalyDoc::ChooseFormatOptions(int16_t formatCode, SAVE_REQUEST *request, EXPORT_OPTIONS *options)
+{
+    switch (formatCode) {
+    case 14: {
+        CSaveJpegDialog own(256);
+        CSaveJpegDialog *dialog = presetOrShown(request, &own);
+        if (dialog == nullptr)
+            return FALSE;
+        options->format_value = int16_t(dialog->viewQualityFactor());
+        return TRUE;
+    }
+    case 15: {
+        CSaveGifDialog own(TRUE, 256, FALSE, FALSE, nullptr);
+        CSaveGifDialog *dialog = presetOrShown(request, &own);
+        if (dialog == nullptr)
+            return FALSE;
+        options->max_colors = dialog->viewColors();
+        options->has_transparency = dialog->viewTransparency() ? 1 : 0;
+        if (options->has_transparency != 0 && dialog->viewTransparencyColor() != nullptr) {
+            const uint8_t *rgb = dialog->viewTransparencyColor();
+            options->transparency_color = int32_t(rgb[0]) << 16 | int32_t(rgb[1]) << 8 | int32_t(rgb[2]);
+        }
+        options->is_interlaced = dialog->viewInterlace();
+        return TRUE;
+    }
+    case 19: {
+        CBitsPerPixelDialog own;
+        CBitsPerPixelDialog *dialog = presetOrShown(request, &own);
+        if (dialog == nullptr)
+            return FALSE;
+        options->format_value = dialog->viewBits();
+        return TRUE;
+    }
+    case 10: {
+        CBmpOptionDialog own;
+        CBmpOptionDialog *dialog = presetOrShown(request, &own);
+        if (dialog == nullptr)
+            return FALSE;
+        options->format_value = dialog->viewDepth();
+        options->bmp_kind = dialog->viewKind();
+        return TRUE;
+    }
+    case 1: case 2: case 3: case 4: case 6: case 7: case 12: case 16: case 20:
+        return TRUE;
+    default:
+        // Formats the options know nothing of (Photoshop 2, Scitex LW, Photo
+        // CD, MacPaint, Sun, PICT resource) are not written.
+        return FALSE;
+    }
 }
 
 // ---- Saves by extension

@@ -2,15 +2,17 @@
 
 #include "app/afx/afx_dc.h"
 #include "app/docview/child_frame.h"
+#include "app/docview/docview_host.h"
 #include "app/docview/tessaly_doc.h"
 #include "editor/bred.h"
 #include "editor/display/canvas.h"
 #include "foundation/error_slots.h"
 #include "picture/objects/selection.h"
 #include "picture/picture/picture.h"
-#include "platform/message_host.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cmath>
 #include <new>
 
@@ -32,6 +34,16 @@ constexpr uint32_t OUTSIDE_PIXEL = 0xFFC0C0C0u;
 // Tool kinds that carry selection handles.
 constexpr int32_t KIND_MOVE = 65, KIND_SCALE = 72, KIND_SELECT = 73, KIND_SCALE_HANDLE = 79, KIND_HAND = 81,
                   KIND_MASK_MOVE = 90, KIND_SELECTION_SCALE = 91, KIND_LAYOUT = 101;
+
+// A buffer pixel (memory order unused, red, green, blue) as the screen's
+// 0x..RRGGBB.
+inline uint32_t wordToScreen(uint32_t word)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        return __builtin_bswap32(word);
+    else
+        return word;
+}
 
 int32_t currentToolKind()
 {
@@ -79,8 +91,13 @@ void CTessalyView::OnDraw(CDC *pDC)
         int32_t x = 0;
         if (in != nullptr && y < h) {
             const uint8_t *src = in + std::size_t(y) * std::size_t(m_nBufferWidth) * 4;
-            for (; x < w; ++x, src += 4)
-                row[x] = 0xFF000000u | (uint32_t(src[1]) << 16) | (uint32_t(src[2]) << 8) | uint32_t(src[3]);
+            // The four bytes unused, red, green, blue read as one word and
+            // turned end for end are the screen's 0xFFRRGGBB.
+            for (; x < w; ++x, src += 4) {
+                uint32_t word;
+                std::memcpy(&word, src, 4);
+                row[x] = 0xFF000000u | wordToScreen(word);
+            }
         }
         std::fill(row + x, row + tw, OUTSIDE_PIXEL);
     }
@@ -112,7 +129,7 @@ void CTessalyView::PictureBoxToRect(const BBOX &box, CRect *rect)
 {
     const int32_t width = box.isEmpty() ? 0 : box.right - box.left + 1;
     const int32_t height = box.isEmpty() ? 0 : box.bottom - box.top + 1;
-    *rect = CRect(box.left, box.top, box.left + width, box.top + height);
+    *rect = CRect{box.left, box.top, box.left + width, box.top + height};
 }
 
 BBOX CTessalyView::RectToPictureBox(const CRect &rect)
@@ -185,7 +202,7 @@ void CTessalyView::setDocumentTitle(const char *title)
 
 void CTessalyView::SetPictureSize(int32_t w, int32_t h)
 {
-    m_pageSize = CSize(w, h);
+    m_pageSize = CSize{w, h};
     CRect client;
     GetClientRect(&client);
     m_offset.x = w < client.Width() ? (client.Width() - w) / 2 : 0;
@@ -199,7 +216,7 @@ void CTessalyView::SetPictureSize(int32_t w, int32_t h)
 void CTessalyView::ScrollToCanvasPosition(CPoint point)
 {
     if (m_bScrollSync)
-        ScrollToPosition(CPoint(std::max(point.x, 0), std::max(point.y, 0)));
+        ScrollToPosition(CPoint{std::max(point.x, 0), std::max(point.y, 0)});
 }
 
 // ---- Size and scrolling
@@ -218,11 +235,11 @@ void CTessalyView::OnSize(UINT nType, int cx, int cy)
     if (m_pageSize.cx > 0 && m_pageSize.cy > 0) {
         CRect client;
         GetClientRect(&client);
-        m_clientSize = CSize(std::max(cx, client.Width()), std::max(cy, client.Height()));
+        m_clientSize = CSize{std::max(cx, client.Width()), std::max(cy, client.Height())};
         if (auto *child = dynamic_cast<CChildFrame *>(GetParentFrame()); child != nullptr)
-            child->Rulers().page = CRect((cx - m_pageSize.cx) / 2, (cy - m_pageSize.cy) / 2,
+            child->Rulers().page = CRect{(cx - m_pageSize.cx) / 2, (cy - m_pageSize.cy) / 2,
                                          (cx - m_pageSize.cx) / 2 + m_pageSize.cx,
-                                         (cy - m_pageSize.cy) / 2 + m_pageSize.cy);
+                                         (cy - m_pageSize.cy) / 2 + m_pageSize.cy};
         const bool narrower = m_pageSize.cx < cx, lower = m_pageSize.cy < cy;
         if (narrower || lower) {
             m_offset.x = narrower ? (cx - m_pageSize.cx) / 2 : 0;
@@ -230,7 +247,7 @@ void CTessalyView::OnSize(UINT nType, int cx, int cy)
             m_bCentred = TRUE;
             Invalidate(FALSE);
         } else if (m_bCentred) {
-            m_offset = CPoint(0, 0);
+            m_offset = CPoint{0, 0};
             Invalidate(FALSE);
             m_bCentred = FALSE;
         }
@@ -278,7 +295,7 @@ BOOL CTessalyView::OnScrollBy(CSize sizeScroll, BOOL bDoScroll)
                     clearError();
             }
     }
-    return TYScrollView::OnScrollBy(CSize(dx, dy), bDoScroll);
+    return TYScrollView::OnScrollBy(CSize{dx, dy}, bDoScroll);
 }
 
 BOOL CTessalyView::OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll)
@@ -316,7 +333,7 @@ void CTessalyView::DrawRubberBandPolyline(const LONG_POINT *points, int32_t coun
         return;
     std::vector<DISPLAY_POINT> line;
     for (int32_t i = 0; i < count; ++i) {
-        CPoint at(points[i].x + dx, points[i].y + dy);
+        CPoint at{points[i].x + dx, points[i].y + dy};
         ViewToClient(&at);
         if (connected) {
             line.push_back({at.x, at.y});
@@ -364,7 +381,7 @@ void CTessalyView::DrawHandles(CDC *pDC)
     CBrush *oldBrush = pDC->SelectObject(&black);
     const int oldRop = pDC->SetROP2(R2_NOT);
     for (int i = 0; i < 8; ++i) {
-        CPoint topLeft(m_handles[i].left, m_handles[i].top), bottomRight(m_handles[i].right, m_handles[i].bottom);
+        CPoint topLeft{m_handles[i].left, m_handles[i].top}, bottomRight{m_handles[i].right, m_handles[i].bottom};
         ViewToClient(&topLeft);
         ViewToClient(&bottomRight);
         pDC->Rectangle(topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
@@ -402,7 +419,7 @@ void CTessalyView::LayoutSelectionHandles(const BBOX *frame)
     const int32_t cx = L + (R - L) / 2, cy = T + (B - T) / 2;
     const CPoint corners[8] = {{L, T}, {cx, T}, {R, T}, {R, cy}, {R, B}, {cx, B}, {L, B}, {L, cy}};
     for (int i = 0; i < 8; ++i)
-        m_handles[i] = CRect(corners[i].x - 3, corners[i].y - 3, corners[i].x + 3, corners[i].y + 3);
+        m_handles[i] = CRect{corners[i].x - 3, corners[i].y - 3, corners[i].x + 3, corners[i].y + 3};
     enum { TL, TC, TR, RM, BR, BC, BL, LM };
     const int32_t W = int16_t(R - L), H = int16_t(B - T);
     if (W < 9) {
@@ -505,9 +522,9 @@ void CTessalyView::OnInitialUpdate()
             child->ShowControlBar(child->RulerBar(id), FALSE, FALSE);
     CRect client;
     GetClientRect(&client);
-    CSize size(std::max<int>(client.Width(), 1), std::max<int>(client.Height(), MIN_CANVAS_HEIGHT));
+    CSize size{std::max<int>(client.Width(), 1), std::max<int>(client.Height(), MIN_CANVAS_HEIGHT)};
     if (doc != nullptr && doc->GetInitialSize().cx > 0)
-        size = CSize(std::max<int>(size.cx, doc->GetInitialSize().cx), std::max<int>(size.cy, doc->GetInitialSize().cy));
+        size = CSize{std::max<int>(size.cx, doc->GetInitialSize().cx), std::max<int>(size.cy, doc->GetInitialSize().cy)};
     if (size.cx != m_nBufferWidth || size.cy != m_nBufferHeight)
         if (PrepareDisplayBuffer(size.cx, size.cy) != nullptr)
             SwapDisplayBuffer();
@@ -516,11 +533,7 @@ void CTessalyView::OnInitialUpdate()
         m_pBred = session->openBredByDocument(this, doc, doc->isBrowseOnly());
         if (errorPending() || m_pBred == nullptr) {
             m_pBred = nullptr;
-            if (errorPending()) {
-                if (MESSAGE_HOST *host = currentMessageHost(); host != nullptr)
-                    host->showMessageBox(formatErrorBoxText(), "", 0);
-                clearError();
-            }
+            showPendingDocviewError();
             return;
         }
         doc->m_pBred = m_pBred;

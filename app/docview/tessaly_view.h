@@ -51,7 +51,7 @@ public:
     int32_t height() const override { return m_nBufferHeight; }
     uint8_t *pixels() override { return m_buffer.empty() ? nullptr : m_buffer.data(); }
     void invalidate(const DISPLAY_RECT &rect) override;
-    void scrollTo(int32_t x, int32_t y) override { ScrollToCanvasPosition(CPoint(x, y)); }
+    void scrollTo(int32_t x, int32_t y) override { ScrollToCanvasPosition(CPoint{x, y}); }
     void setScrollableSize(int32_t w, int32_t h) override { SetPictureSize(w, h); }
     uint8_t *prepareResize(int32_t w, int32_t h) override { return PrepareDisplayBuffer(w, h); }
     void commitResize() override { SwapDisplayBuffer(); }

@@ -303,10 +303,14 @@ TEST(Engine, ASecondStartHandsItsWordsToTheFirstAndRaisesIt)
         ASSERT_TRUE(world.waitForLog("first", "activate\n")) << c.arguments;
         EXPECT_TRUE(world.waitForLog("first", "message ", c.reported)) << c.arguments;
         std::string log = readFile(world.root + "first");
-        if (c.handed.empty())
+        // The words come first; the files they name do not exist here, so
+        // the engine says so before it is raised.
+        if (c.handed.empty()) {
             EXPECT_EQ(log.find("handoff"), std::string::npos) << log;
-        else
+        } else {
             EXPECT_EQ(log.rfind(c.handed, 0), 0u) << log;
+            EXPECT_NE(log.find("activate\n", c.handed.size()), std::string::npos) << log;
+        }
         EXPECT_EQ(second.log.find("shown"), std::string::npos);
     }
     ENGINE_WORLD::stopEngine(first);

@@ -19,20 +19,43 @@
 #include <QStyle>
 #include <QTimerEvent>
 
+#include <algorithm>
 #include <map>
+#include <set>
 #include <memory>
 
 namespace {
 
 CWnd *captureWindow = nullptr;
 
+// The image paints draw into is kept between paints of the same size: a
+// fresh one of a large window costs more in page faults than the paint.
+// It starts each paint white, as a new one does.
+CDIBSection &paintImage(int width, int height)
+{
+    static std::unique_ptr<CDIBSection> kept;
+    if (kept == nullptr || kept->Width() != std::max(width, 1) || kept->Height() != std::max(height, 1))
+        kept = std::make_unique<CDIBSection>(width, height);
+    else
+        std::fill(kept->Bits(), kept->Bits() + std::size_t(kept->Width()) * std::size_t(kept->Height()),
+                  0xFFFFFFFFu);
+    return *kept;
+}
+
 void paintWindow(CWnd *window, QWidget *surface)
 {
-    CDIBSection image(surface->width(), surface->height());
+    // A paint inside a paint (a window painting another) takes its own.
+    static int depth = 0;
+    std::unique_ptr<CDIBSection> own;
+    if (depth > 0)
+        own = std::make_unique<CDIBSection>(surface->width(), surface->height());
+    CDIBSection &image = own != nullptr ? *own : paintImage(surface->width(), surface->height());
+    ++depth;
     {
         CDC dc(image);
         window->OnPaintDC(&dc);
     }
+    --depth;
     QPainter painter(surface);
     painter.drawImage(0, 0, QImage(reinterpret_cast<const uchar *>(image.Bits()), image.Width(),
                                    image.Height(), QImage::Format_RGB32));
@@ -262,7 +285,20 @@ UINT keyFlagsOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
 
 IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
 
-CWnd::CWnd() = default;
+namespace {
+std::set<const CWnd *> &liveWindows()
+{
+    static std::set<const CWnd *> live;
+    return live;
+}
+} // namespace
+
+CWnd::CWnd() { liveWindows().insert(this); }
+
+BOOL CWnd::IsLiveObject(const CWnd *window)
+{
+    return liveWindows().count(window) != 0 && window->m_peer != nullptr && !window->m_peer->destroying;
+}
 
 // The window goes without a word to this object (no PostNcDestroy).
 void CWnd::DropPeer()
@@ -278,6 +314,7 @@ void CWnd::DropPeer()
 
 CWnd::~CWnd()
 {
+    liveWindows().erase(this);
     if (captureWindow == this)
         captureWindow = nullptr;
     DropPeer();

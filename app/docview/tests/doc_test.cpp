@@ -101,7 +101,7 @@ TEST_F(Documents, AFileIsReadOnOpenAndOneThatGivesNoPictureIsRefusedWithAMessage
         ASSERT_NE(tessaly->viewPicture(), nullptr);
         int32_t w = 0, h = 0;
         tessaly->viewPicture()->viewRefSize(&w, &h);
-        EXPECT_EQ(CSize(w, h), c.size) << c.path;
+        EXPECT_EQ((CSize{w, h}), c.size) << c.path;
         EXPECT_TRUE(messages.shown.empty()) << c.path;
     }
 }
@@ -142,7 +142,7 @@ TEST_F(Documents, NativeOpenReadsTheGivenPathAndLeavesAPictureOthersShareAlone)
     EXPECT_FALSE(isNew);
     int32_t w = 0, h = 0;
     made->viewPicture()->viewRefSize(&w, &h);
-    EXPECT_EQ(CSize(w, h), CSize(30, 20));
+    EXPECT_EQ((CSize{w, h}), (CSize{30, 20}));
 }
 
 TEST_F(Documents, NewDocumentsAreNumberedUntitledAndClosingNeverAsksToSave)
@@ -188,7 +188,65 @@ TEST_F(Documents, AnImportImageDocumentNeedsAPendingImage)
     ASSERT_NE(doc->viewPicture(), nullptr);
     int32_t w = 0, h = 0;
     doc->viewPicture()->viewRefSize(&w, &h);
-    EXPECT_EQ(CSize(w, h), CSize(5, 3));
+    EXPECT_EQ((CSize{w, h}), (CSize{5, 3}));
+}
+
+// A document whose window goes while it opens, as when the user closes it
+// under a message the open shows.
+class VANISHING_DOC : public CForeignDoc {
+    DECLARE_DYNCREATE(VANISHING_DOC)
+public:
+    BOOL OnOpenDocument(const char *) override
+    {
+        GetFirstView()->GetParentFrame()->DestroyWindow();
+        return answer;
+    }
+    static BOOL answer;
+};
+IMPLEMENT_DYNCREATE(VANISHING_DOC, CForeignDoc)
+BOOL VANISHING_DOC::answer = FALSE;
+
+TEST_F(Documents, AWindowClosedWhileItsDocumentOpensIsLetGo)
+{
+    auto *docTemplate = new CMultiDocTemplate(159, RUNTIME_CLASS(VANISHING_DOC), RUNTIME_CLASS(CChildFrame),
+                                              RUNTIME_CLASS(CTessalyView));
+    app->AddDocTemplate(docTemplate);
+    for (BOOL answer : {FALSE, TRUE}) {
+        VANISHING_DOC::answer = answer;
+        EXPECT_EQ(docTemplate->OpenDocumentFile((folder + "any.bmp").c_str(), TRUE), nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(frame->MDIChildren().empty());
+        EXPECT_TRUE(docTemplate->Documents().empty());
+    }
+}
+
+} // namespace
+
+#include "foundation/op_raster_mgr.h"
+#include "picture/libraries/picture_directory.h"
+
+#include <cstdio>
+
+namespace {
+
+TEST_F(Documents, ANewPictureTakesANameNoFileOfThePictureFolderHas)
+{
+    // Files an earlier session left in the picture folder under the names
+    // the scratch names would hand out next.
+    PICTURE_DIRECTORY *directory = nullptr;
+    session->viewCurrentPicDir(&directory);
+    ASSERT_NE(directory, nullptr);
+    const std::string pictures = directory->viewPath()->viewString();
+    const int32_t next = OP_RASTER_MGR::viewNameCounter();
+    for (int32_t n = next; n < next + 4; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "pic_%05d", int(n));
+        std::ofstream(pictures + name) << "an earlier session's file";
+    }
+    CTsyDoc *doc = newNativeDocument({20, 10});
+    ASSERT_NE(doc, nullptr) << ::testing::PrintToString(messageTexts());
+    ASSERT_NE(doc->viewPicture(), nullptr);
+    EXPECT_TRUE(messages.shown.empty()) << ::testing::PrintToString(messageTexts());
 }
 
 } // namespace

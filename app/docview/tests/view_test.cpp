@@ -1,0 +1,198 @@
+// The picture view's display: the buffer painted as it is, centring, the
+// scroll steps, the canvas's smallest height, the selection handles.
+#include "app/docview/tests/doc_fixture.h"
+
+#include "editor/display/canvas.h"
+#include "app/afx/qt/peer.h"
+
+#include <QImage>
+
+#include <set>
+
+namespace {
+
+class Views : public DocFixture {
+protected:
+    // A view of a document without a picture (no canvas), or of the file.
+    CTessalyView *openView(const char *path = nullptr)
+    {
+        CDocument *doc = templateOf(159)->OpenDocumentFile(path, TRUE);
+        if (doc == nullptr || doc->Views().empty())
+            return nullptr;
+        return dynamic_cast<CTessalyView *>(doc->Views().front());
+    }
+    void setClientSize(CTessalyView *view, int w, int h)
+    {
+        CFrameWnd *child = view->GetParentFrame();
+        CRect frameRect, client;
+        child->GetWindowRect(&frameRect);
+        view->GetClientRect(&client);
+        child->SetWindowSize(frameRect.Width() + w - client.Width(), frameRect.Height() + h - client.Height());
+        QApplication::processEvents();
+    }
+    static QImage grab(CTessalyView *view)
+    {
+        QApplication::processEvents();
+        return view->Peer()->client()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    // The grab against the buffer: every pixel both cover.
+    static int differences(CTessalyView *view, const QImage &image)
+    {
+        const int w = std::min(view->width(), image.width()), h = std::min(view->height(), image.height());
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t *p = view->pixels() + (std::size_t(y) * std::size_t(view->width()) + std::size_t(x)) * 4;
+                if (image.pixel(x, y) != qRgb(p[1], p[2], p[3]))
+                    ++wrong;
+            }
+        return wrong;
+    }
+};
+
+TEST_F(Views, ASmallPageIsCentredByHalfTheFreeSpaceAndTheOffsetsResetOnceOnShrinking)
+{
+    CTessalyView *view = openView();
+    ASSERT_NE(view, nullptr);
+    setClientSize(view, 300, 200);
+    view->SetPictureSize(100, 81);
+    EXPECT_EQ(view->GetCentringOffsets(), (CPoint{100, 59}));
+    struct STEP {
+        CSize client;
+        CPoint offsets;
+    } steps[] = {
+        {{401, 300}, {150, 109}},  // grown: centred again
+        {{300, 60}, {100, 0}},      // lower than the page: only across
+        {{80, 60}, {0, 0}},         // smaller both ways: no offsets
+        {{90, 70}, {0, 0}},
+        {{120, 70}, {10, 0}},
+    };
+    for (const STEP &step : steps) {
+        setClientSize(view, step.client.cx, step.client.cy);
+        EXPECT_EQ(view->GetCentringOffsets(), step.offsets) << step.client.cx << "x" << step.client.cy;
+    }
+}
+
+TEST_F(Views, AnUnchangedPageSizeKeepsTheBarsAndStepsStopAtThePageEdge)
+{
+    CTessalyView *view = openView();
+    ASSERT_NE(view, nullptr);
+    setClientSize(view, 300, 200);
+    view->SetPictureSize(1000, 800);
+    view->SetScrollSizes(MM_TEXT, {1000, 800}, {250, 150}, {7, 9});
+    view->SetPictureSize(1000, 800);
+    int mode = 0;
+    CSize total, page, line;
+    view->GetDeviceScrollSizes(mode, total, page, line);
+    EXPECT_EQ(line, (CSize{7, 9}));
+    view->SetPictureSize(1000, 801);
+    view->GetDeviceScrollSizes(mode, total, page, line);
+    EXPECT_EQ(total, (CSize{1000, 801}));
+    EXPECT_NE(line, (CSize{7, 9}));
+
+    view->SetPictureSize(1000, 800);
+    CRect client;
+    view->GetClientRect(&client);
+    // The far edge: the page less what the client shows.
+    const int32_t ex = 1000 - client.Width(), ey = 800 - client.Height();
+    struct STEP {
+        CSize step;
+        CPoint before, after;
+    } steps[] = {
+        {{-50, -50}, {0, 0}, {0, 0}},
+        {{900, 0}, {0, 0}, {ex, 0}},
+        {{0, 900}, {ex, 0}, {ex, ey}},
+        {{-30, -40}, {ex, ey}, {ex - 30, ey - 40}},
+        {{-1000, -1000}, {ex - 30, ey - 40}, {0, 0}},
+    };
+    for (const STEP &s : steps) {
+        view->ScrollToPosition(s.before);
+        view->OnScrollBy(s.step, TRUE);
+        EXPECT_EQ(view->GetDeviceScrollPosition(), s.after) << s.step.cx << "," << s.step.cy;
+    }
+    // A page the client shows whole: no step either way.
+    view->SetPictureSize(200, 100);
+    view->ScrollToPosition({0, 0});
+    EXPECT_FALSE(view->OnScrollBy({40, 40}, TRUE));
+    EXPECT_EQ(view->GetDeviceScrollPosition(), (CPoint{0, 0}));
+}
+
+TEST_F(Views, HandlesOfASmallFrameArePulledApartAndClippedAtZero)
+{
+    CTessalyView *view = openView();
+    ASSERT_NE(view, nullptr);
+    BBOX narrow(20, 10, 13, 40);  // 4 pixels wide, 21 high
+    view->LayoutSelectionHandles(&narrow);
+    const CRect expected[8] = {
+        {7, 17, 10, 23},  {11, 17, 13, 23}, {14, 17, 17, 23}, {13, 27, 17, 33},
+        {14, 38, 17, 44}, {11, 38, 13, 44}, {7, 38, 10, 44},  {7, 27, 11, 33},
+    };
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(view->HandleRects()[i], expected[i]) << "handle " << i;
+
+    BBOX wide(100, 100, 199, 149);
+    view->LayoutSelectionHandles(&wide);
+    EXPECT_EQ(view->HandleRects()[0], (CRect{97, 97, 103, 103}));
+    EXPECT_EQ(view->HandleRects()[1], (CRect{147, 97, 153, 103}));
+    EXPECT_EQ(view->HandleRects()[4], (CRect{197, 147, 203, 153}));
+
+    BBOX corner(0, 0, 1, 1);
+    view->LayoutSelectionHandles(&corner);
+    for (int i = 0; i < 8; ++i) {
+        const CRect &r = view->HandleRects()[i];
+        EXPECT_GE(r.left, 0) << i;
+        EXPECT_GE(r.top, 0) << i;
+        EXPECT_GE(r.right, 0) << i;
+        EXPECT_GE(r.bottom, 0) << i;
+    }
+    EXPECT_EQ(view->HandleRects()[0], (CRect{0, 0, 0, 0}));
+}
+
+TEST_F(Views, AnEndOfScrollNoticeShowsWhatTheBufferHoldsNow)
+{
+    CTessalyView *view = openView();
+    ASSERT_NE(view, nullptr);
+    setClientSize(view, 120, 90);
+    ASSERT_NE(view->PrepareDisplayBuffer(120, 90), nullptr);
+    view->SwapDisplayBuffer();
+    std::fill(view->pixels(), view->pixels() + 120 * 90 * 4, uint8_t(40));
+    view->Invalidate(FALSE);
+    EXPECT_EQ(grab(view).pixel(60, 45), qRgb(40, 40, 40));
+    // The canvas writes without telling; the end of the gesture shows it.
+    for (int i = 0; i < 120 * 90; ++i) {
+        view->pixels()[i * 4 + 1] = 200;
+        view->pixels()[i * 4 + 2] = 10;
+        view->pixels()[i * 4 + 3] = 99;
+    }
+    QApplication::processEvents();
+    view->SendMessage(WM_HSCROLL, SB_ENDSCROLL, 0);
+    EXPECT_EQ(grab(view).pixel(60, 45), qRgb(200, 10, 99));
+}
+
+TEST_F(Views, TheScreenShowsTheCanvasBufferPixelForPixelAndItsHeightIsAtLeast84)
+{
+    const std::string path = writeImage("gradient.bmp", 150, 100, "BMP");
+    CTessalyView *view = openView(path.c_str());
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->Canvas(), nullptr) << ::testing::PrintToString(messageTexts());
+    setClientSize(view, 170, 120);
+    EXPECT_EQ(view->width(), 170);
+    EXPECT_EQ(view->height(), 120);
+    for (int32_t level : {0, -1}) {
+        view->Canvas()->zoomTo(level);
+        ASSERT_FALSE(errorPending());
+        view->Canvas()->repaintWindow();
+        const QImage image = grab(view);
+        EXPECT_EQ(differences(view, image), 0) << "zoom level " << level;
+        // Something of the picture is shown, not one flat colour.
+        std::set<QRgb> colours;
+        for (int x = 0; x < view->width(); x += 5)
+            colours.insert(image.pixel(x, view->height() / 2));
+        EXPECT_GT(colours.size(), 4u) << "zoom level " << level;
+    }
+    setClientSize(view, 170, 30);
+    EXPECT_EQ(view->width(), 170);
+    EXPECT_EQ(view->height(), 84);
+}
+
+} // namespace
