@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/long_point.h"
 #include "foundation/session_services.h"
@@ -221,6 +222,10 @@ public:
     void takeIntermediateImage(PIX_STORE *image) override;
     // The open editors.
     BRED_LIST *viewBredList() const { return bredList; }
+    // The pictures whose pending pieces idle time renders one slice at a
+    // time after the current picture's: those of the open editors, in the
+    // order the editors were opened, each picture once.
+    std::vector<PICTURE *> viewPendingPictures() const;
     // A new view over a document: its editor is made, made current and
     // listed.  On failure the editor that was current stays current, the
     // new one is neither listed nor kept, and the error stays pending.

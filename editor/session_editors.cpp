@@ -1,5 +1,6 @@
 // The session's current editor and picture, opening, closing and
 // performing, the clone and reveal records and the display refresh.
+#include <algorithm>
 #include <exception>
 
 #include "editor/bred.h"
@@ -98,6 +99,19 @@ void SESSION::setCurrentBred(BRED *bred)
     viewCurrentToolOp(&op);
     if (op != nullptr)
         op->noteCurrentPicture(bred->viewPicture());
+}
+
+std::vector<PICTURE *> SESSION::viewPendingPictures() const
+{
+    std::vector<PICTURE *> pictures;
+    if (bredList == nullptr)
+        return pictures;
+    for (BRED *bred : bredList->viewEditors()) {
+        PICTURE *picture = bred->viewPicture();
+        if (picture != nullptr && std::find(pictures.begin(), pictures.end(), picture) == pictures.end())
+            pictures.push_back(picture);
+    }
+    return pictures;
 }
 
 BRED *SESSION::openBredByDocument(DISPLAY_SURFACE *pane, SESSION_DOCUMENT *document, Boolean browseOnly)

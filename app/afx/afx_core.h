@@ -77,6 +77,9 @@ enum : UINT {
     WM_RBUTTONDOWN = 0x0204,
     WM_RBUTTONUP = 0x0205,
     WM_MOUSEWHEEL = 0x020A,
+    // Files dropped on a window that accepts them: wParam is the HDROP,
+    // which the handler ends with DragFinish (default handling frees it).
+    WM_DROPFILES = 0x0233,
     WM_USER = 0x0400,
     // A notification handed back to the control that sent it (the
     // ..._REFLECT entries): the message plus this.

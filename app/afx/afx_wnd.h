@@ -77,6 +77,9 @@ public:
     static BOOL IsLiveObject(const CWnd *window);
     BOOL IsWindow() const { return m_peer != nullptr; }
     WND_PEER *Peer() const { return m_peer; }
+    // Files dragged in from another program and dropped on the window
+    // arrive as WM_DROPFILES (afx_ole.h has the list's calls).
+    void DragAcceptFiles(BOOL bAccept = TRUE);
 
     // SendMessage calls the window procedure now; PostMessage queues the
     // message on the event loop, to run after the current handler returns.
@@ -326,6 +329,10 @@ public:
     // Brings the menu's items up to date through the routing (before a
     // popup shows).
     void UpdateMenuItems(UINT nIDResource);
+    // The stand-in's own: the frame's menu bar taken away (a full-screen
+    // frame) or put back; the menu and its accelerators stay the frame's.
+    void ShowMenuBar(BOOL bShow);
+    BOOL IsMenuBarShown() const;
     // Creates the view of the class in this frame, attached to the document.
     CView *CreateView(const CRuntimeClass *viewClass, CDocument *pDoc);
     void PostNcDestroy() override;

@@ -12,6 +12,7 @@
 
 #include "app/afx/afx_common_dlg.h"
 #include "app/docview/docview_host.h"
+#include "editor/bred.h"
 #include "editor/session_picture_ops.h"
 #include "formats/custom_file_select.h"
 #include "formats/dialogs/format_option_dialogs.h"

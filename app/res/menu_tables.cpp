@@ -44,6 +44,8 @@ constexpr MENU_TEMPLATE_ITEM kEngineFrameMenu[] = {
     {1, "&General...", ID_ENGINE_GENERAL},
     {1, "&Measurements...", ID_ENGINE_MEASUREMENTS},
     {0, "&Window", 0},
+    {1, "&Full Screen\tCtrl+Space", ID_ENGINE_FULL_SCREEN},
+    {1, "", 0},
     {1, "&Cascade", ID_WINDOW_CASCADE},
     {1, "&Tile", ID_WINDOW_TILE_HORZ},
     {0, "&Help", 0},
@@ -57,6 +59,7 @@ constexpr ACCEL_ENTRY kEngineFrameAccel[] = {
     {FVIRTKEY | FCONTROL, 'R', ID_VIEW_SHOW_RULER},
     {FVIRTKEY | FCONTROL, 'Q', ID_ENGINE_RETURN_TO_GALLERY},
     {FVIRTKEY | FALT, 'X', ID_ENGINE_EXIT},
+    {FVIRTKEY | FCONTROL, ' ', ID_ENGINE_FULL_SCREEN},
 };
 
 constexpr MENU_TABLE kMenus[] = {

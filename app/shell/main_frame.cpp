@@ -1,14 +1,21 @@
 #include "app/shell/main_frame.h"
 
+#include "app/afx/afx_ole.h"
 #include "app/afx/afx_script.h"
+#include "app/docview/child_frame.h"
 #include "app/docview/tessaly_doc.h"
 #include "app/res/resource_ids.h"
+#include "app/res/window_styles.h"
 #include "app/shell/tessaly_app.h"
+#include "editor/session.h"
+#include "editor/source_pictures.h"
 #include "effects/ty_utilities.h"
+#include "foundation/error_slots.h"
 #include "platform/message_host.h"
 #include "resources/string_table.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -21,18 +28,103 @@ IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_MESSAGE(WM_CLOSE, OnCloseMessage)
     ON_MESSAGE(WM_DRAIN_HANDOFF, OnDrainHandOff)
+    ON_MESSAGE(WM_DROPFILES, OnDropFiles)
     ON_COMMAND(ID_ENGINE_RETURN_TO_GALLERY, OnReturnToGallery)
+    ON_COMMAND(ID_ENGINE_FULL_SCREEN, ToggleFullScreen)
+    ON_UPDATE_COMMAND_UI(ID_ENGINE_FULL_SCREEN, OnUpdateFullScreen)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() { WriteSourceSettings(); }
 
 BOOL CMainFrame::Create(UINT nIDResource)
 {
     if (!LoadFrame(nIDResource))
         return FALSE;
     SetWindowText(loadString(57346));
+    return CreateBars() && ReadSourceSettings();
+}
+
+// ---- Source images.
+
+namespace {
+
+constexpr const char *SOURCE_SECTION = "General";
+
+std::string numbered(const char *name, int i) { return name + std::to_string(i); }
+
+SRC_PICTURE_ARRAY *sourceSlots()
+{
+    SESSION *session = SESSION::current();
+    return session != nullptr ? session->viewSourcePictures() : nullptr;
+}
+
+} // namespace
+
+BOOL CMainFrame::ReadSourceSettings()
+{
+    CWinApp *app = AfxGetApp();
+    if (app == nullptr)
+        return TRUE;
+    for (int i = 0; i < RECENT_SOURCE_COUNT; ++i) {
+        std::string name = app->GetProfileString(SOURCE_SECTION, numbered("RecentSrcImage", i).c_str(), "");
+        if (name.empty())
+            break;
+        m_recentSrcImages[i] = name;
+    }
+    SRC_PICTURE_ARRAY *slots = sourceSlots();
+    if (slots == nullptr)
+        return TRUE;
+    for (int i = 0; i < SRC_PICTURE_ARRAY::SLOT_COUNT; ++i) {
+        std::string name = app->GetProfileString(SOURCE_SECTION, numbered("SourceImage", i).c_str(), "");
+        slots->setSrcPictureAt(i, name.empty() ? nullptr : name.c_str(), nullptr);
+        if (!errorPending())
+            slots->setSrcCheckFlag(
+                i, int16_t(app->GetProfileInt(SOURCE_SECTION, numbered("SrcUpdateMethod", i).c_str(), -1)));
+        if (errorPending()) {
+            if (CTessalyApp *engine = TessalyApp(); engine != nullptr)
+                engine->ShowPendingError();
+            else
+                clearError();
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+void CMainFrame::WriteSourceSettings()
+{
+    CWinApp *app = AfxGetApp();
+    if (app == nullptr)
+        return;
+    if (SRC_PICTURE_ARRAY *slots = sourceSlots(); slots != nullptr) {
+        for (int i = 0; i < SRC_PICTURE_ARRAY::SLOT_COUNT; ++i) {
+            const char *name = nullptr;
+            slots->viewSrcPictureAt(i, &name, nullptr);
+            app->WriteProfileString(SOURCE_SECTION, numbered("SourceImage", i).c_str(), name != nullptr ? name : "");
+            app->WriteProfileInt(SOURCE_SECTION, numbered("SrcUpdateMethod", i).c_str(), slots->viewSrcCheckFlag(i));
+        }
+        clearError();
+    }
+    for (int i = 0; i < RECENT_SOURCE_COUNT; ++i)
+        app->WriteProfileString(SOURCE_SECTION, numbered("RecentSrcImage", i).c_str(), m_recentSrcImages[i].c_str());
+}
+
+BOOL CMainFrame::CreateBars()
+{
+    if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT,
+                               WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC | CBRS_TOOLTIPS | CBRS_FLYBY |
+                                   CBRS_GRIPPER) ||
+        !m_wndToolBar.LoadToolBar(IDR_ENGINE_FRAME))
+        return FALSE;
+    static const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+    if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, ID_ENGINE_STATUS_BAR) ||
+        !m_wndStatusBar.SetIndicators(indicators, int(std::size(indicators))))
+        return FALSE;
+    m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);
+    EnableDocking(CBRS_ALIGN_ANY);
+    DockControlBar(&m_wndToolBar);
     return TRUE;
 }
 
@@ -78,6 +170,28 @@ void CMainFrame::DrainHandOffList()
 LRESULT CMainFrame::OnDrainHandOff(WPARAM, LPARAM)
 {
     DrainHandOffList();
+    return 0;
+}
+
+LRESULT CMainFrame::OnDropFiles(WPARAM wParam, LPARAM)
+{
+    HDROP drop = reinterpret_cast<HDROP>(wParam);
+    std::vector<std::string> names;
+    for (UINT i = 0; i < DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0); ++i) {
+        std::string name(DragQueryFile(drop, i, nullptr, 0), '\0');
+        DragQueryFile(drop, i, name.data(), UINT(name.size() + 1));
+        names.push_back(name);
+    }
+    DragFinish(drop);
+    SetFocus();
+    CTessalyApp *app = TessalyApp();
+    if (app == nullptr)
+        return 0;
+    for (const std::string &name : names) {
+        app->m_openedByUser = 1;
+        CTessalyDoc::s_openedByUser = 1;
+        app->OpenDocumentFile(name.c_str());
+    }
     return 0;
 }
 
@@ -163,6 +277,85 @@ void CMainFrame::AddRecentDocument(CDocument *pDoc, BOOL)
     m_recentDocuments.push_front(pDoc);
 }
 
+void CMainFrame::ShowEditingWindows(BOOL bShow)
+{
+    if (!bShow)
+        return;
+    if (auto *child = dynamic_cast<CChildFrame *>(MDIGetActive()); child != nullptr) {
+        child->ShowWindow(SW_SHOW);
+        child->EnableCloseItem(TRUE);
+    }
+}
+
+// ---- Full screen.
+
+void CMainFrame::ToggleFullScreen()
+{
+    // Leaving, the window that went full screen comes back, even when
+    // another has become active since.
+    CMDIChildWnd *active = MDIGetActive();
+    if (m_bFullScreen) {
+        const std::vector<CMDIChildWnd *> children = MDIChildren();
+        if (std::find(children.begin(), children.end(), m_pFullScreenChild) != children.end())
+            active = m_pFullScreenChild;
+    }
+    auto *child = dynamic_cast<CChildFrame *>(active);
+    if (child == nullptr || !child->IsWindow() || child->GetActiveView() == nullptr)
+        return;
+    m_pFullScreenChild = child;
+    ShowWindow(SW_HIDE);
+    if (!m_bFullScreen) {
+        m_childWasMaximized = child->IsZoomed() != FALSE;
+        m_frameWasMaximized = IsZoomed() != FALSE;
+        for (CControlBar *bar : {static_cast<CControlBar *>(&m_wndStatusBar), static_cast<CControlBar *>(&m_wndToolBar)})
+            if (bar->IsVisible())
+                ShowControlBar(bar, FALSE, FALSE);
+        ModifyStyle(WS_CAPTION | WS_VSCROLL | WS_HSCROLL, 0);
+        ShowMenuBar(FALSE);
+        m_bFullScreen = TRUE;
+        child->ToggleFullScreen();
+        if (!m_frameWasMaximized)
+            ShowWindow(SW_MAXIMIZE);
+        if (!m_childWasMaximized)
+            child->ShowWindow(SW_MAXIMIZE);
+    } else {
+        for (CControlBar *bar : {static_cast<CControlBar *>(&m_wndStatusBar), static_cast<CControlBar *>(&m_wndToolBar)})
+            if (!bar->IsVisible())
+                ShowControlBar(bar, TRUE, FALSE);
+        ShowMenuBar(TRUE);
+        ModifyStyle(0, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+        m_bFullScreen = FALSE;
+        child->ToggleFullScreen();
+        child->ShowWindow(m_childWasMaximized ? SW_MAXIMIZE : SW_RESTORE);
+        ShowWindow(m_frameWasMaximized ? SW_MAXIMIZE : SW_RESTORE);
+    }
+    ShowWindow(SW_SHOW);
+    Invalidate();
+}
+
+void CMainFrame::OnUpdateFullScreen(CCmdUI *pCmdUI)
+{
+    PICTURE *picture = nullptr;
+    if (SESSION *session = SESSION::current(); session != nullptr)
+        session->viewCurrentPicture(&picture);
+    pCmdUI->Enable(picture != nullptr);
+}
+
+void CMainFrame::RestoreFromFullScreen(CWnd *pOther)
+{
+    if (!m_bFullScreen)
+        return;
+    CWnd *wasFull = m_pFullScreenChild;
+    const bool wasMaximized = m_childWasMaximized;
+    ToggleFullScreen();
+    if (pOther != nullptr && pOther != wasFull) {
+        pOther->ShowWindow(SW_RESTORE);
+        if (wasMaximized)
+            pOther->ShowWindow(SW_MAXIMIZE);
+        pOther->Invalidate();
+    }
+}
+
 // ---- Closing and placement.
 
 void CMainFrame::SaveWindowPlacement()
@@ -215,6 +408,8 @@ void CMainFrame::OnClose()
     SaveWindowPlacement();
     if (app != nullptr)
         app->WriteProfileInt("Apps", "Palettes", app->m_palettes);
+    // The session may be gone before the frame object is.
+    WriteSourceSettings();
     CMDIFrameWnd::DefWindowProc(WM_CLOSE, 0, 0);
 }
 

@@ -7,6 +7,7 @@
 // document is open, and keeps its placement in the "Apps" section.
 #pragma once
 
+#include "app/afx/afx_bars.h"
 #include "app/afx/afx_wnd.h"
 
 #include <deque>
@@ -24,8 +25,21 @@ public:
     CMainFrame();
     ~CMainFrame() override;
 
-    // Loads the frame from the resource: menu, title.
+    // Loads the frame from the resource: menu, title, the toolbar docked at
+    // the top and the status bar with its message pane and the CAP, NUM
+    // and SCRL indicators.  FALSE when any of them cannot be made.
     BOOL Create(UINT nIDResource);
+    CToolBar &ToolBar() { return m_wndToolBar; }
+    // The recently used source images ("RecentSrcImage0" to 9 of section
+    // "General"), read when the frame is made and written when it goes.
+    static constexpr int RECENT_SOURCE_COUNT = 10;
+    std::string m_recentSrcImages[RECENT_SOURCE_COUNT];
+    // The session's source slots and the recent source images from and to
+    // section "General": read when the frame is made (FALSE, the error
+    // shown, when a slot refuses), written when it closes and goes.
+    BOOL ReadSourceSettings();
+    void WriteSourceSettings();
+    CStatusBar &StatusBar() { return m_wndStatusBar; }
 
     // The hand-off list: words in arrival order.
     void AddHandOffWords(const std::vector<std::string> &words);
@@ -54,10 +68,29 @@ public:
     // The documents still open, most recent first.
     const std::deque<CDocument *> &RecentDocuments();
 
+    // Full-screen mode on the active document frame: the frame's bars,
+    // menu and caption go, it and the document frame fill the screen; the
+    // second toggle puts everything back as it was.  Nothing without an
+    // active document frame with a view.
+    void ToggleFullScreen();
+    void OnUpdateFullScreen(CCmdUI *pCmdUI);
+    BOOL IsFullScreen() const { return m_bFullScreen; }
+    // Leaves full-screen mode for a document window about to become
+    // active (nothing while the mode is off).
+    void RestoreFromFullScreen(CWnd *pOther);
+
+    // The windows of editing shown with the frame or hidden with it: the
+    // active document's window shows, its Close item greyed (the engine's
+    // client ends the editing, not the window).  The palettes of the
+    // operation list and the key frames join as they are built.
+    void ShowEditingWindows(BOOL bShow);
+
     void SaveWindowPlacement();
     void OnClose();
     void OnReturnToGallery();
     LRESULT OnDrainHandOff(WPARAM, LPARAM);
+    // Files dropped on the frame open as if the shell had asked.
+    LRESULT OnDropFiles(WPARAM, LPARAM);
     LRESULT OnCloseMessage(WPARAM, LPARAM);
 
     // The end-of-editing event for the automation client; counted until the
@@ -67,6 +100,15 @@ public:
     DECLARE_MESSAGE_MAP()
 
 private:
+    BOOL CreateBars();
+
+    BOOL m_bFullScreen = FALSE;
+    CMDIChildWnd *m_pFullScreenChild = nullptr;
+    bool m_childWasMaximized = false;
+    bool m_frameWasMaximized = false;
+
+    CStatusBar m_wndStatusBar;
+    CToolBar m_wndToolBar;
     std::deque<std::string> m_handOff;
     std::deque<CDocument *> m_recentDocuments;
     CWnd *m_pCommandWindow = nullptr;

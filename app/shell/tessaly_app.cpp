@@ -12,6 +12,8 @@
 #include "app/res/resource_ids.h"
 #include "app/shell/main_frame.h"
 #include "foundation/error_slots.h"
+#include "picture/picture/picture.h"
+#include "pixels/curr_pix_store.h"
 #include "platform/message_host.h"
 #include "platform/user_folders.h"
 #include "resources/string_table.h"
@@ -55,19 +57,32 @@ bool writeWholeFile(const std::string &path, const std::string &text)
 }
 
 // What idle processing renders when nobody installed anything else: the
-// session's current picture has no pieces pending and there is no list of
-// pending pictures until the picture model keeps them.
+// session's current picture, then the pictures of its open editors, one
+// thumbnail tile of a picture's source store a slice.
+PICTURE *idleCurrentPicture()
+{
+    PICTURE *picture = nullptr;
+    if (SESSION *session = SESSION::current(); session != nullptr)
+        session->viewCurrentPicture(&picture);
+    return picture;
+}
+
 class SESSION_IDLE_RENDERING : public IDLE_RENDERING {
 public:
-    bool hasCurrentPicture() override
+    bool hasCurrentPicture() override { return idleCurrentPicture() != nullptr; }
+    bool currentHasPendingPieces() override
     {
-        PICTURE *picture = nullptr;
-        if (SESSION *session = SESSION::current(); session != nullptr)
-            session->viewCurrentPicture(&picture);
-        return picture != nullptr;
+        PIX_STORE *store = nullptr;
+        if (PICTURE *picture = idleCurrentPicture(); picture != nullptr)
+            picture->viewSrcPixStore(&store);
+        auto *source = dynamic_cast<CURR_PIX_STORE *>(store);
+        return source != nullptr && source->isChanged();
     }
-    bool currentHasPendingPieces() override { return false; }
-    int renderCurrentSlice() override { return 0; }
+    int renderCurrentSlice() override
+    {
+        PICTURE *picture = idleCurrentPicture();
+        return picture != nullptr && picture->updateThumbnailStep() ? 1 : 0;
+    }
     bool hasCurrentEditor() override
     {
         BRED *editor = nullptr;
@@ -75,8 +90,24 @@ public:
             session->viewCurrentBred(&editor);
         return editor != nullptr;
     }
-    int32_t pendingPictureCount() override { return -1; }
-    int renderPendingSlice(int32_t) override { return 0; }
+    int32_t pendingPictureCount() override
+    {
+        SESSION *session = SESSION::current();
+        if (session == nullptr || session->viewBredList() == nullptr)
+            return -1;
+        pictures = session->viewPendingPictures();
+        return int32_t(pictures.size());
+    }
+    int renderPendingSlice(int32_t index) override
+    {
+        if (index < 0 || std::size_t(index) >= pictures.size())
+            return 0;
+        return pictures[std::size_t(index)]->updateThumbnailStep() ? 1 : 0;
+    }
+
+private:
+    // The list as last counted: the slice that follows serves one of them.
+    std::vector<PICTURE *> pictures;
 };
 
 class APP_TEXT_EDIT_COMMAND : public TEXT_EDIT_COMMAND {
@@ -149,9 +180,11 @@ BOOL CTessalyApp::InitInstance()
     if (m_commandLine.mode == START_EDITOR) {
         m_endsWhenHidden = TRUE;
         ShowMainWindow(TRUE);
+        // The files open, or are reported, before anything else reaches
+        // the window.
         if (!m_commandLine.words.empty()) {
             MainFrame()->AddHandOffWords(m_commandLine.words);
-            MainFrame()->PostMessage(WM_DRAIN_HANDOFF);
+            MainFrame()->DrainHandOffList();
         }
         return TRUE;
     }
@@ -291,6 +324,7 @@ BOOL CTessalyApp::InitEngine()
     }
     m_pMainWnd = frame;
     LoadPreferences();
+    frame->DragAcceptFiles();
     if (m_placement.showCmd == SW_SHOWMAXIMIZED_PLACEMENT)
         m_wasMaximized = 1;
     m_placement.showCmd = SW_HIDE;
@@ -477,15 +511,33 @@ void CTessalyApp::UpdateAllDocuments(int32_t value)
                 tessaly->ApplyUnitChange(value);
 }
 
-// The Tools palette is not part of the program yet, so a new child keeps
-// the place the frame gave it.
-void CTessalyApp::PlaceActiveChild() {}
+// A new child ends full-screen mode (the window that went full screen
+// comes back, the new one takes its form).  The Tools palette is not part
+// of the program yet, so the child keeps the place the frame gave it.
+void CTessalyApp::PlaceActiveChild()
+{
+    if (CMainFrame *frame = MainFrame(); frame != nullptr && frame->IsFullScreen())
+        frame->RestoreFromFullScreen(frame->MDIGetActive());
+}
 
 CMainFrame *CTessalyApp::MainFrame() const
 {
     return m_pMainWnd != nullptr && m_pMainWnd->IsKindOf(RUNTIME_CLASS(CMainFrame))
                ? static_cast<CMainFrame *>(m_pMainWnd)
                : nullptr;
+}
+
+// The window's outer rectangle, frame included, becomes the rectangle
+// given, as the one kept at the last hide was read: the window's frame
+// would otherwise grow it at every show.
+void CTessalyApp::PlaceOuterRect(CWnd *window, const CRect &outer)
+{
+    window->MoveWindow(outer);
+    CRect got;
+    window->GetWindowRect(&got);
+    if (got != outer)
+        window->MoveWindow(CRect{2 * outer.left - got.left, 2 * outer.top - got.top, 2 * outer.right - got.right,
+                                 2 * outer.bottom - got.bottom});
 }
 
 void CTessalyApp::ShowMainWindow(BOOL show)
@@ -498,7 +550,20 @@ void CTessalyApp::ShowMainWindow(BOOL show)
             m_placement.showCmd = SW_SHOWMAXIMIZED_PLACEMENT;
             m_wasMaximized = 0;
         }
-        frame->ShowWindow(SW_SHOW);
+        // The placement kept from the last run or the last hide.
+        // A window shown normally is placed once it stands, with its frame.
+        const CRect &normal = m_placement.rcNormalPosition;
+        const bool placed = normal.Width() > 0 && normal.Height() > 0;
+        if (m_placement.showCmd == SW_SHOWMAXIMIZED_PLACEMENT) {
+            if (placed)
+                frame->MoveWindow(normal);
+            frame->ShowWindow(SW_MAXIMIZE);
+        } else {
+            frame->ShowWindow(SW_SHOWNORMAL);
+            if (placed)
+                PlaceOuterRect(frame, normal);
+        }
+        frame->ShowEditingWindows(TRUE);
         frame->ActivateFromOutside();
         AfxScriptLog("shown");
         if (m_session != nullptr) {
@@ -508,10 +573,15 @@ void CTessalyApp::ShowMainWindow(BOOL show)
                 ShowPendingError();
         }
     } else {
-        CRect rect;
-        frame->GetWindowRect(&rect);
-        m_placement.rcNormalPosition = rect;
+        // A maximized frame keeps the rectangle it had before.
+        if (!frame->IsZoomed()) {
+            CRect rect;
+            frame->GetWindowRect(&rect);
+            m_placement.rcNormalPosition = rect;
+        }
+        m_placement.showCmd = frame->IsZoomed() ? SW_SHOWMAXIMIZED_PLACEMENT : SW_SHOWNORMAL_PLACEMENT;
         frame->ShowWindow(SW_HIDE);
+        frame->ShowEditingWindows(FALSE);
         AfxScriptLog("hidden");
     }
 }

@@ -126,6 +126,7 @@ public:
     void UpdateAllDocuments(int32_t value);
     void PlaceActiveChild();
     void ShowMainWindow(BOOL show);
+    static void PlaceOuterRect(CWnd *window, const CRect &outer);
     CMainFrame *MainFrame() const;
 
     // The standard error box: TRUE when an error was pending (shown unless

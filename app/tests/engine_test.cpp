@@ -31,6 +31,14 @@ std::string readFile(const std::string &path)
 
 std::string shellQuoted(const std::string &text) { return "'" + text + "'"; }
 
+std::size_t occurrences(const std::string &text, const std::string &part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
 // A fresh folder with the XDG folders of one run and, when asked, a
 // dbus-daemon of its own whose address only the runs' children get; the
 // daemon is stopped by its pid.
@@ -83,9 +91,10 @@ public:
 
     // An engine that runs until stopped; answers its pid once it owns the
     // bus name.
-    pid_t startEngine(const std::string &arguments, const std::string &log)
+    pid_t startEngine(const std::string &arguments, const std::string &log, const std::string &answers = "")
     {
-        std::string command = "exec " + environment(log) + "LW_SCRIPTED_ANSWERS= " + LW_ENGINE_PROGRAM + " " + arguments + " 2>/dev/null";
+        std::string command = "exec " + environment(log) + "LW_SCRIPTED_ANSWERS=" + shellQuoted(answers) + " " +
+                              LW_ENGINE_PROGRAM + " " + arguments + " 2>/dev/null";
         pid_t pid = 0;
         const char *argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
         if (::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char **>(argv), environ) != 0)
@@ -118,11 +127,12 @@ public:
         return output.find("boolean true") != std::string::npos;
     }
 
-    // Waits until the log holds the text (the engine answers from its loop).
-    bool waitForLog(const std::string &log, const std::string &text) const
+    // Waits until the log holds the text (the engine answers from its
+    // loop), as many times as asked.
+    bool waitForLog(const std::string &log, const std::string &text, std::size_t times = 1) const
     {
         for (int tries = 0; tries < 200; ++tries) {
-            if (readFile(root + log).find(text) != std::string::npos)
+            if (occurrences(readFile(root + log), text) >= times)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
@@ -193,27 +203,48 @@ TEST(Engine, ScriptedStepsAnswerTheModalDialogAStepOpened)
         << run.log;
 }
 
-// A picture file the engine really reads: a 2 x 1 bitmap of 24 bits.
+// A 2 x 2 bitmap of 24-bit pixels, bottom row first, rows padded to 4 bytes.
 void writeSmallBitmap(const std::string &path)
 {
-    const unsigned char bytes[] = {
-        'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,           // file header
-        40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,  // info header
-        8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0, 0, 255, 255, 0, 0, 0, 0,                                 // one row, padded
+    auto le = [](std::string &out, uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out += char((value >> (8 * i)) & 0xFF);
     };
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes), sizeof bytes);
+    std::string bmp = "BM";
+    le(bmp, 14 + 40 + 16, 4);
+    le(bmp, 0, 4);
+    le(bmp, 14 + 40, 4);
+    le(bmp, 40, 4);
+    le(bmp, 2, 4);
+    le(bmp, 2, 4);
+    le(bmp, 1, 2);
+    le(bmp, 24, 2);
+    for (int i = 0; i < 6; ++i)
+        le(bmp, 0, 4);
+    for (int row = 0; row < 2; ++row) {
+        bmp += std::string("\x10\x80\xF0\x10\x80\xF0", 6);
+        le(bmp, 0, 2);
+    }
+    std::ofstream(path, std::ios::binary) << bmp;
 }
 
-TEST(Engine, TheEditorOpensTheFilesItIsGiven)
+// The files given open, each in its window; a missing file, one that is
+// no picture and a name without a picture extension are each reported by
+// a message, and none of them leaves a window behind.
+TEST(Engine, TheEditorOpensTheFilesItIsGivenAndReportsTheOthers)
 {
     ENGINE_WORLD world(false);
-    const std::string sea = world.root + "sea.bmp";
-    writeSmallBitmap(sea);
-    auto run = world.run("--editor " + sea + " notes.txt", "log:children;menu:File/Exit", "log", "msgbox=ok");
+    writeSmallBitmap(world.root + "sea.bmp");
+    std::ofstream(world.root + "garbage.tif") << "no picture here\n";
+    auto run = world.run("--editor " + shellQuoted(world.root + "sea.bmp") + " " + shellQuoted(world.root + "gone.tif") +
+                             " " + shellQuoted(world.root + "garbage.tif") + " notes.txt",
+                         "log:children;menu:File/Exit", "log", "dialog=ok;dialog=ok;msgbox=ok");
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.log.find("msgbox 0x2040 \"File can't be read\" \"notes.txt\" -> ok\nchildren 1\n"), std::string::npos)
-        << run.log;
+    std::size_t children = run.log.find("children ");
+    ASSERT_NE(children, std::string::npos) << run.log;
+    EXPECT_EQ(run.log.substr(children, 11), "children 1\n") << run.log;
+    EXPECT_EQ(occurrences(run.log, "message "), 2u) << run.log;
+    EXPECT_NE(run.log.find("msgbox 0x2040 \"File can't be read\" \"notes.txt\" -> ok\n"), std::string::npos) << run.log;
 }
 
 TEST(Engine, WithoutASessionBusTheEditorRunsAloneAndAutomationFails)
@@ -267,14 +298,17 @@ TEST(Engine, ASecondStartHandsItsWordsToTheFirstAndRaisesIt)
     struct CASE {
         std::string arguments;
         std::string handed;  // the log line; empty when nothing is handed
+        std::size_t reported;  // files that are not there, each reported
     } cases[] = {
-        {"a.tif --x b.tif", "handoff [a.tif] [b.tif]\n"},
-        {"", ""},
-        {shellQuoted(blanks), "handoff [" + blanks + "]\n"},
-        {shellQuoted(longWord), "handoff [" + longWord + "]\n"},
-        {"/Automation", "handoff\n"},
+        {"a.tif --x b.tif", "handoff [a.tif] [b.tif]\n", 2},
+        {"", "", 0},
+        {shellQuoted(blanks), "handoff [" + blanks + "]\n", 1},
+        {shellQuoted(longWord), "handoff [" + longWord + "]\n", 1},
+        {"/Automation", "handoff\n", 0},
     };
-    pid_t first = world.startEngine("--editor", "first");
+    // Each file that is not there is reported in a message the user
+    // answers.
+    pid_t first = world.startEngine("--editor", "first", "dialog=ok;dialog=ok;dialog=ok;dialog=ok");
     ASSERT_GT(first, 0);
     ASSERT_TRUE(world.waitForLog("first", "shown\n"));
     for (const CASE &c : cases) {
@@ -282,6 +316,7 @@ TEST(Engine, ASecondStartHandsItsWordsToTheFirstAndRaisesIt)
         auto second = world.run(c.arguments, "", "second");
         EXPECT_EQ(second.status, 0) << c.arguments << second.errors;
         ASSERT_TRUE(world.waitForLog("first", "activate\n")) << c.arguments;
+        EXPECT_TRUE(world.waitForLog("first", "message ", c.reported)) << c.arguments;
         std::string log = readFile(world.root + "first");
         // The words come first; the files they name do not exist here, so
         // the engine says so before it is raised.

@@ -528,6 +528,31 @@ TEST_F(SessionEditors, NewDocumentWindows)
     session.setAppHost(nullptr);
 }
 
+// Idle time serves the pictures of the open editors after the current
+// one: each once, in the order their editors opened, and a closed
+// editor's picture is no longer among them.
+TEST_F(SessionEditors, ThePendingPicturesAreThoseOfTheOpenEditors)
+{
+    SESSION session;
+    EXPECT_TRUE(session.viewPendingPictures().empty());
+    TY_PATH first_path(dir.path("first.pic").c_str()), second_path(dir.path("second.pic").c_str());
+    PICTURE first(&first_path), second(&second_path);
+    TEST_DOCUMENT first_doc(&first), second_doc(&second);
+    BRED *a = session.openBredByDocument(nullptr, &first_doc, FALSE);
+    BRED *b = session.openBredByDocument(nullptr, &second_doc, FALSE);
+    BRED *c = session.openBredByDocument(nullptr, &first_doc, FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(session.viewPendingPictures(), (std::vector<PICTURE *>{&first, &second}));
+    session.setCurrentBred(nullptr);
+    session.closeBred(b);
+    EXPECT_EQ(session.viewPendingPictures(), (std::vector<PICTURE *>{&first}));
+    session.closeBred(a);
+    session.closeBred(c);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_TRUE(session.viewPendingPictures().empty());
+}
+
 // A picture file opened in a view is closed with its last editor.
 TEST_F(SessionEditors, TheLastEditorClosesAPictureFile)
 {

@@ -1091,9 +1091,11 @@ public:
     // A zoom change while in fast mode re-scales it: factor 1 - level when
     // zoomed out, else 1.  Nothing while fast mode is off.
     void noteZoomChanged(int32_t level, const BBOX &visible_box) override;
-    // Brings one changed tile of the thumbnail source into the root's
-    // thumbnail, in circular order after the tile handled last; FALSE (and
-    // the source's changed flag cleared) when no tile is left.
+    // Brings one changed tile of the picture's source store (or of the
+    // thumbnail source a test set) into the root's thumbnail, in circular
+    // order after the tile handled last; FALSE (and the source's changed
+    // flag cleared) when no tile is left or there is no thumbnail.  This
+    // is the render slice of idle time.
     Boolean updateThumbnailStep();
     // The reduction from a source to its thumbnail: the larger of the
     // rounded-up width and height ratios, at least 1.

@@ -136,7 +136,7 @@ int32_t PICTURE::thumbnailFactor(uint32_t width, uint32_t height, uint32_t thumb
 Boolean PICTURE::updateThumbnailStep()
 {
     CALL_GUARD guard;
-    auto *source = dynamic_cast<CURR_PIX_STORE *>(thumbnail_source);
+    auto *source = dynamic_cast<CURR_PIX_STORE *>(thumbnail_source != nullptr ? thumbnail_source : src_pix_store);
     if (source == nullptr || !source->isChanged())
         return FALSE;
     BIT_ARRAY *changed = nullptr;
@@ -146,8 +146,14 @@ Boolean PICTURE::updateThumbnailStep()
     COMPRESSED_RASTER *thumbnail = nullptr;
     if (!errorPending() && root != nullptr)
         root->viewThumbnail(&thumbnail);
-    if (errorPending() || changed == nullptr || thumbnail == nullptr)
+    if (errorPending())
         return FALSE;
+    if (changed == nullptr || thumbnail == nullptr) {
+        // Nothing to bring up to date: the idle loop must not be asked
+        // for this picture again until another tile changes.
+        source->clearChanged();
+        return FALSE;
+    }
     uint32_t width = 0, height = 0, thumb_width = 0, thumb_height = 0;
     source->viewSize(&width, &height);
     thumbnail->viewSize(&thumb_width, &thumb_height);

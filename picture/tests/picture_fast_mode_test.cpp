@@ -11,6 +11,7 @@
 #include "picture/tests/replay_test_support.h"
 #include "pixels/bit_array.h"
 #include "pixels/curr_pix_store.h"
+#include "picture/objects/picture_root.h"
 #include "picture/objects/rtop.h"
 #include "foundation/page.h"
 
@@ -157,6 +158,43 @@ TEST_F(PictureFastMode, ThumbnailStepsWrapAround)
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     picture->setThumbnailSource(nullptr);
     source.close(FALSE);
+}
+
+// Idle time's render slice works on the picture's own source store: after
+// a change of state every tile is pending, each slice takes one, and the
+// slice after the last answers false with the pending flag cleared.  A
+// picture without a thumbnail has nothing to bring up to date: its first
+// slice clears the flag, so idle time is not asked for it again.
+TEST_F(PictureFastMode, IdleSlicesTakeTheSourceStoresPendingTiles)
+{
+    PIX_STORE *store = nullptr;
+    picture->viewSrcPixStore(&store);
+    auto *source = dynamic_cast<CURR_PIX_STORE *>(store);
+    ASSERT_NE(source, nullptr);
+    PICTURE_ROOT *root = nullptr;
+    picture->viewPictureRoot(&root);
+    ASSERT_NE(root, nullptr);
+    COMPRESSED_RASTER *thumbnail = nullptr;
+    root->viewThumbnail(&thumbnail);
+    ASSERT_NE(thumbnail, nullptr);
+    uint32_t down = 0, across = 0;
+    source->viewTileCounts(&down, &across);
+    const int32_t tiles = int32_t(down * across);
+    ASSERT_GT(tiles, 0);
+    for (const bool withThumbnail : {true, false}) {
+        SCOPED_TRACE(withThumbnail ? "with a thumbnail" : "without a thumbnail");
+        root->setThumbnail(withThumbnail ? thumbnail : nullptr);
+        source->markAllEdited();
+        ASSERT_TRUE(source->isChanged());
+        int32_t slices = 0;
+        while (slices <= tiles && picture->updateThumbnailStep())
+            ++slices;
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(slices, withThumbnail ? tiles : 0);
+        EXPECT_FALSE(source->isChanged());
+        EXPECT_FALSE(picture->updateThumbnailStep());
+    }
+    root->setThumbnail(thumbnail);
 }
 
 class PictureVersionFastMode : public FastModePicture<ZOOMED_SESSION> {};

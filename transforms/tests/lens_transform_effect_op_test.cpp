@@ -20,6 +20,7 @@
 #include "foundation/error_slots.h"
 #include "foundation/tests/mem_pers_file.h"
 #include "geometry/analytic_shape.h"
+#include "geometry/ellipse.h"
 #include "geometry/projective_matrix.h"
 #include "geometry/rectangle.h"
 #include "kernels/otype.h"
@@ -694,6 +695,66 @@ TEST_F(LensTransformPixels, ASourceWithoutAFilePaintsItsDefaultPictureAsAPattern
         const std::vector<uint8_t> got = pixelsOf(rendered, BBOX(p.y, p.x, p.x, p.y));
         const size_t at = (size_t(p.y % SRC_DEFAULT_SIDE) * SRC_DEFAULT_SIDE + size_t(p.x % SRC_DEFAULT_SIDE)) * 4;
         EXPECT_EQ(got, std::vector<uint8_t>(tile.begin() + std::ptrdiff_t(at), tile.begin() + std::ptrdiff_t(at + 4)));
+    }
+}
+
+// Replayed with its lens, the op paints the default picture into that lens
+// alone: the picture outside the lens's outline keeps its own pixels, also
+// in the corners of the lens's box that an ellipse leaves out, and also
+// when the lens is not the one selected.
+TEST_F(LensTransformPixels, TheDefaultPicturesPatternStaysInsideTheLens)
+{
+    auto *ellipse = new ELLIPSE;
+    ellipse->setCenterAndSize(LONG_POINT(30, 22), 40, 30);
+    LENS *oval = nullptr;
+    picture->PICTURE::addLens(new REGION(ellipse, REGION::newArgs()), &oval);
+    ASSERT_NE(oval, nullptr);
+    op->setRef1(nullptr);
+    op->setSrcPicture(3);
+    BRED_OP *recorded = nullptr;
+    oval->recordOp(op.get(), nullptr, &recorded);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    // The rectangle lens of the fixture is the one selected.
+    LENS *selected = selectLensLikeTheOps();
+    ASSERT_NE(selected, nullptr);
+    PIX_STORE *rendered = nullptr;
+    picture->viewRenderPixStore(&rendered);
+    ASSERT_NE(rendered, nullptr);
+    const std::vector<uint8_t> before = pixelsOf(rendered, BBOX(0, 0, 63, 47));
+    BRED editor(picture);
+    session->setCurrentBred(&editor);
+    SESSION_GI_OP_HOST painting(session);
+    GRAPHIST_GI_OP_HOST *was = GRAPHIST_GI_OP_HOST::current();
+    painting.install();
+    picture->replay(oval);
+    const bool failed = errorPending();
+    const std::string message = failed ? errorMessage[errorLevel] : "";
+    resetErrorState();
+    GRAPHIST_GI_OP_HOST::install(was);
+    session->setCurrentBred(nullptr);
+    picture->clearSelection(FALSE);
+    ASSERT_FALSE(failed) << message;
+    std::vector<uint8_t> tile(size_t(SRC_DEFAULT_SIDE) * SRC_DEFAULT_SIDE * 4);
+    fillSrcDefaultPixels(3, SRC_DEFAULT_SIDE, SRC_DEFAULT_SIDE, tile.data());
+    const std::vector<uint8_t> after = pixelsOf(rendered, BBOX(0, 0, 63, 47));
+    const struct {
+        LONG_POINT at;
+        bool inside;
+    } points[] = {
+        {{30, 22}, true},  {{15, 22}, true},  {{44, 22}, true},  {{30, 10}, true},  {{30, 33}, true},
+        {{12, 9}, false},  {{47, 9}, false},  {{12, 35}, false}, {{47, 35}, false}, {{0, 0}, false},
+        {{5, 22}, false},  {{56, 22}, false}, {{30, 2}, false},  {{30, 44}, false}, {{63, 47}, false},
+    };
+    for (const auto &p : points) {
+        SCOPED_TRACE(testing::Message() << p.at.x << "," << p.at.y << (p.inside ? " inside" : " outside"));
+        const size_t here = (size_t(p.at.y) * 64 + size_t(p.at.x)) * 4;
+        const std::vector<uint8_t> got(after.begin() + std::ptrdiff_t(here), after.begin() + std::ptrdiff_t(here + 4));
+        const size_t at =
+            (size_t(p.at.y % SRC_DEFAULT_SIDE) * SRC_DEFAULT_SIDE + size_t(p.at.x % SRC_DEFAULT_SIDE)) * 4;
+        const std::vector<uint8_t> pattern(tile.begin() + std::ptrdiff_t(at), tile.begin() + std::ptrdiff_t(at + 4));
+        const std::vector<uint8_t> own(before.begin() + std::ptrdiff_t(here), before.begin() + std::ptrdiff_t(here + 4));
+        ASSERT_NE(pattern, own) << "the fixture cannot tell the pattern from the picture here";
+        EXPECT_EQ(got, p.inside ? pattern : own);
     }
 }
 

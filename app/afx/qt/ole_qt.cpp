@@ -500,6 +500,81 @@ DROPEFFECT COleDataSource::DoDragDrop(DWORD dwEffects, const CRect *, COleDropSo
     return effect;
 }
 
+// ---- files dropped on a window
+
+namespace {
+
+// The local files a drag from another program carries.
+std::vector<std::string> localFilesOf(const QMimeData *mime)
+{
+    std::vector<std::string> files;
+    if (mime != nullptr)
+        for (const QUrl &url : mime->urls())
+            if (url.isLocalFile())
+                files.push_back(url.toLocalFile().toStdString());
+    return files;
+}
+
+// Lives on the window's widget while it accepts files: a drag that carries
+// local files may drop, and the drop reaches the window as WM_DROPFILES.
+class FILE_DROP_FILTER : public QObject {
+public:
+    FILE_DROP_FILTER(CWnd *window, QWidget *widget) : QObject(widget), window(window) { setObjectName(NAME); }
+    static constexpr const char *NAME = "lw-file-drop";
+    CWnd *window;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto *drag = static_cast<QDragMoveEvent *>(e);
+            if (localFilesOf(drag->mimeData()).empty()) {
+                drag->ignore();
+            } else {
+                drag->setDropAction(Qt::CopyAction);
+                drag->accept();
+            }
+            return true;
+        }
+        case QEvent::Drop: {
+            auto *drop = static_cast<QDropEvent *>(e);
+            std::vector<std::string> files = localFilesOf(drop->mimeData());
+            if (files.empty()) {
+                drop->ignore();
+                return true;
+            }
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            window->SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(AfxMakeFileList(files)), 0);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
+
+void CWnd::DragAcceptFiles(BOOL bAccept)
+{
+    if (m_peer == nullptr || m_peer->widget.isNull())
+        return;
+    QWidget *widget = m_peer->widget;
+    // Found by name: the filter is not a class Qt's casts know.
+    QObject *filter = widget->findChild<QObject *>(FILE_DROP_FILTER::NAME, Qt::FindDirectChildrenOnly);
+    if (bAccept && filter == nullptr) {
+        widget->installEventFilter(new FILE_DROP_FILTER(this, widget));
+        widget->setAcceptDrops(true);
+    } else if (!bAccept && filter != nullptr) {
+        widget->removeEventFilter(filter);
+        delete filter;
+        widget->setAcceptDrops(false);
+    }
+}
+
 // ---- drop targets
 
 // Drops from other programs reach the client widget as Qt's drag events.

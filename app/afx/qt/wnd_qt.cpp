@@ -2,6 +2,7 @@
 // and the CWnd classes, frames on QMainWindow and QMdiArea, views on
 // QAbstractScrollArea.
 #include "app/afx/afx_dc.h"
+#include "app/afx/afx_ole.h"
 #include "app/afx/afx_wnd.h"
 #include "app/afx/qt/ctrl_peer.h"
 #include "app/afx/qt/peer.h"
@@ -490,6 +491,11 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (message == WM_KEYDOWN)
         return 1;  // not handled: the widget's own handling goes on
+    if (message == WM_DROPFILES) {
+        // Nobody took the files: the list is let go.
+        DragFinish(reinterpret_cast<HDROP>(wParam));
+        return 0;
+    }
     if (message == WM_CLOSE) {
         // Closing the main window ends the application.
         CWinApp *app = AfxGetApp();
@@ -896,6 +902,22 @@ BOOL CFrameWnd::PreTranslateKey(UINT key, UINT modifiers)
     return FALSE;
 }
 
+void CFrameWnd::ShowMenuBar(BOOL bShow)
+{
+    if (m_peer == nullptr)
+        return;
+    if (auto *main = qobject_cast<QMainWindow *>(m_peer->widget.data()); main != nullptr)
+        main->menuBar()->setVisible(bShow != FALSE);
+}
+
+BOOL CFrameWnd::IsMenuBarShown() const
+{
+    if (m_peer == nullptr)
+        return FALSE;
+    auto *main = qobject_cast<QMainWindow *>(m_peer->widget.data());
+    return main != nullptr && !main->menuBar()->isHidden();
+}
+
 void CFrameWnd::UpdateMenuItems(UINT)
 {
     if (m_peer == nullptr)
@@ -952,16 +974,25 @@ WND_PEER *CMDIFrameWnd::CreatePeer(CWnd *)
     return peer;
 }
 
+// A child whose window was destroyed is gone at once, although its widget
+// is deleted only when the loop comes round.
+static CWnd *standingChildOf(const QMdiSubWindow *sub)
+{
+    CWnd *window = windowOfWidget(sub);
+    return window != nullptr && window->Peer() != nullptr && !window->Peer()->destroying ? window : nullptr;
+}
+
 CMDIChildWnd *CMDIFrameWnd::MDIGetActive() const
 {
     if (m_peer == nullptr)
         return nullptr;
-    QMdiSubWindow *sub = m_peer->mdiArea->activeSubWindow();
-    if (sub == nullptr)
-        sub = m_peer->mdiArea->currentSubWindow();
-    if (sub == nullptr && !m_peer->mdiArea->subWindowList().isEmpty())
-        sub = m_peer->mdiArea->subWindowList().last();
-    return static_cast<CMDIChildWnd *>(windowOfWidget(sub));
+    CWnd *active = standingChildOf(m_peer->mdiArea->activeSubWindow());
+    if (active == nullptr)
+        active = standingChildOf(m_peer->mdiArea->currentSubWindow());
+    const QList<QMdiSubWindow *> subs = m_peer->mdiArea->subWindowList();
+    for (auto it = subs.crbegin(); active == nullptr && it != subs.crend(); ++it)
+        active = standingChildOf(*it);
+    return static_cast<CMDIChildWnd *>(active);
 }
 
 std::vector<CMDIChildWnd *> CMDIFrameWnd::MDIChildren() const
@@ -969,7 +1000,7 @@ std::vector<CMDIChildWnd *> CMDIFrameWnd::MDIChildren() const
     std::vector<CMDIChildWnd *> children;
     if (m_peer != nullptr)
         for (QMdiSubWindow *sub : m_peer->mdiArea->subWindowList())
-            if (CWnd *w = windowOfWidget(sub); w != nullptr)
+            if (CWnd *w = standingChildOf(sub); w != nullptr)
                 children.push_back(static_cast<CMDIChildWnd *>(w));
     return children;
 }

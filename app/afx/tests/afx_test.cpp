@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -221,6 +222,20 @@ TEST_F(AfxFixture, UpdateHandlersEnableAndCheckAndNoHandlerDisables)
     }
 }
 
+// A frame's menu bar goes and comes back; its accelerators work while it
+// is away.
+TEST_F(AfxFixture, TheMenuBarCanBeTakenAwayAndPutBack)
+{
+    EXPECT_TRUE(frame->IsMenuBarShown());
+    frame->ShowMenuBar(FALSE);
+    EXPECT_FALSE(frame->IsMenuBarShown());
+    size_t before = frame->MDIChildren().size();
+    QTest::keyClick(view->Peer()->client(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(frame->MDIChildren().size(), before + 1);
+    frame->ShowMenuBar(TRUE);
+    EXPECT_TRUE(frame->IsMenuBarShown());
+}
+
 TEST_F(AfxFixture, CommandRangesAndNumberedMessages)
 {
     frame->SendMessage(WM_COMMAND, 33009);
@@ -233,6 +248,23 @@ TEST_F(AfxFixture, CtrlNRunsFileNewByAccelerator)
     size_t before = frame->MDIChildren().size();
     QTest::keyClick(view->Peer()->client(), Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(frame->MDIChildren().size(), before + 1);
+}
+
+// A destroyed child is gone from the frame at once, before the loop comes
+// round to delete its widget: it is neither listed nor the active one.
+TEST_F(AfxFixture, ADestroyedChildLeavesTheFrameAtOnce)
+{
+    QTest::keyClick(view->Peer()->client(), Qt::Key_N, Qt::ControlModifier);
+    const std::vector<CMDIChildWnd *> children = frame->MDIChildren();
+    ASSERT_GE(children.size(), 2u);
+    CMDIChildWnd *going = frame->MDIGetActive();
+    ASSERT_NE(going, nullptr);
+    going->DestroyWindow();
+    const std::vector<CMDIChildWnd *> left = frame->MDIChildren();
+    EXPECT_EQ(left.size(), children.size() - 1);
+    EXPECT_EQ(std::find(left.begin(), left.end(), going), left.end());
+    EXPECT_NE(frame->MDIGetActive(), going);
+    EXPECT_NE(frame->MDIGetActive(), nullptr);
 }
 
 TEST_F(AfxFixture, PostArrivesAfterTheHandlerReturnsAndSendBefore)

@@ -273,6 +273,85 @@ TEST(AfxDropFromOutside, FilesTextAndImagesFromAnotherProgramReachTheViewsDropHa
     delete frame->Peer()->widget.data();
 }
 
+// A frame that takes dropped files: it reads the list and ends it, as a
+// WM_DROPFILES handler does.
+class OleDropFrame : public CFrameWnd {
+public:
+    LRESULT OnDropFilesMessage(WPARAM wParam, LPARAM)
+    {
+        HDROP drop = reinterpret_cast<HDROP>(wParam);
+        for (UINT i = 0; i < DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0); ++i) {
+            std::string name(DragQueryFile(drop, i, nullptr, 0), '\0');
+            DragQueryFile(drop, i, name.data(), UINT(name.size() + 1));
+            dropped.push_back(name);
+        }
+        DragFinish(drop);
+        return 0;
+    }
+    std::vector<std::string> dropped;
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(OleDropFrame, CFrameWnd)
+    ON_MESSAGE(WM_DROPFILES, OnDropFilesMessage)
+END_MESSAGE_MAP()
+
+// Files dragged in from another program reach a window that accepts files
+// as WM_DROPFILES with their names, whatever part of the window they land
+// on; a drag without local files is refused, and a window that stopped
+// accepting files takes none.  A window without a handler lets the list go.
+TEST(AfxDropFiles, AWindowThatAcceptsFilesGetsTheirNames)
+{
+    OleDropFrame frame;
+    ASSERT_TRUE(frame.LoadFrame(0));
+    frame.ShowWindow(SW_SHOW);
+    // Qt hands a drag to the window's widget, the one that accepts drops:
+    // what lies on it accepts none of its own.
+    QWidget *widget = frame.Peer()->widget;
+    struct CASE {
+        const char *name;
+        bool accepting;
+        bool withFiles;
+        std::vector<std::string> dropped;
+    } cases[] = {
+        {"files", true, true, {"/pictures/one.png", "/pictures/two words.tsy"}},
+        {"text only", true, false, {}},
+        {"no longer accepting", false, true, {}},
+    };
+    for (const CASE &c : cases) {
+        frame.dropped.clear();
+        frame.DragAcceptFiles(c.accepting ? TRUE : FALSE);
+        EXPECT_EQ(widget->acceptDrops(), c.accepting) << c.name;
+        QMimeData mime;
+        if (c.withFiles)
+            mime.setUrls({QUrl::fromLocalFile("/pictures/one.png"), QUrl::fromLocalFile("/pictures/two words.tsy"),
+                          QUrl("https://example.org/not-a-file")});
+        mime.setText("dropped words");
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        enter.ignore();
+        QApplication::sendEvent(widget, &enter);
+        const bool taken = c.accepting && c.withFiles;
+        EXPECT_EQ(enter.isAccepted(), taken) << c.name;
+        QDropEvent drop(QPointF(6, 6), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        drop.ignore();
+        QApplication::sendEvent(widget, &drop);
+        EXPECT_EQ(drop.isAccepted(), taken) << c.name;
+        EXPECT_EQ(frame.dropped, c.dropped) << c.name;
+    }
+
+    CFrameWnd plain;
+    ASSERT_TRUE(plain.LoadFrame(0));
+    plain.ShowWindow(SW_SHOW);
+    plain.DragAcceptFiles();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile("/pictures/one.png")});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(plain.Peer()->widget, &enter);
+    QDropEvent drop(QPointF(6, 6), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    drop.ignore();
+    QApplication::sendEvent(plain.Peer()->widget, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+}
+
 TEST(AfxFileList, NamesAreReadBackAndDamagedListsGiveNone)
 {
     HDROP list = AfxMakeFileList({"/a", "/bb/c d"});

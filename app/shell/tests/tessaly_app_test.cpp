@@ -3,14 +3,29 @@
 #include "app/docview/tessaly_doc.h"
 #include "app/docview/tessaly_view.h"
 #include "app/res/resource_ids.h"
+#include "app/afx/qt/peer.h"
+#include "app/docview/child_frame.h"
+#include "app/res/window_styles.h"
 #include "app/shell/about_dlg.h"
 #include "app/shell/tests/shell_fixture.h"
+#include "editor/session.h"
+#include "editor/source_pictures.h"
+#include "picture/picture/picture.h"
+#include "pixels/curr_pix_store.h"
 #include "platform/settings_file.h"
 #include "text/dialogs/text_dialog_base.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QEventLoop>
 #include <QImage>
+#include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -137,6 +152,194 @@ TEST_F(TessalyApp, TheHandOffDrainOpensFilesRunsTheRequestWordAndReportsTheRest)
     std::filesystem::remove_all(dir, ignored);
 }
 
+// Picture files dragged from the desktop onto the main window open, each
+// in its window, as if the shell had asked for them.
+TEST_F(TessalyApp, FilesDroppedOnTheMainWindowOpen)
+{
+    const std::string dir = samplePictures(app.get(), frame(), {});
+    frame()->ShowWindow(SW_SHOW);
+    QWidget *widget = frame()->Peer()->widget;
+    ASSERT_TRUE(widget->acceptDrops());
+    const std::size_t before = documentCount();
+    app->m_openedByUser = 0;
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir + "sea.bmp")),
+                  QUrl::fromLocalFile(QString::fromStdString(dir + "sky.png"))});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    drop.ignore();
+    QApplication::sendEvent(widget, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(documentCount(), before + 2);
+    std::vector<std::string> titles;
+    for (CDocument *doc : frame()->RecentDocuments())
+        titles.insert(titles.begin(), doc->GetTitle());
+    EXPECT_EQ(titles, (std::vector<std::string>{"sea.bmp", "sky.png"}));
+    EXPECT_EQ(app->m_openedByUser, 1);
+    EXPECT_TRUE(messages.shown.empty());
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+
+// The frame is made with its toolbar docked at the top, its buttons from
+// the toolbar resource with their images, and the status bar with the
+// message pane and the three key indicators.
+TEST_F(TessalyApp, TheFrameHasItsToolbarAndStatusBar)
+{
+    CToolBar &toolbar = frame()->ToolBar();
+    ASSERT_TRUE(toolbar.IsWindow());
+    EXPECT_EQ(toolbar.GetDockSide(), UINT(AFX_IDW_DOCKBAR_TOP));
+    const UINT ids[] = {34778, 0, 57635, 57634, 57637, 0, 33776, 33836, 0, 33827, 0, 33820, 33822, 33823, 0};
+    ASSERT_EQ(toolbar.GetCount(), int(std::size(ids)));
+    int image = 0;
+    for (int i = 0; i < toolbar.GetCount(); ++i) {
+        UINT id = 0, style = 0;
+        int got = -1;
+        toolbar.GetButtonInfo(i, id, style, got);
+        EXPECT_EQ(id, ids[i]) << "slot " << i;
+        if (id != ID_SEPARATOR) {
+            EXPECT_EQ(got, image++) << "slot " << i;
+        }
+    }
+    EXPECT_EQ(image, 10);
+    CStatusBar &status = frame()->StatusBar();
+    ASSERT_TRUE(status.IsWindow());
+    EXPECT_EQ(status.GetDlgCtrlID(), int(ID_ENGINE_STATUS_BAR));
+    const UINT panes[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+    ASSERT_EQ(status.GetCount(), int(std::size(panes)));
+    for (int i = 0; i < status.GetCount(); ++i)
+        EXPECT_EQ(status.GetItemID(i), panes[i]) << "pane " << i;
+    EXPECT_EQ(status.GetPaneText(1), "CAP");
+}
+
+// The source slots and the recent source images come from section
+// "General" when a frame is made (the recent list up to its first empty
+// entry) and go back there, every slot and entry, when it goes.
+TEST_F(TessalyApp, SourceSlotsAndRecentSourceImagesAreKeptInTheSettings)
+{
+    SRC_PICTURE_ARRAY *slots = SESSION::current()->viewSourcePictures();
+    ASSERT_NE(slots, nullptr);
+    app->WriteProfileString("General", "SourceImage2", "/pictures/sea.tsy");
+    app->WriteProfileInt("General", "SrcUpdateMethod2", 1);
+    app->WriteProfileString("General", "RecentSrcImage0", "/pictures/a.tsy");
+    app->WriteProfileString("General", "RecentSrcImage1", "/pictures/b.tsy");
+    app->WriteProfileString("General", "RecentSrcImage3", "/pictures/after-a-gap.tsy");
+    {
+        CMainFrame other;
+        ASSERT_TRUE(other.Create(IDR_ENGINE_FRAME));
+        const char *name = nullptr;
+        for (int i = 0; i < SRC_PICTURE_ARRAY::SLOT_COUNT; ++i) {
+            slots->viewSrcPictureAt(i, &name, nullptr);
+            EXPECT_STREQ(name, i == 2 ? "/pictures/sea.tsy" : nullptr) << "slot " << i;
+            EXPECT_EQ(slots->viewSrcCheckFlag(i), i == 2 ? 1 : -1) << "slot " << i;
+        }
+        EXPECT_EQ(other.m_recentSrcImages[0], "/pictures/a.tsy");
+        EXPECT_EQ(other.m_recentSrcImages[1], "/pictures/b.tsy");
+        EXPECT_EQ(other.m_recentSrcImages[3], "");
+        // What the session and the frame hold when the frame goes.
+        slots->setSrcPictureAt(2, nullptr, nullptr);
+        slots->setSrcPictureAt(5, "/pictures/sky.tsy", nullptr);
+        slots->setSrcCheckFlag(5, 0);
+        other.m_recentSrcImages[0] = "/pictures/sky.tsy";
+        other.DestroyWindow();
+    }
+    EXPECT_EQ(app->GetProfileString("General", "SourceImage2", "?"), "");
+    EXPECT_EQ(app->GetProfileString("General", "SourceImage5", "?"), "/pictures/sky.tsy");
+    EXPECT_EQ(app->GetProfileInt("General", "SrcUpdateMethod5", 7), 0);
+    EXPECT_EQ(app->GetProfileInt("General", "SrcUpdateMethod0", 7), -1);
+    EXPECT_EQ(app->GetProfileString("General", "RecentSrcImage0", "?"), "/pictures/sky.tsy");
+    EXPECT_EQ(app->GetProfileString("General", "RecentSrcImage1", "?"), "/pictures/b.tsy");
+    EXPECT_EQ(app->GetProfileString("General", "RecentSrcImage3", "?"), "");
+    EXPECT_EQ(app->GetProfileString("General", "RecentSrcImage9", "?"), "");
+    slots->setSrcPictureAt(5, nullptr, nullptr);
+}
+
+// Ctrl+Space takes the picture to full screen: the toolbar, status bar,
+// menu and caption of the frame go and both windows fill the screen; a
+// second Ctrl+Space puts everything back as it was, a frame that was
+// maximized staying so.  A new document ends the mode.
+TEST_F(TessalyApp, FullScreenModeComesAndGoesWithCtrlSpace)
+{
+    frame()->ShowWindow(SW_SHOW);
+    for (const bool frameMaximized : {false, true}) {
+        SCOPED_TRACE(frameMaximized ? "frame maximized" : "frame normal");
+        frame()->ShowWindow(frameMaximized ? SW_MAXIMIZE : SW_RESTORE);
+        app->OnFileNew();
+        auto *child = dynamic_cast<CChildFrame *>(frame()->MDIGetActive());
+        ASSERT_NE(child, nullptr);
+        ASSERT_NE(child->GetActiveView(), nullptr);
+        QWidget *keys = child->GetActiveView()->Peer()->client();
+        QTest::keyClick(keys, Qt::Key_Space, Qt::ControlModifier);
+        EXPECT_TRUE(frame()->IsFullScreen());
+        EXPECT_TRUE(child->IsFullScreen());
+        EXPECT_FALSE(frame()->ToolBar().IsVisible());
+        EXPECT_FALSE(frame()->StatusBar().IsVisible());
+        EXPECT_FALSE(frame()->IsMenuBarShown());
+        EXPECT_EQ(frame()->GetStyle() & WS_CAPTION, 0u);
+        EXPECT_TRUE(frame()->IsZoomed());
+        EXPECT_TRUE(child->IsZoomed());
+        EXPECT_TRUE(frame()->IsWindowVisible());
+
+        QTest::keyClick(keys, Qt::Key_Space, Qt::ControlModifier);
+        EXPECT_FALSE(frame()->IsFullScreen());
+        EXPECT_FALSE(child->IsFullScreen());
+        EXPECT_TRUE(frame()->ToolBar().IsVisible());
+        EXPECT_TRUE(frame()->StatusBar().IsVisible());
+        EXPECT_TRUE(frame()->IsMenuBarShown());
+        EXPECT_EQ(frame()->GetStyle() & WS_CAPTION, WS_CAPTION);
+        EXPECT_EQ(bool(frame()->IsZoomed()), frameMaximized);
+        EXPECT_FALSE(child->IsZoomed());
+
+        // A document opened meanwhile ends the mode; the window that went
+        // full screen gets its caption back.
+        QTest::keyClick(keys, Qt::Key_Space, Qt::ControlModifier);
+        ASSERT_TRUE(frame()->IsFullScreen());
+        app->OnFileNew();
+        EXPECT_FALSE(frame()->IsFullScreen());
+        EXPECT_FALSE(child->IsFullScreen());
+        EXPECT_NE(frame()->MDIGetActive(), child);
+        EXPECT_TRUE(frame()->IsMenuBarShown());
+    }
+}
+
+// Showing the main window applies the placement kept (maximized when it
+// says so) and shows the active document's window with its Close item
+// greyed; hiding keeps the placement for the next show.
+TEST_F(TessalyApp, ShowingTheMainWindowAppliesThePlacementAndShowsTheEditingWindows)
+{
+    app->OnFileNew();
+    auto *child = dynamic_cast<CChildFrame *>(frame()->MDIGetActive());
+    ASSERT_NE(child, nullptr);
+    child->ShowWindow(SW_HIDE);
+    app->m_wasMaximized = 0;
+    app->m_placement.rcNormalPosition = CRect{40, 30, 940, 730};
+    app->m_placement.showCmd = SW_SHOWNORMAL_PLACEMENT;
+    app->ShowMainWindow(TRUE);
+    EXPECT_TRUE(frame()->IsWindowVisible());
+    EXPECT_FALSE(frame()->IsZoomed());
+    CRect rect;
+    frame()->GetWindowRect(&rect);
+    EXPECT_EQ(rect, (CRect{40, 30, 940, 730}));
+    EXPECT_TRUE(child->IsWindowVisible());
+    EXPECT_FALSE(child->IsCloseItemEnabled());
+
+    app->ShowMainWindow(FALSE);
+    EXPECT_FALSE(frame()->IsWindowVisible());
+    EXPECT_EQ(app->m_placement.rcNormalPosition, (CRect{40, 30, 940, 730}));
+    EXPECT_EQ(app->m_placement.showCmd, SW_SHOWNORMAL_PLACEMENT);
+
+    // A start whose stored placement was maximized shows maximized once.
+    app->m_wasMaximized = 1;
+    app->ShowMainWindow(TRUE);
+    EXPECT_TRUE(frame()->IsZoomed());
+    EXPECT_EQ(app->m_wasMaximized, 0);
+    app->ShowMainWindow(FALSE);
+    EXPECT_EQ(app->m_placement.showCmd, SW_SHOWMAXIMIZED_PLACEMENT);
+    EXPECT_EQ(app->m_placement.rcNormalPosition, (CRect{40, 30, 940, 730}));
+}
+
 // A picture whose pieces render one per slice, and pending pictures with
 // their own pieces.
 class COUNTED_RENDERING : public IDLE_RENDERING {
@@ -211,6 +414,60 @@ TEST_F(TessalyApp, IdleServesEveryPendingPictureUntilAllAreDone)
         EXPECT_EQ(app->m_pendingIndex, 0);
     }
     app->m_pIdleRendering = nullptr;
+}
+
+// Through the event loop's idle timer: after a change of state every tile
+// of each open picture's source store is pending; idle time takes them one
+// slice at a time, the current picture first, then the others, until none
+// is pending and idle work stops.
+TEST_F(TessalyApp, IdleOnTheEventLoopBringsEveryOpenPictureUpToDate)
+{
+    frame()->ShowWindow(SW_SHOW);
+    app->OnFileNew();
+    app->OnFileNew();
+    QCoreApplication::sendPostedEvents(nullptr, 0);
+    SESSION *session = SESSION::current();
+    ASSERT_NE(session, nullptr);
+    // The views opened their documents' editors.
+    std::vector<PICTURE *> pictures = session->viewPendingPictures();
+    ASSERT_EQ(pictures.size(), 2u);
+    for (CDocument *doc : frame()->RecentDocuments()) {
+        auto *tessaly = dynamic_cast<CTessalyDoc *>(doc);
+        ASSERT_NE(tessaly, nullptr);
+        EXPECT_NE(std::find(pictures.begin(), pictures.end(), tessaly->viewPicture()), pictures.end());
+    }
+    std::vector<CURR_PIX_STORE *> sources;
+    for (PICTURE *picture : pictures) {
+        PIX_STORE *store = nullptr;
+        picture->viewSrcPixStore(&store);
+        auto *source = dynamic_cast<CURR_PIX_STORE *>(store);
+        ASSERT_NE(source, nullptr);
+        source->markAllEdited();
+        sources.push_back(source);
+    }
+    auto pending = [&]() {
+        return std::count_if(sources.begin(), sources.end(), [](CURR_PIX_STORE *s) { return s->isChanged(); });
+    };
+    ASSERT_EQ(pending(), 2);
+    app->ResetIdle();
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&]() {
+        if (pending() == 0)
+            loop.quit();
+    });
+    check.start(5);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(pending(), 0);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    // Nothing is left: the calls that move past the served pictures end in
+    // one that asks for no more.
+    int32_t more = 0;
+    while (more < 10 && app->OnIdle(more) != 0)
+        ++more;
+    EXPECT_LE(more, 3);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
 }
 
 TEST_F(TessalyApp, ClosingTheFrameWithADocumentHidesItWithoutOneEndsTheEngine)
