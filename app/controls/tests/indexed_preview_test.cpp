@@ -50,8 +50,7 @@ TEST_F(IndexedPreviews, FitsThePictureKeepingItsAspect)
         ASSERT_NE(one.GetImage(), nullptr);
         EXPECT_EQ(one.GetImage()->Width(), c.w);
         one.DestroyWindow();
-        CStatic *again = new CStatic;
-        again->Create("", SS_BLACKFRAME | WS_CHILD | WS_VISIBLE, {10, 10, 210, 210}, &dialog, IDC_PLACE_B);
+        restoreItem(IDC_PLACE_B, {10, 10, 210, 210});
     }
     EXPECT_FALSE(preview.Setup(&dialog, 4711, 10, 10));
 }
