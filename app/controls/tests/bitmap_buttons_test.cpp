@@ -1,5 +1,6 @@
 #include "app/controls/tests/picture_fixture.h"
 
+#include "app/afx/afx_mouse.h"
 #include "app/controls/bitmap_buttons.h"
 
 #include <QTest>

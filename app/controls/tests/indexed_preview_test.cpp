@@ -3,6 +3,7 @@
 #include "app/controls/indexed_preview.h"
 #include "formats/color_quantizer.h"
 #include "formats/gif_raster_file.h"
+#include "pixels/color.h"
 
 #include <algorithm>
 
@@ -16,12 +17,14 @@ protected:
         PictureFixture::SetUp();
         GIF_RASTER_FILE::setSharedQuantizer(nullptr);
         GIF_RASTER_FILE::setUseUniformPalette(FALSE);
+        GIF_RASTER_FILE::viewTransparentColor(transparentBefore);
         placeItem(IDC_PLACE_A, {10, 10, 210, 210});
     }
     void TearDown() override
     {
         GIF_RASTER_FILE::setSharedQuantizer(nullptr);
         GIF_RASTER_FILE::setUseUniformPalette(FALSE);
+        GIF_RASTER_FILE::setTransparentColor(transparentBefore);
         PictureFixture::TearDown();
     }
     // Red on the left half, blue on the right.
@@ -30,6 +33,7 @@ protected:
         return makeStore(w, h, OTYPE_RGBA, [w](int32_t x, int32_t) { return x < w / 2 ? 0xFFFFu : 0xFF0000FFu; });
     }
     CIndexedPreview preview;
+    uint8_t transparentBefore[4] = {};
 };
 
 TEST_F(IndexedPreviews, FitsThePictureKeepingItsAspect)
@@ -46,8 +50,7 @@ TEST_F(IndexedPreviews, FitsThePictureKeepingItsAspect)
         ASSERT_NE(one.GetImage(), nullptr);
         EXPECT_EQ(one.GetImage()->Width(), c.w);
         one.DestroyWindow();
-        CStatic *again = new CStatic;
-        again->Create("", SS_BLACKFRAME | WS_CHILD | WS_VISIBLE, {10, 10, 210, 210}, &dialog, IDC_PLACE_B);
+        restoreItem(IDC_PLACE_B, {10, 10, 210, 210});
     }
     EXPECT_FALSE(preview.Setup(&dialog, 4711, 10, 10));
 }
@@ -107,6 +110,29 @@ TEST_F(IndexedPreviews, AHandedOverOrSharedTableIsUsed)
     EXPECT_EQ(preview.GetColorTable(), shared);
     EXPECT_TRUE(GIF_RASTER_FILE::viewUseUniformPalette());
     preview.SetColorTable(nullptr);
+}
+
+TEST_F(IndexedPreviews, TheTransparentColourTakesTheNearestEntry)
+{
+    ASSERT_TRUE(preview.Setup(&dialog, IDC_PLACE_A, 4, 4));
+    auto *uniform = new COLOR_QUANTIZER(FALSE);
+    uniform->makeUniformPalette();
+    preview.SetColorTable(&uniform);
+    RGB_COLOR colour(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    colour.setRGB(0.2f, 0.4f, 1.0f);  // 51, 102, 255: a cube entry
+    int index = -1;
+    preview.SetTransparentFromColor(&colour, &index);
+    uint8_t r = 0, g = 0, b = 0;
+    preview.GetTableColor(index, &r, &g, &b);
+    EXPECT_EQ((uint32_t(r) << 16 | uint32_t(g) << 8 | b), 0x3366FFu);
+    uint8_t transparent[4] = {};
+    GIF_RASTER_FILE::viewTransparentColor(transparent);
+    EXPECT_EQ(transparent[0], 255);
+    EXPECT_EQ(transparent[1], 51);
+    EXPECT_EQ(transparent[2], 102);
+    EXPECT_EQ(transparent[3], 255);
+    preview.GetTableColor(999, &r, &g, &b);
+    EXPECT_EQ(r + g + b, 0) << "an index outside the table reads black";
 }
 
 } // namespace

@@ -113,6 +113,7 @@ void PictureFixture::TearDown()
         AfxScriptAnswer("dialog", "cancel");
     dialog.DestroyWindow();
     process();
+    restoredItems.clear();
     AfxScriptReset();
     AfxScriptEnable(false);
     modalWatch.stop();
@@ -124,6 +125,13 @@ void PictureFixture::placeItem(UINT id, const CRect &rect)
     CWnd *item = dialog.GetDlgItem(int(id));
     ASSERT_NE(item, nullptr);
     item->MoveWindow(rect);
+}
+
+void PictureFixture::restoreItem(UINT id, const CRect &rect)
+{
+    auto item = std::make_unique<CStatic>();
+    item->Create("", SS_BLACKFRAME | WS_CHILD | WS_VISIBLE, rect, &dialog, id);
+    restoredItems.push_back(std::move(item));
 }
 
 void PictureFixture::mouse(CWnd *window, QEvent::Type type, QPoint at, Qt::KeyboardModifiers modifiers,

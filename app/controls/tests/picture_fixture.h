@@ -72,6 +72,9 @@ protected:
     void process() { QApplication::processEvents(); }
     // Places the dialog's item at exact pixels (client coordinates).
     void placeItem(UINT id, const CRect &rect);
+    // A placeholder static of the id at the place again (after a control
+    // took the item's place and went).
+    void restoreItem(UINT id, const CRect &rect);
     // A mouse event in the window's client coordinates.
     void mouse(CWnd *window, QEvent::Type type, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
                Qt::MouseButton button = Qt::LeftButton);
@@ -106,6 +109,7 @@ protected:
     PICTURE_DIALOG dialog;
     CIntEdit rangedEdit;
     QTimer modalWatch;
+    std::vector<std::unique_ptr<CWnd>> restoredItems;
 };
 
 // 0xRRGGBB of a shown pixel.

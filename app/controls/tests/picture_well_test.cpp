@@ -88,8 +88,7 @@ TEST_F(PictureWells, AnEmptyWellOrOneThatIsNoSourceDragsNothing)
         EXPECT_EQ(dragSeen, c.drags) << c.name;
         release(&well, {30, 20});
         well.DestroyWindow();
-        auto *again = new CStatic;
-        again->Create("", SS_BLACKFRAME | WS_CHILD | WS_VISIBLE, {200, 10, 264, 74}, &dialog, IDC_PLACE_C);
+        restoreItem(IDC_PLACE_C, {200, 10, 264, 74});
     }
 }
 

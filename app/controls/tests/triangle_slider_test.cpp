@@ -49,8 +49,7 @@ TEST_F(TriangleSliders, ValuesSitAtTheirPixels)
         EXPECT_EQ(other.GetValue(), c.readBack) << c.min << ".." << c.max << " " << c.value;
         other.DestroyWindow();
         // The place comes back for the next case.
-        CStatic *again = new CStatic;
-        again->Create("", SS_BLACKFRAME | WS_CHILD | WS_VISIBLE, {20, 60, 122, 66}, &dialog, IDC_PLACE_B);
+        restoreItem(IDC_PLACE_B, {20, 60, 122, 66});
     }
 }
 
