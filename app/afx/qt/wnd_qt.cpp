@@ -467,8 +467,11 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     // map by the code; a menu or accelerator command is CN_COMMAND.
     if (lParam == 0)
         return OnCmdMsg(LOWORD(wParam), CN_COMMAND, nullptr, nullptr);
+    // A posted notice can outlive the control that sent it: only a control
+    // still standing is asked to take it back.
     LRESULT reflected = 0;
-    if (reinterpret_cast<CWnd *>(lParam)->OnChildNotify(WM_COMMAND, wParam, lParam, &reflected))
+    if (auto *control = reinterpret_cast<CWnd *>(lParam);
+        IsLiveObject(control) && control->OnChildNotify(WM_COMMAND, wParam, lParam, &reflected))
         return TRUE;
     return OnCmdMsg(LOWORD(wParam), int(HIWORD(wParam)), nullptr, nullptr);
 }

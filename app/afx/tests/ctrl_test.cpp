@@ -592,6 +592,21 @@ TEST(AfxControls, ControlsMadeByHandSitInTheirParentAndNotifyIt)
     EXPECT_EQ(progress.GetPos(), 25);
 }
 
+// A control may post its notification and go before the parent takes it:
+// the parent still hears it by the control's id, and the control that went
+// is never asked to take it back.
+TEST(AfxControls, ANotificationPostedByAControlThatWentReachesTheParentByItsId)
+{
+    ButtonHost host;
+    ASSERT_TRUE(host.Create(nullptr, CRect{0, 0, 200, 100}, 0));
+    auto push = std::make_unique<CButton>();
+    ASSERT_TRUE(push->Create("Go", WS_CHILD | WS_VISIBLE, CRect{10, 10, 60, 30}, &host, 101));
+    host.PostMessage(WM_COMMAND, MAKEWPARAM(101, BN_CLICKED), reinterpret_cast<LPARAM>(push.get()));
+    push.reset();
+    QApplication::processEvents();
+    EXPECT_EQ(host.clicks, (std::vector<UINT>{101}));
+}
+
 enum : unsigned { IDD_PAGE = 9300, IDC_PAGE_EDIT = 1501, IDD_PAGES = 9301 };
 const DLG_ITEM_TEMPLATE kPagesItems[] = {
     {WC_BUTTON, IDOK, "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 100, 80, 40, 14},
