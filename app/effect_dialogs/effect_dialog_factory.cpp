@@ -8,6 +8,7 @@
 #include "effects/equalize_effect.h"
 #include "effects/negative_effect.h"
 #include "effects/radial_distortions.h"
+#include "effects/stylise_mosaic.h"
 #include "effects/video_color_effect.h"
 
 namespace {
@@ -50,5 +51,7 @@ std::unique_ptr<CEffectDialogBase> makeEffectDialog(BRED_OP *op, CWnd *pParent, 
         return std::make_unique<CAddNoiseDialog>(noise, pParent, bApplyAllowed, host);
     if (auto *contrast = dynamic_cast<CONTRAST_OP *>(op); contrast != nullptr)
         return std::make_unique<CContrastDialog>(contrast, pParent, bApplyAllowed, host);
+    if (auto *mosaic = dynamic_cast<MOSAIC_OP *>(op); mosaic != nullptr)
+        return std::make_unique<CMosaicDialog>(mosaic, pParent, bApplyAllowed, host);
     return nullptr;
 }

@@ -4,6 +4,7 @@
 #include "app/docview/docview_host.h"
 #include "effects/add_noise_effect.h"
 #include "effects/contrast_effect.h"
+#include "effects/stylise_mosaic.h"
 #include "foundation/error_slots.h"
 
 #include <cmath>
@@ -30,8 +31,17 @@ int readContrast(BRED_OP *op)
 }
 void writeContrast(BRED_OP *op, int value) { static_cast<CONTRAST_OP *>(op)->setAmount(float(value) * 0.01f); }
 
+int readTileSize(BRED_OP *op)
+{
+    int16_t size = 0;
+    static_cast<MOSAIC_OP *>(op)->viewAttributes(&size);
+    return size;
+}
+void writeTileSize(BRED_OP *op, int value) { static_cast<MOSAIC_OP *>(op)->setTileSize(value); }
+
 const INT_PARAMETER addNoiseParameter = {IDD_ADD_NOISE, 2, 255, FALSE, FALSE, readNoise, writeNoise};
 const INT_PARAMETER contrastParameter = {IDD_CONTRAST, -100, 100, TRUE, TRUE, readContrast, writeContrast};
+const INT_PARAMETER mosaicParameter = {IDD_MOSAIC, 2, 31, FALSE, FALSE, readTileSize, writeTileSize};
 
 } // namespace
 
@@ -99,5 +109,10 @@ CAddNoiseDialog::CAddNoiseDialog(ADD_NOISE_OP *op, CWnd *pParent, BOOL bApplyAll
 
 CContrastDialog::CContrastDialog(CONTRAST_OP *op, CWnd *pParent, BOOL bApplyAllowed, BRED_OP *host)
     : CIntParameterDialog(contrastParameter, op, pParent, bApplyAllowed, host)
+{
+}
+
+CMosaicDialog::CMosaicDialog(MOSAIC_OP *op, CWnd *pParent, BOOL bApplyAllowed, BRED_OP *host)
+    : CIntParameterDialog(mosaicParameter, op, pParent, bApplyAllowed, host)
 {
 }

@@ -10,6 +10,7 @@
 
 class ADD_NOISE_OP;
 class CONTRAST_OP;
+class MOSAIC_OP;
 
 enum : UINT {
     IDC_EFFECT_SPIN = 1004,
@@ -17,6 +18,7 @@ enum : UINT {
     IDC_EFFECT_PARAMETER_SLIDER = 1006,
     IDD_ADD_NOISE = 257,
     IDD_CONTRAST = 6218,
+    IDD_MOSAIC = 20494,
 };
 
 // One parameter: its range and control, and how it maps onto the
@@ -63,4 +65,9 @@ public:
 class CContrastDialog : public CIntParameterDialog {
 public:
     CContrastDialog(CONTRAST_OP *op, CWnd *pParent, BOOL bApplyAllowed, BRED_OP *host);
+};
+
+class CMosaicDialog : public CIntParameterDialog {
+public:
+    CMosaicDialog(MOSAIC_OP *op, CWnd *pParent, BOOL bApplyAllowed, BRED_OP *host);
 };

@@ -49,6 +49,16 @@ const DLG_ITEM_TEMPLATE addNoiseItems[] = {
     EFFECT_OPACITY_AND_BUTTONS(124),
 };
 
+const DLG_ITEM_TEMPLATE mosaicItems[] = {
+    EFFECT_PREVIEWS(3),
+    {WC_BUTTON, IDC_STATIC, "", BS_GROUPBOX, 7, 98, 154, 24},
+    {WC_STATIC, IDC_STATIC, "&Tile Size:", SS_LEFT, 12, 108, 58, 8},
+    {WC_EDIT, 1005, "", ES_AUTOHSCROLL | ES_RIGHT | WS_BORDER | WS_TABSTOP, 72, 106, 24, 12},
+    {UPDOWN_CLASS, 1004, "", WS_TABSTOP, 96, 106, 10, 12},
+    {WC_STATIC, IDC_STATIC, "Pixels Square", SS_LEFT, 110, 108, 48, 8},
+    EFFECT_OPACITY_AND_BUTTONS(124),
+};
+
 // A signed number in an edit with a slider.
 const DLG_ITEM_TEMPLATE contrastItems[] = {
     EFFECT_PREVIEWS(3),
@@ -67,6 +77,8 @@ const DLG_TEMPLATE effectTemplates[] = {
      addNoiseItems, sizeof addNoiseItems / sizeof addNoiseItems[0]},
     {6218, "Contrast", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 168, 188, "Tahoma", 8,
      contrastItems, sizeof contrastItems / sizeof contrastItems[0]},
+    {20494, "Mosaic", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 168, 176, "Tahoma", 8,
+     mosaicItems, sizeof mosaicItems / sizeof mosaicItems[0]},
     {6361, "Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 168, 57, "Tahoma", 8,
      plainEffectItems, sizeof plainEffectItems / sizeof plainEffectItems[0]},
 };

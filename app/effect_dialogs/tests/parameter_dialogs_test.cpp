@@ -15,6 +15,7 @@
 #include "effects/equalize_effect.h"
 #include "effects/negative_effect.h"
 #include "effects/radial_distortions.h"
+#include "effects/stylise_mosaic.h"
 #include "effects/video_color_effect.h"
 
 #include <functional>
@@ -89,6 +90,13 @@ TEST_F(EffectDialogFactory, TypedNumbersReachTheOperationAtOnceAndOkChecksTheRan
              return op;
          },
          "50", "-37", [](BRED_OP *op) { return contrastOf(*static_cast<CONTRAST_OP *>(op)); }, -0.37f, "-37", false},
+        {"Mosaic 1", [] { return new MOSAIC_OP(); }, nullptr, "1",
+         [](BRED_OP *op) {
+             int16_t size = 0;
+             static_cast<MOSAIC_OP *>(op)->viewAttributes(&size);
+             return float(size);
+         },
+         2.0f, "2", true},
         {"Contrast -150", [] { return new CONTRAST_OP(); }, "0", "-150",
          [](BRED_OP *op) { return contrastOf(*static_cast<CONTRAST_OP *>(op)); }, -1.0f, "-100", true},
     };
@@ -100,7 +108,9 @@ TEST_F(EffectDialogFactory, TypedNumbersReachTheOperationAtOnceAndOkChecksTheRan
         std::unique_ptr<CEffectDialogBase> dialog = makeEffectDialog(op.get(), view, TRUE, nullptr);
         ASSERT_NE(dialog, nullptr);
         whenShown<CEffectDialogBase>([&](CEffectDialogBase &d) {
-            EXPECT_EQ(d.GetDlgItemText(IDC_EFFECT_PARAMETER), c.shownAtStart);
+            if (c.shownAtStart != nullptr) {
+                EXPECT_EQ(d.GetDlgItemText(IDC_EFFECT_PARAMETER), c.shownAtStart);
+            }
             retype(&d, IDC_EFFECT_PARAMETER, c.typed);
             EXPECT_FLOAT_EQ(c.opValue(op.get()), c.expected);
             EXPECT_TRUE(d.IsModified());
