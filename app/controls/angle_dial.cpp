@@ -68,8 +68,8 @@ BOOL CAngleDial::SubclassItem(CWnd *pParent, UINT nID)
     m_controlId = int(nID);
     CRect client;
     GetClientRect(&client);
-    m_centre = CPoint(client.Width() / 2, client.Height() / 2);
-    m_handle = CPoint(m_centre.x + std::min(client.Width() / 2, client.Height() / 2), m_centre.y);
+    m_centre = CPoint{client.Width() / 2, client.Height() / 2};
+    m_handle = CPoint{m_centre.x + std::min(client.Width() / 2, client.Height() / 2), m_centre.y};
     return TRUE;
 }
 
@@ -175,7 +175,7 @@ void CAngleDial::Draw(CDIBSection &target) const
         }
     const uint32_t pen = dialPixel(m_sectorPenColor);
     if (sector)
-        dialLine(target, m_centre, CPoint(w - 1, m_centre.y), pen);
+        dialLine(target, m_centre, CPoint{w - 1, m_centre.y}, pen);
     dialLine(target, m_centre, m_handle, pen);
 }
 

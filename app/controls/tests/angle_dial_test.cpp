@@ -24,7 +24,7 @@ protected:
     // A 41 x 41 dial: centre (20, 20), radius 20.
     void makeDial(int decimals = 0)
     {
-        placeItem(IDC_PLACE_A, CRect(10, 10, 51, 51));
+        placeItem(IDC_PLACE_A, CRect{10, 10, 51, 51});
         ASSERT_TRUE(dial.SubclassItem(&dialog, IDC_PLACE_A));
         dial.m_editId = IDC_BUDDY;
         dial.m_sectorStyle = 1;
@@ -86,7 +86,7 @@ TEST_F(AngleDial, AClickGivesTheAngleOfThePointerAndWritesItIntoTheCompanionEdit
         EXPECT_FALSE(dial.IsDragging());
         EXPECT_NEAR(dial.GetAngle(), c.angle, 1e-4);
         EXPECT_EQ(dialog.GetDlgItemText(IDC_BUDDY), c.text);
-        EXPECT_EQ(dial.GetHandle(), CPoint(c.at.x(), c.at.y()));
+        EXPECT_EQ(dial.GetHandle(), (CPoint{c.at.x(), c.at.y()}));
         ASSERT_EQ(notifyCodes(), (std::vector<UINT>{513, 514}));
         EXPECT_EQ(dialog.of(WM_NOTIFY)[0].wParam, WPARAM(IDC_PLACE_A));
     }
@@ -100,12 +100,12 @@ TEST_F(AngleDial, DraggingFollowsThePointerAndSetAngleWaitsUntilTheRelease)
     EXPECT_FLOAT_EQ(dial.GetAngle(), 90.0f);
     dial.SetAngle(30.0f);
     EXPECT_FLOAT_EQ(dial.GetAngle(), 90.0f);
-    EXPECT_EQ(dial.GetHandle(), CPoint(20, 5));
+    EXPECT_EQ(dial.GetHandle(), (CPoint{20, 5}));
     release(&dial, {20, 5});
     dial.SetAngle(30.0f);
     EXPECT_FLOAT_EQ(dial.GetAngle(), 30.0f);
     // On the circle: x = 20 + trunc(17.32 + 0.5), y = 20 - trunc(10 - 0.5).
-    EXPECT_EQ(dial.GetHandle(), CPoint(37, 11));
+    EXPECT_EQ(dial.GetHandle(), (CPoint{37, 11}));
     // Turning the dial from the edit writes nothing back into it.
     EXPECT_EQ(dialog.GetDlgItemText(IDC_BUDDY), "90");
 }
@@ -126,7 +126,7 @@ TEST_F(AngleDial, APressWhileAnotherEditHoldsAWrongValueIsIgnored)
 TEST_F(AngleDial, TheFaceShowsTheSectorCounterClockwiseFromZero)
 {
     // An 11 x 11 dial: centre (5, 5), radius 5.
-    placeItem(IDC_PLACE_B, CRect(10, 60, 21, 71));
+    placeItem(IDC_PLACE_B, CRect{10, 60, 21, 71});
     CAngleDial small;
     ASSERT_TRUE(small.SubclassItem(&dialog, IDC_PLACE_B));
     struct CASE {
@@ -157,7 +157,7 @@ TEST_F(AngleDial, TheSpinTellsItsParentOfThePressBeforeItStepsAndOfTheRelease)
     for (bool idSet : {true, false}) {
         SCOPED_TRACE(idSet ? "id set" : "id forgotten");
         CNotifySpinCtrl spin;
-        ASSERT_TRUE(spin.Create(WS_CHILD | WS_VISIBLE, CRect(300, 10, 320, 50), &dialog, IDC_DIAL_SPIN));
+        ASSERT_TRUE(spin.Create(WS_CHILD | WS_VISIBLE, CRect{300, 10, 320, 50}, &dialog, IDC_DIAL_SPIN));
         if (idSet)
             spin.m_nNotifyID = int32_t(IDC_DIAL_SPIN);
         spin.SetRange32(0, 10);
