@@ -227,8 +227,15 @@ void CEffectDialogBase::RestoreSettings()
 {
     auto *saved = dynamic_cast<EFFECT_OP *>(m_savedOp);
     auto *op = dynamic_cast<EFFECT_OP *>(m_op);
-    if (saved != nullptr && op != nullptr)
+    if (saved != nullptr && op != nullptr) {
         saved->_copyEffectTo(op);
+    } else if (GRAPHIST_GI_OP *painting = paintingOf(m_op), *savedPainting = paintingOf(m_savedOp);
+               painting != nullptr && savedPainting != nullptr) {
+        // A host keeps its effect; the dialog wrote only its opacity.
+        float opacity = 1.0f;
+        savedPainting->viewOpacity(&opacity);
+        painting->setOpacity(opacity);
+    }
     if (errorPending())
         showPendingDocviewError();
 }

@@ -6,6 +6,7 @@
 
 #include "app/controls/slider_bar.h"
 #include "effects/negative_effect.h"
+#include "effects/stroke_effect_op.h"
 
 #include <cmath>
 #include <limits>
@@ -111,6 +112,28 @@ TEST_F(EffectDialogBase, CancelAfterAFailedSecondApplyLeavesTheEarlierWorkAlone)
 
 // Enter in the edit presses OK with the focus still in the edit, so that
 // only OK's own check sees the value.
+// Over a brush-stroke host the dialog offers the brush and performs, and
+// restores, the host.
+TEST_F(EffectDialogBase, WithAHostTheBrushButtonShowsAndCancelRestoresTheHostsOpacity)
+{
+    STROKE_EFFECT_OP host;
+    host.setOpacity(0.6f);
+    CEffectDialogBase dialog(&op, IDD_EFFECT_PLAIN, view, 0, 0, TRUE, &host, "Negative");
+    EXPECT_EQ(dialog.GetOpacity(), 60);
+    whenShown<CEffectDialogBase>([](CEffectDialogBase &d) {
+        EXPECT_TRUE(d.GetDlgItem(IDC_EFFECT_BRUSH_OPTIONS)->IsWindowVisible());
+        retype(&d, IDC_EFFECT_OPACITY_EDIT, "25");
+        click(&d, IDC_EFFECT_APPLY);
+        click(&d, IDCANCEL);
+    });
+    dialog.DoModal();
+    EXPECT_EQ(picture.performs, 1);
+    EXPECT_TRUE(picture.standing.empty());
+    float opacity = 0.0f;
+    host.viewOpacity(&opacity);
+    EXPECT_FLOAT_EQ(opacity, 0.6f);
+}
+
 TEST_F(EffectDialogBase, OpacityOutOfRangeAtOkIsRefusedWithTheRangeMessageAndClamped)
 {
     run(&op, view, [this](CEffectDialogBase &d) {
