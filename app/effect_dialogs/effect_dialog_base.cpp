@@ -190,10 +190,10 @@ BOOL CEffectDialogBase::PerformNew()
 
 BOOL CEffectDialogBase::PerformRecorded(BOOL bCancelling)
 {
-    // The operation is re-rendered in place through the session.
+    // The operation is re-rendered in place, never recorded again.
     if (!bCancelling)
         SetOpOpacity();
-    effectDialogHost().performOp(m_op);
+    effectDialogHost().rerenderRecordedOp(m_picture, m_op);
     if (errorPending())
         return FALSE;
     m_applied = TRUE;

@@ -1,6 +1,7 @@
 #include "app/effect_dialogs/effect_dialog_host.h"
 
 #include "editor/session.h"
+#include "foundation/error_slots.h"
 #include "picture/picture/picture.h"
 
 namespace {
@@ -20,6 +21,12 @@ void EFFECT_DIALOG_HOST::performOp(BRED_OP *op)
 {
     if (SESSION *session = SESSION::current(); session != nullptr)
         session->performOp(op);
+}
+
+void EFFECT_DIALOG_HOST::rerenderRecordedOp(PICTURE *, BRED_OP *)
+{
+    reportError(ERR_INVALID_INVOCATION, "A recorded operation cannot be re-rendered in place here",
+                "EFFECT_DIALOG_HOST::rerenderRecordedOp( )");
 }
 
 void EFFECT_DIALOG_HOST::undo(PICTURE *picture)

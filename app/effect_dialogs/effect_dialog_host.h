@@ -16,6 +16,11 @@ public:
     virtual PICTURE *currentPicture();
     // Performs through the session; an error stays pending.
     virtual void performOp(BRED_OP *op);
+    // Re-renders an operation recorded in the picture in place, with its
+    // current settings (the union of its old and new bounds); an error
+    // stays pending.  The session cannot yet re-render one operation in
+    // place, so the default refuses rather than record a second copy.
+    virtual void rerenderRecordedOp(PICTURE *picture, BRED_OP *op);
     // Takes back the last performance on the picture; an error stays pending.
     virtual void undo(PICTURE *picture);
     virtual void softCommit(PICTURE *picture);

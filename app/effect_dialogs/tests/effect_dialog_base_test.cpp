@@ -7,6 +7,8 @@
 #include "app/controls/slider_bar.h"
 #include "effects/negative_effect.h"
 #include "effects/stroke_effect_op.h"
+#include "effects/tests/op_fixtures.h"
+#include "foundation/tests/numbered_pers_file.h"
 
 #include <cmath>
 #include <limits>
@@ -112,6 +114,41 @@ TEST_F(EffectDialogBase, CancelAfterAFailedSecondApplyLeavesTheEarlierWorkAlone)
 
 // Enter in the edit presses OK with the focus still in the edit, so that
 // only OK's own check sees the value.
+// A recorded operation (the lens editor's, over the main frame) is
+// re-rendered in place, never performed anew nor undone: Cancel re-renders
+// it with its settings put back.
+TEST_F(EffectDialogBase, ARecordedOperationIsReRenderedInPlaceAndCancelReRendersItRestored)
+{
+    MEM_PERS_FILE file;
+    // The file takes the stored operation over.
+    const int32_t id = storedAndUnloaded(file, new NEGATIVE_OP());
+    PERS_OBJECT *loaded = nullptr;
+    file.viewObject(id, &loaded);
+    auto *recorded = dynamic_cast<NEGATIVE_OP *>(loaded);
+    ASSERT_NE(recorded, nullptr);
+    recorded->setOpacity(0.9f);
+    {
+        CEffectDialogBase dialog(recorded, IDD_EFFECT_PLAIN, mainFrame, 0, 0, TRUE, nullptr, "Negative");
+        EXPECT_TRUE(dialog.IsRecorded());
+        EXPECT_FALSE(dialog.IsModified());
+        whenShown<CEffectDialogBase>([](CEffectDialogBase &d) {
+            click(&d, IDC_EFFECT_APPLY);
+            retype(&d, IDC_EFFECT_OPACITY_EDIT, "40");
+            click(&d, IDC_EFFECT_APPLY);
+            click(&d, IDCANCEL);
+        });
+        dialog.DoModal();
+    }
+    // The first Apply, on a clean dialog, did nothing.
+    ASSERT_EQ(picture.rerendered.size(), 2u);
+    EXPECT_FLOAT_EQ(picture.rerendered[0], 0.4f);
+    EXPECT_FLOAT_EQ(picture.rerendered[1], 0.9f);
+    EXPECT_EQ(picture.performs, 0);
+    EXPECT_EQ(picture.undos, 0);
+    EXPECT_FLOAT_EQ(opacityOf(*recorded), 0.9f);
+    file.unloadObjects();
+}
+
 // Over a brush-stroke host the dialog offers the brush and performs, and
 // restores, the host.
 TEST_F(EffectDialogBase, WithAHostTheBrushButtonShowsAndCancelRestoresTheHostsOpacity)

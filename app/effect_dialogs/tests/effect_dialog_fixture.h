@@ -57,6 +57,13 @@ public:
             painting->viewOpacity(&opacity);
         standing.push_back({op->viewName(), opacity});
     }
+    void rerenderRecordedOp(PICTURE *, BRED_OP *op) override
+    {
+        float opacity = -1.0f;
+        if (auto *painting = dynamic_cast<GRAPHIST_GI_OP *>(op); painting != nullptr)
+            painting->viewOpacity(&opacity);
+        rerendered.push_back(opacity);
+    }
     void undo(PICTURE *) override
     {
         ++undos;
@@ -70,6 +77,8 @@ public:
     void resetOpList() override { ++opListResets; }
 
     std::vector<RESULT> standing;
+    // The opacity of each re-rendering of a recorded operation.
+    std::vector<float> rerendered;
     int performs = 0;
     int undos = 0;
     int failPerforms = 0;
