@@ -20,9 +20,9 @@ if(LW_TESTS)
   lw_app_test_properties(app/engine)
 endif()
 
-# The shell's, the controls' and the panels' tests see the library's headers and Qt's in one
+# The shell's, the controls', the panels' and the effect dialogs' tests see the library's headers and Qt's in one
 # unity batch: Qt's keyword macros (slots, signals) must not rename library members.
-foreach(target app_shell_tests app_controls_tests app_panels_tests)
+foreach(target app_shell_tests app_controls_tests app_panels_tests app_effect_dialogs_tests)
   if(TARGET ${target})
     target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
   endif()

@@ -461,6 +461,13 @@ protected:
         if (owner != nullptr)
             owner->SendMessage(WM_LBUTTONDOWN, keyFlagsOf(e->modifiers(), e->buttons()), packPoint(at.x(), at.y()));
     }
+    // The release goes to the window too; it has no default handling.
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        QPoint at = e->position().toPoint();
+        if (owner != nullptr)
+            owner->SendMessage(WM_LBUTTONUP, keyFlagsOf(e->modifiers(), e->buttons()), packPoint(at.x(), at.y()));
+    }
     bool defaultProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result) override
     {
         if (message != WM_LBUTTONDOWN)

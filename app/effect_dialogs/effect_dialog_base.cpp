@@ -1,0 +1,317 @@
+// The effect dialog's states: fresh (modified when opened from a view,
+// clean when opened by the lens editor over the main frame), modified,
+// applied.  A new operation is performed on the picture at most once at a
+// time: a second Apply undoes the first; Cancel undoes what stands.  A
+// recorded operation is re-performed in place instead of undone.
+#include "app/effect_dialogs/effect_dialog_base.h"
+
+#include "app/controls/angle_dial.h"
+#include "app/docview/docview_host.h"
+#include "app/effect_dialogs/effect_dialog_host.h"
+#include "effects/effect_op.h"
+#include "foundation/error_slots.h"
+#include "paint/graphist_gi_op.h"
+#include "picture/op_bases/bred_op.h"
+#include "picture/picture/picture.h"
+
+#include <cmath>
+
+IMPLEMENT_DYNAMIC(CEffectDialogBase, CDialog)
+
+BEGIN_MESSAGE_MAP(CEffectDialogBase, CDialog)
+    ON_BN_CLICKED(IDC_EFFECT_APPLY, OnApply)
+    ON_EN_CHANGE(IDC_EFFECT_OPACITY_EDIT, OnChangeOpacity)
+    ON_BN_CLICKED(IDC_EFFECT_BRUSH_OPTIONS, OnBrushOptions)
+END_MESSAGE_MAP()
+
+namespace {
+
+GRAPHIST_GI_OP *paintingOf(BRED_OP *op) { return dynamic_cast<GRAPHIST_GI_OP *>(op); }
+
+// Skipped: the operation or the graphic that holds it carries the skip mark.
+bool isSkipped(BRED_OP *op)
+{
+    if (op == nullptr)
+        return false;
+    if (op->isReplayed())
+        return true;
+    INT_OBJECT *holder = op->viewRef1();
+    return holder != nullptr && holder->isReplayed();
+}
+
+} // namespace
+
+CEffectDialogBase::CEffectDialogBase(BRED_OP *op, UINT nIDTemplate, CWnd *pParent, UINT nBeforeId, UINT nAfterId,
+                                     BOOL bApplyAllowed, BRED_OP *host, const char *caption)
+    : CDialog(nIDTemplate, pParent)
+{
+    m_op = host != nullptr ? host : op;
+    m_effectOp = host != nullptr ? op : nullptr;
+    m_beforeId = nBeforeId;
+    m_afterId = nAfterId;
+    m_applyAllowed = bApplyAllowed;
+    if (caption != nullptr) {
+        m_caption = caption;
+        m_hasCaption = true;
+    }
+    EFFECT_DIALOG_HOST &session = effectDialogHost();
+    m_picture = session.currentPicture();
+    if (GRAPHIST_GI_OP *painting = paintingOf(m_op); painting != nullptr) {
+        float opacity = 1.0f;
+        painting->viewOpacity(&opacity);
+        // The nearest whole percent; a NaN or a wild stored value reads as
+        // the nearest end of the range.
+        const float percent = (opacity + 0.005f) * 100.0f;
+        m_opacity = !(percent >= 0.0f) ? 0 : percent >= 100.0f ? 100 : int(percent);
+    }
+    if (m_op != nullptr) {
+        OP_RASTER_MGR *mgr = nullptr;
+        m_op->duplicate(nullptr, &m_savedOp, nullptr);
+        if (m_picture != nullptr && m_savedOp != nullptr) {
+            m_picture->viewOpRasterMgr(&mgr);
+            if (GRAPHIST_GI_OP *painting = paintingOf(m_savedOp); painting != nullptr)
+                painting->setOpRasterMgr(mgr);
+        }
+        if (errorPending())
+            showPendingDocviewError();
+    }
+    CWinApp *app = AfxGetApp();
+    m_applied = FALSE;
+    m_modified = app == nullptr || pParent != app->m_pMainWnd;
+    if (IsRecorded()) {
+        session.softCommit(m_picture);
+        if (errorPending()) {
+            showPendingDocviewError();
+            m_constructionFailed = TRUE;
+        }
+    }
+    m_editGuard = 1;
+    m_okRefused = FALSE;
+}
+
+CEffectDialogBase::~CEffectDialogBase() { delete m_savedOp; }
+
+BOOL CEffectDialogBase::IsRecorded() const { return m_op != nullptr && m_op->viewFile() != nullptr; }
+
+BOOL CEffectDialogBase::OnInitDialog()
+{
+    // The dialog writing its own values into its edits is no change of the
+    // user's: a clean dialog stays clean.
+    m_initializing = TRUE;
+    const BOOL done = InitDialogItems();
+    m_initializing = FALSE;
+    return done;
+}
+
+BOOL CEffectDialogBase::InitDialogItems()
+{
+    CDialog::OnInitDialog();
+    if (m_hasCaption)
+        SetWindowText(m_caption.c_str());
+    if (CWnd *apply = GetDlgItem(IDC_EFFECT_APPLY); apply != nullptr) {
+        const bool refused = !m_applyAllowed || m_constructionFailed ||
+                             effectDialogHost().isSuspended(m_picture) || isSkipped(m_effectOp) || isSkipped(m_op);
+        if (refused)
+            apply->EnableWindow(FALSE);
+    }
+    if (GetDlgItem(IDC_EFFECT_OPACITY_SLIDER) != nullptr) {
+        if (!m_opacityEdit.SubclassItem(IDC_EFFECT_OPACITY_EDIT, this, 0, 100, FALSE, FALSE))
+            return FALSE;
+        m_opacitySlider.CreateFromItem(IDC_EFFECT_OPACITY_SLIDER, this, 100, 0, m_opacity);
+        m_opacitySlider.SetBuddyEdit(IDC_EFFECT_OPACITY_EDIT, m_opacity);
+    }
+    m_brushButton = GetDlgItem(IDC_EFFECT_BRUSH_OPTIONS);
+    if (m_brushButton != nullptr)
+        m_brushButton->ShowWindow(m_effectOp != nullptr ? SW_SHOW : SW_HIDE);
+    return TRUE;
+}
+
+void CEffectDialogBase::DoDataExchange(CDataExchange *pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    if (GetDlgItem(IDC_EFFECT_OPACITY_SLIDER) != nullptr) {
+        DDX_Text(pDX, IDC_EFFECT_OPACITY_EDIT, m_opacity);
+        DDV_MinMaxInt(pDX, m_opacity, 0, 100);
+    }
+}
+
+void CEffectDialogBase::UpdatePreviews() {}
+
+void CEffectDialogBase::MarkChanged(BOOL bRefresh)
+{
+    if (bRefresh)
+        UpdatePreviews();
+    m_modified = TRUE;
+}
+
+void CEffectDialogBase::SetOpOpacity()
+{
+    if (GetDlgItem(IDC_EFFECT_OPACITY_SLIDER) == nullptr)
+        return;
+    if (GRAPHIST_GI_OP *painting = paintingOf(m_op); painting != nullptr)
+        painting->setOpacity(float(m_opacity) * 0.01f);
+}
+
+BOOL CEffectDialogBase::Apply(BOOL bCancelling)
+{
+    if (m_op == nullptr || m_constructionFailed)
+        return FALSE;
+    EFFECT_DIALOG_HOST &session = effectDialogHost();
+    session.beginProgress(m_op->viewName());
+    const BOOL done = IsRecorded() ? PerformRecorded(bCancelling) : PerformNew();
+    session.closeProgress();
+    if (!done) {
+        m_modified = TRUE;
+        showPendingDocviewError();
+    }
+    return done;
+}
+
+BOOL CEffectDialogBase::PerformNew()
+{
+    EFFECT_DIALOG_HOST &session = effectDialogHost();
+    if (m_applied) {
+        session.resetOpList();
+        session.undo(m_picture);
+        if (errorPending())
+            return FALSE;
+        // The earlier performance is gone: a failure below must leave
+        // Cancel nothing of the user's to take back.
+        m_applied = FALSE;
+    }
+    SetOpOpacity();
+    session.performOp(m_op);
+    if (errorPending())
+        return FALSE;
+    m_modified = FALSE;
+    m_applied = TRUE;
+    return TRUE;
+}
+
+BOOL CEffectDialogBase::PerformRecorded(BOOL bCancelling)
+{
+    // The operation is re-rendered in place, never recorded again.
+    if (!bCancelling)
+        SetOpOpacity();
+    effectDialogHost().rerenderRecordedOp(m_picture, m_op);
+    if (errorPending())
+        return FALSE;
+    m_applied = TRUE;
+    m_modified = FALSE;
+    return TRUE;
+}
+
+void CEffectDialogBase::OnApply()
+{
+    if (m_modified)
+        Apply(FALSE);
+}
+
+void CEffectDialogBase::OnOK()
+{
+    m_okRefused = FALSE;
+    if (m_opacityEdit.IsWindow()) {
+        int value = m_opacity;
+        if (m_opacityEdit.CheckRange(0, 100, &value, TRUE, &m_opacitySlider)) {
+            m_okRefused = TRUE;
+            return;
+        }
+    }
+    CDialog::OnOK();
+    if (m_modified && m_applyAllowed)
+        Apply(FALSE);
+    effectDialogHost().releaseTexture();
+}
+
+void CEffectDialogBase::RestoreSettings()
+{
+    auto *saved = dynamic_cast<EFFECT_OP *>(m_savedOp);
+    auto *op = dynamic_cast<EFFECT_OP *>(m_op);
+    if (saved != nullptr && op != nullptr) {
+        saved->_copyEffectTo(op);
+    } else if (GRAPHIST_GI_OP *painting = paintingOf(m_op), *savedPainting = paintingOf(m_savedOp);
+               painting != nullptr && savedPainting != nullptr) {
+        // A host keeps its effect; the dialog wrote only its opacity.
+        float opacity = 1.0f;
+        savedPainting->viewOpacity(&opacity);
+        painting->setOpacity(opacity);
+    }
+    if (errorPending())
+        showPendingDocviewError();
+}
+
+void CEffectDialogBase::OnCancel()
+{
+    if ((m_applied || m_modified) && m_savedOp != nullptr)
+        RestoreSettings();
+    if (m_applied) {
+        if (IsRecorded()) {
+            Apply(TRUE);
+        } else {
+            EFFECT_DIALOG_HOST &session = effectDialogHost();
+            session.resetOpList();
+            session.undo(m_picture);
+            if (errorPending())
+                showPendingDocviewError();
+            m_applied = FALSE;
+        }
+    }
+    CDialog::OnCancel();
+    delete m_savedOp;
+    m_savedOp = nullptr;
+    effectDialogHost().releaseTexture();
+}
+
+void CEffectDialogBase::OnChangeOpacity()
+{
+    if (m_initializing)
+        return;
+    OnIntEditChanged(IDC_EFFECT_OPACITY_EDIT, m_opacity, 0, 100, m_editGuard, &m_opacitySlider);
+    m_modified = TRUE;
+}
+
+void CEffectDialogBase::OnIntEditChanged(UINT nID, int &value, int nMin, int nMax, int &guard, CSliderBar *pSlider)
+{
+    if (guard == 0) {
+        guard = 1;
+        return;
+    }
+    auto *edit = dynamic_cast<CIntEdit *>(GetDlgItem(int(nID)));
+    if (edit == nullptr || !edit->IsWindow())
+        return;
+    // A partial entry ("", "0", "-") in an edit that starts at 0 keeps the
+    // range the edit has.
+    if (nMin != 0 || !edit->IsZeroText(nullptr))
+        edit->SetRange(nMin, nMax);
+    value = edit->GetValue();
+    if (pSlider != nullptr && pSlider->IsWindow()) {
+        guard = 0;
+        pSlider->SetPos(value);
+        guard = 1;
+    }
+}
+
+void CEffectDialogBase::ReadIntEdit(CIntEdit &edit, int nMin, int nMax, int &value, CSliderBar *pSlider)
+{
+    edit.SetRange(nMin, nMax);
+    int read = edit.GetValue();
+    read = read < nMin ? nMin : read > nMax ? nMax : read;
+    value = read;
+    if (pSlider != nullptr && pSlider->IsWindow())
+        pSlider->SetPos(value);
+}
+
+void CEffectDialogBase::ReadAngleEdit(CIntEdit &edit, int &value, CAngleDial *pDial)
+{
+    ReadIntEdit(edit, -180, 180, value, nullptr);
+    if (pDial != nullptr && pDial->IsWindow())
+        pDial->SetAngle(float(value));
+}
+
+void CEffectDialogBase::ReadFloatEdit(CFloatEdit &edit, float fMin, float fMax, float &value, CSliderBar *pSlider)
+{
+    const float read = edit.GetValue();
+    value = !(read >= fMin) ? fMin : read > fMax ? fMax : read;
+    if (pSlider != nullptr && pSlider->IsWindow())
+        pSlider->SetPos(int(std::trunc(value)));
+}

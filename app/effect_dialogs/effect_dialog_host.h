@@ -1,0 +1,38 @@
+// What an effect dialog asks of the session and of the shell's panels:
+// performing and undoing on the current picture, the progress display, and
+// the Operation List and texture toggle that only the shell has.  The
+// session's own host serves unless the shell or a test installs another.
+#pragma once
+
+#include "foundation/types.h"
+
+class BRED_OP;
+class PICTURE;
+
+class EFFECT_DIALOG_HOST {
+public:
+    virtual ~EFFECT_DIALOG_HOST() = default;
+    // The picture the dialog works on: the session's current one, or null.
+    virtual PICTURE *currentPicture();
+    // Performs through the session; an error stays pending.
+    virtual void performOp(BRED_OP *op);
+    // Re-renders an operation recorded in the picture in place, with its
+    // current settings (the union of its old and new bounds); an error
+    // stays pending.  The session cannot yet re-render one operation in
+    // place, so the default refuses rather than record a second copy.
+    virtual void rerenderRecordedOp(PICTURE *picture, BRED_OP *op);
+    // Takes back the last performance on the picture; an error stays pending.
+    virtual void undo(PICTURE *picture);
+    virtual void softCommit(PICTURE *picture);
+    virtual Boolean isSuspended(PICTURE *picture);
+    virtual void beginProgress(const char *title);
+    virtual void closeProgress();
+    // The shell's panels: none without a shell.
+    virtual void resetOpList() {}
+    virtual void releaseTexture() {}
+};
+
+// The host in force: the installed one, else the session's.
+EFFECT_DIALOG_HOST &effectDialogHost();
+// Null puts the session's host back.
+void installEffectDialogHost(EFFECT_DIALOG_HOST *host);

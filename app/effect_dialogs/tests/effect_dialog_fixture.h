@@ -1,0 +1,108 @@
+// The effect dialogs under test: an application with a main frame and a
+// separate window standing for the view, a session, and a picture modelled
+// by a recording host: each performance stands until undone, so a test
+// sees exactly which results the picture holds.  Modal dialogs are driven
+// through their real widgets once they show.
+#pragma once
+
+#include "app/afx/afx_script.h"
+#include "app/afx/afx_wnd.h"
+#include "app/effect_dialogs/effect_dialog_base.h"
+#include "app/effect_dialogs/effect_dialog_host.h"
+#include "app/panels/tests/modal_steps.h"
+#include "editor/session.h"
+#include "foundation/error_slots.h"
+#include "paint/graphist_gi_op.h"
+#include "platform/message_host.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace effect_dialogs_test {
+
+using panels_test::click;
+using panels_test::itemOf;
+using panels_test::retype;
+using panels_test::process;
+using panels_test::whenShown;
+using panels_test::widgetOf;
+
+// The picture as a stack of what was performed on it (the operation's
+// name and opacity at that moment).
+class PICTURE_MODEL_HOST : public EFFECT_DIALOG_HOST {
+public:
+    struct RESULT {
+        std::string name;
+        float opacity;
+        bool operator==(const RESULT &) const = default;
+    };
+    PICTURE *currentPicture() override { return nullptr; }
+    void performOp(BRED_OP *op) override
+    {
+        ++performs;
+        if (failPerforms > 0) {
+            --failPerforms;
+            reportError(-9, "the picture cannot be changed", "PICTURE_MODEL_HOST::performOp( )");
+            return;
+        }
+        float opacity = -1.0f;
+        if (auto *painting = dynamic_cast<GRAPHIST_GI_OP *>(op); painting != nullptr)
+            painting->viewOpacity(&opacity);
+        standing.push_back({op->viewName(), opacity});
+    }
+    void rerenderRecordedOp(PICTURE *, BRED_OP *op) override
+    {
+        float opacity = -1.0f;
+        if (auto *painting = dynamic_cast<GRAPHIST_GI_OP *>(op); painting != nullptr)
+            painting->viewOpacity(&opacity);
+        rerendered.push_back(opacity);
+    }
+    void undo(PICTURE *) override
+    {
+        ++undos;
+        if (!standing.empty())
+            standing.pop_back();
+    }
+    void softCommit(PICTURE *) override {}
+    Boolean isSuspended(PICTURE *) override { return suspended; }
+    void beginProgress(const char *) override { ++progressOpen; }
+    void closeProgress() override { --progressOpen; }
+    void resetOpList() override { ++opListResets; }
+
+    std::vector<RESULT> standing;
+    // The opacity of each re-rendering of a recorded operation.
+    std::vector<float> rerendered;
+    int performs = 0;
+    int undos = 0;
+    int failPerforms = 0;
+    int progressOpen = 0;
+    int opListResets = 0;
+    Boolean suspended = FALSE;
+};
+
+class EffectDialogFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Texts of the message boxes the scripted hook answered.
+    size_t asked(const std::string &start) const;
+
+    std::unique_ptr<CWinApp> app;
+    CFrameWnd *mainFrame = nullptr;
+    // The window a view's command opens its dialog over.
+    CFrameWnd *view = nullptr;
+    std::unique_ptr<SESSION> session;
+    PICTURE_MODEL_HOST picture;
+    SCRIPTED_MESSAGE_HOST messages;
+    panels_test::MODAL_WATCHDOG watchdog;
+};
+
+} // namespace effect_dialogs_test
