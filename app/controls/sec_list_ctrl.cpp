@@ -1,3 +1,5 @@
+#include "app/afx/afx_dc.h"
+#include "app/controls/control_drawing.h"
 #include "app/controls/sec_list_ctrl.h"
 
 #include <algorithm>
@@ -5,7 +7,33 @@
 
 IMPLEMENT_DYNCREATE(SECListCtrl, CWnd)
 
-SECListCtrl::SECListCtrl() = default;
+SECListCtrl::SECListCtrl()
+{
+    using namespace control_drawing;
+    m_crText = WINDOW_TEXT;
+    m_crTextBk = WINDOW;
+    m_crSelText = HIGHLIGHT_TEXT;
+    m_crSelTextBk = HIGHLIGHT;
+    m_crGrayText = GRAY_TEXT;
+    m_crSpare1 = m_crSpare2 = WINDOW;
+    // The system's tip colours: black on pale yellow.
+    m_crTipBk = RGB(255, 255, 225);
+    m_crTipText = RGB(0, 0, 0);
+    m_crBk = WINDOW;
+}
+
+CFont *SECListCtrl::SelectLabelFont(CDC *dc) const
+{
+    // The default GUI font is the device context's own.
+    static CFont guiFont;
+    return dc->SelectObject(m_pLabelFont != nullptr ? m_pLabelFont : &guiFont);
+}
+
+CFont *SECListCtrl::SelectHeaderFont(CDC *dc) const
+{
+    static CFont guiFont;
+    return dc->SelectObject(m_pHeaderFont != nullptr ? m_pHeaderFont : &guiFont);
+}
 SECListCtrl::~SECListCtrl()
 {
     if (m_pTip != nullptr)
@@ -432,6 +460,31 @@ BOOL SECListCtrl::NeedsCallback(int nItem) const
         return TRUE;
     return std::any_of(item->subItems.begin(), item->subItems.end(),
                        [](const CListSubItemRecord &sub) { return sub.text.callback; });
+}
+
+BOOL SECListCtrl::SetItemDisplayFlags(LVITEM *item, UINT value, UINT mask)
+{
+    CListItemRecord *record = item != nullptr ? ItemAt(item->iItem) : nullptr;
+    if (record == nullptr || item->iItem >= int(m_items.size()))
+        return FALSE;
+    const UINT before = record->displayFlags;
+    record->displayFlags = (before & ~mask) | (value & mask);
+    if (record->displayFlags != before && item->iItem != m_nEditing) {
+        MeasureItem(item->iItem);
+        RedrawItem(item->iItem);
+    }
+    return TRUE;
+}
+
+BOOL SECListCtrl::GetItemDisplayFlags(LVITEM *item, UINT *value, UINT mask, BOOL) const
+{
+    const CListItemRecord *record = item != nullptr ? ItemAt(item->iItem) : nullptr;
+    if (record == nullptr || item->iItem >= int(m_items.size()) || value == nullptr)
+        return FALSE;
+    // The parent keeps the flags while the callback mask is set; this list
+    // has no one to ask.
+    *value = m_displayCallbackMask != 0 ? 0 : record->displayFlags & mask;
+    return TRUE;
 }
 
 // ---- selection

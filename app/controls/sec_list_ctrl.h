@@ -160,6 +160,14 @@ public:
     virtual BOOL SetItemData(int nItem, LPARAM data);
     virtual LPARAM GetItemData(int nItem) const;
     virtual BOOL NeedsCallback(int nItem) const;
+    // The display flags (SEC_DISPLAY_GRAY) of item->iItem: the bits of mask
+    // set to value's; a change repaints and measures the row again.
+    virtual BOOL SetItemDisplayFlags(LVITEM *item, UINT value, UINT mask);
+    // The row's flags masked, or left to the parent while the display-flag
+    // callback mask is set (*value is then 0).
+    virtual BOOL GetItemDisplayFlags(LVITEM *item, UINT *value, UINT mask, BOOL notify) const;
+    void SetDisplayFlagCallbackMask(UINT mask) { m_displayCallbackMask = mask; }
+    UINT GetDisplayFlagCallbackMask() const { return m_displayCallbackMask; }
     void SetCallbackMask(UINT mask) { m_stateCallbackMask = mask; }
     UINT GetCallbackMask() const { return m_stateCallbackMask; }
 
@@ -175,6 +183,35 @@ public:
     virtual BOOL SetDropHilite(int nItem);
     virtual int GetDropHilite() const { return m_nDropHilite; }
     int GetTopIndex() const { return m_nTopIndex; }
+
+    // Colours.  The setters store and do not repaint: the next paint uses
+    // them.  Text background and the two spare colours are kept only.
+    virtual COLORREF GetBkColor() const { return m_crBk; }
+    virtual COLORREF GetTextColor() const { return m_crText; }
+    virtual COLORREF GetTextBkColor() const { return m_crTextBk; }
+    virtual COLORREF GetSelTextColor() const { return m_crSelText; }
+    virtual COLORREF GetSelTextBkColor() const { return m_crSelTextBk; }
+    virtual COLORREF GetGrayTextColor() const { return m_crGrayText; }
+    virtual COLORREF GetSpareColor1() const { return m_crSpare1; }
+    virtual COLORREF GetSpareColor2() const { return m_crSpare2; }
+    virtual COLORREF GetToolTipBkColor() const { return m_crTipBk; }
+    virtual COLORREF GetToolTipTextColor() const { return m_crTipText; }
+    virtual BOOL SetBkColor(COLORREF color) { return m_crBk = color, TRUE; }
+    virtual BOOL SetTextColor(COLORREF color) { return m_crText = color, TRUE; }
+    virtual BOOL SetTextBkColor(COLORREF color) { return m_crTextBk = color, TRUE; }
+    virtual BOOL SetSelTextColor(COLORREF color) { return m_crSelText = color, TRUE; }
+    virtual BOOL SetSelTextBkColor(COLORREF color) { return m_crSelTextBk = color, TRUE; }
+    virtual BOOL SetGrayTextColor(COLORREF color) { return m_crGrayText = color, TRUE; }
+    virtual BOOL SetSpareColor1(COLORREF color) { return m_crSpare1 = color, TRUE; }
+    virtual BOOL SetSpareColor2(COLORREF color) { return m_crSpare2 = color, TRUE; }
+    virtual BOOL SetToolTipBkColor(COLORREF color) { return m_crTipBk = color, TRUE; }
+    virtual BOOL SetToolTipTextColor(COLORREF color) { return m_crTipText = color, TRUE; }
+    // Fonts: none set draws with the default GUI font.  The list keeps the
+    // pointer; the font must outlive it or be replaced.
+    virtual CFont *GetLabelFont() const { return m_pLabelFont; }
+    virtual CFont *GetHeaderFont() const { return m_pHeaderFont; }
+    virtual void SetLabelFont(CFont *font) { m_pLabelFont = font; }
+    virtual void SetHeaderFont(CFont *font) { m_pHeaderFont = font; }
 
     DWORD GetListStyle() const { return m_style; }
     DWORD GetListExStyle() const { return m_exStyle; }
@@ -238,15 +275,17 @@ public:
     static constexpr int MIN_TRACK = 10;
     static constexpr int MIN_FILL_WIDTH = 5;
     BOOL IsTrackingDivider() const { return m_nTrackColumn >= 0; }
-    virtual void OnKeyUpArrow(int focus, BOOL shift);
-    virtual void OnKeyDownArrow(int focus, BOOL shift);
-    virtual void OnKeyHome(int focus, BOOL shift);
-    virtual void OnKeyEnd(int focus, BOOL shift);
-    virtual void OnKeyF2(int focus, int subItem);
-    virtual void OnKeyReturn(int focus, BOOL shift);
-    virtual void OnKeyLeft(int focus, BOOL shift);
-    virtual void OnKeyBackspace(int focus, BOOL shift);
-    virtual void OnKeyRight(int focus, BOOL shift);
+    // The key handlers get the focus row, the current column's sub-item,
+    // whether Shift and Ctrl are down, the repeat count and the key flags.
+    virtual void OnKeyUpArrow(int focus, int subItem, BOOL shift, BOOL ctrl, UINT repeat, UINT flags);
+    virtual void OnKeyDownArrow(int focus, int subItem, BOOL shift, BOOL ctrl, UINT repeat, UINT flags);
+    virtual void OnKeyF2(int focus, int subItem, BOOL shift, BOOL ctrl, UINT repeat, UINT flags);
+    virtual void OnKeyReturn(int focus, int subItem, BOOL shift, BOOL ctrl, UINT repeat, UINT flags);
+    virtual void OnKeyHome(int focus, int subItem, BOOL shift, BOOL ctrl, UINT repeat, UINT flags);
+    virtual void OnKeyEnd(int focus, int subItem, BOOL shift, BOOL ctrl, UINT repeat, UINT flags);
+    virtual void OnKeyLeft(int focus, int subItem, BOOL shift, BOOL ctrl, UINT repeat, UINT flags);
+    virtual void OnKeyBackspace(int focus, int subItem, BOOL shift, BOOL ctrl, UINT repeat, UINT flags);
+    virtual void OnKeyRight(int focus, int subItem, BOOL shift, BOOL ctrl, UINT repeat, UINT flags);
     virtual void OnBeginDrag(int nItem, int x, int y);
     virtual void OnBeginRightDrag(int nItem, int x, int y);
 
@@ -334,6 +373,14 @@ protected:
     // The addressed text of a row: its label or a sub-item's.
     CListText *TextOf(int nItem, int nSubItem) const;
 
+    COLORREF m_crText, m_crTextBk, m_crSelText, m_crSelTextBk, m_crGrayText, m_crSpare1, m_crSpare2, m_crTipBk,
+        m_crTipText, m_crBk;
+    CFont *m_pLabelFont = nullptr;
+    CFont *m_pHeaderFont = nullptr;
+    // The label (header) font selected into the device context; the old
+    // one is answered.
+    CFont *SelectLabelFont(CDC *dc) const;
+    CFont *SelectHeaderFont(CDC *dc) const;
     DWORD m_style = 0;
     DWORD m_exStyle = 0;
     std::vector<CListColumnRecord> m_columns;

@@ -80,8 +80,10 @@ int SECListCtrl::MeasureItem(CDC *dc, int nItem)
     if (item == nullptr)
         return 0;
     int height = 0;
+    CFont *old = SelectLabelFont(dc);
     for (int c = 0; c < int(m_columns.size()); ++c)
         height = std::max(height, MeasureSubItem(dc, nItem, c));
+    dc->SelectObject(old);
     item->height = height;
     return height;
 }
@@ -573,9 +575,10 @@ void SECListCtrl::OnPaintDC(CDC *pDC)
     CRect client, inside;
     GetClientRect(&client);
     GetInsideRect(&inside);
-    pDC->FillSolidRect(client, WINDOW);
+    pDC->FillSolidRect(client, m_crBk);
     if (IsHeaderShown())
         DrawHeader(pDC);
+    CFont *old = SelectLabelFont(pDC);
     if ((m_flags & HBAR_SHOWN) && (m_flags & VBAR_SHOWN))
         pDC->FillSolidRect({inside.right, inside.bottom, client.right, client.bottom}, BUTTON_FACE);
     int top = inside.top;
@@ -586,6 +589,7 @@ void SECListCtrl::OnPaintDC(CDC *pDC)
         DrawRow(pDC, row, {inside.left - m_nHorzOffset, top, inside.right, bottom});
         top = bottom;
     }
+    pDC->SelectObject(old);
 }
 
 void SECListCtrl::DrawRow(CDC *dc, int nItem, const CRect &band)
@@ -611,6 +615,7 @@ void SECListCtrl::DrawHeader(CDC *dc)
     for (const CListColumnRecord &c : m_columns)
         content += c.width;
     const CRect strip{-m_nHorzOffset, 0, std::max(content, client.right + 1), HEADER_HEIGHT};
+    CFont *old = SelectHeaderFont(dc);
     dc->FillSolidRect(strip, BUTTON_FACE);
     // A raised edge, then the frame line along the bottom and the end.
     dc->FillSolidRect({strip.left, 0, strip.right, 1}, BUTTON_LIGHT);
@@ -631,6 +636,7 @@ void SECListCtrl::DrawHeader(CDC *dc)
         CRect centred{cell.left, down, cell.right, down + measured.Height()};
         dc->DrawText(heading, &centred, (TextFormat(c) & ~UINT(DT_WORDBREAK)) | DT_SINGLELINE);
     }
+    dc->SelectObject(old);
 }
 
 void SECListCtrl::DrawGridLines(CDC *dc, int nItem, const CRect &band)
@@ -669,11 +675,11 @@ void SECListCtrl::ChooseColors(int nItem, int nSubItem, COLORREF *text, COLORREF
     const bool gray = IsItemGray(nItem) != FALSE;
     if ((!focused && !(m_style & LVS_SHOWSELALWAYS)) || !IsSelected(nItem) ||
         (nSubItem != 0 && !(m_exStyle & SEC_LVS_EX_FULLROWSELECT))) {
-        *text = gray ? GRAY_TEXT : WINDOW_TEXT;
-        *background = WINDOW;
+        *text = gray ? m_crGrayText : m_crText;
+        *background = m_crBk;
     } else if (focused) {
-        *text = gray ? GRAY_TEXT : HIGHLIGHT_TEXT;
-        *background = HIGHLIGHT;
+        *text = gray ? m_crGrayText : m_crSelText;
+        *background = m_crSelTextBk;
     } else {
         *text = MENU_TEXT;
         *background = MENU;
@@ -688,7 +694,7 @@ void SECListCtrl::DrawSubItem(CDC *dc, int nItem, int nCol, const CRect &cell)
     const int sub = m_columns[std::size_t(nCol)].subItem;
     COLORREF text = 0, background = 0;
     ChooseColors(nItem, sub, &text, &background);
-    dc->FillSolidRect(cell, WINDOW);
+    dc->FillSolidRect(cell, m_crBk);
     const std::string shown = ShownText(nItem, sub);
     if (shown.empty())
         return;
@@ -701,7 +707,7 @@ void SECListCtrl::DrawSubItem(CDC *dc, int nItem, int nCol, const CRect &cell)
     }
     dc->SetTextColor(text);
     CRect r = cell;
-    dc->DrawText(shown, &r, TextFormat(nCol));
+    dc->DrawText(shown, &r, TextFormat(nCol) | DT_VCENTER | DT_NOPREFIX);
 }
 
 void SECListCtrl::SetListStyle(DWORD style, BOOL redraw)

@@ -191,10 +191,10 @@ public:
     void OnDeleteItem(int nItem) override;
     LRESULT OnBeginLabelEdit(int nItem) override;
     BOOL OnEndLabelEdit(int nItem, int nSubItem, char *text, BOOL save) override;
-    void OnKeyReturn(int focus, BOOL shift) override;
-    void OnKeyLeft(int focus, BOOL shift) override;
-    void OnKeyBackspace(int focus, BOOL shift) override;
-    void OnKeyRight(int focus, BOOL shift) override;
+    void OnKeyReturn(int focus, int subItem, BOOL shift, BOOL ctrl, UINT repeat, UINT flags) override;
+    void OnKeyLeft(int focus, int subItem, BOOL shift, BOOL ctrl, UINT repeat, UINT flags) override;
+    void OnKeyBackspace(int focus, int subItem, BOOL shift, BOOL ctrl, UINT repeat, UINT flags) override;
+    void OnKeyRight(int focus, int subItem, BOOL shift, BOOL ctrl, UINT repeat, UINT flags) override;
 
     // A row's main-column text is its node's.
     BOOL SetItemText(int nItem, int nSubItem, const char *text) override;

@@ -5,7 +5,9 @@
 
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cstring>
+#include <set>
 
 namespace controls_test {
 namespace {
@@ -500,6 +502,69 @@ TEST_F(SecList, HitTestingFindsRowsLabelsHeadingsAndDividers)
 
 namespace controls_test {
 namespace {
+TEST_F(SecList, TheColoursAndFontsSetAreWhatTheNextPaintUses)
+{
+    fill(3);
+    QWidget *w = widgetOf(&list);
+    w->show();
+    process();
+    // Settings are the list's own: the defaults come back from the getters.
+    EXPECT_EQ(list.GetBkColor(), control_drawing::WINDOW);
+    EXPECT_EQ(list.GetSelTextBkColor(), control_drawing::HIGHLIGHT);
+    EXPECT_EQ(list.GetLabelFont(), nullptr);
+    const int plainHeight = list.GetRowsHeight(0, 0, TRUE);
+
+    const COLORREF back = RGB(10, 200, 30), text = RGB(200, 0, 0), selBack = RGB(0, 0, 150), selText = RGB(255, 255, 0),
+                   gray = RGB(0, 160, 160);
+    EXPECT_TRUE(list.SetBkColor(back));
+    EXPECT_TRUE(list.SetTextColor(text));
+    EXPECT_TRUE(list.SetSelTextBkColor(selBack));
+    EXPECT_TRUE(list.SetSelTextColor(selText));
+    EXPECT_TRUE(list.SetGrayTextColor(gray));
+    CFont big("DejaVu Sans", 30);
+    list.SetLabelFont(&big);
+    EXPECT_EQ(list.GetLabelFont(), &big);
+    list.SetFocus();
+    list.SetFocusItem(0, TRUE);
+    LVITEM grayRow{};
+    grayRow.iItem = 2;
+    list.SetItemDisplayFlags(&grayRow, SEC_DISPLAY_GRAY, SEC_DISPLAY_GRAY);
+    list.RecalcLayout();
+    list.Invalidate();
+    process();
+
+    EXPECT_GE(list.GetRowsHeight(0, 0, TRUE), 2 * plainHeight - 4) << "rows measured in the label font";
+    const QImage drawn = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const auto pixelOf = [](COLORREF c) { return 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); };
+    // The colours a row is drawn in.
+    const auto inkOf = [&](int row) {
+        CRect label;
+        EXPECT_TRUE(list.GetItemRect(row, &label, LVIR_BOUNDS));
+        std::set<uint32_t> colours;
+        for (int y = label.top; y < label.bottom; ++y)
+            for (int x = label.left; x < label.right; ++x)
+                colours.insert(0xFF000000u | drawn.pixel(x, y));
+        return colours;
+    };
+    const struct {
+        int row;
+        COLORREF background, text;
+    } cases[] = {{0, selBack, selText}, {1, back, text}, {2, back, gray}};
+    for (const auto &c : cases) {
+        const std::set<uint32_t> ink = inkOf(c.row);
+        EXPECT_TRUE(ink.count(pixelOf(c.background))) << c.row;
+        // The glyphs' edges are smoothed: their cores are the text colour.
+        const uint32_t want = pixelOf(c.text);
+        EXPECT_TRUE(std::any_of(ink.begin(), ink.end(), [&](uint32_t p) {
+            return std::abs(int(p >> 16 & 0xFF) - int(want >> 16 & 0xFF)) + std::abs(int(p >> 8 & 0xFF) - int(want >> 8 & 0xFF)) +
+                       std::abs(int(p & 0xFF) - int(want & 0xFF)) <
+                   40;
+        })) << c.row;
+    }
+    CRect client;
+    list.GetClientRect(&client);
+    EXPECT_EQ(0xFF000000u | drawn.pixel(client.right - 2, client.bottom - 2), pixelOf(back)) << "below the rows";
+}
 
 class SecListMouse : public SecList {
 protected:
@@ -598,6 +663,80 @@ TEST_F(SecListMouse, ShiftedKeysKeepTheSelectionAndHomeAndEndTakeTheRange)
         EXPECT_EQ(selection(), c.selected);
         EXPECT_EQ(list.GetFocusItem(), c.focus);
     }
+}
+
+// Records what each key handler is given.
+class KEY_LIST : public SECListCtrl {
+public:
+    struct CALL {
+        std::string key;
+        int focus, subItem;
+        BOOL shift, ctrl;
+        bool operator==(const CALL &) const = default;
+    };
+    std::vector<CALL> calls;
+#define KEY_LIST_RECORD(NAME)                                                                                          \
+    void NAME(int focus, int subItem, BOOL shift, BOOL ctrl, UINT, UINT) override                                     \
+    {                                                                                                                  \
+        calls.push_back({#NAME, focus, subItem, shift != FALSE, ctrl != FALSE});                                       \
+    }
+    KEY_LIST_RECORD(OnKeyUpArrow)
+    KEY_LIST_RECORD(OnKeyDownArrow)
+    KEY_LIST_RECORD(OnKeyF2)
+    KEY_LIST_RECORD(OnKeyReturn)
+    KEY_LIST_RECORD(OnKeyHome)
+    KEY_LIST_RECORD(OnKeyEnd)
+    KEY_LIST_RECORD(OnKeyLeft)
+    KEY_LIST_RECORD(OnKeyBackspace)
+    KEY_LIST_RECORD(OnKeyRight)
+#undef KEY_LIST_RECORD
+};
+
+TEST_F(SecList, KeyHandlersAreToldTheFocusRowTheColumnsSubItemShiftAndCtrl)
+{
+    KEY_LIST keys;
+    ASSERT_TRUE(keys.Create(WS_VISIBLE | WS_TABSTOP, {0, 0, 300, 200}, &parent, IDC_SEC_LIST + 1));
+    keys.SetColumnWidth(0, 300);
+    keys.AddColumn("Size", LVCFMT_LEFT, 100);
+    for (int i = 0; i < 4; ++i)
+        keys.InsertItem(i, "row");
+    keys.SetFocusItem(2, TRUE);
+    QWidget *w = widgetOf(&keys);
+    w->show();
+    process();
+    // A press in the sub-item column makes it the current column.
+    CRect cell;
+    ASSERT_TRUE(keys.GetSubItemRect(2, 1, &cell, LVIR_BOUNDS));
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(cell.left + 5, cell.top + 2));
+    process();
+    keys.SetFocusItem(2, TRUE);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        KEY_LIST::CALL call;
+    } cases[] = {
+        {Qt::Key_Up, Qt::ControlModifier, {"OnKeyUpArrow", 2, 1, FALSE, TRUE}},
+        {Qt::Key_Down, Qt::ShiftModifier, {"OnKeyDownArrow", 2, 1, TRUE, FALSE}},
+        {Qt::Key_F2, {}, {"OnKeyF2", 2, 1, FALSE, FALSE}},
+        {Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier, {"OnKeyReturn", 2, 1, TRUE, TRUE}},
+        {Qt::Key_Home, Qt::ControlModifier, {"OnKeyHome", 2, 1, FALSE, TRUE}},
+        {Qt::Key_End, {}, {"OnKeyEnd", 2, 1, FALSE, FALSE}},
+        {Qt::Key_Left, Qt::ControlModifier, {"OnKeyLeft", 2, 1, FALSE, TRUE}},
+        {Qt::Key_Backspace, {}, {"OnKeyBackspace", 2, 1, FALSE, FALSE}},
+        {Qt::Key_Right, Qt::ControlModifier, {"OnKeyRight", 2, 1, FALSE, TRUE}},
+    };
+    for (const auto &c : cases) {
+        keys.calls.clear();
+        QTest::keyClick(w, c.key, c.modifiers);
+        process();
+        ASSERT_EQ(keys.calls.size(), 1u) << c.call.key;
+        EXPECT_EQ(keys.calls[0], c.call) << c.call.key << " shift " << keys.calls[0].shift << " ctrl " << keys.calls[0].ctrl
+                                         << " sub-item " << keys.calls[0].subItem;
+    }
+    keys.calls.clear();
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    process();
+    EXPECT_TRUE(keys.calls.empty()) << "other keys have no handler";
 }
 
 TEST_F(SecListMouse, DraggingADividerResizesEscapeRestoresAndTheBarStaysRightOfTheEdge)
