@@ -135,10 +135,8 @@ BOOL SECListCtrl::DeleteColumn(int nCol)
 
 BOOL SECListCtrl::DeleteColumn(const char *heading)
 {
-    for (std::size_t c = 0; heading != nullptr && c < m_columns.size(); ++c)
-        if (m_columns[c].heading == heading)
-            return DeleteColumn(int(c));
-    return FALSE;
+    int column = -1;
+    return FindColumn(heading, &column, nullptr) ? DeleteColumn(column) : FALSE;
 }
 
 int SECListCtrl::GetColumnWidth(int nCol) const
@@ -165,6 +163,66 @@ int SECListCtrl::GetColumnLeft(int nCol) const
 }
 
 int SECListCtrl::GetColumnRight(int nCol) const { return GetColumnLeft(nCol) + GetColumnWidth(nCol); }
+
+void SECListCtrl::DeleteAllColumns()
+{
+    while (!m_columns.empty())
+        DeleteColumn(int(m_columns.size()) - 1);
+}
+
+BOOL SECListCtrl::SetColumnFormat(int nCol, int format)
+{
+    if (nCol < 0 || nCol >= int(m_columns.size()))
+        return FALSE;
+    m_columns[std::size_t(nCol)].format = format;
+    return TRUE;
+}
+
+int SECListCtrl::GetColumnFormat(int nCol) const
+{
+    return nCol >= 0 && nCol < int(m_columns.size()) ? m_columns[std::size_t(nCol)].format : -1;
+}
+
+BOOL SECListCtrl::SetColumnHeading(int nCol, const char *heading)
+{
+    if (nCol < 0 || nCol >= int(m_columns.size()))
+        return FALSE;
+    m_columns[std::size_t(nCol)].heading = heading != nullptr ? heading : "";
+    return TRUE;
+}
+
+std::string SECListCtrl::GetColumnHeading(int nCol) const
+{
+    return nCol >= 0 && nCol < int(m_columns.size()) ? m_columns[std::size_t(nCol)].heading : std::string();
+}
+
+BOOL SECListCtrl::FindColumn(const char *heading, int *nCol, int *subItem) const
+{
+    for (std::size_t c = 0; heading != nullptr && c < m_columns.size(); ++c)
+        if (m_columns[c].heading == heading) {
+            if (nCol != nullptr)
+                *nCol = int(c);
+            if (subItem != nullptr)
+                *subItem = m_columns[c].subItem;
+            return TRUE;
+        }
+    return FALSE;
+}
+
+BOOL SECListCtrl::HasColumn(const char *heading) const { return FindColumn(heading, nullptr, nullptr); }
+
+const CListColumnRecord *SECListCtrl::GetColumn(int nCol) const
+{
+    return nCol >= 0 && nCol < int(m_columns.size()) ? &m_columns[std::size_t(nCol)] : nullptr;
+}
+
+int SECListCtrl::GetUserValue(int index) const { return index >= 0 && index < USER_VALUES ? m_userValues[index] : 0; }
+
+void SECListCtrl::SetUserValue(int index, int value)
+{
+    if (index >= 0 && index < USER_VALUES)
+        m_userValues[index] = value;
+}
 
 // ---- items
 
@@ -563,6 +621,34 @@ LRESULT SECListCtrl::NotifyParent(UINT code)
     hdr.code = code;
     CWnd *parent = GetParent();
     return parent != nullptr ? parent->SendMessage(WM_NOTIFY, WPARAM(hdr.idFrom), LPARAM(&hdr)) : 0;
+}
+
+BOOL SECListCtrl::SetItem(int nItem, int nSubItem, UINT mask, const char *text, int image, UINT state, UINT stateMask,
+                          LPARAM data)
+{
+    LVITEM item;
+    item.mask = mask;
+    item.iItem = nItem;
+    item.iSubItem = nSubItem;
+    item.pszText = const_cast<char *>(text);
+    item.iImage = image;
+    item.state = state;
+    item.stateMask = stateMask;
+    item.lParam = data;
+    return SetItem(&item);
+}
+
+void SECListCtrl::OnInsertItem(int nItem)
+{
+    CWnd *parent = GetParent();
+    if (parent == nullptr)
+        return;
+    NMLISTVIEW nm;
+    nm.hdr.hwndFrom = GetSafeHwnd();
+    nm.hdr.idFrom = UINT_PTR(GetDlgCtrlID());
+    nm.hdr.code = LVN_INSERTITEM;
+    nm.iItem = nItem;
+    parent->SendMessage(WM_NOTIFY, WPARAM(nm.hdr.idFrom), LPARAM(&nm.hdr));
 }
 
 void SECListCtrl::OnDeleteItem(int nItem)

@@ -141,6 +141,21 @@ public:
     virtual int GetColumnLeft(int nCol) const;
     virtual int GetColumnRight(int nCol) const;
     virtual int GetSubItemCount() const { return m_nSubItems; }
+    virtual void DeleteAllColumns();
+    // LVCFMT_LEFT, _RIGHT or _CENTER; FALSE (or -1) for a missing column.
+    virtual BOOL SetColumnFormat(int nCol, int format);
+    virtual int GetColumnFormat(int nCol) const;
+    virtual BOOL SetColumnHeading(int nCol, const char *heading);
+    virtual std::string GetColumnHeading(int nCol) const;
+    // Headings compare byte for byte.
+    virtual BOOL HasColumn(const char *heading) const;
+    // The column with the heading: its index and sub-item; FALSE for none.
+    virtual BOOL FindColumn(const char *heading, int *nCol, int *subItem) const;
+    // The column's record; null for a missing column.
+    virtual const CListColumnRecord *GetColumn(int nCol) const;
+    // A value kept for the owner; the list never reads it.
+    virtual int GetColumnUserValue() const { return m_nColumnUserValue; }
+    virtual void SetColumnUserValue(int value) { m_nColumnUserValue = value; }
     // The width the rows have inside the control (the client width here).
     virtual int GetInsideWidth() const;
 
@@ -151,6 +166,9 @@ public:
     virtual BOOL DeleteItems(int first, int count);
     virtual BOOL DeleteAllItems();
     virtual BOOL SetItem(const LVITEM *item);
+    // The fields given one by one (LVIF_... in mask name those used).
+    virtual BOOL SetItem(int nItem, int nSubItem, UINT mask, const char *text, int image, UINT state, UINT stateMask,
+                         LPARAM data);
     virtual BOOL GetItem(LVITEM *item, BOOL copyText, BOOL notify) const;
     virtual BOOL SetItemText(int nItem, int nSubItem, const char *text);
     virtual std::string GetItemText(int nItem, int nSubItem) const;
@@ -217,10 +235,20 @@ public:
     DWORD GetListExStyle() const { return m_exStyle; }
     BOOL IsMultiSelect() const { return (m_style & LVS_SINGLESEL) == 0; }
     // Sets or clears single selection.
-    void SetMultiSelect(BOOL on) { m_style = on ? (m_style & ~DWORD(LVS_SINGLESEL)) : (m_style | LVS_SINGLESEL); }
+    void SetMultiSelect(BOOL on) { ModifyListStyle(on ? DWORD(LVS_SINGLESEL) : 0u, on ? 0u : DWORD(LVS_SINGLESEL), TRUE); }
     // Clearing LVS_EDITLABELS drops a pending label edit.
     virtual void SetListStyle(DWORD style, BOOL redraw);
     virtual void SetListExStyle(DWORD exStyle, BOOL redraw);
+    virtual void GetStyles(DWORD *style, DWORD *exStyle) const;
+    virtual void SetStyles(DWORD style, DWORD exStyle, BOOL redraw);
+    // The bits in remove cleared, those in add set.
+    virtual void ModifyListStyle(DWORD remove, DWORD add, BOOL redraw);
+    virtual void ModifyListExStyle(DWORD remove, DWORD add, BOOL redraw);
+    virtual void ModifyStyles(DWORD remove, DWORD add, DWORD removeEx, DWORD addEx, BOOL redraw);
+    // Three values kept for the owner; the list never reads them.
+    static constexpr int USER_VALUES = 3;
+    virtual int GetUserValue(int index) const;
+    virtual void SetUserValue(int index, int value);
     CImageList *GetImageList() const { return m_pImageList; }
     CImageList *SetImageList(CImageList *images);
 
@@ -241,6 +269,20 @@ public:
     virtual BOOL SetTopIndex(int nItem);
     virtual void ScrollRows(int count, BOOL pastLastVisible);
     virtual int GetLastFullyVisible();
+    // The first row after those that fit in the inside height from the top.
+    virtual int GetEndOfPage();
+    // The row that becomes the top when scrolling one inside height up.
+    virtual int GetPageUpTop();
+    // The first row at which the heights summed from row 0 reach y.
+    virtual int GetRowAtY(int y);
+    // How many rows from start (forwards or backwards) reach the height.
+    virtual int CountRowsForHeight(int start, int height, BOOL forward);
+    // The horizontal offset and the (always 0) vertical pixel offset.
+    virtual void GetScrollOffsets(int *x, int *y) const;
+    // The content's width and row count.
+    virtual void GetExtent(CSize *extent);
+    // Invalidates the rows a..b (either order) with erasing.
+    virtual void RedrawRange(int a, int b);
     virtual BOOL EnsureVisible(int nItem);
     // Shows the rows first..last, and as many rows above first as fit,
     // never scrolling above the current top.
@@ -319,6 +361,11 @@ public:
     virtual LRESULT NotifyParent(UINT code);
     virtual void OnDeleteItem(int nItem);
     virtual LRESULT OnGetDispInfo(LVITEM *item) const;
+    // Hooks a subclass may fill; the list itself sends nothing for them.
+    virtual void OnSetDispInfo(LVITEM *) {}
+    virtual void OnGetDisplayFlagsInfo(LVITEM *) {}
+    // -102 with the row; the list's own inserts do not call it.
+    virtual void OnInsertItem(int nItem);
     virtual void RedrawItem(int nItem);
 
 protected:
@@ -381,6 +428,8 @@ protected:
     // one is answered.
     CFont *SelectLabelFont(CDC *dc) const;
     CFont *SelectHeaderFont(CDC *dc) const;
+    int m_nColumnUserValue = 0;
+    int m_userValues[USER_VALUES] = {};
     DWORD m_style = 0;
     DWORD m_exStyle = 0;
     std::vector<CListColumnRecord> m_columns;

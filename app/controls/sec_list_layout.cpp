@@ -432,6 +432,80 @@ int SECListCtrl::GetCountAbove()
     return count;
 }
 
+int SECListCtrl::GetEndOfPage()
+{
+    CRect inside;
+    GetInsideRect(&inside);
+    int used = 0, row = m_nTopIndex;
+    for (; row < int(m_items.size()); ++row) {
+        used += GetRowsHeight(row, row, TRUE);
+        if (used > inside.Height())
+            break;
+    }
+    return row;
+}
+
+int SECListCtrl::GetPageUpTop() { return m_nTopIndex - GetCountAbove(); }
+
+int SECListCtrl::GetRowAtY(int y)
+{
+    int used = 0, row = 0;
+    for (; row < int(m_items.size()); ++row) {
+        used += GetRowsHeight(row, row, TRUE);
+        if (used >= y)
+            break;
+    }
+    return row;
+}
+
+int SECListCtrl::CountRowsForHeight(int start, int height, BOOL forward)
+{
+    int count = 0, used = 0;
+    for (int row = start; used < height && row >= 0 && row < int(m_items.size()); row += forward ? 1 : -1) {
+        used += GetRowsHeight(row, row, TRUE);
+        ++count;
+    }
+    return count;
+}
+
+void SECListCtrl::GetScrollOffsets(int *x, int *y) const
+{
+    if (x != nullptr)
+        *x = m_nHorzOffset;
+    if (y != nullptr)
+        *y = 0;  // rows scroll whole
+}
+
+void SECListCtrl::GetExtent(CSize *extent)
+{
+    CRect inside;
+    GetInsideRect(&inside);
+    int width = 0;
+    if (m_columns.size() < 2) {
+        // The widest label among the rows shown from the top.
+        int labels = 0, used = 0;
+        for (int row = m_nTopIndex; row < int(m_items.size()); ++row) {
+            used += GetRowsHeight(row, row, TRUE);
+            if (used > inside.Height())
+                break;
+            labels = std::max(labels, int(m_items[std::size_t(row)]->labelRect.right));
+        }
+        width = std::max(inside.Width(), labels + 6);
+    } else {
+        for (const CListColumnRecord &c : m_columns)
+            width += c.width;
+    }
+    *extent = CSize{width, int(m_items.size())};
+}
+
+void SECListCtrl::RedrawRange(int a, int b)
+{
+    // The stand-in repaints whole windows: a range with a row shown repaints
+    // the list.
+    if (GetSafeHwnd() != nullptr && !m_items.empty() && std::max(a, b) >= m_nTopIndex && std::min(a, b) < int(m_items.size()))
+        Invalidate();
+}
+
 void SECListCtrl::ShowHeader(BOOL on)
 {
     m_style = on ? (m_style & ~DWORD(LVS_NOCOLUMNHEADER)) : (m_style | LVS_NOCOLUMNHEADER);
@@ -734,6 +808,36 @@ void SECListCtrl::SetListExStyle(DWORD exStyle, BOOL redraw)
         if (GetSafeHwnd() != nullptr)
             Invalidate();
     }
+}
+
+void SECListCtrl::GetStyles(DWORD *style, DWORD *exStyle) const
+{
+    if (style != nullptr)
+        *style = m_style;
+    if (exStyle != nullptr)
+        *exStyle = m_exStyle;
+}
+
+void SECListCtrl::SetStyles(DWORD style, DWORD exStyle, BOOL redraw)
+{
+    SetListStyle(style, redraw);
+    SetListExStyle(exStyle, redraw);
+}
+
+void SECListCtrl::ModifyListStyle(DWORD remove, DWORD add, BOOL redraw)
+{
+    SetListStyle((m_style & ~remove) | add, redraw);
+}
+
+void SECListCtrl::ModifyListExStyle(DWORD remove, DWORD add, BOOL redraw)
+{
+    SetListExStyle((m_exStyle & ~remove) | add, redraw);
+}
+
+void SECListCtrl::ModifyStyles(DWORD remove, DWORD add, DWORD removeEx, DWORD addEx, BOOL redraw)
+{
+    ModifyListStyle(remove, add, redraw);
+    ModifyListExStyle(removeEx, addEx, redraw);
 }
 
 CImageList *SECListCtrl::SetImageList(CImageList *images)

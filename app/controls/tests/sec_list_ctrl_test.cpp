@@ -460,6 +460,103 @@ TEST_F(SecList, ScrollingByRowsStopsAtTheLastRowAndTheBarGoesWhenAllFit)
     EXPECT_EQ(list.GetTopIndex(), 0) << "all rows fit: back to row 0";
 }
 
+TEST_F(SecList, PageQueriesCountWholeRows)
+{
+    fill(40);
+    list.UpdateScrollBars();
+    const int h = list.GetRowsHeight(0, 0, TRUE);
+    ASSERT_GT(h, 0);
+    CRect inside;
+    list.GetInsideRect(&inside);
+    const int fit = inside.Height() / h;
+    ASSERT_GT(fit, 2);
+    list.SetTopIndex(fit + 3);
+    EXPECT_EQ(list.GetEndOfPage(), fit + 3 + fit);
+    EXPECT_EQ(list.GetPageUpTop(), 3);
+    list.SetTopIndex(2);
+    EXPECT_EQ(list.GetPageUpTop(), 0) << "never above row 0";
+
+    const struct {
+        int y, row;
+    } rows[] = {{0, 0}, {h, 0}, {h + 1, 1}, {5 * h, 4}, {1000 * h, 40}};
+    for (const auto &c : rows)
+        EXPECT_EQ(list.GetRowAtY(c.y), c.row) << c.y;
+    const struct {
+        int start, height;
+        BOOL forward;
+        int count;
+    } counts[] = {{10, 3 * h, TRUE, 3}, {10, 3 * h + 1, TRUE, 4}, {2, 10 * h, FALSE, 3}, {38, 10 * h, TRUE, 2}, {5, 0, TRUE, 0}};
+    for (const auto &c : counts)
+        EXPECT_EQ(list.CountRowsForHeight(c.start, c.height, c.forward), c.count) << c.start << " " << c.height;
+
+    CSize extent;
+    list.GetExtent(&extent);
+    EXPECT_EQ(extent.cy, 40);
+    EXPECT_EQ(extent.cx, inside.Width()) << "one column: the inside width when the labels are narrower";
+    list.AddColumn("Size", LVCFMT_LEFT, 70);
+    list.SetColumnWidth(0, 400);
+    list.GetExtent(&extent);
+    EXPECT_EQ(extent.cx, 470) << "several columns: their widths";
+    int x = -1, y = -1;
+    list.ScrollHorizontally(-50);
+    list.GetScrollOffsets(&x, &y);
+    EXPECT_EQ(x, 50);
+    EXPECT_EQ(y, 0);
+}
+
+TEST_F(SecList, ColumnsAreFoundByExactHeadingAndStylesChangeByTheirBits)
+{
+    list.AddColumn("Size", LVCFMT_LEFT, 50);
+    list.AddColumn("Kind", LVCFMT_LEFT, 50);
+    int column = -1, sub = -1;
+    EXPECT_TRUE(list.FindColumn("Kind", &column, &sub));
+    EXPECT_EQ(column, 2);
+    EXPECT_EQ(sub, 2);
+    EXPECT_FALSE(list.HasColumn("kind")) << "headings compare byte for byte";
+    EXPECT_FALSE(list.FindColumn(nullptr, &column, &sub));
+    EXPECT_TRUE(list.SetColumnFormat(1, LVCFMT_RIGHT));
+    EXPECT_EQ(list.GetColumnFormat(1), LVCFMT_RIGHT);
+    EXPECT_EQ(list.GetColumnFormat(3), -1);
+    EXPECT_FALSE(list.SetColumnHeading(3, "none"));
+    EXPECT_TRUE(list.SetColumnHeading(1, "Bytes"));
+    EXPECT_EQ(list.GetColumnHeading(1), "Bytes");
+    ASSERT_NE(list.GetColumn(2), nullptr);
+    EXPECT_EQ(list.GetColumn(2)->heading, "Kind");
+    EXPECT_EQ(list.GetColumn(-1), nullptr);
+    fill(2);
+    // A new sub-item's text is the parent's: kept only when told to.
+    EXPECT_TRUE(list.SetItem(1, 2, LVIF_TEXT | LVIF_STATE | SEC_LVIF_DI_SETITEM, "folder", 0, LVIS_SELECTED,
+                             LVIS_SELECTED, 0));
+    EXPECT_EQ(list.GetItemText(1, 2), "folder");
+    EXPECT_TRUE(list.IsSelected(1));
+    list.DeleteAllColumns();
+    EXPECT_EQ(list.GetColumnCount(), 0);
+    EXPECT_EQ(list.GetSubItemCount(), 0);
+
+    const DWORD start = list.GetListStyle();
+    list.ModifyStyles(0, LVS_SINGLESEL | LVS_NOLABELWRAP, 0, SEC_LVS_EX_GRIDLINES | SEC_LVS_EX_TIPS, TRUE);
+    EXPECT_FALSE(list.IsMultiSelect());
+    EXPECT_FALSE(list.IsLabelWrap());
+    EXPECT_TRUE(list.AreTipsEnabled());
+    list.SetMultiSelect(TRUE);
+    list.ModifyListExStyle(SEC_LVS_EX_TIPS, 0, TRUE);
+    DWORD style = 0, ex = 0;
+    list.GetStyles(&style, &ex);
+    EXPECT_EQ(style, start | LVS_NOLABELWRAP);
+    EXPECT_EQ(ex, DWORD(SEC_LVS_EX_GRIDLINES));
+    list.SetStyles(start, 0, TRUE);
+    list.GetStyles(&style, &ex);
+    EXPECT_EQ(style, start);
+    EXPECT_EQ(ex, 0u);
+    // The owner's values are kept as given; out of range is ignored.
+    for (int i = 0; i < SECListCtrl::USER_VALUES; ++i)
+        list.SetUserValue(i, 10 + i);
+    list.SetUserValue(SECListCtrl::USER_VALUES, 99);
+    for (int i = 0; i < SECListCtrl::USER_VALUES; ++i)
+        EXPECT_EQ(list.GetUserValue(i), 10 + i);
+    EXPECT_EQ(list.GetUserValue(SECListCtrl::USER_VALUES), 0);
+}
+
 TEST_F(SecList, HitTestingFindsRowsLabelsHeadingsAndDividers)
 {
     fill(3);
