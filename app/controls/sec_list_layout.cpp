@@ -93,11 +93,21 @@ int SECListCtrl::MeasureSubItem(CDC *dc, int nItem, int nCol)
     CListItemRecord *item = ItemAt(nItem);
     const int sub = m_columns[std::size_t(nCol)].subItem;
     const std::string text = ShownText(nItem, sub);
-    CRect r{0, 0, GetColumnWidth(nCol), 0};
+    const int width = GetColumnWidth(nCol);
+    CRect r{0, 0, width, 0};
     if (!text.empty())
         dc->DrawText(text, &r, TextFormat(nCol) | DT_CALCRECT);
     else
         r.right = r.left;
+    // Measuring keeps the left edge; the text is drawn centred or to the
+    // right, and the label's box (selection, hits, editor) goes with it.
+    const int format = m_columns[std::size_t(nCol)].format;
+    const int room = width - r.Width();
+    if (room > 0 && (format == LVCFMT_CENTER || format == LVCFMT_RIGHT)) {
+        const int shift = format == LVCFMT_CENTER ? room / 2 : room;
+        r.left += shift;
+        r.right += shift;
+    }
     if (sub == 0)
         item->labelRect = r;
     else if (std::size_t(sub) <= item->subItems.size())

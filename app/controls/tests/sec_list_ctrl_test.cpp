@@ -460,6 +460,42 @@ TEST_F(SecList, ScrollingByRowsStopsAtTheLastRowAndTheBarGoesWhenAllFit)
     EXPECT_EQ(list.GetTopIndex(), 0) << "all rows fit: back to row 0";
 }
 
+TEST_F(SecList, TheLabelBoxIsWhereTheAlignedTextIsDrawn)
+{
+    fill(2);
+    QWidget *w = widgetOf(&list);
+    w->show();
+    const struct {
+        int format;
+        const char *name;
+    } cases[] = {{LVCFMT_CENTER, "centred (the main column's own)"}, {LVCFMT_RIGHT, "right"}, {LVCFMT_LEFT, "left"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(list.SetColumnFormat(0, c.format));
+        list.RecalcLayout();
+        list.Invalidate();
+        process();
+        const QImage drawn = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        CRect label, bounds;
+        ASSERT_TRUE(list.GetItemRect(1, &label, LVIR_LABEL));
+        ASSERT_TRUE(list.GetItemRect(1, &bounds, LVIR_BOUNDS));
+        int left = bounds.right, right = bounds.left - 1;
+        for (int y = bounds.top; y < bounds.bottom; ++y)
+            for (int x = bounds.left; x < bounds.right; ++x)
+                if ((drawn.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_LE(left, right) << "the label is drawn";
+        EXPECT_GE(left, label.left - 1);
+        EXPECT_LE(right, label.right + 1);
+        // A click on the drawn text is a click on the label.
+        UINT flags = 0;
+        EXPECT_EQ(list.HitTest(CPoint{(left + right) / 2, (bounds.top + bounds.bottom) / 2}, &flags), 1);
+        EXPECT_TRUE(flags & LVHT_ONITEMLABEL);
+    }
+}
+
 TEST_F(SecList, PageQueriesCountWholeRows)
 {
     fill(40);
