@@ -1,4 +1,5 @@
 #include "app/afx/afx_dc.h"
+#include "app/afx/afx_image.h"
 #include "app/controls/control_drawing.h"
 #include "app/controls/sec_list_ctrl.h"
 
@@ -41,6 +42,11 @@ SECListCtrl::~SECListCtrl()
     // The editor goes with the list's window.
     if (m_pEdit != nullptr)
         m_pEdit->m_pList = nullptr;
+    if (m_bOwnDividerCursor) {
+        if (GetCursor() == m_hDividerCursor)
+            SetCursor(nullptr);
+        DestroyCursor(m_hDividerCursor);
+    }
 }
 
 BOOL SECListCtrl::Create(DWORD dwStyle, DWORD dwExStyle, const CRect &rect, CWnd *pParentWnd, UINT nID)
@@ -51,6 +57,13 @@ BOOL SECListCtrl::Create(DWORD dwStyle, DWORD dwExStyle, const CRect &rect, CWnd
     InsertColumn(0, "", LVCFMT_CENTER, 0, 0, FALSE);
     if (m_pTip == nullptr)
         m_pTip = std::make_unique<CTruncatedTipWnd>(this);
+    if (m_hDividerCursor == nullptr) {
+        // The program's own divider cursor, else the system's sizing one.
+        m_hDividerCursor = AfxLoadCursor(DIVIDER_CURSOR_ID);
+        m_bOwnDividerCursor = m_hDividerCursor != nullptr;
+        if (m_hDividerCursor == nullptr)
+            m_hDividerCursor = AfxLoadStandardCursor(IDC_SIZEWE);
+    }
     if (!CWnd::Create(nullptr, "", dwStyle | WS_CHILD, rect, pParentWnd, nID))
         return FALSE;
     // Hovering shows the tips.

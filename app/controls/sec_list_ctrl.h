@@ -73,6 +73,7 @@ struct CListColumnRecord {
 
 class SECListCtrl;
 class CImageList;
+struct AFX_ICON;
 
 // The label editor: a bordered edit over the label that ends the edit on
 // Escape (the label as before) and, for one-line labels, on Return.  It
@@ -317,6 +318,10 @@ public:
     static constexpr int MIN_TRACK = 10;
     static constexpr int MIN_FILL_WIDTH = 5;
     BOOL IsTrackingDivider() const { return m_nTrackColumn >= 0; }
+    // The cursor shown while the mouse is over a heading's divider.
+    static constexpr UINT DIVIDER_CURSOR_ID = 6054;
+    AFX_ICON *GetDividerCursor() const { return m_hDividerCursor; }
+    BOOL IsOverDivider() const { return m_bOverDivider; }
     // The key handlers get the focus row, the current column's sub-item,
     // whether Shift and Ctrl are down, the repeat count and the key flags.
     virtual void OnKeyUpArrow(int focus, int subItem, BOOL shift, BOOL ctrl, UINT repeat, UINT flags);
@@ -449,6 +454,9 @@ protected:
     int m_nCurrentColumn = 0;
     LRESULT m_selChangeRefused = 0;
     CPoint m_pressPoint;
+    AFX_ICON *m_hDividerCursor = nullptr;
+    BOOL m_bOwnDividerCursor = FALSE;
+    BOOL m_bOverDivider = FALSE;
     int m_nTrackColumn = -1;
     int m_nTrackStartX = 0;
     int m_nTrackX = 0;

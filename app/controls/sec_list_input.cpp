@@ -1,6 +1,7 @@
 // SECListCtrl's mouse and keys: selection by clicks and arrows, the
 // header divider drag, drags of rows, the delayed label editing with its
 // growing editor, and the notifications of clicks, keys and focus.
+#include "app/afx/afx_image.h"
 #include "app/controls/sec_list_ctrl.h"
 #include "editor/session.h"
 #include "picture/picture/picture.h"
@@ -69,8 +70,16 @@ void SECListCtrl::OnMouseMove(UINT nFlags, CPoint point)
 {
     if (IsTrackingDivider()) {
         m_nTrackX = std::max(point.x, GetColumnLeft(m_nTrackColumn) + MIN_TRACK);
+        SetCursor(m_hDividerCursor);
         return;
     }
+    UINT hit = 0;
+    HitTest(point, &hit);
+    m_bOverDivider = (hit & SEC_LVHT_COLSEP) != 0;
+    // A move takes the cursor back to the window's own; over a divider it
+    // is the divider's.
+    if (m_bOverDivider)
+        SetCursor(m_hDividerCursor);
     if ((m_exStyle & SEC_LVS_EX_TIPS) && !IsLabelWrap() && m_pTip != nullptr) {
         if (m_nEditing >= 0)
             m_pTip->Hide();

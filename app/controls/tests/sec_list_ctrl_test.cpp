@@ -1,5 +1,6 @@
 #include "app/controls/tests/controls_fixture.h"
 
+#include "app/afx/afx_image.h"
 #include "app/controls/control_drawing.h"
 #include "app/controls/sec_list_ctrl.h"
 
@@ -870,6 +871,33 @@ TEST_F(SecList, KeyHandlersAreToldTheFocusRowTheColumnsSubItemShiftAndCtrl)
     QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
     process();
     EXPECT_TRUE(keys.calls.empty()) << "other keys have no handler";
+}
+
+TEST_F(SecListMouse, TheMouseOverADividerShowsTheDividerCursor)
+{
+    list.SetColumnWidth(0, 150);
+    list.AddColumn("Size", LVCFMT_LEFT, 100);
+    const int divider = list.GetColumnRight(0);
+    ASSERT_NE(list.GetDividerCursor(), nullptr);
+    SetCursor(nullptr);
+    const struct {
+        const char *name;
+        QPoint at;
+        bool over;
+    } cases[] = {
+        {"on the divider", {divider - 2, 5}, true},
+        {"on a row", {divider - 2, SECListCtrl::HEADER_HEIGHT + 5}, false},
+        {"in a heading", {divider - 20, 5}, false},
+        {"back on the divider", {divider + 3, 5}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::mouseMove(widgetOf(&list), c.at);
+        process();
+        EXPECT_EQ(list.IsOverDivider() != FALSE, c.over);
+        EXPECT_EQ(GetCursor() == list.GetDividerCursor(), c.over);
+    }
+    SetCursor(nullptr);
 }
 
 TEST_F(SecListMouse, DraggingADividerResizesEscapeRestoresAndTheBarStaysRightOfTheEdge)
