@@ -31,8 +31,8 @@ public:
 };
 
 enum : UINT {
-    DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20,
-    DT_CALCRECT = 0x400,
+    DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4, DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20,
+    DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800,
 };
 enum : int { FW_NORMAL = 400, FW_BOLD = 700 };
 
@@ -103,8 +103,10 @@ public:
     CSize GetTextExtent(const std::string &text) const;
     // Draws the text in the rectangle; DT_WORDBREAK breaks lines between
     // words to fit its width; DT_CALCRECT draws nothing and sets the
-    // rectangle's bottom (and right) to what the text takes.  Returns the
-    // text's height.
+    // rectangle's bottom (and right) to what the text takes.  DT_VCENTER
+    // centres a single line (DT_SINGLELINE) in the rectangle's height and
+    // leaves wrapped text at the top.  '&' is never taken as a prefix, so
+    // DT_NOPREFIX changes nothing.  Returns the text's height.
     int DrawText(const std::string &text, CRect *rect, UINT format);
 
     CDIBSection &Target() { return m_target; }

@@ -1,3 +1,6 @@
+#include "app/afx/afx_dc.h"
+#include "app/afx/afx_image.h"
+#include "app/controls/control_drawing.h"
 #include "app/controls/sec_list_ctrl.h"
 
 #include <algorithm>
@@ -5,7 +8,33 @@
 
 IMPLEMENT_DYNCREATE(SECListCtrl, CWnd)
 
-SECListCtrl::SECListCtrl() = default;
+SECListCtrl::SECListCtrl()
+{
+    using namespace control_drawing;
+    m_crText = WINDOW_TEXT;
+    m_crTextBk = WINDOW;
+    m_crSelText = HIGHLIGHT_TEXT;
+    m_crSelTextBk = HIGHLIGHT;
+    m_crGrayText = GRAY_TEXT;
+    m_crSpare1 = m_crSpare2 = WINDOW;
+    // The system's tip colours: black on pale yellow.
+    m_crTipBk = RGB(255, 255, 225);
+    m_crTipText = RGB(0, 0, 0);
+    m_crBk = WINDOW;
+}
+
+CFont *SECListCtrl::SelectLabelFont(CDC *dc) const
+{
+    // The default GUI font is the device context's own.
+    static CFont guiFont;
+    return dc->SelectObject(m_pLabelFont != nullptr ? m_pLabelFont : &guiFont);
+}
+
+CFont *SECListCtrl::SelectHeaderFont(CDC *dc) const
+{
+    static CFont guiFont;
+    return dc->SelectObject(m_pHeaderFont != nullptr ? m_pHeaderFont : &guiFont);
+}
 SECListCtrl::~SECListCtrl()
 {
     if (m_pTip != nullptr)
@@ -13,6 +42,11 @@ SECListCtrl::~SECListCtrl()
     // The editor goes with the list's window.
     if (m_pEdit != nullptr)
         m_pEdit->m_pList = nullptr;
+    if (m_bOwnDividerCursor) {
+        if (GetCursor() == m_hDividerCursor)
+            SetCursor(nullptr);
+        DestroyCursor(m_hDividerCursor);
+    }
 }
 
 BOOL SECListCtrl::Create(DWORD dwStyle, DWORD dwExStyle, const CRect &rect, CWnd *pParentWnd, UINT nID)
@@ -23,6 +57,13 @@ BOOL SECListCtrl::Create(DWORD dwStyle, DWORD dwExStyle, const CRect &rect, CWnd
     InsertColumn(0, "", LVCFMT_CENTER, 0, 0, FALSE);
     if (m_pTip == nullptr)
         m_pTip = std::make_unique<CTruncatedTipWnd>(this);
+    if (m_hDividerCursor == nullptr) {
+        // The program's own divider cursor, else the system's sizing one.
+        m_hDividerCursor = AfxLoadCursor(DIVIDER_CURSOR_ID);
+        m_bOwnDividerCursor = m_hDividerCursor != nullptr;
+        if (m_hDividerCursor == nullptr)
+            m_hDividerCursor = AfxLoadStandardCursor(IDC_SIZEWE);
+    }
     if (!CWnd::Create(nullptr, "", dwStyle | WS_CHILD, rect, pParentWnd, nID))
         return FALSE;
     // Hovering shows the tips.
@@ -107,10 +148,8 @@ BOOL SECListCtrl::DeleteColumn(int nCol)
 
 BOOL SECListCtrl::DeleteColumn(const char *heading)
 {
-    for (std::size_t c = 0; heading != nullptr && c < m_columns.size(); ++c)
-        if (m_columns[c].heading == heading)
-            return DeleteColumn(int(c));
-    return FALSE;
+    int column = -1;
+    return FindColumn(heading, &column, nullptr) ? DeleteColumn(column) : FALSE;
 }
 
 int SECListCtrl::GetColumnWidth(int nCol) const
@@ -137,6 +176,66 @@ int SECListCtrl::GetColumnLeft(int nCol) const
 }
 
 int SECListCtrl::GetColumnRight(int nCol) const { return GetColumnLeft(nCol) + GetColumnWidth(nCol); }
+
+void SECListCtrl::DeleteAllColumns()
+{
+    while (!m_columns.empty())
+        DeleteColumn(int(m_columns.size()) - 1);
+}
+
+BOOL SECListCtrl::SetColumnFormat(int nCol, int format)
+{
+    if (nCol < 0 || nCol >= int(m_columns.size()))
+        return FALSE;
+    m_columns[std::size_t(nCol)].format = format;
+    return TRUE;
+}
+
+int SECListCtrl::GetColumnFormat(int nCol) const
+{
+    return nCol >= 0 && nCol < int(m_columns.size()) ? m_columns[std::size_t(nCol)].format : -1;
+}
+
+BOOL SECListCtrl::SetColumnHeading(int nCol, const char *heading)
+{
+    if (nCol < 0 || nCol >= int(m_columns.size()))
+        return FALSE;
+    m_columns[std::size_t(nCol)].heading = heading != nullptr ? heading : "";
+    return TRUE;
+}
+
+std::string SECListCtrl::GetColumnHeading(int nCol) const
+{
+    return nCol >= 0 && nCol < int(m_columns.size()) ? m_columns[std::size_t(nCol)].heading : std::string();
+}
+
+BOOL SECListCtrl::FindColumn(const char *heading, int *nCol, int *subItem) const
+{
+    for (std::size_t c = 0; heading != nullptr && c < m_columns.size(); ++c)
+        if (m_columns[c].heading == heading) {
+            if (nCol != nullptr)
+                *nCol = int(c);
+            if (subItem != nullptr)
+                *subItem = m_columns[c].subItem;
+            return TRUE;
+        }
+    return FALSE;
+}
+
+BOOL SECListCtrl::HasColumn(const char *heading) const { return FindColumn(heading, nullptr, nullptr); }
+
+const CListColumnRecord *SECListCtrl::GetColumn(int nCol) const
+{
+    return nCol >= 0 && nCol < int(m_columns.size()) ? &m_columns[std::size_t(nCol)] : nullptr;
+}
+
+int SECListCtrl::GetUserValue(int index) const { return index >= 0 && index < USER_VALUES ? m_userValues[index] : 0; }
+
+void SECListCtrl::SetUserValue(int index, int value)
+{
+    if (index >= 0 && index < USER_VALUES)
+        m_userValues[index] = value;
+}
 
 // ---- items
 
@@ -434,6 +533,31 @@ BOOL SECListCtrl::NeedsCallback(int nItem) const
                        [](const CListSubItemRecord &sub) { return sub.text.callback; });
 }
 
+BOOL SECListCtrl::SetItemDisplayFlags(LVITEM *item, UINT value, UINT mask)
+{
+    CListItemRecord *record = item != nullptr ? ItemAt(item->iItem) : nullptr;
+    if (record == nullptr || item->iItem >= int(m_items.size()))
+        return FALSE;
+    const UINT before = record->displayFlags;
+    record->displayFlags = (before & ~mask) | (value & mask);
+    if (record->displayFlags != before && item->iItem != m_nEditing) {
+        MeasureItem(item->iItem);
+        RedrawItem(item->iItem);
+    }
+    return TRUE;
+}
+
+BOOL SECListCtrl::GetItemDisplayFlags(LVITEM *item, UINT *value, UINT mask, BOOL) const
+{
+    const CListItemRecord *record = item != nullptr ? ItemAt(item->iItem) : nullptr;
+    if (record == nullptr || item->iItem >= int(m_items.size()) || value == nullptr)
+        return FALSE;
+    // The parent keeps the flags while the callback mask is set; this list
+    // has no one to ask.
+    *value = m_displayCallbackMask != 0 ? 0 : record->displayFlags & mask;
+    return TRUE;
+}
+
 // ---- selection
 
 BOOL SECListCtrl::IsSelected(int nItem) const
@@ -510,6 +634,34 @@ LRESULT SECListCtrl::NotifyParent(UINT code)
     hdr.code = code;
     CWnd *parent = GetParent();
     return parent != nullptr ? parent->SendMessage(WM_NOTIFY, WPARAM(hdr.idFrom), LPARAM(&hdr)) : 0;
+}
+
+BOOL SECListCtrl::SetItem(int nItem, int nSubItem, UINT mask, const char *text, int image, UINT state, UINT stateMask,
+                          LPARAM data)
+{
+    LVITEM item;
+    item.mask = mask;
+    item.iItem = nItem;
+    item.iSubItem = nSubItem;
+    item.pszText = const_cast<char *>(text);
+    item.iImage = image;
+    item.state = state;
+    item.stateMask = stateMask;
+    item.lParam = data;
+    return SetItem(&item);
+}
+
+void SECListCtrl::OnInsertItem(int nItem)
+{
+    CWnd *parent = GetParent();
+    if (parent == nullptr)
+        return;
+    NMLISTVIEW nm;
+    nm.hdr.hwndFrom = GetSafeHwnd();
+    nm.hdr.idFrom = UINT_PTR(GetDlgCtrlID());
+    nm.hdr.code = LVN_INSERTITEM;
+    nm.iItem = nItem;
+    parent->SendMessage(WM_NOTIFY, WPARAM(nm.hdr.idFrom), LPARAM(&nm.hdr));
 }
 
 void SECListCtrl::OnDeleteItem(int nItem)

@@ -73,6 +73,7 @@ struct CListColumnRecord {
 
 class SECListCtrl;
 class CImageList;
+struct AFX_ICON;
 
 // The label editor: a bordered edit over the label that ends the edit on
 // Escape (the label as before) and, for one-line labels, on Return.  It
@@ -141,6 +142,21 @@ public:
     virtual int GetColumnLeft(int nCol) const;
     virtual int GetColumnRight(int nCol) const;
     virtual int GetSubItemCount() const { return m_nSubItems; }
+    virtual void DeleteAllColumns();
+    // LVCFMT_LEFT, _RIGHT or _CENTER; FALSE (or -1) for a missing column.
+    virtual BOOL SetColumnFormat(int nCol, int format);
+    virtual int GetColumnFormat(int nCol) const;
+    virtual BOOL SetColumnHeading(int nCol, const char *heading);
+    virtual std::string GetColumnHeading(int nCol) const;
+    // Headings compare byte for byte.
+    virtual BOOL HasColumn(const char *heading) const;
+    // The column with the heading: its index and sub-item; FALSE for none.
+    virtual BOOL FindColumn(const char *heading, int *nCol, int *subItem) const;
+    // The column's record; null for a missing column.
+    virtual const CListColumnRecord *GetColumn(int nCol) const;
+    // A value kept for the owner; the list never reads it.
+    virtual int GetColumnUserValue() const { return m_nColumnUserValue; }
+    virtual void SetColumnUserValue(int value) { m_nColumnUserValue = value; }
     // The width the rows have inside the control (the client width here).
     virtual int GetInsideWidth() const;
 
@@ -151,6 +167,9 @@ public:
     virtual BOOL DeleteItems(int first, int count);
     virtual BOOL DeleteAllItems();
     virtual BOOL SetItem(const LVITEM *item);
+    // The fields given one by one (LVIF_... in mask name those used).
+    virtual BOOL SetItem(int nItem, int nSubItem, UINT mask, const char *text, int image, UINT state, UINT stateMask,
+                         LPARAM data);
     virtual BOOL GetItem(LVITEM *item, BOOL copyText, BOOL notify) const;
     virtual BOOL SetItemText(int nItem, int nSubItem, const char *text);
     virtual std::string GetItemText(int nItem, int nSubItem) const;
@@ -160,6 +179,14 @@ public:
     virtual BOOL SetItemData(int nItem, LPARAM data);
     virtual LPARAM GetItemData(int nItem) const;
     virtual BOOL NeedsCallback(int nItem) const;
+    // The display flags (SEC_DISPLAY_GRAY) of item->iItem: the bits of mask
+    // set to value's; a change repaints and measures the row again.
+    virtual BOOL SetItemDisplayFlags(LVITEM *item, UINT value, UINT mask);
+    // The row's flags masked, or left to the parent while the display-flag
+    // callback mask is set (*value is then 0).
+    virtual BOOL GetItemDisplayFlags(LVITEM *item, UINT *value, UINT mask, BOOL notify) const;
+    void SetDisplayFlagCallbackMask(UINT mask) { m_displayCallbackMask = mask; }
+    UINT GetDisplayFlagCallbackMask() const { return m_displayCallbackMask; }
     void SetCallbackMask(UINT mask) { m_stateCallbackMask = mask; }
     UINT GetCallbackMask() const { return m_stateCallbackMask; }
 
@@ -176,14 +203,53 @@ public:
     virtual int GetDropHilite() const { return m_nDropHilite; }
     int GetTopIndex() const { return m_nTopIndex; }
 
+    // Colours.  The setters store and do not repaint: the next paint uses
+    // them.  Text background and the two spare colours are kept only.
+    virtual COLORREF GetBkColor() const { return m_crBk; }
+    virtual COLORREF GetTextColor() const { return m_crText; }
+    virtual COLORREF GetTextBkColor() const { return m_crTextBk; }
+    virtual COLORREF GetSelTextColor() const { return m_crSelText; }
+    virtual COLORREF GetSelTextBkColor() const { return m_crSelTextBk; }
+    virtual COLORREF GetGrayTextColor() const { return m_crGrayText; }
+    virtual COLORREF GetSpareColor1() const { return m_crSpare1; }
+    virtual COLORREF GetSpareColor2() const { return m_crSpare2; }
+    virtual COLORREF GetToolTipBkColor() const { return m_crTipBk; }
+    virtual COLORREF GetToolTipTextColor() const { return m_crTipText; }
+    virtual BOOL SetBkColor(COLORREF color) { return m_crBk = color, TRUE; }
+    virtual BOOL SetTextColor(COLORREF color) { return m_crText = color, TRUE; }
+    virtual BOOL SetTextBkColor(COLORREF color) { return m_crTextBk = color, TRUE; }
+    virtual BOOL SetSelTextColor(COLORREF color) { return m_crSelText = color, TRUE; }
+    virtual BOOL SetSelTextBkColor(COLORREF color) { return m_crSelTextBk = color, TRUE; }
+    virtual BOOL SetGrayTextColor(COLORREF color) { return m_crGrayText = color, TRUE; }
+    virtual BOOL SetSpareColor1(COLORREF color) { return m_crSpare1 = color, TRUE; }
+    virtual BOOL SetSpareColor2(COLORREF color) { return m_crSpare2 = color, TRUE; }
+    virtual BOOL SetToolTipBkColor(COLORREF color) { return m_crTipBk = color, TRUE; }
+    virtual BOOL SetToolTipTextColor(COLORREF color) { return m_crTipText = color, TRUE; }
+    // Fonts: none set draws with the default GUI font.  The list keeps the
+    // pointer; the font must outlive it or be replaced.
+    virtual CFont *GetLabelFont() const { return m_pLabelFont; }
+    virtual CFont *GetHeaderFont() const { return m_pHeaderFont; }
+    virtual void SetLabelFont(CFont *font) { m_pLabelFont = font; }
+    virtual void SetHeaderFont(CFont *font) { m_pHeaderFont = font; }
+
     DWORD GetListStyle() const { return m_style; }
     DWORD GetListExStyle() const { return m_exStyle; }
     BOOL IsMultiSelect() const { return (m_style & LVS_SINGLESEL) == 0; }
     // Sets or clears single selection.
-    void SetMultiSelect(BOOL on) { m_style = on ? (m_style & ~DWORD(LVS_SINGLESEL)) : (m_style | LVS_SINGLESEL); }
+    void SetMultiSelect(BOOL on) { ModifyListStyle(on ? DWORD(LVS_SINGLESEL) : 0u, on ? 0u : DWORD(LVS_SINGLESEL), TRUE); }
     // Clearing LVS_EDITLABELS drops a pending label edit.
     virtual void SetListStyle(DWORD style, BOOL redraw);
     virtual void SetListExStyle(DWORD exStyle, BOOL redraw);
+    virtual void GetStyles(DWORD *style, DWORD *exStyle) const;
+    virtual void SetStyles(DWORD style, DWORD exStyle, BOOL redraw);
+    // The bits in remove cleared, those in add set.
+    virtual void ModifyListStyle(DWORD remove, DWORD add, BOOL redraw);
+    virtual void ModifyListExStyle(DWORD remove, DWORD add, BOOL redraw);
+    virtual void ModifyStyles(DWORD remove, DWORD add, DWORD removeEx, DWORD addEx, BOOL redraw);
+    // Three values kept for the owner; the list never reads them.
+    static constexpr int USER_VALUES = 3;
+    virtual int GetUserValue(int index) const;
+    virtual void SetUserValue(int index, int value);
     CImageList *GetImageList() const { return m_pImageList; }
     CImageList *SetImageList(CImageList *images);
 
@@ -204,6 +270,20 @@ public:
     virtual BOOL SetTopIndex(int nItem);
     virtual void ScrollRows(int count, BOOL pastLastVisible);
     virtual int GetLastFullyVisible();
+    // The first row after those that fit in the inside height from the top.
+    virtual int GetEndOfPage();
+    // The row that becomes the top when scrolling one inside height up.
+    virtual int GetPageUpTop();
+    // The first row at which the heights summed from row 0 reach y.
+    virtual int GetRowAtY(int y);
+    // How many rows from start (forwards or backwards) reach the height.
+    virtual int CountRowsForHeight(int start, int height, BOOL forward);
+    // The horizontal offset and the (always 0) vertical pixel offset.
+    virtual void GetScrollOffsets(int *x, int *y) const;
+    // The content's width and row count.
+    virtual void GetExtent(CSize *extent);
+    // Invalidates the rows a..b (either order) with erasing.
+    virtual void RedrawRange(int a, int b);
     virtual BOOL EnsureVisible(int nItem);
     // Shows the rows first..last, and as many rows above first as fit,
     // never scrolling above the current top.
@@ -238,15 +318,21 @@ public:
     static constexpr int MIN_TRACK = 10;
     static constexpr int MIN_FILL_WIDTH = 5;
     BOOL IsTrackingDivider() const { return m_nTrackColumn >= 0; }
-    virtual void OnKeyUpArrow(int focus, BOOL shift);
-    virtual void OnKeyDownArrow(int focus, BOOL shift);
-    virtual void OnKeyHome(int focus, BOOL shift);
-    virtual void OnKeyEnd(int focus, BOOL shift);
-    virtual void OnKeyF2(int focus, int subItem);
-    virtual void OnKeyReturn(int focus, BOOL shift);
-    virtual void OnKeyLeft(int focus, BOOL shift);
-    virtual void OnKeyBackspace(int focus, BOOL shift);
-    virtual void OnKeyRight(int focus, BOOL shift);
+    // The cursor shown while the mouse is over a heading's divider.
+    static constexpr UINT DIVIDER_CURSOR_ID = 6054;
+    AFX_ICON *GetDividerCursor() const { return m_hDividerCursor; }
+    BOOL IsOverDivider() const { return m_bOverDivider; }
+    // The key handlers get the focus row, the current column's sub-item,
+    // whether Shift and Ctrl are down, the repeat count and the key flags.
+    virtual void OnKeyUpArrow(int focus, int subItem, BOOL shift, BOOL ctrl, UINT repeat, UINT flags);
+    virtual void OnKeyDownArrow(int focus, int subItem, BOOL shift, BOOL ctrl, UINT repeat, UINT flags);
+    virtual void OnKeyF2(int focus, int subItem, BOOL shift, BOOL ctrl, UINT repeat, UINT flags);
+    virtual void OnKeyReturn(int focus, int subItem, BOOL shift, BOOL ctrl, UINT repeat, UINT flags);
+    virtual void OnKeyHome(int focus, int subItem, BOOL shift, BOOL ctrl, UINT repeat, UINT flags);
+    virtual void OnKeyEnd(int focus, int subItem, BOOL shift, BOOL ctrl, UINT repeat, UINT flags);
+    virtual void OnKeyLeft(int focus, int subItem, BOOL shift, BOOL ctrl, UINT repeat, UINT flags);
+    virtual void OnKeyBackspace(int focus, int subItem, BOOL shift, BOOL ctrl, UINT repeat, UINT flags);
+    virtual void OnKeyRight(int focus, int subItem, BOOL shift, BOOL ctrl, UINT repeat, UINT flags);
     virtual void OnBeginDrag(int nItem, int x, int y);
     virtual void OnBeginRightDrag(int nItem, int x, int y);
 
@@ -280,6 +366,11 @@ public:
     virtual LRESULT NotifyParent(UINT code);
     virtual void OnDeleteItem(int nItem);
     virtual LRESULT OnGetDispInfo(LVITEM *item) const;
+    // Hooks a subclass may fill; the list itself sends nothing for them.
+    virtual void OnSetDispInfo(LVITEM *) {}
+    virtual void OnGetDisplayFlagsInfo(LVITEM *) {}
+    // -102 with the row; the list's own inserts do not call it.
+    virtual void OnInsertItem(int nItem);
     virtual void RedrawItem(int nItem);
 
 protected:
@@ -334,6 +425,16 @@ protected:
     // The addressed text of a row: its label or a sub-item's.
     CListText *TextOf(int nItem, int nSubItem) const;
 
+    COLORREF m_crText, m_crTextBk, m_crSelText, m_crSelTextBk, m_crGrayText, m_crSpare1, m_crSpare2, m_crTipBk,
+        m_crTipText, m_crBk;
+    CFont *m_pLabelFont = nullptr;
+    CFont *m_pHeaderFont = nullptr;
+    // The label (header) font selected into the device context; the old
+    // one is answered.
+    CFont *SelectLabelFont(CDC *dc) const;
+    CFont *SelectHeaderFont(CDC *dc) const;
+    int m_nColumnUserValue = 0;
+    int m_userValues[USER_VALUES] = {};
     DWORD m_style = 0;
     DWORD m_exStyle = 0;
     std::vector<CListColumnRecord> m_columns;
@@ -353,6 +454,9 @@ protected:
     int m_nCurrentColumn = 0;
     LRESULT m_selChangeRefused = 0;
     CPoint m_pressPoint;
+    AFX_ICON *m_hDividerCursor = nullptr;
+    BOOL m_bOwnDividerCursor = FALSE;
+    BOOL m_bOverDivider = FALSE;
     int m_nTrackColumn = -1;
     int m_nTrackStartX = 0;
     int m_nTrackX = 0;

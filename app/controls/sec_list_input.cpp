@@ -1,6 +1,7 @@
 // SECListCtrl's mouse and keys: selection by clicks and arrows, the
 // header divider drag, drags of rows, the delayed label editing with its
 // growing editor, and the notifications of clicks, keys and focus.
+#include "app/afx/afx_image.h"
 #include "app/controls/sec_list_ctrl.h"
 #include "editor/session.h"
 #include "picture/picture/picture.h"
@@ -69,8 +70,16 @@ void SECListCtrl::OnMouseMove(UINT nFlags, CPoint point)
 {
     if (IsTrackingDivider()) {
         m_nTrackX = std::max(point.x, GetColumnLeft(m_nTrackColumn) + MIN_TRACK);
+        SetCursor(m_hDividerCursor);
         return;
     }
+    UINT hit = 0;
+    HitTest(point, &hit);
+    m_bOverDivider = (hit & SEC_LVHT_COLSEP) != 0;
+    // A move takes the cursor back to the window's own; over a divider it
+    // is the divider's.
+    if (m_bOverDivider)
+        SetCursor(m_hDividerCursor);
     if ((m_exStyle & SEC_LVS_EX_TIPS) && !IsLabelWrap() && m_pTip != nullptr) {
         if (m_nEditing >= 0)
             m_pTip->Hide();
@@ -337,7 +346,7 @@ void SECListCtrl::OnKillFocus(CWnd *pNewWnd)
     NotifyParent(NOTIFY_KILLFOCUS);
 }
 
-void SECListCtrl::OnKeyDown(UINT nChar, UINT, UINT)
+void SECListCtrl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     if (IsTrackingDivider()) {
         if (nChar == VK_ESCAPE)
@@ -347,46 +356,33 @@ void SECListCtrl::OnKeyDown(UINT nChar, UINT, UINT)
     HideTip();
     NotifyParent(NOTIFY_KEYDOWN);
     const BOOL shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-    switch (nChar) {
-    case VK_UP:
-        OnKeyUpArrow(m_nFocus, shift);
-        break;
-    case VK_DOWN:
-        OnKeyDownArrow(m_nFocus, shift);
-        break;
-    case VK_HOME:
-        OnKeyHome(m_nFocus, shift);
-        break;
-    case VK_END:
-        OnKeyEnd(m_nFocus, shift);
-        break;
-    case VK_RETURN:
-        OnKeyReturn(m_nFocus, shift);
-        break;
-    case VK_F2:
-        OnKeyF2(m_nFocus, m_nCurrentColumn < int(m_columns.size()) ? m_columns[std::size_t(m_nCurrentColumn)].subItem : 0);
-        break;
-    case VK_LEFT:
-        OnKeyLeft(m_nFocus, shift);
-        break;
-    case VK_BACK:
-        OnKeyBackspace(m_nFocus, shift);
-        break;
-    case VK_RIGHT:
-        OnKeyRight(m_nFocus, shift);
-        break;
-    default:
-        break;
-    }
+    const BOOL ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    const int sub = m_nCurrentColumn < int(m_columns.size()) ? m_columns[std::size_t(m_nCurrentColumn)].subItem : 0;
+    using HANDLER = void (SECListCtrl::*)(int, int, BOOL, BOOL, UINT, UINT);
+    static const struct {
+        UINT key;
+        HANDLER handler;
+    } handlers[] = {
+        {VK_UP, &SECListCtrl::OnKeyUpArrow},     {VK_DOWN, &SECListCtrl::OnKeyDownArrow},
+        {VK_F2, &SECListCtrl::OnKeyF2},          {VK_RETURN, &SECListCtrl::OnKeyReturn},
+        {VK_HOME, &SECListCtrl::OnKeyHome},      {VK_END, &SECListCtrl::OnKeyEnd},
+        {VK_LEFT, &SECListCtrl::OnKeyLeft},      {VK_BACK, &SECListCtrl::OnKeyBackspace},
+        {VK_RIGHT, &SECListCtrl::OnKeyRight},
+    };
+    for (const auto &h : handlers)
+        if (h.key == nChar) {
+            (this->*h.handler)(m_nFocus, sub, shift, ctrl, nRepCnt, nFlags);
+            break;
+        }
 }
 
-void SECListCtrl::OnKeyF2(int focus, int) { EditLabel(focus, m_nCurrentColumn); }
-void SECListCtrl::OnKeyReturn(int, BOOL) { NotifyParent(NOTIFY_RETURN); }
-void SECListCtrl::OnKeyLeft(int, BOOL) {}
-void SECListCtrl::OnKeyBackspace(int, BOOL) {}
-void SECListCtrl::OnKeyRight(int, BOOL) {}
+void SECListCtrl::OnKeyF2(int focus, int, BOOL, BOOL, UINT, UINT) { EditLabel(focus, m_nCurrentColumn); }
+void SECListCtrl::OnKeyReturn(int, int, BOOL, BOOL, UINT, UINT) { NotifyParent(NOTIFY_RETURN); }
+void SECListCtrl::OnKeyLeft(int, int, BOOL, BOOL, UINT, UINT) {}
+void SECListCtrl::OnKeyBackspace(int, int, BOOL, BOOL, UINT, UINT) {}
+void SECListCtrl::OnKeyRight(int, int, BOOL, BOOL, UINT, UINT) {}
 
-void SECListCtrl::OnKeyUpArrow(int focus, BOOL shift)
+void SECListCtrl::OnKeyUpArrow(int focus, int, BOOL shift, BOOL, UINT, UINT)
 {
     if (focus <= 0)
         return;
@@ -396,7 +392,7 @@ void SECListCtrl::OnKeyUpArrow(int focus, BOOL shift)
     SetFocusItem(focus - 1, TRUE);
 }
 
-void SECListCtrl::OnKeyDownArrow(int focus, BOOL shift)
+void SECListCtrl::OnKeyDownArrow(int focus, int, BOOL shift, BOOL, UINT, UINT)
 {
     if (focus + 1 >= int(m_items.size()))
         return;
@@ -406,7 +402,7 @@ void SECListCtrl::OnKeyDownArrow(int focus, BOOL shift)
     SetFocusItem(focus + 1, TRUE);
 }
 
-void SECListCtrl::OnKeyHome(int focus, BOOL shift)
+void SECListCtrl::OnKeyHome(int focus, int, BOOL shift, BOOL, UINT, UINT)
 {
     if (m_items.empty())
         return;
@@ -417,7 +413,7 @@ void SECListCtrl::OnKeyHome(int focus, BOOL shift)
     SetFocusItem(0, TRUE);
 }
 
-void SECListCtrl::OnKeyEnd(int focus, BOOL shift)
+void SECListCtrl::OnKeyEnd(int focus, int, BOOL shift, BOOL, UINT, UINT)
 {
     if (m_items.empty())
         return;

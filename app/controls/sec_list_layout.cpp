@@ -80,8 +80,10 @@ int SECListCtrl::MeasureItem(CDC *dc, int nItem)
     if (item == nullptr)
         return 0;
     int height = 0;
+    CFont *old = SelectLabelFont(dc);
     for (int c = 0; c < int(m_columns.size()); ++c)
         height = std::max(height, MeasureSubItem(dc, nItem, c));
+    dc->SelectObject(old);
     item->height = height;
     return height;
 }
@@ -91,11 +93,21 @@ int SECListCtrl::MeasureSubItem(CDC *dc, int nItem, int nCol)
     CListItemRecord *item = ItemAt(nItem);
     const int sub = m_columns[std::size_t(nCol)].subItem;
     const std::string text = ShownText(nItem, sub);
-    CRect r{0, 0, GetColumnWidth(nCol), 0};
+    const int width = GetColumnWidth(nCol);
+    CRect r{0, 0, width, 0};
     if (!text.empty())
         dc->DrawText(text, &r, TextFormat(nCol) | DT_CALCRECT);
     else
         r.right = r.left;
+    // Measuring keeps the left edge; the text is drawn centred or to the
+    // right, and the label's box (selection, hits, editor) goes with it.
+    const int format = m_columns[std::size_t(nCol)].format;
+    const int room = width - r.Width();
+    if (room > 0 && (format == LVCFMT_CENTER || format == LVCFMT_RIGHT)) {
+        const int shift = format == LVCFMT_CENTER ? room / 2 : room;
+        r.left += shift;
+        r.right += shift;
+    }
     if (sub == 0)
         item->labelRect = r;
     else if (std::size_t(sub) <= item->subItems.size())
@@ -430,6 +442,80 @@ int SECListCtrl::GetCountAbove()
     return count;
 }
 
+int SECListCtrl::GetEndOfPage()
+{
+    CRect inside;
+    GetInsideRect(&inside);
+    int used = 0, row = m_nTopIndex;
+    for (; row < int(m_items.size()); ++row) {
+        used += GetRowsHeight(row, row, TRUE);
+        if (used > inside.Height())
+            break;
+    }
+    return row;
+}
+
+int SECListCtrl::GetPageUpTop() { return m_nTopIndex - GetCountAbove(); }
+
+int SECListCtrl::GetRowAtY(int y)
+{
+    int used = 0, row = 0;
+    for (; row < int(m_items.size()); ++row) {
+        used += GetRowsHeight(row, row, TRUE);
+        if (used >= y)
+            break;
+    }
+    return row;
+}
+
+int SECListCtrl::CountRowsForHeight(int start, int height, BOOL forward)
+{
+    int count = 0, used = 0;
+    for (int row = start; used < height && row >= 0 && row < int(m_items.size()); row += forward ? 1 : -1) {
+        used += GetRowsHeight(row, row, TRUE);
+        ++count;
+    }
+    return count;
+}
+
+void SECListCtrl::GetScrollOffsets(int *x, int *y) const
+{
+    if (x != nullptr)
+        *x = m_nHorzOffset;
+    if (y != nullptr)
+        *y = 0;  // rows scroll whole
+}
+
+void SECListCtrl::GetExtent(CSize *extent)
+{
+    CRect inside;
+    GetInsideRect(&inside);
+    int width = 0;
+    if (m_columns.size() < 2) {
+        // The widest label among the rows shown from the top.
+        int labels = 0, used = 0;
+        for (int row = m_nTopIndex; row < int(m_items.size()); ++row) {
+            used += GetRowsHeight(row, row, TRUE);
+            if (used > inside.Height())
+                break;
+            labels = std::max(labels, int(m_items[std::size_t(row)]->labelRect.right));
+        }
+        width = std::max(inside.Width(), labels + 6);
+    } else {
+        for (const CListColumnRecord &c : m_columns)
+            width += c.width;
+    }
+    *extent = CSize{width, int(m_items.size())};
+}
+
+void SECListCtrl::RedrawRange(int a, int b)
+{
+    // The stand-in repaints whole windows: a range with a row shown repaints
+    // the list.
+    if (GetSafeHwnd() != nullptr && !m_items.empty() && std::max(a, b) >= m_nTopIndex && std::min(a, b) < int(m_items.size()))
+        Invalidate();
+}
+
 void SECListCtrl::ShowHeader(BOOL on)
 {
     m_style = on ? (m_style & ~DWORD(LVS_NOCOLUMNHEADER)) : (m_style | LVS_NOCOLUMNHEADER);
@@ -573,9 +659,10 @@ void SECListCtrl::OnPaintDC(CDC *pDC)
     CRect client, inside;
     GetClientRect(&client);
     GetInsideRect(&inside);
-    pDC->FillSolidRect(client, WINDOW);
+    pDC->FillSolidRect(client, m_crBk);
     if (IsHeaderShown())
         DrawHeader(pDC);
+    CFont *old = SelectLabelFont(pDC);
     if ((m_flags & HBAR_SHOWN) && (m_flags & VBAR_SHOWN))
         pDC->FillSolidRect({inside.right, inside.bottom, client.right, client.bottom}, BUTTON_FACE);
     int top = inside.top;
@@ -586,6 +673,7 @@ void SECListCtrl::OnPaintDC(CDC *pDC)
         DrawRow(pDC, row, {inside.left - m_nHorzOffset, top, inside.right, bottom});
         top = bottom;
     }
+    pDC->SelectObject(old);
 }
 
 void SECListCtrl::DrawRow(CDC *dc, int nItem, const CRect &band)
@@ -611,6 +699,7 @@ void SECListCtrl::DrawHeader(CDC *dc)
     for (const CListColumnRecord &c : m_columns)
         content += c.width;
     const CRect strip{-m_nHorzOffset, 0, std::max(content, client.right + 1), HEADER_HEIGHT};
+    CFont *old = SelectHeaderFont(dc);
     dc->FillSolidRect(strip, BUTTON_FACE);
     // A raised edge, then the frame line along the bottom and the end.
     dc->FillSolidRect({strip.left, 0, strip.right, 1}, BUTTON_LIGHT);
@@ -631,6 +720,7 @@ void SECListCtrl::DrawHeader(CDC *dc)
         CRect centred{cell.left, down, cell.right, down + measured.Height()};
         dc->DrawText(heading, &centred, (TextFormat(c) & ~UINT(DT_WORDBREAK)) | DT_SINGLELINE);
     }
+    dc->SelectObject(old);
 }
 
 void SECListCtrl::DrawGridLines(CDC *dc, int nItem, const CRect &band)
@@ -669,11 +759,11 @@ void SECListCtrl::ChooseColors(int nItem, int nSubItem, COLORREF *text, COLORREF
     const bool gray = IsItemGray(nItem) != FALSE;
     if ((!focused && !(m_style & LVS_SHOWSELALWAYS)) || !IsSelected(nItem) ||
         (nSubItem != 0 && !(m_exStyle & SEC_LVS_EX_FULLROWSELECT))) {
-        *text = gray ? GRAY_TEXT : WINDOW_TEXT;
-        *background = WINDOW;
+        *text = gray ? m_crGrayText : m_crText;
+        *background = m_crBk;
     } else if (focused) {
-        *text = gray ? GRAY_TEXT : HIGHLIGHT_TEXT;
-        *background = HIGHLIGHT;
+        *text = gray ? m_crGrayText : m_crSelText;
+        *background = m_crSelTextBk;
     } else {
         *text = MENU_TEXT;
         *background = MENU;
@@ -688,7 +778,7 @@ void SECListCtrl::DrawSubItem(CDC *dc, int nItem, int nCol, const CRect &cell)
     const int sub = m_columns[std::size_t(nCol)].subItem;
     COLORREF text = 0, background = 0;
     ChooseColors(nItem, sub, &text, &background);
-    dc->FillSolidRect(cell, WINDOW);
+    dc->FillSolidRect(cell, m_crBk);
     const std::string shown = ShownText(nItem, sub);
     if (shown.empty())
         return;
@@ -701,7 +791,7 @@ void SECListCtrl::DrawSubItem(CDC *dc, int nItem, int nCol, const CRect &cell)
     }
     dc->SetTextColor(text);
     CRect r = cell;
-    dc->DrawText(shown, &r, TextFormat(nCol));
+    dc->DrawText(shown, &r, TextFormat(nCol) | DT_VCENTER | DT_NOPREFIX);
 }
 
 void SECListCtrl::SetListStyle(DWORD style, BOOL redraw)
@@ -728,6 +818,36 @@ void SECListCtrl::SetListExStyle(DWORD exStyle, BOOL redraw)
         if (GetSafeHwnd() != nullptr)
             Invalidate();
     }
+}
+
+void SECListCtrl::GetStyles(DWORD *style, DWORD *exStyle) const
+{
+    if (style != nullptr)
+        *style = m_style;
+    if (exStyle != nullptr)
+        *exStyle = m_exStyle;
+}
+
+void SECListCtrl::SetStyles(DWORD style, DWORD exStyle, BOOL redraw)
+{
+    SetListStyle(style, redraw);
+    SetListExStyle(exStyle, redraw);
+}
+
+void SECListCtrl::ModifyListStyle(DWORD remove, DWORD add, BOOL redraw)
+{
+    SetListStyle((m_style & ~remove) | add, redraw);
+}
+
+void SECListCtrl::ModifyListExStyle(DWORD remove, DWORD add, BOOL redraw)
+{
+    SetListExStyle((m_exStyle & ~remove) | add, redraw);
+}
+
+void SECListCtrl::ModifyStyles(DWORD remove, DWORD add, DWORD removeEx, DWORD addEx, BOOL redraw)
+{
+    ModifyListStyle(remove, add, redraw);
+    ModifyListExStyle(removeEx, addEx, redraw);
 }
 
 CImageList *SECListCtrl::SetImageList(CImageList *images)

@@ -7,13 +7,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr COLORREF TIP_BACKGROUND = RGB(255, 255, 225);
-constexpr COLORREF TIP_TEXT = RGB(0, 0, 0);
-
-} // namespace
-
 WND_PEER *CTruncatedTipWnd::CreatePeer(CWnd *) { return AfxCreateMousePeer(this, nullptr); }
 
 void CTruncatedTipWnd::Hide()
@@ -72,16 +65,20 @@ void CTruncatedTipWnd::Update(CPoint point)
 
 void CTruncatedTipWnd::OnPaintDC(CDC *pDC)
 {
-    COLORREF text = TIP_TEXT, background = TIP_BACKGROUND;
-    if (m_pList != nullptr && m_nRow >= 0 && m_pList->IsSelected(m_nRow)) {
-        text = control_drawing::HIGHLIGHT_TEXT;
-        background = control_drawing::HIGHLIGHT;
+    if (m_pList == nullptr)
+        return;
+    COLORREF text = m_pList->GetToolTipTextColor(), background = m_pList->GetToolTipBkColor();
+    if (m_nRow >= 0 && m_pList->IsSelected(m_nRow)) {
+        text = m_pList->GetSelTextColor();
+        background = m_pList->GetSelTextBkColor();
     }
     CRect client;
     GetClientRect(&client);
     pDC->FillSolidRect(client, background);
+    CFont *old = m_pList->SelectLabelFont(pDC);
     pDC->SetTextColor(text);
     pDC->TextOut(0, 0, m_text);
+    pDC->SelectObject(old);
 }
 
 void SECListCtrl::HideTip()

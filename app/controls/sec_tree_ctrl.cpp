@@ -652,6 +652,82 @@ BOOL SECTreeCtrl::CreateFromDlgItem(UINT nID, CWnd *pParent)
     return Create(style | WS_BORDER, place, pParent, nID);
 }
 
+void SECTreeCtrl::GetTreeStyles(DWORD *style, DWORD *exStyle) const
+{
+    if (style != nullptr)
+        *style = GetTreeStyle();
+    if (exStyle != nullptr)
+        *exStyle = GetTreeExStyle();
+}
+
+void SECTreeCtrl::SetTreeStyles(DWORD style, DWORD exStyle, BOOL redraw)
+{
+    SetTreeStyle(style, redraw);
+    SetTreeExStyle(exStyle, redraw);
+}
+
+void SECTreeCtrl::ModifyTreeStyle(DWORD remove, DWORD add, BOOL redraw)
+{
+    SetTreeStyle((GetTreeStyle() & ~remove) | add, redraw);
+}
+
+void SECTreeCtrl::ModifyTreeExStyle(DWORD remove, DWORD add, BOOL redraw)
+{
+    SetTreeExStyle((GetTreeExStyle() & ~remove) | add, redraw);
+}
+
+void SECTreeCtrl::ModifyTreeStyles(DWORD remove, DWORD add, DWORD removeEx, DWORD addEx, BOOL redraw)
+{
+    ModifyTreeStyle(remove, add, redraw);
+    ModifyTreeExStyle(removeEx, addEx, redraw);
+}
+
+BOOL SECTreeCtrl::GetNodeDisplayFlags(TVITEM *item, UINT *value, UINT mask, BOOL) const
+{
+    HSECNODE node = item != nullptr ? Resolve(reinterpret_cast<HSECNODE>(item->hItem)) : nullptr;
+    if (node == nullptr || node == m_pRoot || value == nullptr)
+        return FALSE;
+    // Left to the parent while the callback mask is set; the tree has no
+    // one to ask.
+    *value = m_displayCallbackMask != 0 ? 0
+                                        : ((IsItemDisabled(node) ? UINT(SEC_NODE_DISABLED) : 0u) |
+                                           (IsItemHidden(node) ? UINT(SEC_NODE_HIDDEN) : 0u)) & mask;
+    return TRUE;
+}
+
+BOOL SECTreeCtrl::SetNodeDisplayFlags(TVITEM *item, UINT value, UINT mask)
+{
+    HSECNODE node = item != nullptr ? Resolve(reinterpret_cast<HSECNODE>(item->hItem)) : nullptr;
+    if (node == nullptr || node == m_pRoot)
+        return FALSE;
+    // Through the setters, so that rows and their grey follow.
+    if (mask & SEC_NODE_DISABLED)
+        SetItemDisabled(node, (value & SEC_NODE_DISABLED) != 0);
+    if (mask & SEC_NODE_HIDDEN)
+        SetItemHidden(node, (value & SEC_NODE_HIDDEN) != 0);
+    return TRUE;
+}
+
+BOOL SECTreeCtrl::GetItemDisplayFlags(LVITEM *item, UINT *value, UINT mask, BOOL notify) const
+{
+    HSECNODE node = item != nullptr ? GetItemFromRow(item->iItem) : nullptr;
+    if (node == nullptr)
+        return SECListCtrl::GetItemDisplayFlags(item, value, mask, notify);
+    TVITEM tv;
+    tv.hItem = reinterpret_cast<HTREEITEM>(node);
+    return GetNodeDisplayFlags(&tv, value, mask, notify);
+}
+
+BOOL SECTreeCtrl::SetItemDisplayFlags(LVITEM *item, UINT value, UINT mask)
+{
+    HSECNODE node = item != nullptr ? GetItemFromRow(item->iItem) : nullptr;
+    if (node == nullptr)
+        return SECListCtrl::SetItemDisplayFlags(item, value, mask);
+    TVITEM tv;
+    tv.hItem = reinterpret_cast<HTREEITEM>(node);
+    return SetNodeDisplayFlags(&tv, value, mask);
+}
+
 DWORD SECTreeCtrl::GetTreeStyle() const
 {
     return m_treeStyle | ((m_style & LVS_EDITLABELS) ? DWORD(TVS_EDITLABELS) : 0u) |

@@ -129,6 +129,24 @@ public:
     DWORD GetTreeExStyle() const;
     void SetTreeExStyle(DWORD exStyle, BOOL redraw);
     void SetIndent(int indent) { m_nIndent = indent; }
+    void GetTreeStyles(DWORD *style, DWORD *exStyle) const;
+    void SetTreeStyles(DWORD style, DWORD exStyle, BOOL redraw);
+    // The bits in remove cleared, those in add set.
+    void ModifyTreeStyle(DWORD remove, DWORD add, BOOL redraw);
+    void ModifyTreeExStyle(DWORD remove, DWORD add, BOOL redraw);
+    void ModifyTreeStyles(DWORD remove, DWORD add, DWORD removeEx, DWORD addEx, BOOL redraw);
+    // Kept for the owner; the tree never reads it.
+    int GetHideDisabled() const { return m_nHideDisabled; }
+    void SetHideDisabled(int value) { m_nHideDisabled = value; }
+
+    // The node's display flags: SEC_NODE_DISABLED and SEC_NODE_HIDDEN,
+    // counting its ancestors (none while the display-flag callback mask is
+    // set).  Setting changes the node's own flags and its rows with them.
+    BOOL GetNodeDisplayFlags(TVITEM *item, UINT *value, UINT mask, BOOL notify) const;
+    BOOL SetNodeDisplayFlags(TVITEM *item, UINT value, UINT mask);
+    // A row's flags are its node's.
+    BOOL GetItemDisplayFlags(LVITEM *item, UINT *value, UINT mask, BOOL notify) const override;
+    BOOL SetItemDisplayFlags(LVITEM *item, UINT value, UINT mask) override;
 
     // The owner's marks: rows down to the curtain node's are shaded (and
     // take no double-clicks), rows down to the strip node's carry a strip.
@@ -191,10 +209,10 @@ public:
     void OnDeleteItem(int nItem) override;
     LRESULT OnBeginLabelEdit(int nItem) override;
     BOOL OnEndLabelEdit(int nItem, int nSubItem, char *text, BOOL save) override;
-    void OnKeyReturn(int focus, BOOL shift) override;
-    void OnKeyLeft(int focus, BOOL shift) override;
-    void OnKeyBackspace(int focus, BOOL shift) override;
-    void OnKeyRight(int focus, BOOL shift) override;
+    void OnKeyReturn(int focus, int subItem, BOOL shift, BOOL ctrl, UINT repeat, UINT flags) override;
+    void OnKeyLeft(int focus, int subItem, BOOL shift, BOOL ctrl, UINT repeat, UINT flags) override;
+    void OnKeyBackspace(int focus, int subItem, BOOL shift, BOOL ctrl, UINT repeat, UINT flags) override;
+    void OnKeyRight(int focus, int subItem, BOOL shift, BOOL ctrl, UINT repeat, UINT flags) override;
 
     // A row's main-column text is its node's.
     BOOL SetItemText(int nItem, int nSubItem, const char *text) override;
@@ -252,6 +270,7 @@ protected:
     int m_nIndent = 18;
     DWORD m_treeStyle = 0;
     DWORD m_treeExtra = 0;
+    int m_nHideDisabled = 0;
     // Labels fetched for the parent's callbacks and the edit's end.
     mutable char m_textBuffer[2048] = {};
 };

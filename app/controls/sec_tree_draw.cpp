@@ -228,7 +228,7 @@ void SECTreeCtrl::DrawSubItem(CDC *dc, int nItem, int nCol, const CRect &cell)
     ChooseColors(nItem, 0, &text, &chosen);
     const int curtainRow = GetCurtainRow();
     const bool curtained = curtainRow >= 0 && nItem <= curtainRow;
-    const COLORREF background = curtained ? m_crCurtain : WINDOW;
+    const COLORREF background = curtained ? m_crCurtain : m_crBk;
     CRect label = moved(item->labelRect, cell.left, cell.top);
     if (m_columns.size() > 1)
         label.right = std::min(label.right, cell.left + GetColumnWidth(nCol) - 6);
@@ -237,7 +237,7 @@ void SECTreeCtrl::DrawSubItem(CDC *dc, int nItem, int nCol, const CRect &cell)
     if (images) {
         const CRect icon = moved(item->iconRect, cell.left, cell.top);
         const int count = m_pImageList->GetImageCount();
-        m_pImageList->SetBkColor(curtained ? m_crCurtain : WINDOW);
+        m_pImageList->SetBkColor(background);
         dc->FillSolidRect({cell.left, cell.top, icon.left, cell.bottom}, background);
         dc->FillSolidRect({icon.left, cell.top, icon.right, cell.bottom}, background);
         dc->FillSolidRect({icon.right, cell.top, label.left, cell.bottom}, background);
@@ -275,9 +275,9 @@ void SECTreeCtrl::DrawSubItem(CDC *dc, int nItem, int nCol, const CRect &cell)
             CRect second{r.left + node->firstPartWidth, r.top, r.right, r.bottom};
             dc->DrawText(node->secondPart, &second, DT_WORDBREAK);
         } else if (IsLabelWrap()) {
-            dc->DrawText(shown, &r, DT_WORDBREAK);
+            dc->DrawText(shown, &r, DT_WORDBREAK | DT_VCENTER | DT_NOPREFIX);
         } else {
-            dc->DrawText(shown.substr(0, shown.find('\n')), &r, DT_SINGLELINE | DT_WORDBREAK);
+            dc->DrawText(shown.substr(0, shown.find('\n')), &r, DT_SINGLELINE | DT_WORDBREAK | DT_VCENTER | DT_NOPREFIX);
             if (m_columns.size() > 1 && item->labelRect.right + cell.left > cell.right) {
                 CRect more{label.right - 8, r.top, cell.right, r.bottom};
                 dc->DrawText("...", &more, DT_SINGLELINE);
@@ -389,15 +389,18 @@ void SECTreeCtrl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     SECListCtrl::OnKeyDown(nChar, nRepCnt, nFlags);
 }
 
-void SECTreeCtrl::OnKeyReturn(int focus, BOOL shift)
+void SECTreeCtrl::OnKeyReturn(int focus, int subItem, BOOL shift, BOOL ctrl, UINT repeat, UINT flags)
 {
     NotifyParent(NOTIFY_TREE_RETURN);
-    OnKeyRight(focus, shift);
+    OnKeyRight(focus, subItem, shift, ctrl, repeat, flags);
 }
 
-void SECTreeCtrl::OnKeyBackspace(int focus, BOOL shift) { OnKeyRight(focus, shift); }
+void SECTreeCtrl::OnKeyBackspace(int focus, int subItem, BOOL shift, BOOL ctrl, UINT repeat, UINT flags)
+{
+    OnKeyRight(focus, subItem, shift, ctrl, repeat, flags);
+}
 
-void SECTreeCtrl::OnKeyLeft(int focus, BOOL)
+void SECTreeCtrl::OnKeyLeft(int focus, int, BOOL, BOOL, UINT, UINT)
 {
     HSECNODE node = GetItemFromRow(focus);
     if (node == nullptr)
@@ -410,7 +413,7 @@ void SECTreeCtrl::OnKeyLeft(int focus, BOOL)
     }
 }
 
-void SECTreeCtrl::OnKeyRight(int focus, BOOL)
+void SECTreeCtrl::OnKeyRight(int focus, int, BOOL, BOOL, UINT, UINT)
 {
     HSECNODE node = GetItemFromRow(focus);
     if (node == nullptr)

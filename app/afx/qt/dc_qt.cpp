@@ -34,7 +34,8 @@ QFont qtFontOf(const CFont &font)
 
 int qtFlagsOf(UINT format)
 {
-    int flags = Qt::AlignTop;
+    // As the class library: only a single line is centred vertically.
+    int flags = (format & DT_VCENTER) && (format & DT_SINGLELINE) ? Qt::AlignVCenter : Qt::AlignTop;
     flags |= (format & DT_CENTER) ? Qt::AlignHCenter : (format & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
     if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE))
         flags |= Qt::TextWordWrap;
@@ -246,7 +247,9 @@ int CDC::DrawText(const std::string &text, CRect *rect, UINT format)
     QFontMetrics metrics(font);
     QRect box(rect->left, rect->top, rect->Width(), rect->Height());
     QString qtext = QString::fromStdString(text);
-    QRect used = metrics.boundingRect(QRect(box.left(), box.top(), box.width(), 1 << 20), qtFlagsOf(format), qtext);
+    // Measured from the top: the box is open below.
+    const int measureFlags = (qtFlagsOf(format) & ~int(Qt::AlignBottom | Qt::AlignVCenter)) | Qt::AlignTop;
+    QRect used = metrics.boundingRect(QRect(box.left(), box.top(), box.width(), 1 << 20), measureFlags, qtext);
     if (format & DT_CALCRECT) {
         // As wide as the widest line: narrower than asked when the text is
         // short, wider when one word does not fit.

@@ -377,6 +377,52 @@ TEST(AfxDC, TextIsMeasuredAndBrokenBetweenWords)
     EXPECT_NE(std::vector<uint32_t>(dib.Bits(), dib.Bits() + 200 * 200), blank);
 }
 
+// The rows of the target that hold any pixel other than white.
+std::pair<int, int> inkedRows(const CDIBSection &dib)
+{
+    int first = -1, last = -1;
+    for (int y = 0; y < dib.Height(); ++y)
+        for (int x = 0; x < dib.Width(); ++x)
+            if ((dib.Bits()[y * dib.Width() + x] & 0xFFFFFF) != 0xFFFFFF) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+    return {first, last};
+}
+
+TEST(AfxDC, OnlyASingleLineIsCentredVertically)
+{
+    struct CASE {
+        UINT format;
+        const char *text;
+        bool centred;
+    } cases[] = {
+        {DT_SINGLELINE | DT_VCENTER, "Mid", true},
+        {DT_SINGLELINE | DT_VCENTER | DT_WORDBREAK | DT_NOPREFIX, "Mid", true},
+        {DT_SINGLELINE, "Mid", false},
+        // Wrapped text stays at the top, as the class library leaves it.
+        {DT_WORDBREAK | DT_VCENTER, "Mid", false},
+    };
+    for (const CASE &c : cases) {
+        CDIBSection dib(80, 100);
+        CDC dc(dib);
+        CRect box{0, 0, 80, 100};
+        const int height = dc.DrawText(c.text, &box, c.format);
+        CRect measured{0, 0, 80, 100};
+        EXPECT_EQ(dc.DrawText(c.text, &measured, c.format | DT_CALCRECT), height) << c.format;
+        EXPECT_EQ(measured.top, 0) << c.format;
+        auto [first, last] = inkedRows(dib);
+        ASSERT_GE(first, 0) << c.format;
+        if (c.centred) {
+            EXPECT_GT(first, 40 - height) << c.format;
+            EXPECT_LT(last, 60 + height) << c.format;
+        } else {
+            EXPECT_LT(last, height + 2) << c.format;
+        }
+    }
+}
+
 } // namespace
 
 namespace {

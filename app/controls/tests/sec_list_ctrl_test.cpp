@@ -1,11 +1,14 @@
 #include "app/controls/tests/controls_fixture.h"
 
+#include "app/afx/afx_image.h"
 #include "app/controls/control_drawing.h"
 #include "app/controls/sec_list_ctrl.h"
 
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cstring>
+#include <set>
 
 namespace controls_test {
 namespace {
@@ -458,6 +461,139 @@ TEST_F(SecList, ScrollingByRowsStopsAtTheLastRowAndTheBarGoesWhenAllFit)
     EXPECT_EQ(list.GetTopIndex(), 0) << "all rows fit: back to row 0";
 }
 
+TEST_F(SecList, TheLabelBoxIsWhereTheAlignedTextIsDrawn)
+{
+    fill(2);
+    QWidget *w = widgetOf(&list);
+    w->show();
+    const struct {
+        int format;
+        const char *name;
+    } cases[] = {{LVCFMT_CENTER, "centred (the main column's own)"}, {LVCFMT_RIGHT, "right"}, {LVCFMT_LEFT, "left"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(list.SetColumnFormat(0, c.format));
+        list.RecalcLayout();
+        list.Invalidate();
+        process();
+        const QImage drawn = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        CRect label, bounds;
+        ASSERT_TRUE(list.GetItemRect(1, &label, LVIR_LABEL));
+        ASSERT_TRUE(list.GetItemRect(1, &bounds, LVIR_BOUNDS));
+        int left = bounds.right, right = bounds.left - 1;
+        for (int y = bounds.top; y < bounds.bottom; ++y)
+            for (int x = bounds.left; x < bounds.right; ++x)
+                if ((drawn.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_LE(left, right) << "the label is drawn";
+        EXPECT_GE(left, label.left - 1);
+        EXPECT_LE(right, label.right + 1);
+        // A click on the drawn text is a click on the label.
+        UINT flags = 0;
+        EXPECT_EQ(list.HitTest(CPoint{(left + right) / 2, (bounds.top + bounds.bottom) / 2}, &flags), 1);
+        EXPECT_TRUE(flags & LVHT_ONITEMLABEL);
+    }
+}
+
+TEST_F(SecList, PageQueriesCountWholeRows)
+{
+    fill(40);
+    list.UpdateScrollBars();
+    const int h = list.GetRowsHeight(0, 0, TRUE);
+    ASSERT_GT(h, 0);
+    CRect inside;
+    list.GetInsideRect(&inside);
+    const int fit = inside.Height() / h;
+    ASSERT_GT(fit, 2);
+    list.SetTopIndex(fit + 3);
+    EXPECT_EQ(list.GetEndOfPage(), fit + 3 + fit);
+    EXPECT_EQ(list.GetPageUpTop(), 3);
+    list.SetTopIndex(2);
+    EXPECT_EQ(list.GetPageUpTop(), 0) << "never above row 0";
+
+    const struct {
+        int y, row;
+    } rows[] = {{0, 0}, {h, 0}, {h + 1, 1}, {5 * h, 4}, {1000 * h, 40}};
+    for (const auto &c : rows)
+        EXPECT_EQ(list.GetRowAtY(c.y), c.row) << c.y;
+    const struct {
+        int start, height;
+        BOOL forward;
+        int count;
+    } counts[] = {{10, 3 * h, TRUE, 3}, {10, 3 * h + 1, TRUE, 4}, {2, 10 * h, FALSE, 3}, {38, 10 * h, TRUE, 2}, {5, 0, TRUE, 0}};
+    for (const auto &c : counts)
+        EXPECT_EQ(list.CountRowsForHeight(c.start, c.height, c.forward), c.count) << c.start << " " << c.height;
+
+    CSize extent;
+    list.GetExtent(&extent);
+    EXPECT_EQ(extent.cy, 40);
+    EXPECT_EQ(extent.cx, inside.Width()) << "one column: the inside width when the labels are narrower";
+    list.AddColumn("Size", LVCFMT_LEFT, 70);
+    list.SetColumnWidth(0, 400);
+    list.GetExtent(&extent);
+    EXPECT_EQ(extent.cx, 470) << "several columns: their widths";
+    int x = -1, y = -1;
+    list.ScrollHorizontally(-50);
+    list.GetScrollOffsets(&x, &y);
+    EXPECT_EQ(x, 50);
+    EXPECT_EQ(y, 0);
+}
+
+TEST_F(SecList, ColumnsAreFoundByExactHeadingAndStylesChangeByTheirBits)
+{
+    list.AddColumn("Size", LVCFMT_LEFT, 50);
+    list.AddColumn("Kind", LVCFMT_LEFT, 50);
+    int column = -1, sub = -1;
+    EXPECT_TRUE(list.FindColumn("Kind", &column, &sub));
+    EXPECT_EQ(column, 2);
+    EXPECT_EQ(sub, 2);
+    EXPECT_FALSE(list.HasColumn("kind")) << "headings compare byte for byte";
+    EXPECT_FALSE(list.FindColumn(nullptr, &column, &sub));
+    EXPECT_TRUE(list.SetColumnFormat(1, LVCFMT_RIGHT));
+    EXPECT_EQ(list.GetColumnFormat(1), LVCFMT_RIGHT);
+    EXPECT_EQ(list.GetColumnFormat(3), -1);
+    EXPECT_FALSE(list.SetColumnHeading(3, "none"));
+    EXPECT_TRUE(list.SetColumnHeading(1, "Bytes"));
+    EXPECT_EQ(list.GetColumnHeading(1), "Bytes");
+    ASSERT_NE(list.GetColumn(2), nullptr);
+    EXPECT_EQ(list.GetColumn(2)->heading, "Kind");
+    EXPECT_EQ(list.GetColumn(-1), nullptr);
+    fill(2);
+    // A new sub-item's text is the parent's: kept only when told to.
+    EXPECT_TRUE(list.SetItem(1, 2, LVIF_TEXT | LVIF_STATE | SEC_LVIF_DI_SETITEM, "folder", 0, LVIS_SELECTED,
+                             LVIS_SELECTED, 0));
+    EXPECT_EQ(list.GetItemText(1, 2), "folder");
+    EXPECT_TRUE(list.IsSelected(1));
+    list.DeleteAllColumns();
+    EXPECT_EQ(list.GetColumnCount(), 0);
+    EXPECT_EQ(list.GetSubItemCount(), 0);
+
+    const DWORD start = list.GetListStyle();
+    list.ModifyStyles(0, LVS_SINGLESEL | LVS_NOLABELWRAP, 0, SEC_LVS_EX_GRIDLINES | SEC_LVS_EX_TIPS, TRUE);
+    EXPECT_FALSE(list.IsMultiSelect());
+    EXPECT_FALSE(list.IsLabelWrap());
+    EXPECT_TRUE(list.AreTipsEnabled());
+    list.SetMultiSelect(TRUE);
+    list.ModifyListExStyle(SEC_LVS_EX_TIPS, 0, TRUE);
+    DWORD style = 0, ex = 0;
+    list.GetStyles(&style, &ex);
+    EXPECT_EQ(style, start | LVS_NOLABELWRAP);
+    EXPECT_EQ(ex, DWORD(SEC_LVS_EX_GRIDLINES));
+    list.SetStyles(start, 0, TRUE);
+    list.GetStyles(&style, &ex);
+    EXPECT_EQ(style, start);
+    EXPECT_EQ(ex, 0u);
+    // The owner's values are kept as given; out of range is ignored.
+    for (int i = 0; i < SECListCtrl::USER_VALUES; ++i)
+        list.SetUserValue(i, 10 + i);
+    list.SetUserValue(SECListCtrl::USER_VALUES, 99);
+    for (int i = 0; i < SECListCtrl::USER_VALUES; ++i)
+        EXPECT_EQ(list.GetUserValue(i), 10 + i);
+    EXPECT_EQ(list.GetUserValue(SECListCtrl::USER_VALUES), 0);
+}
+
 TEST_F(SecList, HitTestingFindsRowsLabelsHeadingsAndDividers)
 {
     fill(3);
@@ -500,6 +636,69 @@ TEST_F(SecList, HitTestingFindsRowsLabelsHeadingsAndDividers)
 
 namespace controls_test {
 namespace {
+TEST_F(SecList, TheColoursAndFontsSetAreWhatTheNextPaintUses)
+{
+    fill(3);
+    QWidget *w = widgetOf(&list);
+    w->show();
+    process();
+    // Settings are the list's own: the defaults come back from the getters.
+    EXPECT_EQ(list.GetBkColor(), control_drawing::WINDOW);
+    EXPECT_EQ(list.GetSelTextBkColor(), control_drawing::HIGHLIGHT);
+    EXPECT_EQ(list.GetLabelFont(), nullptr);
+    const int plainHeight = list.GetRowsHeight(0, 0, TRUE);
+
+    const COLORREF back = RGB(10, 200, 30), text = RGB(200, 0, 0), selBack = RGB(0, 0, 150), selText = RGB(255, 255, 0),
+                   gray = RGB(0, 160, 160);
+    EXPECT_TRUE(list.SetBkColor(back));
+    EXPECT_TRUE(list.SetTextColor(text));
+    EXPECT_TRUE(list.SetSelTextBkColor(selBack));
+    EXPECT_TRUE(list.SetSelTextColor(selText));
+    EXPECT_TRUE(list.SetGrayTextColor(gray));
+    CFont big("DejaVu Sans", 30);
+    list.SetLabelFont(&big);
+    EXPECT_EQ(list.GetLabelFont(), &big);
+    list.SetFocus();
+    list.SetFocusItem(0, TRUE);
+    LVITEM grayRow{};
+    grayRow.iItem = 2;
+    list.SetItemDisplayFlags(&grayRow, SEC_DISPLAY_GRAY, SEC_DISPLAY_GRAY);
+    list.RecalcLayout();
+    list.Invalidate();
+    process();
+
+    EXPECT_GE(list.GetRowsHeight(0, 0, TRUE), 2 * plainHeight - 4) << "rows measured in the label font";
+    const QImage drawn = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const auto pixelOf = [](COLORREF c) { return 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); };
+    // The colours a row is drawn in.
+    const auto inkOf = [&](int row) {
+        CRect label;
+        EXPECT_TRUE(list.GetItemRect(row, &label, LVIR_BOUNDS));
+        std::set<uint32_t> colours;
+        for (int y = label.top; y < label.bottom; ++y)
+            for (int x = label.left; x < label.right; ++x)
+                colours.insert(0xFF000000u | drawn.pixel(x, y));
+        return colours;
+    };
+    const struct {
+        int row;
+        COLORREF background, text;
+    } cases[] = {{0, selBack, selText}, {1, back, text}, {2, back, gray}};
+    for (const auto &c : cases) {
+        const std::set<uint32_t> ink = inkOf(c.row);
+        EXPECT_TRUE(ink.count(pixelOf(c.background))) << c.row;
+        // The glyphs' edges are smoothed: their cores are the text colour.
+        const uint32_t want = pixelOf(c.text);
+        EXPECT_TRUE(std::any_of(ink.begin(), ink.end(), [&](uint32_t p) {
+            return std::abs(int(p >> 16 & 0xFF) - int(want >> 16 & 0xFF)) + std::abs(int(p >> 8 & 0xFF) - int(want >> 8 & 0xFF)) +
+                       std::abs(int(p & 0xFF) - int(want & 0xFF)) <
+                   40;
+        })) << c.row;
+    }
+    CRect client;
+    list.GetClientRect(&client);
+    EXPECT_EQ(0xFF000000u | drawn.pixel(client.right - 2, client.bottom - 2), pixelOf(back)) << "below the rows";
+}
 
 class SecListMouse : public SecList {
 protected:
@@ -598,6 +797,107 @@ TEST_F(SecListMouse, ShiftedKeysKeepTheSelectionAndHomeAndEndTakeTheRange)
         EXPECT_EQ(selection(), c.selected);
         EXPECT_EQ(list.GetFocusItem(), c.focus);
     }
+}
+
+// Records what each key handler is given.
+class KEY_LIST : public SECListCtrl {
+public:
+    struct CALL {
+        std::string key;
+        int focus, subItem;
+        BOOL shift, ctrl;
+        bool operator==(const CALL &) const = default;
+    };
+    std::vector<CALL> calls;
+#define KEY_LIST_RECORD(NAME)                                                                                          \
+    void NAME(int focus, int subItem, BOOL shift, BOOL ctrl, UINT, UINT) override                                     \
+    {                                                                                                                  \
+        calls.push_back({#NAME, focus, subItem, shift != FALSE, ctrl != FALSE});                                       \
+    }
+    KEY_LIST_RECORD(OnKeyUpArrow)
+    KEY_LIST_RECORD(OnKeyDownArrow)
+    KEY_LIST_RECORD(OnKeyF2)
+    KEY_LIST_RECORD(OnKeyReturn)
+    KEY_LIST_RECORD(OnKeyHome)
+    KEY_LIST_RECORD(OnKeyEnd)
+    KEY_LIST_RECORD(OnKeyLeft)
+    KEY_LIST_RECORD(OnKeyBackspace)
+    KEY_LIST_RECORD(OnKeyRight)
+#undef KEY_LIST_RECORD
+};
+
+TEST_F(SecList, KeyHandlersAreToldTheFocusRowTheColumnsSubItemShiftAndCtrl)
+{
+    KEY_LIST keys;
+    ASSERT_TRUE(keys.Create(WS_VISIBLE | WS_TABSTOP, {0, 0, 300, 200}, &parent, IDC_SEC_LIST + 1));
+    keys.SetColumnWidth(0, 300);
+    keys.AddColumn("Size", LVCFMT_LEFT, 100);
+    for (int i = 0; i < 4; ++i)
+        keys.InsertItem(i, "row");
+    keys.SetFocusItem(2, TRUE);
+    QWidget *w = widgetOf(&keys);
+    w->show();
+    process();
+    // A press in the sub-item column makes it the current column.
+    CRect cell;
+    ASSERT_TRUE(keys.GetSubItemRect(2, 1, &cell, LVIR_BOUNDS));
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(cell.left + 5, cell.top + 2));
+    process();
+    keys.SetFocusItem(2, TRUE);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        KEY_LIST::CALL call;
+    } cases[] = {
+        {Qt::Key_Up, Qt::ControlModifier, {"OnKeyUpArrow", 2, 1, FALSE, TRUE}},
+        {Qt::Key_Down, Qt::ShiftModifier, {"OnKeyDownArrow", 2, 1, TRUE, FALSE}},
+        {Qt::Key_F2, {}, {"OnKeyF2", 2, 1, FALSE, FALSE}},
+        {Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier, {"OnKeyReturn", 2, 1, TRUE, TRUE}},
+        {Qt::Key_Home, Qt::ControlModifier, {"OnKeyHome", 2, 1, FALSE, TRUE}},
+        {Qt::Key_End, {}, {"OnKeyEnd", 2, 1, FALSE, FALSE}},
+        {Qt::Key_Left, Qt::ControlModifier, {"OnKeyLeft", 2, 1, FALSE, TRUE}},
+        {Qt::Key_Backspace, {}, {"OnKeyBackspace", 2, 1, FALSE, FALSE}},
+        {Qt::Key_Right, Qt::ControlModifier, {"OnKeyRight", 2, 1, FALSE, TRUE}},
+    };
+    for (const auto &c : cases) {
+        keys.calls.clear();
+        QTest::keyClick(w, c.key, c.modifiers);
+        process();
+        ASSERT_EQ(keys.calls.size(), 1u) << c.call.key;
+        EXPECT_EQ(keys.calls[0], c.call) << c.call.key << " shift " << keys.calls[0].shift << " ctrl " << keys.calls[0].ctrl
+                                         << " sub-item " << keys.calls[0].subItem;
+    }
+    keys.calls.clear();
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    process();
+    EXPECT_TRUE(keys.calls.empty()) << "other keys have no handler";
+}
+
+TEST_F(SecListMouse, TheMouseOverADividerShowsTheDividerCursor)
+{
+    list.SetColumnWidth(0, 150);
+    list.AddColumn("Size", LVCFMT_LEFT, 100);
+    const int divider = list.GetColumnRight(0);
+    ASSERT_NE(list.GetDividerCursor(), nullptr);
+    SetCursor(nullptr);
+    const struct {
+        const char *name;
+        QPoint at;
+        bool over;
+    } cases[] = {
+        {"on the divider", {divider - 2, 5}, true},
+        {"on a row", {divider - 2, SECListCtrl::HEADER_HEIGHT + 5}, false},
+        {"in a heading", {divider - 20, 5}, false},
+        {"back on the divider", {divider + 3, 5}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::mouseMove(widgetOf(&list), c.at);
+        process();
+        EXPECT_EQ(list.IsOverDivider() != FALSE, c.over);
+        EXPECT_EQ(GetCursor() == list.GetDividerCursor(), c.over);
+    }
+    SetCursor(nullptr);
 }
 
 TEST_F(SecListMouse, DraggingADividerResizesEscapeRestoresAndTheBarStaysRightOfTheEdge)

@@ -248,5 +248,47 @@ TEST_F(SecTree, HiddenNodesLoseTheirRowsWithTheirDescendants)
     EXPECT_FALSE(tree.SetItemHidden(SECTreeCtrl::Root(), TRUE));
 }
 
+TEST_F(SecTree, DisplayFlagsCountAncestorsAndRowsFollowThem)
+{
+    tree.MakeItemVisible(a1x);
+    const auto flagsOf = [&](HSECNODE node) {
+        TVITEM item;
+        item.hItem = reinterpret_cast<HTREEITEM>(node);
+        UINT value = 0xDEAD;
+        EXPECT_TRUE(tree.GetNodeDisplayFlags(&item, &value, SEC_NODE_DISABLED | SEC_NODE_HIDDEN, FALSE));
+        return value;
+    };
+    TVITEM item;
+    item.hItem = reinterpret_cast<HTREEITEM>(a1);
+    ASSERT_TRUE(tree.SetNodeDisplayFlags(&item, SEC_NODE_DISABLED, SEC_NODE_DISABLED));
+    EXPECT_EQ(flagsOf(a1x), UINT(SEC_NODE_DISABLED)) << "an ancestor's flag counts";
+    EXPECT_EQ(flagsOf(a), 0u);
+    // Through the row: its node's flags.
+    LVITEM row;
+    row.iItem = tree.GetRowOfItem(a1x);
+    UINT value = 0;
+    ASSERT_TRUE(tree.GetItemDisplayFlags(&row, &value, SEC_DISPLAY_GRAY, FALSE));
+    EXPECT_EQ(value, UINT(SEC_DISPLAY_GRAY));
+    row.iItem = tree.GetRowOfItem(a1);
+    ASSERT_TRUE(tree.SetItemDisplayFlags(&row, SEC_NODE_HIDDEN, SEC_NODE_HIDDEN | SEC_NODE_DISABLED));
+    EXPECT_EQ(rows(), (LABELS{"A", "B"})) << "hiding through the row takes the rows";
+    EXPECT_EQ(flagsOf(a1x), UINT(SEC_NODE_HIDDEN)) << "the disabled bit cleared with it";
+    item.hItem = reinterpret_cast<HTREEITEM>(a1);
+    ASSERT_TRUE(tree.SetNodeDisplayFlags(&item, 0, SEC_NODE_HIDDEN));
+    EXPECT_EQ(rows(), (LABELS{"A", "A1", "A1x", "B"}));
+    item.hItem = reinterpret_cast<HTREEITEM>(SECTreeCtrl::Root());
+    EXPECT_FALSE(tree.SetNodeDisplayFlags(&item, SEC_NODE_HIDDEN, SEC_NODE_HIDDEN)) << "the root has no flags";
+
+    // The styles change by their bits.
+    tree.SetTreeStyles(TVS_HASBUTTONS | TVS_HASLINES, 0x4 | 0x2 | 0x1, TRUE);
+    tree.ModifyTreeStyles(TVS_HASLINES, TVS_LINESATROOT | TVS_EDITLABELS, 0x1, 0x8, TRUE);
+    DWORD style = 0, ex = 0;
+    tree.GetTreeStyles(&style, &ex);
+    EXPECT_EQ(style, DWORD(TVS_HASBUTTONS | TVS_LINESATROOT | TVS_EDITLABELS));
+    EXPECT_EQ(ex, 0x4u | 0x2u | 0x8u) << "a header, wrapped labels, tips, one selected row";
+    EXPECT_FALSE(tree.IsMultiSelect());
+    EXPECT_TRUE(tree.IsLabelWrap());
+}
+
 } // namespace
 } // namespace controls_test

@@ -330,6 +330,27 @@ TEST_F(SecTreeDraw, ADisabledRowsLabelIsGrey)
     EXPECT_LT(darkest(tree.GetRowOfItem(b)), 60) << "black text";
 }
 
+TEST_F(SecTreeDraw, TheTreeDrawsInTheColoursSetOnIt)
+{
+    const COLORREF back = RGB(250, 230, 0), grey = RGB(255, 0, 255);
+    tree.SetBkColor(back);
+    tree.SetGrayTextColor(grey);
+    tree.SetItemText(a2, "Off");
+    tree.SetItemDisabled(a2, TRUE);
+    tree.DeselectAllExcept(-1);
+    widgetOf(&tree)->update();
+    process();
+    const QImage drawn = grab();
+    const CRect row = rowRect(tree.GetRowOfItem(b));
+    EXPECT_EQ(at(drawn, row.right - 2, row.top + 1), pixelOfColor(back)) << "a row's background";
+    const CRect label = rowRect(tree.GetRowOfItem(a2), LVIR_LABEL);
+    bool greyInk = false;
+    for (int y = label.top; y < label.bottom; ++y)
+        for (int x = label.left; x < std::min(label.right, drawn.width()); ++x)
+            greyInk = greyInk || (qRed(drawn.pixel(x, y)) > 200 && qGreen(drawn.pixel(x, y)) < 80 && qBlue(drawn.pixel(x, y)) > 200);
+    EXPECT_TRUE(greyInk) << "a disabled label in the gray text colour";
+}
+
 TEST_F(SecTreeDraw, KeysMoveThroughTheTreeAndAreToldToTheParent)
 {
     QWidget *w = widgetOf(&tree);
