@@ -98,6 +98,7 @@ public:
             return CONTROL_PEER::defaultProc(message, wParam, lParam, result);
         QMouseEvent *press = pendingPress;
         pendingPress = nullptr;
+        setFocus(Qt::MouseFocusReason);
         QPushButton::mousePressEvent(press);
         *result = 0;
         return true;
@@ -765,7 +766,10 @@ QWidget *makeControlWidget(CWnd *window, const char *className, const char *text
         button->setAutoDefault(false);
         button->setDefault(kind == BS_DEFPUSHBUTTON);
         button->ownerDraw = kind == BS_OWNERDRAW;
-        button->setFocusPolicy(focus);
+        // A click gives the focus only through the press's default handling
+        // (see BUTTON_PEER), so a button that takes the press for itself
+        // leaves the focus, and the focused edit's check, where they were.
+        button->setFocusPolicy(focus == Qt::StrongFocus ? Qt::TabFocus : Qt::NoFocus);
         if (style & BS_NOTIFY) {
             button->setFocusCode = BN_SETFOCUS;
             button->killFocusCode = BN_KILLFOCUS;
