@@ -21,6 +21,8 @@
 //   folder=/tmp/x      the folder chosen; "cancel"
 //   color=#ff8000      the colour chosen; "cancel"
 //   print=/tmp/p.pdf   the PDF file to print to; "cancel"
+//   popup=33775        the command chosen from the next tracked popup menu
+//                      (afx_menu.h); "cancel"
 //   dialog=ok          the next modal dialog ends through OnOK (or
 //                      "cancel": OnCancel) once it is initialised;
 //                      without one it runs for the scripted input

@@ -62,9 +62,19 @@ constexpr ACCEL_ENTRY kEngineFrameAccel[] = {
     {FVIRTKEY | FCONTROL, ' ', ID_ENGINE_FULL_SCREEN},
 };
 
+// A popup menu: its one popup is what the button drops.
+constexpr MENU_TEMPLATE_ITEM kColorModelMenu[] = {
+    {0, "Model", 0},
+    {1, "GRAY", ID_COLOR_MODEL_GRAY},
+    {1, "HSB", ID_COLOR_MODEL_HSB},
+    {1, "RGB", ID_COLOR_MODEL_RGB},
+    {1, "WEB", ID_COLOR_MODEL_WEB},
+};
+
 constexpr MENU_TABLE kMenus[] = {
     {IDR_MAINFRAME, kMainFrameMenu, std::size(kMainFrameMenu)},
     {IDR_ENGINE_FRAME, kEngineFrameMenu, std::size(kEngineFrameMenu)},
+    {IDR_COLOR_MODEL_MENU, kColorModelMenu, std::size(kColorModelMenu)},
 };
 constexpr ACCEL_TABLE kAccels[] = {
     {IDR_MAINFRAME, kMainFrameAccel, std::size(kMainFrameAccel)},

@@ -21,6 +21,15 @@ enum : unsigned {
     ID_APP_ABOUT = 0xE140,
 };
 
+// The Colors panel's colour-model menu and its commands.
+enum : unsigned {
+    IDR_COLOR_MODEL_MENU = 6165,
+    ID_COLOR_MODEL_GRAY = 33772,
+    ID_COLOR_MODEL_HSB = 33773,
+    ID_COLOR_MODEL_RGB = 33775,
+    ID_COLOR_MODEL_WEB = 33818,
+};
+
 // The engine's own menu and commands.
 enum : unsigned {
     IDR_ENGINE_FRAME = 6344,

@@ -92,7 +92,33 @@ public:
     using CONTROL_PEER::CONTROL_PEER;
     bool ownerDraw = false;
 
+    bool defaultProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result) override
+    {
+        if (message != WM_LBUTTONDOWN || pendingPress == nullptr)
+            return CONTROL_PEER::defaultProc(message, wParam, lParam, result);
+        QMouseEvent *press = pendingPress;
+        pendingPress = nullptr;
+        setFocus(Qt::MouseFocusReason);
+        QPushButton::mousePressEvent(press);
+        *result = 0;
+        return true;
+    }
+
 protected:
+    // A left press goes to the window first (WM_LBUTTONDOWN); the button
+    // pushes only through its default handling, so a subclass can take the
+    // press for itself (a button that drops a menu).
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        if (owner == nullptr || e->button() != Qt::LeftButton) {
+            QPushButton::mousePressEvent(e);
+            return;
+        }
+        const QPoint at = e->position().toPoint();
+        pendingPress = e;
+        owner->SendMessage(WM_LBUTTONDOWN, keyFlagsOf(e->modifiers(), e->buttons()), packPoint(at.x(), at.y()));
+        pendingPress = nullptr;
+    }
     void paintEvent(QPaintEvent *e) override
     {
         if (!ownerDraw || owner == nullptr || owner->GetParent() == nullptr) {
@@ -117,6 +143,9 @@ protected:
         painter.drawImage(0, 0, QImage(reinterpret_cast<const uchar *>(image.Bits()), image.Width(), image.Height(),
                                        QImage::Format_RGB32));
     }
+
+private:
+    QMouseEvent *pendingPress = nullptr;
 };
 
 class CHECK_PEER : public CONTROL_PEER<QCheckBox> {
@@ -744,7 +773,10 @@ QWidget *makeControlWidget(CWnd *window, const char *className, const char *text
         button->setAutoDefault(false);
         button->setDefault(kind == BS_DEFPUSHBUTTON);
         button->ownerDraw = kind == BS_OWNERDRAW;
-        button->setFocusPolicy(focus);
+        // A click gives the focus only through the press's default handling
+        // (see BUTTON_PEER), so a button that takes the press for itself
+        // leaves the focus, and the focused edit's check, where they were.
+        button->setFocusPolicy(focus == Qt::StrongFocus ? Qt::TabFocus : Qt::NoFocus);
         if (style & BS_NOTIFY) {
             button->setFocusCode = BN_SETFOCUS;
             button->killFocusCode = BN_KILLFOCUS;

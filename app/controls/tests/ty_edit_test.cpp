@@ -1,6 +1,8 @@
 #include "app/controls/tests/controls_fixture.h"
 
+#include "app/controls/popup_menu_button.h"
 #include "app/controls/ty_edit.h"
+#include "app/res/resource_ids.h"
 
 #include <QLineEdit>
 
@@ -278,6 +280,68 @@ TEST_F(NumericEdits, ASpinClickWaitsForTheFocusedEditsCheck)
     process();
     EXPECT_EQ(messagesShown().size(), 1u);
     EXPECT_EQ(spin.GetPos(), 6);
+}
+
+
+// Hears what a popup-menu button tells its target.
+class MenuTarget : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_INITMENUPOPUP) {
+            initFrom.push_back(UINT(lParam));
+            // The target brings the items up to date before the popup shows.
+            reinterpret_cast<CMenu *>(wParam)->EnableMenuItem(ID_COLOR_MODEL_WEB, MF_GRAYED);
+            return 0;
+        }
+        if (message == WM_COMMAND) {
+            commands.push_back(UINT(LOWORD(wParam)));
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::vector<UINT> initFrom, commands;
+};
+
+TEST_F(NumericEdits, APopupMenuButtonWaitsForTheFocusedEditsCheckThenSendsTheChoice)
+{
+    makeInt(1, 100);
+    CPopupMenuButton button;
+    ASSERT_TRUE(button.SubclassDlgItem(2, &dialog));
+    ASSERT_TRUE(button.SetMenu(IDR_COLOR_MODEL_MENU));
+    MenuTarget target;
+    button.SetTarget(&target);
+    button.CheckItem(ID_COLOR_MODEL_HSB, TRUE);
+    button.EnableItem(ID_COLOR_MODEL_GRAY, FALSE);
+    CMenu *popup = button.GetMenu()->GetSubMenu(0);
+    EXPECT_EQ(popup->GetMenuState(ID_COLOR_MODEL_HSB, MF_BYCOMMAND), UINT(MF_CHECKED));
+    EXPECT_EQ(popup->GetMenuState(ID_COLOR_MODEL_GRAY, MF_BYCOMMAND), UINT(MF_GRAYED));
+
+    type(IDC_FIRST_EDIT, "250");
+    AfxScriptAnswer("dialog", "ok");
+    AfxScriptAnswer("popup", "33775");
+    QWidget *face = widgetOf(&button);
+    QTest::mouseClick(face, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    process();
+    ASSERT_EQ(messagesShown().size(), 1u);
+    EXPECT_TRUE(target.initFrom.empty()) << "the menu stayed closed";
+    EXPECT_TRUE(target.commands.empty());
+
+    // With the value mended the press drops the menu: the target hears it
+    // first (with the button's id) and then gets the choice; the button's
+    // own click (Cancel here) never runs.
+    QTest::mouseClick(face, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    process();
+    EXPECT_EQ(target.initFrom, std::vector<UINT>{2});
+    EXPECT_EQ(target.commands, std::vector<UINT>{ID_COLOR_MODEL_RGB});
+    EXPECT_TRUE(dialog.IsWindow());
+    EXPECT_FALSE(button.GetState() & BST_PUSHED);
+
+    // What the target greyed cannot be chosen.
+    AfxScriptAnswer("popup", "33818");
+    QTest::mouseClick(face, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    process();
+    EXPECT_EQ(target.commands, std::vector<UINT>{ID_COLOR_MODEL_RGB});
 }
 
 } // namespace

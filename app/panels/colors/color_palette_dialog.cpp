@@ -1,11 +1,14 @@
 #include "app/panels/colors/color_palette_dialog.h"
 
+#include "app/res/resource_ids.h"
+
 #include "app/afx/afx_mouse.h"
 #include "app/afx/afx_screen.h"
 #include "app/controls/pix_store_preview.h"
 #include "app/controls/number_text.h"
 #include "app/panels/colors/color_drawing.h"
 #include "app/panels/panel_shell.h"
+#include "app/res/resource_ids.h"
 #include "editor/session.h"
 #include "pixels/color.h"
 
@@ -193,6 +196,13 @@ BOOL CColorPaletteDialog::OnInitDialog()
     if (CWnd *button = GetDlgItem(int(IDC_SWAP)); button != nullptr)
         button->MoveWindow(CRect{m_rcForeground.left - 2, m_rcForeground.bottom + 2,
                                  m_rcForeground.left - 2 + swap.Width(), m_rcForeground.bottom + 2 + swap.Height()});
+    // The model button drops menu 6165; its commands come to the panel.
+    if (m_modelButton.SubclassDlgItem(IDC_MODEL, this)) {
+        m_modelButton.SetMenu(IDR_COLOR_MODEL_MENU);
+        m_modelButton.SetTarget(this);
+        for (int item = 0; item < 4; ++item)
+            SetModelItem(item, m_modelChecked[item], m_modelEnabled[item]);
+    }
     if (CWnd *button = GetDlgItem(int(IDC_MODEL)); button != nullptr)
         button->MoveWindow(CRect{m_rcForeground.right + 4, m_rcForeground.top, m_rcForeground.right + 21,
                                  m_rcForeground.top + 17});
@@ -221,8 +231,7 @@ BOOL CColorPaletteDialog::OnInitDialog()
 
     if (m_bWebOnly)
         for (int model = 0; model < 4; ++model) {
-            m_modelChecked[model] = TRUE;
-            m_modelEnabled[model] = FALSE;
+            SetModelItem(model, TRUE, FALSE);
         }
     return TRUE;
 }
@@ -623,17 +632,24 @@ void CColorPaletteDialog::OnModel(UINT nID)
         return;
     SetMaxima(model);
     if (model != m_nModel) {
-        m_modelChecked[m_nModel] = FALSE;
-        m_modelEnabled[m_nModel] = TRUE;
+        SetModelItem(m_nModel, FALSE, TRUE);
         ShowLayout(model);
-        m_modelChecked[model] = TRUE;
-        m_modelEnabled[model] = FALSE;
+        SetModelItem(model, TRUE, FALSE);
     }
     if (SESSION *session = SESSION::current(); session != nullptr)
         session->setColorModel(model);
 }
 
 void CColorPaletteDialog::OnWebModel() { OnModel(ID_MODEL_WEB); }
+
+void CColorPaletteDialog::SetModelItem(int model, BOOL bChecked, BOOL bEnabled)
+{
+    static constexpr UINT commands[4] = {ID_MODEL_GRAY, ID_MODEL_HSB, ID_MODEL_RGB, ID_MODEL_WEB};
+    m_modelChecked[model] = bChecked;
+    m_modelEnabled[model] = bEnabled;
+    m_modelButton.CheckItem(commands[model], bChecked);
+    m_modelButton.EnableItem(commands[model], bEnabled);
+}
 
 // ---- the mouse
 
@@ -774,12 +790,9 @@ LRESULT CColorPaletteDialog::OnShowWindowMessage(WPARAM wParam, LPARAM)
         m_foregroundWell.SetColor(m_pForeground.get());
         m_backgroundWell.SetColor(m_pBackground.get());
         if (!m_bWebOnly) {
-            for (int model = 0; model < 4; ++model) {
-                m_modelChecked[model] = FALSE;
-                m_modelEnabled[model] = TRUE;
-            }
-            m_modelChecked[m_nModel] = TRUE;
-            m_modelEnabled[m_nModel] = FALSE;
+            for (int model = 0; model < 4; ++model)
+                SetModelItem(model, FALSE, TRUE);
+            SetModelItem(m_nModel, TRUE, FALSE);
             SetMaxima(m_nModel);
             ShowLayout(m_nModel);
         } else {

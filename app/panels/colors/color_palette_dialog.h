@@ -18,6 +18,7 @@
 
 #include "app/afx/afx_dlg.h"
 #include "app/controls/bitmap_buttons.h"
+#include "app/controls/popup_menu_button.h"
 #include "app/controls/ty_edit.h"
 #include "app/panels/colors/color_channel_slider.h"
 #include "app/panels/colors/color_field.h"
@@ -139,6 +140,8 @@ protected:
     void OnRollUp();
     void OnModel(UINT nID);
     void OnWebModel();
+    // Keeps a model's entry of the model menu checked and enabled as given.
+    void SetModelItem(int model, BOOL bChecked, BOOL bEnabled);
     void OnLButtonDown(UINT nFlags, CPoint point);
     void OnMouseMove(UINT nFlags, CPoint point);
     void OnLButtonUp(UINT nFlags, CPoint point);
@@ -147,6 +150,7 @@ protected:
     std::unique_ptr<COLOR_INDEX_TABLE> m_pOwnTable;
     std::unique_ptr<CColorPanelPart> m_pEyedropper;
     CBitmapToggleButton m_rollUp;
+    CPopupMenuButton m_modelButton;
     int32_t m_bSkipWellUpdate = 0;
     int32_t m_bRolledUp = 0;
     int32_t m_nPositionX = 100, m_nPositionY = 70;

@@ -304,5 +304,57 @@ TEST_F(ColorPanel, SettingTheBackgroundWhileEditingItKeepsTheValues)
     EXPECT_EQ(panel.m_nValue1, int(teal->viewGray() * 255.0f));
 }
 
+// The model button drops its menu on a press; the popup's answer comes
+// from the scripted hook.
+void chooseFromModelButton(CColorPaletteDialog &panel, const char *answer)
+{
+    AfxScriptAnswer("popup", answer);
+    click(panel.GetDlgItem(1125), CPoint{3, 3});
+}
+
+UINT modelItemState(CColorPaletteDialog &panel, UINT command)
+{
+    auto *button = static_cast<CPopupMenuButton *>(panel.GetDlgItem(1125));
+    return button->GetMenu()->GetMenuState(command, MF_BYCOMMAND) & (MF_CHECKED | MF_GRAYED);
+}
+
+TEST_F(ColorPanel, TheModelButtonsMenuSwitchesModelsAndShowsTheCurrentOneCheckedAndGreyed)
+{
+    session->setColorModel(CColorPaletteDialog::MODEL_HSB);
+    CColorPaletteDialog picker;
+    runPicker(picker, [&]() {
+        CWnd *button = picker.GetDlgItem(1125);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->IsKindOf(RUNTIME_CLASS(CPopupMenuButton)));
+        EXPECT_EQ(modelItemState(picker, CColorPaletteDialog::ID_MODEL_HSB), UINT(MF_CHECKED | MF_GRAYED));
+        EXPECT_EQ(modelItemState(picker, CColorPaletteDialog::ID_MODEL_RGB), 0u);
+
+        chooseFromModelButton(picker, "33775");
+        EXPECT_EQ(picker.m_nModel, CColorPaletteDialog::MODEL_RGB);
+        EXPECT_EQ(session->viewColorModel(), CColorPaletteDialog::MODEL_RGB);
+        EXPECT_EQ(modelItemState(picker, CColorPaletteDialog::ID_MODEL_RGB), UINT(MF_CHECKED | MF_GRAYED));
+        EXPECT_EQ(modelItemState(picker, CColorPaletteDialog::ID_MODEL_HSB), 0u);
+
+        // The current model's entry is greyed: choosing it again is no choice.
+        chooseFromModelButton(picker, "33775");
+        EXPECT_EQ(AfxScriptAsked().back(), "popup menu 6165 -> cancel");
+        chooseFromModelButton(picker, "cancel");
+        EXPECT_EQ(picker.m_nModel, CColorPaletteDialog::MODEL_RGB);
+        press(picker, IDOK);
+    });
+
+    CColorPaletteDialog webOnly;
+    webOnly.SetWebOnly(TRUE);
+    webOnly.m_bPreset = 1;
+    runPicker(webOnly, [&]() {
+        for (UINT command : {CColorPaletteDialog::ID_MODEL_GRAY, CColorPaletteDialog::ID_MODEL_HSB,
+                             CColorPaletteDialog::ID_MODEL_RGB, CColorPaletteDialog::ID_MODEL_WEB})
+            EXPECT_EQ(modelItemState(webOnly, command), UINT(MF_CHECKED | MF_GRAYED)) << command;
+        chooseFromModelButton(webOnly, "33773");
+        EXPECT_EQ(webOnly.m_nModel, CColorPaletteDialog::MODEL_WEB);
+        press(webOnly, IDOK);
+    });
+}
+
 } // namespace
 } // namespace panels_test
