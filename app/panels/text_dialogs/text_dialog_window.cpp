@@ -1,6 +1,7 @@
 #include "app/panels/text_dialogs/text_dialog_window.h"
 
 #include "app/afx/afx_mouse.h"
+#include "app/afx/afx_screen.h"
 #include "app/panels/panel_windows_script.h"
 #include "app/panels/typed_number.h"
 #include "app/panels/text_dialogs/replace_text_list_window.h"
@@ -85,6 +86,7 @@ BOOL CTextDialogWindow::OnInitDialog()
     CRect client;
     GetClientRect(&client);
     m_lastClient = client.Size();
+    m_openingClient = client.Size();
     ++m_nFilling;
     m_alignment.SubclassDlgItem(IDC_TEXT_ALIGNMENT, this);
     m_letter.SubclassItem(IDC_TEXT_LETTER, this, -CTextDialogBase::SPACING_LIMIT, CTextDialogBase::SPACING_LIMIT,
@@ -355,8 +357,36 @@ void CTextDialogWindow::OffsetItem(UINT nID, int dx, int dy, int growX, int grow
 
 void CTextDialogWindow::MoveOwnControls(int, int) {}
 
+CSize CTextDialogWindow::LargestSize() const
+{
+    CSize largest = AfxGetMaximizedSize();
+    if (largest.cx <= 0 || largest.cy <= 0)
+        largest = CSize{1 << 30, 1 << 30};
+    // Never below the opening size, which is also the least.
+    largest.cx = std::max(largest.cx, m_openingClient.cx);
+    largest.cy = std::max(largest.cy, m_openingClient.cy);
+    if (IsCollapsed() && m_openingClient.cy > 0)
+        largest.cy = m_openingClient.cy;
+    return largest;
+}
+
+bool CTextDialogWindow::KeepWithinLimits(int cx, int cy)
+{
+    if (m_openingClient.cx == 0)
+        return false;
+    const CSize largest = LargestSize();
+    if (cx <= largest.cx && cy <= largest.cy)
+        return false;
+    SetWindowSize(std::min(cx, int(largest.cx)), std::min(cy, int(largest.cy)));
+    return true;
+}
+
 void CTextDialogWindow::OnSize(UINT, int cx, int cy)
 {
+    // A size beyond the limits is taken back first; the size it is taken
+    // back to moves the controls.
+    if (KeepWithinLimits(cx, cy))
+        return;
     // Sizes the window sets itself (its first showing) move nothing.
     const int dx = cx - m_lastClient.cx, dy = cy - m_lastClient.cy;
     if (m_lastClient.cx == 0 || (dx == 0 && dy == 0) || GetDlgItem(IDC_TEXT_FIELD) == nullptr) {
