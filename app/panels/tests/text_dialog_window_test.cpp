@@ -3,6 +3,7 @@
 // window open with their message, Cancel that changes nothing, the
 // alignments a single-line text cannot take, the writing direction, faces
 // typed in any case and the text shown in the chosen face.
+#include "app/afx/afx_mouse.h"
 #include "app/afx/afx_screen.h"
 #include "app/controls/message_dialog.h"
 #include "app/panels/tests/modal_steps.h"
@@ -13,6 +14,7 @@
 #include "platform/tests/dejavu_fixture.h"
 #include "text/textinfo_list.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPlainTextEdit>
 
@@ -335,6 +337,34 @@ TEST_F(TextDialogWindows, DraggingABorderGrowsTheTextFieldAndItsFont)
     EXPECT_GT(fontAfter, fontBefore);
     EXPECT_EQ(fontAfter, fontWanted);
     EXPECT_GE(smallest.width(), fieldBefore.width());
+}
+
+// A text field so low that its preview font is small: the font manager
+// gives that height a narrower width, and the field shows it so.
+TEST_F(TextDialogWindows, ASmallPreviewFontTakesTheFontManagersWidth)
+{
+    CDefineTextDialog dialog;
+    preset(dialog);
+    int height = 0, width = -1, shownAdvance = 0, ownAdvance = 0;
+    whenShown<CDefineTextWindow>([&](CDefineTextWindow &window) {
+        CWnd *field = window.GetDlgItem(IDC_TEXT_FIELD);
+        const CRect place = AfxGetPlacement(field);
+        field->MoveWindow(CRect{place.left, place.top, place.right, place.top + 26});
+        choose(&window, IDC_TEXT_STYLE, 2);
+        process();
+        height = window.PreviewFont()->m_height;
+        width = window.PreviewFont()->m_width;
+        QFont shown = itemOf(&window, IDC_TEXT_FIELD)->font();
+        shownAdvance = QFontMetrics(shown).horizontalAdvance("Lens works");
+        shown.setStretch(QFont::Unstretched);
+        ownAdvance = QFontMetrics(shown).horizontalAdvance("Lens works");
+        click(&window, IDCANCEL);
+    });
+    dialog.doModal();
+    ASSERT_GT(height, 0);
+    ASSERT_LE(height, 15);
+    EXPECT_GT(width, 0);
+    EXPECT_LT(shownAdvance, ownAdvance);
 }
 
 // The window grows no further than the maximised screen.

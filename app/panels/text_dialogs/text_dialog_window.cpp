@@ -6,6 +6,7 @@
 #include "app/panels/typed_number.h"
 #include "app/panels/text_dialogs/replace_text_list_window.h"
 #include "resources/string_table.h"
+#include "text/atm_font_mgr.h"
 
 #include <algorithm>
 #include <memory>
@@ -198,6 +199,8 @@ void CTextDialogWindow::ApplyPreviewFont()
     const int style = m_model->styleIndex;
     m_previewFont = std::make_unique<CFont>(m_model->faceName.c_str(), height,
                                             style == 2 || style == 3 ? FW_BOLD : FW_NORMAL, style == 1 || style == 3);
+    // Small heights get the font manager's width, as the text is drawn.
+    m_previewFont->m_width = ATM_FONT_MGR::fontWidthOf(height);
     field->SetFont(m_previewFont.get());
     field->Invalidate();
 }
