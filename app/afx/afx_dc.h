@@ -45,6 +45,8 @@ public:
         : m_face(face), m_height(height), m_weight(weight), m_italic(italic) {}
     std::string m_face = "DejaVu Sans";
     int m_height = 13;
+    // The average character width asked for, in pixels; 0 the face's own.
+    int m_width = 0;
     int m_weight = FW_NORMAL;
     bool m_italic = false;
 };

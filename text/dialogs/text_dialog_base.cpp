@@ -119,7 +119,8 @@ Boolean CTextDialogBase::selectListedFace(const std::string &face)
         return TRUE;
     }
     if (SESSION *session = SESSION::current()) {
-        if (session->showFormattedMessage(TEXT_FACE_MISSING_MESSAGE, face.c_str(), nullptr) < 0)
+        // The notice has one button: any other answer is its Escape.
+        if (session->showFormattedMessage(TEXT_FACE_MISSING_MESSAGE, face.c_str(), nullptr) != 0)
             return FALSE;
     }
     faceName = loadString(TEXT_DEFAULT_FACE_STRING);

@@ -191,10 +191,12 @@ TEST_F(TextDialogs, MissingFaceIsReplacedOrCancelsTheDialog)
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_NE(messages.shown[0].text.find("The font named \"Wingdings\" hasn't been installed"), std::string::npos);
 
-    messages.answers.push_back(-1);
+    // Escape on the one-button notice answers the second button's index.
+    messages.answers.push_back(1);
     CDefineTextDialog cancelled;
     cancelled.setValues(0, "Wingdings", "", 24, "Hello", 0, 0, 0);
     EXPECT_EQ(cancelled.doModal(), TEXT_DIALOG_CANCEL);
+    EXPECT_EQ(cancelled.faceName, "Wingdings") << "initialisation stopped at the message";
 }
 
 TEST_F(TextDialogs, OKStaysOpenOnAnEmptyTextOrAFailedOutlineCheck)

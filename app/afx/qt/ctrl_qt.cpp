@@ -1268,6 +1268,7 @@ void CWnd::SetFont(CFont *pFont, BOOL)
     font.setPixelSize(std::max(1, std::abs(pFont->m_height)));
     font.setWeight(pFont->m_weight >= FW_BOLD ? QFont::Bold : QFont::Normal);
     font.setItalic(pFont->m_italic);
+    afxApplyFontWidth(font, pFont->m_width);
     m_peer->widget->setFont(font);
 }
 

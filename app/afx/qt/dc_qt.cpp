@@ -2,9 +2,12 @@
 // operations map to Qt's raster composition modes, so XOR drawn twice
 // restores the image bit for bit.
 #include "app/afx/afx_dc.h"
+#include "app/afx/qt/peer.h"
 
 #include <QFont>
 #include <QFontMetrics>
+
+#include <algorithm>
 #include <QImage>
 #include <QPainter>
 
@@ -15,6 +18,17 @@ struct CDIBSection::IMPL {
 struct CDC::IMPL {
     QPainter painter;
 };
+
+void afxApplyFontWidth(QFont &font, int width)
+{
+    if (width <= 0)
+        return;
+    // The face's own average width at the size, stretched to the width.
+    const double own = QFontMetricsF(font).averageCharWidth();
+    if (own <= 0.0)
+        return;
+    font.setStretch(std::clamp(int(100.0 * width / own + 0.5), 1, 4000));
+}
 
 namespace {
 
@@ -29,6 +43,7 @@ QFont qtFontOf(const CFont &font)
     f.setWeight(font.m_weight >= FW_BOLD ? QFont::Bold : QFont::Normal);
     f.setItalic(font.m_italic);
     f.setHintingPreference(QFont::PreferNoHinting);
+    afxApplyFontWidth(f, font.m_width);
     return f;
 }
 

@@ -22,6 +22,10 @@
 #include <memory>
 #include <vector>
 
+// Stretches the font to an average character width in pixels (0: the
+// face's own).
+void afxApplyFontWidth(QFont &font, int width);
+
 struct WND_PEER {
     QPointer<QWidget> widget;
     QAbstractScrollArea *scrollArea = nullptr;  // views

@@ -339,6 +339,25 @@ TEST(AfxDC, XorDrawnTwiceRestoresTheImage)
     EXPECT_EQ(copyDC.GetPixel(10, 10), RGB(0, 0, 0));
 }
 
+// A font asked for with a character width is stretched to it: narrower
+// or wider than the face's own, in proportion.
+TEST(AfxDC, AFontsWidthStretchesItsText)
+{
+    CDIBSection dib(400, 50);
+    CDC dc(dib);
+    const std::string text = "lens works text";
+    auto extentAt = [&](int width) {
+        CFont font("DejaVu Sans", 13);
+        font.m_width = width;
+        dc.SelectObject(&font);
+        return dc.GetTextExtent(text).cx;
+    };
+    const int own = extentAt(0), narrow = extentAt(4), wide = extentAt(12);
+    EXPECT_LT(narrow, own);
+    EXPECT_GT(wide, own);
+    EXPECT_NEAR(double(wide) / narrow, 3.0, 0.6);
+}
+
 TEST(AfxDC, TextIsMeasuredAndBrokenBetweenWords)
 {
     CDIBSection dib(200, 200);

@@ -5,10 +5,13 @@
 #include "app/panels/format_dialogs/save_gif_window.h"
 #include "app/panels/panel_windows_script.h"
 #include "app/panels/typed_number.h"
+#include "effects/ty_utilities.h"
 #include "formats/dialogs/jpeg_save_preview.h"
 #include "formats/dialogs/save_gif_dialog.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -319,10 +322,70 @@ BOOL CRawImportWindow::OnInitDialog()
         spin->SetRange32(0, s.high);
     }
     ++m_nFilling;
-    SetDlgItemInt(1056, UINT(Raw()->viewWidth()), TRUE);
-    SetDlgItemInt(1057, UINT(Raw()->viewHeight()), TRUE);
+    m_nUnit = TY_UNIT_PIXELS;
+    ShowSize(1056, float(Raw()->viewWidth()));
+    ShowSize(1057, float(Raw()->viewHeight()));
     SetDlgItemInt(1058, UINT(Raw()->viewResolution()), TRUE);
     SetDlgItemInt(2122, UINT(Raw()->viewHeaderSize()), TRUE);
+    --m_nFilling;
+    return TRUE;
+}
+
+float CRawImportWindow::TypedResolution() const
+{
+    const std::string typed = GetDlgItemText(1058);
+    char *end = nullptr;
+    const float value = std::strtof(typed.c_str(), &end);
+    return end != typed.c_str() && value >= 1.0f ? value : Raw()->viewResolution();
+}
+
+void CRawImportWindow::ShowSize(UINT nID, float pixels)
+{
+    TY_UTILITIES utilities;
+    const float value = utilities.convertUnit(TY_UNIT_PIXELS, m_nUnit, TypedResolution(), pixels);
+    const char *format = m_nUnit == TY_UNIT_INCHES                            ? "%.3f"
+                         : m_nUnit == TY_UNIT_CM || m_nUnit == TY_UNIT_PICAS ? "%.2f"
+                         : m_nUnit == TY_UNIT_MM                              ? "%.1f"
+                                                                              : "%.0f";
+    char text[64];
+    std::snprintf(text, sizeof text, format, double(m_nUnit == TY_UNIT_PIXELS || m_nUnit == TY_UNIT_POINTS
+                                                        ? float(int32_t(value))
+                                                        : value));
+    SetDlgItemText(int(nID), text);
+    const int field = nID == 1056 ? 0 : 1;
+    m_shownPixels[field] = pixels;
+    m_shownText[field] = text;
+}
+
+float CRawImportWindow::FieldPixels(int field, float typed) const
+{
+    if (GetDlgItemText(field == 0 ? 1056 : 1057) == m_shownText[field])
+        return m_shownPixels[field];
+    TY_UTILITIES utilities;
+    return utilities.convertUnit(m_nUnit, TY_UNIT_PIXELS, TypedResolution(), typed);
+}
+
+BOOL CRawImportWindow::Changed(UINT id, UINT code)
+{
+    if (id != 1051 || code != CBN_SELCHANGE)
+        return FALSE;
+    const int32_t unit = static_cast<CComboBox *>(GetDlgItem(1051))->GetCurSel();
+    if (unit < 0 || unit >= TY_UNIT_COUNT || unit == m_nUnit)
+        return TRUE;
+    // What the fields hold now, in the unit they were shown in, as pixels.
+    float pixels[2] = {0.0f, 0.0f};
+    const UINT fields[2] = {1056, 1057};
+    for (int i = 0; i < 2; ++i) {
+        const std::string typed = GetDlgItemText(int(fields[i]));
+        char *end = nullptr;
+        const float value = std::strtof(typed.c_str(), &end);
+        pixels[i] = end != typed.c_str() ? FieldPixels(i, value)
+                                         : float(i == 0 ? Raw()->viewWidth() : Raw()->viewHeight());
+    }
+    m_nUnit = unit;
+    ++m_nFilling;
+    ShowSize(1056, pixels[0]);
+    ShowSize(1057, pixels[1]);
     --m_nFilling;
     return TRUE;
 }
@@ -342,9 +405,14 @@ void CRawImportWindow::DoDataExchange(CDataExchange *pDX)
     m_fWidth = float(Raw()->viewWidth());
     m_fHeight = float(Raw()->viewHeight());
     m_nHeader = Raw()->viewHeaderSize();
+    if (!pDX->m_bSaveAndValidate)
+        return;
+    // The fields hold the chosen unit; the ranges are in pixels.
     DDX_Text(pDX, 1056, m_fWidth);
+    m_fWidth = FieldPixels(0, m_fWidth);
     DDV_MinMaxFloat(pDX, m_fWidth, 0.0f, 9999.0f);
     DDX_Text(pDX, 1057, m_fHeight);
+    m_fHeight = FieldPixels(1, m_fHeight);
     DDV_MinMaxFloat(pDX, m_fHeight, 0.0f, 9999.0f);
     DDX_Text(pDX, 2122, m_nHeader);
     DDV_MinMaxInt(pDX, m_nHeader, 0, 1024);

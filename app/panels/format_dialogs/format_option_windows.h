@@ -15,6 +15,7 @@
 #include "formats/dialogs/format_option_dialogs.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class CDIBSection;
@@ -159,6 +160,21 @@ protected:
     CRawImportDialog *Raw() const { return static_cast<CRawImportDialog *>(m_model); }
     void Show() override;
     BOOL Clicked(UINT id) override;
+    // A unit picked: the width and height fields take their values over
+    // into it.
+    BOOL Changed(UINT id, UINT code) override;
+    // The resolution the fields are converted at: the typed one, else the
+    // model's.
+    float TypedResolution() const;
+    // The pixels shown in the chosen unit.
+    void ShowSize(UINT nID, float pixels);
+    // The pixels a size field holds: those it was given while its text is
+    // still the one shown (a rounded text would lose a pixel), else its
+    // text in the chosen unit.
+    float FieldPixels(int field, float typed) const;
+    int32_t m_nUnit = 0;
+    float m_shownPixels[2] = {0.0f, 0.0f};
+    std::string m_shownText[2];
     float m_fWidth = 0.0f;
     float m_fHeight = 0.0f;
     int m_nHeader = 0;

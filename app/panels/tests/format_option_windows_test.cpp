@@ -267,6 +267,48 @@ TEST_F(FormatOptionWindows, RawSizesShowInTheChosenUnit)
     EXPECT_EQ(widths, (std::vector<std::string>{"300", "2.000", "5.08", "50.8", "144", "12.00", "150.00"}));
 }
 
+// 256 x 256 pixels at 72 pixels per inch: a unit picked converts what the
+// size fields hold, and OK takes them back to pixels.
+TEST_F(FormatOptionWindows, RawImportSizesFollowTheChosenUnit)
+{
+    struct CASE {
+        const char *name;
+        std::vector<int> units;   // picked in turn
+        const char *typedWidth;   // then typed into the width, or null
+        std::string shownWidth;   // the width field before OK
+        bool accepted;            // false: refused, then cancelled
+        int32_t width, height;    // afterwards
+    } cases[] = {
+        {"inches", {1}, nullptr, "3.556", true, 256, 256},
+        {"inches then cm", {1, 2}, nullptr, "9.03", true, 256, 256},
+        {"mm kept unedited loses no pixel", {3}, nullptr, "90.3", true, 256, 256},
+        {"2.54 cm typed is 72 pixels", {2}, "2.54", "2.54", true, 72, 256},
+        {"one inch typed", {1}, "1", "1", true, 72, 256},
+        {"back to pixels", {1, 0}, nullptr, "256", true, 256, 256},
+        {"200 inches is beyond 9999 pixels", {1}, "200", "200", false, 256, 256},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        AfxScriptReset();
+        CRawImportDialog dialog;
+        std::string shown;
+        whenShown<CRawImportWindow>([&](CRawImportWindow &window) {
+            for (int unit : c.units)
+                choose(&window, 1051, unit);
+            if (c.typedWidth != nullptr)
+                retype(&window, 1056, c.typedWidth);
+            shown = window.GetDlgItemText(1056);
+            click(&window, IDOK);
+            if (!c.accepted)
+                click(&window, IDCANCEL);
+        });
+        EXPECT_EQ(bool(dialog.doModal()), c.accepted);
+        EXPECT_EQ(shown, c.shownWidth);
+        EXPECT_EQ(dialog.viewWidth(), c.width);
+        EXPECT_EQ(dialog.viewHeight(), c.height);
+    }
+}
+
 TEST_F(FormatOptionWindows, PhotoCDResolutionIsClampedToTheLargestAllowed)
 {
     CPhotoCDResolutionDialog dialog;

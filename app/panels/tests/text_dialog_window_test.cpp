@@ -3,6 +3,8 @@
 // window open with their message, Cancel that changes nothing, the
 // alignments a single-line text cannot take, the writing direction, faces
 // typed in any case and the text shown in the chosen face.
+#include "app/afx/afx_mouse.h"
+#include "app/afx/afx_screen.h"
 #include "app/controls/message_dialog.h"
 #include "app/panels/tests/modal_steps.h"
 #include "app/panels/text_dialogs/replace_text_list_window.h"
@@ -12,6 +14,7 @@
 #include "platform/tests/dejavu_fixture.h"
 #include "text/textinfo_list.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPlainTextEdit>
 
@@ -272,6 +275,30 @@ TEST_F(TextDialogWindows, AMissingFaceIsToldAndReplaced)
     EXPECT_FALSE(shownFace.empty());
 }
 
+// Escape on the missing-face notice stops the dialog before its window.
+TEST_F(TextDialogWindows, CancellingTheMissingFaceNoticeStopsTheDialog)
+{
+    CDefineTextDialog dialog;
+    dialog.setValues(0, "No Such Face At All", "", 24, "Lens", 1, 0, 0);
+    AfxScriptAnswer("dialog", "cancel");
+    AfxScriptAnswer("window", "show");
+    bool windowShown = false;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&]() {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *window = modal != nullptr ? dynamic_cast<CDefineTextWindow *>(windowOfWidget(modal)) : nullptr) {
+            windowShown = true;
+            click(window, IDCANCEL);
+        }
+    });
+    closer.start();
+    EXPECT_EQ(dialog.doModal(), TEXT_DIALOG_CANCEL);
+    EXPECT_EQ(messagesSaying("No Such Face At All"), 1);
+    EXPECT_FALSE(windowShown);
+    EXPECT_EQ(dialog.faceName, "No Such Face At All");
+}
+
 // A border dragged: the field grows, the settings below it move down, OK
 // follows the corner and the preview font follows the field's height; the
 // window never gets smaller than it opened.
@@ -310,6 +337,59 @@ TEST_F(TextDialogWindows, DraggingABorderGrowsTheTextFieldAndItsFont)
     EXPECT_GT(fontAfter, fontBefore);
     EXPECT_EQ(fontAfter, fontWanted);
     EXPECT_GE(smallest.width(), fieldBefore.width());
+}
+
+// A text field so low that its preview font is small: the font manager
+// gives that height a narrower width, and the field shows it so.
+TEST_F(TextDialogWindows, ASmallPreviewFontTakesTheFontManagersWidth)
+{
+    CDefineTextDialog dialog;
+    preset(dialog);
+    int height = 0, width = -1, shownAdvance = 0, ownAdvance = 0;
+    whenShown<CDefineTextWindow>([&](CDefineTextWindow &window) {
+        CWnd *field = window.GetDlgItem(IDC_TEXT_FIELD);
+        const CRect place = AfxGetPlacement(field);
+        field->MoveWindow(CRect{place.left, place.top, place.right, place.top + 26});
+        choose(&window, IDC_TEXT_STYLE, 2);
+        process();
+        height = window.PreviewFont()->m_height;
+        width = window.PreviewFont()->m_width;
+        QFont shown = itemOf(&window, IDC_TEXT_FIELD)->font();
+        shownAdvance = QFontMetrics(shown).horizontalAdvance("Lens works");
+        shown.setStretch(QFont::Unstretched);
+        ownAdvance = QFontMetrics(shown).horizontalAdvance("Lens works");
+        click(&window, IDCANCEL);
+    });
+    dialog.doModal();
+    ASSERT_GT(height, 0);
+    ASSERT_LE(height, 15);
+    EXPECT_GT(width, 0);
+    EXPECT_LT(shownAdvance, ownAdvance);
+}
+
+// The window grows no further than the maximised screen.
+TEST_F(TextDialogWindows, GrowingStopsAtTheMaximisedScreen)
+{
+    CDefineTextDialog dialog;
+    preset(dialog);
+    const CSize screen = AfxGetMaximizedSize();
+    ASSERT_GT(screen.cx, 0);
+    QSize start, grown;
+    QRect okGrown;
+    whenShown<CDefineTextWindow>([&](CDefineTextWindow &window) {
+        QWidget *frame = widgetOf(&window);
+        start = frame->size();
+        frame->resize(screen.cx + 300, screen.cy + 300);
+        process();
+        grown = frame->size();
+        okGrown = itemOf(&window, IDOK)->geometry();
+        click(&window, IDCANCEL);
+    });
+    dialog.doModal();
+    ASSERT_LE(start.width(), screen.cx);
+    ASSERT_LE(start.height(), screen.cy);
+    EXPECT_EQ(grown, QSize(screen.cx, screen.cy));
+    EXPECT_LE(okGrown.right(), screen.cx) << "OK stays inside the window";
 }
 
 // ---- Replace Text
@@ -430,6 +510,36 @@ TEST_F(TextDialogWindows, ReplaceTextClosedWithoutAnEditWritesNothing)
     EXPECT_FALSE(dialog.replaced);
     EXPECT_EQ(list->viewRecord(0)->replace, 0u);
     EXPECT_EQ(list->viewRecord(0)->fitToFrame, 1u);
+}
+
+// Collapsed, only the width follows the border; expanded, the height does
+// too, and collapsing again takes the window back to its opening height.
+TEST_F(TextDialogWindows, CollapsedReplaceTextKeepsItsOpeningHeight)
+{
+    auto list = textRecords({{24, "Title"}});
+    CReplaceTextListDialog dialog;
+    dialog.setList(list.get());
+    dialog.setExpanded(FALSE);
+    QSize start, collapsed, expanded, collapsedAgain;
+    whenShown<CReplaceTextListWindow>([&](CReplaceTextListWindow &window) {
+        QWidget *frame = widgetOf(&window);
+        start = frame->size();
+        frame->resize(start.width() + 40, start.height() + 60);
+        process();
+        collapsed = frame->size();
+        click(&window, IDC_REPLACE_EXPAND);
+        frame->resize(start.width() + 40, start.height() + 60);
+        process();
+        expanded = frame->size();
+        click(&window, IDC_REPLACE_EXPAND);
+        process();
+        collapsedAgain = frame->size();
+        click(&window, IDCANCEL);
+    });
+    dialog.doModal();
+    EXPECT_EQ(collapsed, QSize(start.width() + 40, start.height()));
+    EXPECT_EQ(expanded, QSize(start.width() + 40, start.height() + 60));
+    EXPECT_EQ(collapsedAgain, QSize(start.width() + 40, start.height()));
 }
 
 } // namespace

@@ -140,7 +140,12 @@ void CReplaceTextListWindow::OnExpand()
     }
     --m_nFilling;
     ShowExpanded();
+    CRect client;
+    GetClientRect(&client);
+    KeepWithinLimits(client.Width(), client.Height());
 }
+
+bool CReplaceTextListWindow::IsCollapsed() const { return !ListModel()->isExpanded(); }
 
 void CReplaceTextListWindow::MoveOwnControls(int dx, int dy)
 {

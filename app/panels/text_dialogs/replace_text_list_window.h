@@ -36,6 +36,7 @@ protected:
     void OnExpand();
     void OnGroupSelected();
     void MoveOwnControls(int dx, int dy) override;
+    bool IsCollapsed() const override;
     // Set while the last key pressed was Up or Down.
     bool m_bArrowKey = false;
 

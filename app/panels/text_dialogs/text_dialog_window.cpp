@@ -1,10 +1,12 @@
 #include "app/panels/text_dialogs/text_dialog_window.h"
 
 #include "app/afx/afx_mouse.h"
+#include "app/afx/afx_screen.h"
 #include "app/panels/panel_windows_script.h"
 #include "app/panels/typed_number.h"
 #include "app/panels/text_dialogs/replace_text_list_window.h"
 #include "resources/string_table.h"
+#include "text/atm_font_mgr.h"
 
 #include <algorithm>
 #include <memory>
@@ -85,6 +87,7 @@ BOOL CTextDialogWindow::OnInitDialog()
     CRect client;
     GetClientRect(&client);
     m_lastClient = client.Size();
+    m_openingClient = client.Size();
     ++m_nFilling;
     m_alignment.SubclassDlgItem(IDC_TEXT_ALIGNMENT, this);
     m_letter.SubclassItem(IDC_TEXT_LETTER, this, -CTextDialogBase::SPACING_LIMIT, CTextDialogBase::SPACING_LIMIT,
@@ -196,6 +199,8 @@ void CTextDialogWindow::ApplyPreviewFont()
     const int style = m_model->styleIndex;
     m_previewFont = std::make_unique<CFont>(m_model->faceName.c_str(), height,
                                             style == 2 || style == 3 ? FW_BOLD : FW_NORMAL, style == 1 || style == 3);
+    // Small heights get the font manager's width, as the text is drawn.
+    m_previewFont->m_width = ATM_FONT_MGR::fontWidthOf(height);
     field->SetFont(m_previewFont.get());
     field->Invalidate();
 }
@@ -355,8 +360,36 @@ void CTextDialogWindow::OffsetItem(UINT nID, int dx, int dy, int growX, int grow
 
 void CTextDialogWindow::MoveOwnControls(int, int) {}
 
+CSize CTextDialogWindow::LargestSize() const
+{
+    CSize largest = AfxGetMaximizedSize();
+    if (largest.cx <= 0 || largest.cy <= 0)
+        largest = CSize{1 << 30, 1 << 30};
+    // Never below the opening size, which is also the least.
+    largest.cx = std::max(largest.cx, m_openingClient.cx);
+    largest.cy = std::max(largest.cy, m_openingClient.cy);
+    if (IsCollapsed() && m_openingClient.cy > 0)
+        largest.cy = m_openingClient.cy;
+    return largest;
+}
+
+bool CTextDialogWindow::KeepWithinLimits(int cx, int cy)
+{
+    if (m_openingClient.cx == 0)
+        return false;
+    const CSize largest = LargestSize();
+    if (cx <= largest.cx && cy <= largest.cy)
+        return false;
+    SetWindowSize(std::min(cx, int(largest.cx)), std::min(cy, int(largest.cy)));
+    return true;
+}
+
 void CTextDialogWindow::OnSize(UINT, int cx, int cy)
 {
+    // A size beyond the limits is taken back first; the size it is taken
+    // back to moves the controls.
+    if (KeepWithinLimits(cx, cy))
+        return;
     // Sizes the window sets itself (its first showing) move nothing.
     const int dx = cx - m_lastClient.cx, dy = cy - m_lastClient.cy;
     if (m_lastClient.cx == 0 || (dx == 0 && dy == 0) || GetDlgItem(IDC_TEXT_FIELD) == nullptr) {

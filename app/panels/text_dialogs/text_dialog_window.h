@@ -86,10 +86,19 @@ protected:
     // font is made again for the field's new height.
     void OnSize(UINT nType, int cx, int cy);
     virtual void MoveOwnControls(int dx, int dy);
+    // Whether the window shows only its one-line field, when it cannot
+    // grow taller than it opened.
+    virtual bool IsCollapsed() const { return false; }
+    // The largest client size the window may take: the maximised screen's,
+    // and its opening height while collapsed.
+    CSize LargestSize() const;
+    // Brings the window back within its largest size; true when it had to.
+    bool KeepWithinLimits(int cx, int cy);
     void OffsetItem(UINT nID, int dx, int dy, int growX, int growY);
 
     CTextDialogBase *m_model;
     CSize m_lastClient;
+    CSize m_openingClient;
     COwnerDrawComboBox m_alignment;
     CIntEdit m_letter;
     CIntEdit m_line;
