@@ -9,7 +9,6 @@ constexpr uint32_t kSizeSpin = UDS_ARROWKEYS | UDS_ALIGNRIGHT;
 constexpr uint32_t kSizeCombo = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
 constexpr uint32_t kSizeCheck = BS_AUTOCHECKBOX | WS_TABSTOP;
 constexpr uint32_t kSizeDialog = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
-constexpr uint32_t kSizeHidden = WS_VISIBLE;
 
 // New Image: the size group (width, height, resolution, unit, constrain,
 // the new size's memory), the colour group (mode, White or Custom with
@@ -50,7 +49,7 @@ const DLG_ITEM_TEMPLATE fileNewItems[] = {
 // Canvas Size: the preview on the left, the original and new sizes, the
 // centre offset and the proportions warning on the right.
 const DLG_ITEM_TEMPLATE canvasSizeItems[] = {
-    {WC_STATIC, 1283, "Canvas Grow", SS_LEFT, 4, 4, 110, 110, kSizeHidden},
+    {WC_STATIC, 1283, "Canvas Grow", SS_LEFT, 4, 4, 110, 110},
     {WC_STATIC, 1284, "Shadow", SS_LEFT, 10, 10, 90, 90},
     {WC_STATIC, IDC_STATIC, "&Unit:", SS_LEFT, 120, 6, 20, 8},
     {WC_COMBOBOX, 1051, "", kSizeCombo, 142, 4, 44, 80},

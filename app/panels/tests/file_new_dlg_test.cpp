@@ -328,3 +328,32 @@ TEST_F(NewImage, AStoredColourIsTakenOnlyWhenEveryComponentIsAFraction)
 
 } // namespace
 } // namespace panels_test
+
+namespace panels_test {
+namespace {
+
+// At 144 ppi a length in inches reaches the 30001-pixel bound at half the
+// inches it did at 72: a width of 300 in (43200 pixels) is pulled back.
+TEST_F(NewImage, LengthLimitsFollowAResolutionChange)
+{
+    setUnitPreference(1);
+    bool stayed = false;
+    std::string corrected;
+    const NEW_RESULT result = runNew([&](CFileNewDlg &d) {
+        click(&d, IDC_SIZE_CONSTRAIN);
+        retype(&d, IDC_SIZE_RESOLUTION, "144");
+        EXPECT_FLOAT_EQ(d.m_widthEdit.m_fMax, 30001.0f / 144.0f);
+        retype(&d, IDC_SIZE_WIDTH, "300");
+        AfxScriptAnswer("dialog", "ok");
+        click(&d, IDOK);
+        stayed = d.IsWindowVisible() != FALSE;
+        corrected = textOf(&d, IDC_SIZE_WIDTH);
+        click(&d, IDCANCEL);
+    });
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(corrected, "208.340");
+    EXPECT_EQ(result.answer, IDCANCEL);
+}
+
+} // namespace
+} // namespace panels_test
