@@ -70,6 +70,9 @@ public:
     // top-left corner lies at (x, y) from the old picture's (negative where
     // it reaches beyond); false when it failed (the error stays pending).
     virtual bool ResizeCanvas(int32_t width, int32_t height, int32_t x, int32_t y) = 0;
+    // Resamples the current picture to the size and resolution; false when
+    // it failed (the error stays pending).
+    virtual bool ResizePicture(int32_t width, int32_t height, int32_t resolution) = 0;
 };
 
 // What a floating panel does with a key before its own dialog keys: the

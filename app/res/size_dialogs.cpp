@@ -1,5 +1,5 @@
-// The dialog templates of the size dialogs (app/panels/size): New Image and
-// Canvas Size, on the fields of the image-size dialog base.
+// The dialog templates of the size dialogs (app/panels/size): New Image,
+// Resize Image and Canvas Size, on the fields of the image-size dialog base.
 #include "app/res/dialog_templates.h"
 
 namespace {
@@ -88,7 +88,46 @@ const DLG_ITEM_TEMPLATE canvasSizeItems[] = {
     {WC_BUTTON, 2, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 210, 180, 44, 14},
 };
 
+// Resize Image: the current size and resolution with their memory, the
+// new size, resolution and unit with theirs, constrain and the warning.
+const DLG_ITEM_TEMPLATE resizeImageItems[] = {
+    {WC_BUTTON, IDC_STATIC, "Current", BS_GROUPBOX, 4, 4, 150, 52},
+    {WC_STATIC, 6135, "", SS_BITMAP, 10, 16, 8, 8},
+    {WC_STATIC, 1053, "0", SS_LEFT, 22, 16, 40, 8},
+    {WC_STATIC, 6136, "", SS_BITMAP, 10, 28, 8, 8},
+    {WC_STATIC, 1054, "0", SS_LEFT, 22, 28, 40, 8},
+    {WC_STATIC, 6131, "", SS_BITMAP, 10, 40, 8, 8},
+    {WC_STATIC, 1055, "0", SS_LEFT, 22, 40, 40, 8},
+    {WC_STATIC, 6133, "", SS_BITMAP, 70, 16, 8, 8},
+    {WC_STATIC, 2133, "0", SS_RIGHT, 80, 16, 36, 8},
+    {WC_STATIC, IDC_STATIC, "KBytes", SS_LEFT, 118, 16, 30, 8},
+    {WC_STATIC, 6134, "", SS_BITMAP, 70, 28, 8, 8},
+    {WC_STATIC, 2134, "0", SS_RIGHT, 80, 28, 36, 8},
+    {WC_STATIC, IDC_STATIC, "KBytes", SS_LEFT, 118, 28, 30, 8},
+    {WC_BUTTON, IDC_STATIC, "New", BS_GROUPBOX, 4, 60, 150, 96},
+    {WC_EDIT, 1056, "", kSizeNumber, 22, 72, 44, 12},
+    {UPDOWN_CLASS, 1064, "", kSizeSpin, 66, 72, 10, 12},
+    {WC_EDIT, 1057, "", kSizeNumber, 22, 88, 44, 12},
+    {UPDOWN_CLASS, 1065, "", kSizeSpin, 66, 88, 10, 12},
+    {WC_EDIT, 1058, "", kSizeNumber, 22, 104, 44, 12},
+    {UPDOWN_CLASS, 1050, "", kSizeSpin, 66, 104, 10, 12},
+    {WC_STATIC, IDC_STATIC, "Pixels/Inch", SS_LEFT, 80, 106, 44, 8},
+    {WC_STATIC, IDC_STATIC, "&Unit:", SS_LEFT, 80, 74, 20, 8},
+    {WC_COMBOBOX, 1051, "", kSizeCombo, 100, 72, 48, 80},
+    {WC_STATIC, 2135, "0", SS_RIGHT, 80, 90, 36, 8},
+    {WC_STATIC, IDC_STATIC, "KBytes", SS_LEFT, 118, 90, 30, 8},
+    {WC_STATIC, 2136, "0", SS_RIGHT, 22, 122, 44, 8},
+    {WC_STATIC, IDC_STATIC, "KBytes", SS_LEFT, 70, 122, 30, 8},
+    {WC_BUTTON, 1052, "Constrain &Proportions", kSizeCheck, 10, 138, 100, 10},
+    {WC_STATIC, 2132, "Dimensions are out of range, therefore the proportions are incorrect.", SS_LEFT, 4, 160, 150,
+     20},
+    {WC_BUTTON, 1, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 160, 8, 44, 14},
+    {WC_BUTTON, 2, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 160, 26, 44, 14},
+};
+
 const DLG_TEMPLATE sizeTemplates[] = {
+    {6115, "Resize Image", kSizeDialog, 0, 0, 210, 184, "Tahoma", 8, resizeImageItems,
+     sizeof resizeImageItems / sizeof resizeImageItems[0]},
     {20502, "New Image", kSizeDialog, 0, 0, 210, 188, "Tahoma", 8, fileNewItems,
      sizeof fileNewItems / sizeof fileNewItems[0]},
     {6130, "Canvas Size", kSizeDialog, 0, 0, 262, 200, "Tahoma", 8, canvasSizeItems,

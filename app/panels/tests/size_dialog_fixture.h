@@ -38,11 +38,19 @@ public:
         return true;
     }
 
+    bool ResizePicture(int32_t width, int32_t height, int32_t resolution) override
+    {
+        resizes.push_back({width, height, resolution, 0});
+        return true;
+    }
+
     int32_t pictureWidth = 0, pictureHeight = 0;
     bool suspendedPicture = false;
     float resolution = 72.0f;
     std::vector<int> unitsHeard;
     std::vector<RECORDED_CANVAS> canvases;
+    // Width, height and resolution in x.
+    std::vector<RECORDED_CANVAS> resizes;
 };
 
 class SizeDialogFixture : public ::testing::Test {
