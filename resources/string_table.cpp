@@ -100,6 +100,7 @@ const STRING_ENTRY stringTable[] = {
     {4048, "Move\nPlease select a lens.\nThere is no lens selected to perform the operation.\nOK\t"},
     {4049, "Opacity Spread\nThe operation doesn't support the current selection.\nSelect a single lens at a time.\nOK\t"},
     {4052, "Reveal\nSource point should be online picture.\nOK\t"},
+    {4053, "Size\nOversized document (about %1 MB).\nThe estimated size is likely to overflow the capacity of the \"Scratch Volume\". Please choose another \"Scratch Folder\" or make a smaller document.\nOK\t"},
     {4055, "Move\nThis operation doesn't support current selection.\nOK\t"},
     {4058, "Reveal\nThe operation doesn't support the current selection\nSelect a single lens at a time\nOK\t"},
     {4062, "Source Image\nThe source image file specified hasn't existed. A default source image will be used.\nOK\t"},

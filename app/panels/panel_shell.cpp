@@ -5,12 +5,15 @@
 namespace {
 PANEL_SHELL *installedShell = nullptr;
 TOOLS_PALETTE_LINK *installedToolsLink = nullptr;
+SIZE_DOCUMENT_LINK *installedSizeLink = nullptr;
 } // namespace
 
 void installPanelShell(PANEL_SHELL *pShell) { installedShell = pShell; }
 PANEL_SHELL *currentPanelShell() { return installedShell; }
 void installToolsPaletteLink(TOOLS_PALETTE_LINK *pLink) { installedToolsLink = pLink; }
 TOOLS_PALETTE_LINK *currentToolsPaletteLink() { return installedToolsLink; }
+void installSizeDocumentLink(SIZE_DOCUMENT_LINK *pLink) { installedSizeLink = pLink; }
+SIZE_DOCUMENT_LINK *currentSizeDocumentLink() { return installedSizeLink; }
 
 PANEL_KEY passKeyToView(UINT nKey, BOOL bArrows)
 {

@@ -11,6 +11,8 @@
 
 #include "app/afx/afx_core.h"
 
+#include <cstdint>
+
 class COLOR;
 class CWnd;
 
@@ -51,6 +53,28 @@ public:
     virtual void RefreshOptions() = 0;
 };
 
+// What the size dialogs (New Image, Canvas Size, ...) need of the current
+// document and of the program, installed by the shell.
+class SIZE_DOCUMENT_LINK {
+public:
+    virtual ~SIZE_DOCUMENT_LINK() = default;
+    // The current picture's pixel size and pixel type and whether it is
+    // suspended; false when there is none.
+    virtual bool CurrentPicture(int32_t *width, int32_t *height, int32_t *pixelType, bool *suspended) = 0;
+    // The current document's resolution (pixels per inch); 72 without one.
+    virtual float DocumentResolution() = 0;
+    // The measurement unit preference ("Apps", "Unit") was just set to the
+    // unit: the session and every open document hear "UNIc".
+    virtual void MeasurementUnitChanged(int unit) = 0;
+    // Rebuilds the current picture on a new canvas of the size whose
+    // top-left corner lies at (x, y) from the old picture's (negative where
+    // it reaches beyond); false when it failed (the error stays pending).
+    virtual bool ResizeCanvas(int32_t width, int32_t height, int32_t x, int32_t y) = 0;
+    // Resamples the current picture to the size and resolution; false when
+    // it failed (the error stays pending).
+    virtual bool ResizePicture(int32_t width, int32_t height, int32_t resolution) = 0;
+};
+
 // What a floating panel does with a key before its own dialog keys: the
 // view's gate keys (Return, Shift, Ctrl, Alt, Escape, and the arrows when
 // asked) go to the active view's key gate, Escape (and the arrows) also to
@@ -66,3 +90,5 @@ void installPanelShell(PANEL_SHELL *pShell);
 PANEL_SHELL *currentPanelShell();
 void installToolsPaletteLink(TOOLS_PALETTE_LINK *pLink);
 TOOLS_PALETTE_LINK *currentToolsPaletteLink();
+void installSizeDocumentLink(SIZE_DOCUMENT_LINK *pLink);
+SIZE_DOCUMENT_LINK *currentSizeDocumentLink();

@@ -7,6 +7,7 @@
 #include "app/afx/afx_dlg.h"
 #include "app/afx/afx_script.h"
 #include "app/afx/qt/peer.h"
+#include "app/panels/tests/panels_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,6 @@
 
 namespace panels_test {
 
-inline QWidget *widgetOf(const CWnd *window) { return window->Peer()->widget; }
 inline QWidget *itemOf(const CWnd *dialog, UINT id) { return widgetOf(dialog->GetDlgItem(int(id))); }
 
 // Asks for the next window (the hook answers the models without one
@@ -45,8 +45,6 @@ void whenShown(std::function<void(W &)> steps, int triesLeft = 200)
             ADD_FAILURE() << "the window did not show";
     });
 }
-
-inline void process() { QApplication::processEvents(); }
 
 // Closes, with a failure, a modal window still open after the test's time.
 class MODAL_WATCHDOG {
