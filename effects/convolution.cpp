@@ -6,6 +6,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
 #include "foundation/session_services.h"
@@ -391,6 +395,104 @@ void CONVOLUTION::packedLine(const unsigned char *line, int32_t n, unsigned char
     }
 }
 
+void CONVOLUTION::speedSpans(const unsigned char *in, ptrdiff_t in_row, unsigned char *out, ptrdiff_t out_row,
+                            int32_t cols, int32_t rows, bool down, int32_t step) const
+{
+    // The group words of every input the block reads, in a grid with room
+    // for the reach above and below (`down`) or on either side.  The sums
+    // are the plain walk's exactly: field k of group g's word is the
+    // product at distance 3g + k + 1, and fields are added one by one, so
+    // nothing can carry between them.
+    const int32_t reach = speedReach;
+    const int32_t groups = wordsPerEntry - 1;
+    const int32_t row_pad = down ? reach : 0;
+    const int32_t col_pad = down ? 0 : reach * step;
+    const int32_t grid_cols = cols + 2 * col_pad;
+    const size_t grid_words = size_t(grid_cols) * size_t(rows + 2 * row_pad);
+    const ptrdiff_t tap = down ? grid_cols : step;
+    thread_local std::vector<uint32_t> words;
+    words.resize(size_t(std::max(groups, 1)) * grid_words);
+    for (int32_t g = 0; g < groups; ++g) {
+        const uint32_t *table = speedGroups.data() + ptrdiff_t(g) * 256;
+        uint32_t *grid = words.data() + size_t(g) * grid_words;
+        for (int32_t r = 0; r < rows + 2 * row_pad; ++r) {
+            const unsigned char *src = in + ptrdiff_t(r - row_pad) * in_row - col_pad;
+            uint32_t *dst = grid + ptrdiff_t(r) * grid_cols;
+            for (int32_t c = 0; c < grid_cols; ++c)
+                dst[c] = table[src[c]];
+        }
+    }
+    const uint32_t *centre = speedCentres.data();
+    constexpr int32_t CHUNK = 512;
+    alignas(16) uint32_t acc[CHUNK];
+    for (int32_t y = 0; y < rows; ++y) {
+        const unsigned char *line = in + ptrdiff_t(y) * in_row;
+        unsigned char *dst = out + ptrdiff_t(y) * out_row;
+        for (int32_t i0 = 0; i0 < cols; i0 += CHUNK) {
+            const int32_t m = std::min(CHUNK, cols - i0);
+            for (int32_t i = 0; i < m; ++i)
+                acc[i] = centre[line[i0 + i]];
+            for (int32_t d = 1; d <= reach; ++d) {
+                const int32_t shift = 10 * ((d - 1) % 3);
+                const uint32_t *mid = words.data() + size_t((d - 1) / 3) * grid_words +
+                                      ptrdiff_t(y + row_pad) * grid_cols + col_pad + i0;
+                const uint32_t *right = mid + ptrdiff_t(d) * tap;
+                const uint32_t *left = mid - ptrdiff_t(d) * tap;
+                int32_t i = 0;
+#if defined(__SSE2__)
+                const __m128i field = _mm_set1_epi32(0x3ff);
+                const __m128i count = _mm_cvtsi32_si128(shift);
+                for (; i + 4 <= m; i += 4) {
+                    const __m128i r = _mm_srl_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(right + i)), count);
+                    const __m128i l = _mm_srl_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(left + i)), count);
+                    const __m128i sum = _mm_add_epi32(_mm_and_si128(r, field), _mm_and_si128(l, field));
+                    __m128i *a = reinterpret_cast<__m128i *>(acc + i);
+                    _mm_store_si128(a, _mm_add_epi32(_mm_load_si128(a), sum));
+                }
+#endif
+                for (; i < m; ++i)
+                    acc[i] += ((right[i] >> shift) & 0x3ffu) + ((left[i] >> shift) & 0x3ffu);
+            }
+            int32_t i = 0;
+#if defined(__SSE2__)
+            // Every sum is below 2^15, so the signed packing keeps it and
+            // the unsigned one clamps to 255.
+            for (; i + 8 <= m; i += 8) {
+                const __m128i lo = _mm_srli_epi32(_mm_load_si128(reinterpret_cast<const __m128i *>(acc + i)), 2);
+                const __m128i hi = _mm_srli_epi32(_mm_load_si128(reinterpret_cast<const __m128i *>(acc + i + 4)), 2);
+                const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(lo, hi), _mm_setzero_si128());
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + i0 + i), bytes);
+            }
+#endif
+            for (; i < m; ++i)
+                dst[i0 + i] = uint8_t(std::min<uint32_t>(acc[i] >> 2, 255u));
+        }
+    }
+}
+
+void CONVOLUTION::speedBoxBySpans(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
+                                  const BBOX &out_box) const
+{
+    const int32_t bpp = bytesPerPixel;
+    const int32_t reach = speedReach;
+    const int32_t rows = out_box.bottom - out_box.top + 1;
+    const int32_t width = out_box.right - out_box.left + 1;
+    thread_local std::vector<unsigned char> middle;
+    middle.resize(size_t(ext_row_bytes) * size_t(rows));
+    // Down the columns in strips, so that a strip's words stay in cache,
+    // then along the rows a few at a time.
+    constexpr int32_t STRIP = 512;
+    const unsigned char *first = ext + ptrdiff_t(reach) * ext_row_bytes;
+    for (int32_t c = 0; c < ext_row_bytes; c += STRIP)
+        speedSpans(first + c, ext_row_bytes, middle.data() + c, ext_row_bytes, std::min(STRIP, ext_row_bytes - c),
+                   rows, true, 0);
+    constexpr int32_t BAND = 4;
+    for (int32_t y = 0; y < rows; y += BAND)
+        speedSpans(middle.data() + ptrdiff_t(y) * ext_row_bytes + ptrdiff_t(reach) * bpp, ext_row_bytes,
+                   out + ptrdiff_t(y) * width * bpp, ptrdiff_t(width) * bpp, width * bpp, std::min(BAND, rows - y),
+                   false, bpp);
+}
+
 void CONVOLUTION::speedPass(const unsigned char *in, ptrdiff_t tap_step, unsigned char *out, int32_t bpp) const
 {
     const int32_t *taps = speedTaps.data();
@@ -443,6 +545,10 @@ void CONVOLUTION::_finishSpeedBox(const unsigned char *, int32_t, unsigned char 
 void CONVOLUTION::speedBox(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
                            const BBOX &out_box) const
 {
+    if (speedPacked && spanWalk) {
+        speedBoxBySpans(ext, ext_row_bytes, out, out_box);
+        return;
+    }
     const int32_t bpp = bytesPerPixel;
     const int32_t reach = speedReach;
     const int32_t rows = out_box.bottom - out_box.top + 1;

@@ -56,6 +56,10 @@ public:
     const std::vector<float> &viewFloatKernel() const { return floatKernel; }
     const BBOX &viewAttributeBox() const { return attributeBox; }
     void setFastPath(Boolean on) { fastPath = on; }
+    // Off: the fast road walks each line through the packed table instead
+    // of whole blocks of bytes at once (the same bytes, slower); kept so
+    // that tests can hold the block walk to it.
+    void setSpanWalk(Boolean on) { spanWalk = on; }
     // The fast road's table: 256 entries of `wordsPerEntry` words.
     const std::vector<uint32_t> &viewSpeedTable() const { return speedTable; }
     int32_t viewWordsPerEntry() const { return wordsPerEntry; }
@@ -111,11 +115,23 @@ private:
     std::vector<uint32_t> speedGroups;
     std::vector<uint32_t> speedCentres;
     bool speedPacked = false;
+    Boolean spanWalk = TRUE;
     // One pass along a line through the packed table: `line` holds the
     // inputs -reach .. n - 1 + reach, `out` gets n outputs `out_step`
     // apart; `u` and `v` are scratch of n + 2 words each.
     void packedLine(const unsigned char *line, int32_t n, unsigned char *out, ptrdiff_t out_step, uint32_t *u,
                     uint32_t *v) const;
+    // One pass over a block of `rows` rows of `cols` bytes (rows `in_row`
+    // and `out_row` apart): output (y, i) sums the taps at the same byte
+    // of the rows y - reach .. y + reach (`down`), or at the bytes
+    // i - reach * step .. i + reach * step of its own row.  Each input is
+    // looked up once per group word; the work per tap is then shifts and
+    // additions over whole runs of bytes, four at a time.
+    void speedSpans(const unsigned char *in, ptrdiff_t in_row, unsigned char *out, ptrdiff_t out_row, int32_t cols,
+                    int32_t rows, bool down, int32_t step) const;
+    // Both passes of `speedBox` by blocks of bytes.
+    void speedBoxBySpans(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
+                         const BBOX &out_box) const;
 };
 
 // A fixed square kernel, centred, on both roads: alpha is convolved like

@@ -8,7 +8,8 @@
 // - Gaussian blur of radius 1, 10 and 50: ours GAUSSIAN_BLUR_EFFECT (the
 //   separable fast road, kernel length L from the radius); libvips
 //   `vips_gaussblur` with sigma = radius and `min_ampl` set so that its
-//   mask ends where ours does; OpenCV `GaussianBlur` with ksize L;
+//   mask ends where ours does; OpenCV `GaussianBlur` with ksize L; radius
+//   1 also walked line by line (`setSpanWalk(FALSE)`), the same bytes;
 // - average of 3, 15 and 31: ours AVERAGE_EFFECT; libvips `vips_convsep`
 //   with a row of ones (scale n); OpenCV `boxFilter` (normalised).
 // Our results go through the store's block road into its current level,
@@ -177,6 +178,17 @@ int main(int argc, char **argv)
                              cv::GaussianBlur(a, b, cv::Size(length, length), double(radius), double(radius),
                                               cv::BORDER_REPLICATE);
                          }});
+        // The same blur walked line by line through the packed table, the
+        // slower road with the same bytes, so that one run shows both.
+        if (radius == 1.0f)
+            cases.push_back({cases.back().name + ", line walk",
+                             [radius] {
+                                 auto *e = new GAUSSIAN_BLUR_EFFECT(GAUSSIAN_BLUR_EFFECT::newArgs());
+                                 e->setRadius(radius);
+                                 e->setSpanWalk(FALSE);
+                                 return static_cast<EFFECT *>(e);
+                             },
+                             cases.back().vips, cases.back().opencv});
     }
     for (int n : {3, 15, 31}) {
         cases.push_back({"average " + std::to_string(n),

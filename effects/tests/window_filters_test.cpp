@@ -575,3 +575,67 @@ TEST_F(WindowFilters, SameBytesAtEveryThreadCount)
         EXPECT_EQ(results[0], results[1]) << "effect " << which;
     }
 }
+
+// The Gaussian's fast road walks whole spans of bytes by default; walking
+// line by line through the packed table must give the same bytes, for
+// every pixel size, for lines shorter than a vector or not a multiple of
+// it, single rows and columns, boxes touching or short of the picture's
+// edges, and any thread count.
+TEST_F(WindowFilters, GaussianSpanWalkMatchesTheLineWalk)
+{
+    const uint32_t seed = pictureSeed();
+    struct SHAPE {
+        int32_t w, h;
+        uint32_t tw, th;
+    };
+    const SHAPE shapes[] = {{1, 1, 8, 8}, {1, 9, 8, 8}, {9, 1, 8, 8}, {3, 5, 4, 4}, {7, 13, 8, 4}, {33, 17, 16, 8},
+                            {130, 21, 64, 16}};
+    bool changed = false;
+    for (float radius : {0.5f, 1.0f, 2.0f, 3.5f, 7.0f})
+        for (Otype type : {OTYPE_GRAYA, OTYPE_RGBA, OTYPE_CMYKA})
+            for (const SHAPE &shape : shapes)
+                for (int32_t threads : {1, 3}) {
+                    const int32_t bpp = pixBytesPerPixel[type];
+                    std::mt19937 gen(seed + uint32_t(radius * 10) + uint32_t(shape.w * 31 + shape.h));
+                    auto pixels = std::make_shared<std::vector<BYTES>>();
+                    for (int32_t i = 0; i < shape.w * shape.h; ++i) {
+                        BYTES p(static_cast<size_t>(bpp));
+                        for (uint8_t &b : p)
+                            b = uint8_t(gen());
+                        pixels->push_back(p);
+                    }
+                    const int32_t w = shape.w, h = shape.h;
+                    const auto value = [pixels, w, h, bpp](int32_t x, int32_t y) {
+                        return x < w && y < h ? (*pixels)[size_t(y * w + x)] : BYTES(size_t(bpp), 0);
+                    };
+                    // The whole picture, and a box short of every edge.
+                    const BBOX boxes[] = {BBOX(0, 0, w - 1, h - 1),
+                                          BBOX(std::min(1, h - 1), std::min(1, w - 1), std::max(w - 2, std::min(1, w - 1)),
+                                               std::max(h - 2, std::min(1, h - 1)))};
+                    for (const BBOX &box : boxes) {
+                        std::vector<uint8_t> results[2];
+                        for (int walk = 0; walk < 2; ++walk) {
+                            setWorkerCount(threads);
+                            MEMORY_TEST_STORE *store = paintedStore(uint32_t(w), uint32_t(h), type, shape.tw,
+                                                                    shape.th, value);
+                            GAUSSIAN_BLUR_EFFECT gauss(GAUSSIAN_BLUR_EFFECT::newArgs());
+                            gauss.setRadius(radius);
+                            gauss.setSpanWalk(walk == 0 ? TRUE : FALSE);
+                            store->effect(box, &gauss, 255);
+                            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+                            results[walk] = storeBytes(store, w, h);
+                        }
+                        std::vector<uint8_t> source;
+                        for (int32_t y = 0; y < h; ++y)
+                            for (int32_t x = 0; x < w; ++x)
+                                for (uint8_t b : value(x, y))
+                                    source.push_back(b);
+                        changed = changed || results[1] != source;
+                        ASSERT_EQ(results[0], results[1])
+                            << "radius " << radius << " type " << type << " " << w << "x" << h << " box "
+                            << box.left << "," << box.top << " threads " << threads << " seed " << seed;
+                    }
+                }
+    setWorkerCount(0);
+    EXPECT_TRUE(changed);
+}
