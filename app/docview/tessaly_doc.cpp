@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 IMPLEMENT_DYNCREATE(CTessalyDoc, CDocument)
 IMPLEMENT_DYNCREATE(CTsyDoc, CTessalyDoc)
@@ -71,6 +72,35 @@ std::string freshPictureName(SESSION *session, PICTURE_DIRECTORY *directory)
             return name;
     }
     return {};
+}
+
+// Makes a new picture in the session's current picture folder under a fresh
+// name, with the progress the user sees meanwhile; `make` creates it there.
+// A failure is shown and answers null.
+PICTURE *makeNewPicture(SESSION *session,
+                        const std::function<void(PICTURE_DIRECTORY *, const char *, PICTURE **)> &make)
+{
+    PICTURE_DIRECTORY *directory = nullptr;
+    session->viewCurrentPicDir(&directory);
+    const std::string fileName = !errorPending() ? freshPictureName(session, directory) : std::string();
+    if (errorPending() || directory == nullptr || fileName.empty()) {
+        showPendingDocviewError();
+        return nullptr;
+    }
+    session->beginProgress(1, loadString(10009));
+    session->beginProgressStep();
+    session->reportProgress(0.7f);
+    PICTURE *picture = nullptr;
+    make(directory, fileName.c_str(), &picture);
+    const bool failed = errorPending() || picture == nullptr;
+    if (failed)
+        showPendingDocviewError();
+    else
+        session->reportProgress(1.0f);
+    session->resetCursors();
+    session->endProgressStep();
+    session->closeProgress();
+    return failed ? nullptr : picture;
 }
 
 } // namespace
@@ -424,30 +454,12 @@ BOOL CTsyDoc::OnNewDocument()
         return FALSE;
     COLOR *background = nullptr;
     session->viewBackgroundColor(&background);
-    PICTURE_DIRECTORY *directory = nullptr;
-    session->viewCurrentPicDir(&directory);
-    const std::string fileName = !errorPending() ? freshPictureName(session, directory) : std::string();
-    if (errorPending() || directory == nullptr || fileName.empty()) {
-        showPendingDocviewError();
-        return FALSE;
-    }
-    session->beginProgress(1, loadString(10009));
-    session->beginProgressStep();
-    session->reportProgress(0.7f);
-    PICTURE *picture = nullptr;
     const CSize size = s_rememberedNewSize;
-    directory->createPicture(fileName.c_str(), uint32_t(std::max<int32_t>(size.cx, 1)),
-                             uint32_t(std::max<int32_t>(size.cy, 1)), uint32_t(s_rememberedResolution), background,
-                             &picture, 1);
-    const bool failed = errorPending() || picture == nullptr;
-    if (failed)
-        showPendingDocviewError();
-    else
-        session->reportProgress(1.0f);
-    session->resetCursors();
-    session->endProgressStep();
-    session->closeProgress();
-    if (failed)
+    PICTURE *picture = makeNewPicture(session, [&](PICTURE_DIRECTORY *directory, const char *name, PICTURE **made) {
+        directory->createPicture(name, uint32_t(std::max<int32_t>(size.cx, 1)), uint32_t(std::max<int32_t>(size.cy, 1)),
+                                 uint32_t(s_rememberedResolution), background, made, 1);
+    });
+    if (picture == nullptr)
         return FALSE;
     m_pPicture = picture;
     m_bNeverSaved = TRUE;
@@ -549,27 +561,10 @@ BOOL CImportImageDoc::OnNewDocument()
     SESSION *session = SESSION::current();
     if (session == nullptr)
         return FALSE;
-    PICTURE_DIRECTORY *directory = nullptr;
-    session->viewCurrentPicDir(&directory);
-    const std::string fileName = !errorPending() ? freshPictureName(session, directory) : std::string();
-    if (errorPending() || directory == nullptr || fileName.empty()) {
-        showPendingDocviewError();
-        return FALSE;
-    }
-    session->beginProgress(1, loadString(10009));
-    session->beginProgressStep();
-    session->reportProgress(0.7f);
-    PICTURE *picture = nullptr;
-    directory->createPicture(fileName.c_str(), s_pendingImportImage, FALSE, &picture);
-    const bool failed = errorPending() || picture == nullptr;
-    if (failed)
-        showPendingDocviewError();
-    else
-        session->reportProgress(1.0f);
-    session->resetCursors();
-    session->endProgressStep();
-    session->closeProgress();
-    if (failed)
+    PICTURE *picture = makeNewPicture(session, [](PICTURE_DIRECTORY *directory, const char *name, PICTURE **made) {
+        directory->createPicture(name, s_pendingImportImage, FALSE, made);
+    });
+    if (picture == nullptr)
         return FALSE;
     m_pPicture = picture;
     m_bNeverSaved = TRUE;
