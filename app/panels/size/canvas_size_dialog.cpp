@@ -99,15 +99,8 @@ CCanvasSizeDialog::CCanvasSizeDialog(CWnd *pParent) : CImageSizeDialog(IDD_CANVA
 
 INT_PTR CCanvasSizeDialog::RunCommand(CWnd *pParent)
 {
-    SIZE_DOCUMENT_LINK *link = currentSizeDocumentLink();
-    int32_t width = 0, height = 0, type = 0;
-    bool suspended = false;
-    if (link != nullptr && link->CurrentPicture(&width, &height, &type, &suspended) && suspended) {
-        // Only the visible pixels would be kept: the user may stop here.
-        CMessageDialog question(MESSAGE_SUSPENDED_IMAGE, nullptr, pParent);
-        if (question.DoModal() != 1)
-            return IDCANCEL;
-    }
+    if (!GoOnWithCurrentPicture(pParent))
+        return IDCANCEL;
     CCanvasSizeDialog dialog(pParent);
     return dialog.DoModal();
 }

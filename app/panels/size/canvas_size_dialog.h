@@ -20,8 +20,6 @@ enum : UINT {
     IDC_CANVAS_CENTER = 1069,
 };
 
-constexpr UINT MESSAGE_SUSPENDED_IMAGE = 3009;
-
 // A box in the dialog's client coordinates.
 struct CANVAS_BOX {
     float left = 0, top = 0, right = 0, bottom = 0;

@@ -1,6 +1,8 @@
 #include "app/panels/size/image_size_dialog.h"
 
+#include "app/controls/message_dialog.h"
 #include "app/controls/number_text.h"
+#include "app/panels/panel_shell.h"
 #include "effects/ty_utilities.h"
 #include "platform/settings_file.h"
 
@@ -454,4 +456,15 @@ void CImageSizeDialog::OnOK()
         return;
     }
     CDialog::OnOK();
+}
+
+bool CImageSizeDialog::GoOnWithCurrentPicture(CWnd *pParent)
+{
+    SIZE_DOCUMENT_LINK *link = currentSizeDocumentLink();
+    int32_t width = 0, height = 0, type = 0;
+    bool suspended = false;
+    if (link == nullptr || !link->CurrentPicture(&width, &height, &type, &suspended) || !suspended)
+        return true;
+    CMessageDialog question(MESSAGE_SUSPENDED_IMAGE, nullptr, pParent);
+    return question.DoModal() == 1;
 }

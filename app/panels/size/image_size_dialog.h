@@ -43,6 +43,9 @@ enum : UINT {
     IDC_SIZE_WARNING = 2132,
 };
 
+// Asked before a picture that is suspended is resized.
+constexpr UINT MESSAGE_SUSPENDED_IMAGE = 3009;
+
 class CImageSizeDialog : public CDialog {
     DECLARE_DYNAMIC(CImageSizeDialog)
 public:
@@ -69,6 +72,11 @@ public:
     void ShowReferenceSize(int32_t nUnit);
     void ShowSizeEstimate(UINT nFirst, UINT nSecond);
     void ConvertEditsToUnit(int32_t nOldUnit, int32_t nNewUnit);
+
+    // Before a command that resizes the current picture: a suspended
+    // picture keeps only its visible pixels, so the user is asked (3009)
+    // and may stop there.  True when the command goes on.
+    static bool GoOnWithCurrentPicture(CWnd *pParent);
 
     static bool IsPixelLike(int32_t unit) { return unit == 0 || unit == 4; }
     static int16_t UnitPrecision(int32_t unit);

@@ -38,14 +38,8 @@ CResizeImageDialog::CResizeImageDialog(CWnd *pParent) : CImageSizeDialog(IDD_RES
 
 INT_PTR CResizeImageDialog::RunCommand(CWnd *pParent)
 {
-    SIZE_DOCUMENT_LINK *link = currentSizeDocumentLink();
-    int32_t width = 0, height = 0, type = 0;
-    bool suspended = false;
-    if (link != nullptr && link->CurrentPicture(&width, &height, &type, &suspended) && suspended) {
-        CMessageDialog question(MESSAGE_SUSPENDED_IMAGE, nullptr, pParent);
-        if (question.DoModal() != 1)
-            return IDCANCEL;
-    }
+    if (!GoOnWithCurrentPicture(pParent))
+        return IDCANCEL;
     CResizeImageDialog dialog(pParent);
     return dialog.DoModal();
 }
