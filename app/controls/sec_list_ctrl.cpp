@@ -651,31 +651,23 @@ BOOL SECListCtrl::SetItem(int nItem, int nSubItem, UINT mask, const char *text, 
     return SetItem(&item);
 }
 
-void SECListCtrl::OnInsertItem(int nItem)
+// A notice about one row to the list's parent.
+static void notifyListRow(CWnd *list, UINT code, int nItem)
 {
-    CWnd *parent = GetParent();
+    CWnd *parent = list->GetParent();
     if (parent == nullptr)
         return;
     NMLISTVIEW nm;
-    nm.hdr.hwndFrom = GetSafeHwnd();
-    nm.hdr.idFrom = UINT_PTR(GetDlgCtrlID());
-    nm.hdr.code = LVN_INSERTITEM;
+    nm.hdr.hwndFrom = list->GetSafeHwnd();
+    nm.hdr.idFrom = UINT_PTR(list->GetDlgCtrlID());
+    nm.hdr.code = code;
     nm.iItem = nItem;
     parent->SendMessage(WM_NOTIFY, WPARAM(nm.hdr.idFrom), LPARAM(&nm.hdr));
 }
 
-void SECListCtrl::OnDeleteItem(int nItem)
-{
-    CWnd *parent = GetParent();
-    if (parent == nullptr)
-        return;
-    NMLISTVIEW nm;
-    nm.hdr.hwndFrom = GetSafeHwnd();
-    nm.hdr.idFrom = UINT_PTR(GetDlgCtrlID());
-    nm.hdr.code = LVN_DELETEITEM;
-    nm.iItem = nItem;
-    parent->SendMessage(WM_NOTIFY, WPARAM(nm.hdr.idFrom), LPARAM(&nm.hdr));
-}
+void SECListCtrl::OnInsertItem(int nItem) { notifyListRow(this, LVN_INSERTITEM, nItem); }
+
+void SECListCtrl::OnDeleteItem(int nItem) { notifyListRow(this, LVN_DELETEITEM, nItem); }
 
 LRESULT SECListCtrl::OnGetDispInfo(LVITEM *item) const
 {
