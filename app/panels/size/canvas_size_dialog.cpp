@@ -32,7 +32,7 @@ WND_PEER *CCanvasPreviewArea::CreatePeer(CWnd *pParent) { return AfxCreateMouseP
 
 CPoint CCanvasPreviewArea::InDialog(CPoint point) const
 {
-    return CPoint(point.x + int(m_pDialog->m_area.left), point.y + int(m_pDialog->m_area.top));
+    return CPoint{point.x + int(m_pDialog->m_area.left), point.y + int(m_pDialog->m_area.top)};
 }
 
 void CCanvasPreviewArea::OnLButtonDown(UINT nFlags, CPoint point) { m_pDialog->OnLButtonDown(nFlags, InDialog(point)); }
@@ -45,13 +45,13 @@ void CCanvasPreviewArea::OnPaintDC(CDC *pDC)
     if (d.m_bNotInitialised)
         return;
     const float x0 = d.m_area.left, y0 = d.m_area.top;
-    pDC->FillSolidRect(CRect(0, 0, int(d.m_area.width()) + 1, int(d.m_area.height()) + 1), RGB(255, 255, 255));
+    pDC->FillSolidRect(CRect{0, 0, int(d.m_area.width()) + 1, int(d.m_area.height()) + 1}, RGB(255, 255, 255));
     const auto frame = [&](const CANVAS_BOX &box, COLORREF color) {
-        const CRect r(int(box.left - x0), int(box.top - y0), int(box.right - x0), int(box.bottom - y0));
-        pDC->FillSolidRect(CRect(r.left, r.top, r.right, r.top + 1), color);
-        pDC->FillSolidRect(CRect(r.left, r.bottom - 1, r.right, r.bottom), color);
-        pDC->FillSolidRect(CRect(r.left, r.top, r.left + 1, r.bottom), color);
-        pDC->FillSolidRect(CRect(r.right - 1, r.top, r.right, r.bottom), color);
+        const CRect r{int(box.left - x0), int(box.top - y0), int(box.right - x0), int(box.bottom - y0)};
+        pDC->FillSolidRect(CRect{r.left, r.top, r.right, r.top + 1}, color);
+        pDC->FillSolidRect(CRect{r.left, r.bottom - 1, r.right, r.bottom}, color);
+        pDC->FillSolidRect(CRect{r.left, r.top, r.left + 1, r.bottom}, color);
+        pDC->FillSolidRect(CRect{r.right - 1, r.top, r.right, r.bottom}, color);
     };
     frame(d.m_pictureBox, RGB(128, 128, 128));
     frame(d.m_canvasBox, RGB(0, 0, 0));
@@ -159,7 +159,7 @@ BOOL CCanvasSizeDialog::OnInitDialog()
     m_offsetYSpin.SetRange32(1, 30001);
     WriteOffsets();
     // The preview area, made square by cutting the longer side.
-    CRect area(0, 0, 100, 100);
+    CRect area{0, 0, 100, 100};
     if (CWnd *frame = GetDlgItem(int(IDC_CANVAS_AREA)); frame != nullptr) {
         frame->GetWindowRect(&area);
         ScreenToClient(&area);
@@ -167,7 +167,7 @@ BOOL CCanvasSizeDialog::OnInitDialog()
     const int side = std::min(area.Width(), area.Height());
     m_area = {float(area.left), float(area.top), float(area.left + side - 1), float(area.top + side - 1)};
     if (color_drawing::replaceItem(&m_preview, this, IDC_CANVAS_AREA)) {
-        m_preview.MoveWindow(CRect(area.left, area.top, area.left + side, area.top + side));
+        m_preview.MoveWindow(CRect{area.left, area.top, area.left + side, area.top + side});
         m_preview.ShowWindow(SW_SHOW);
     }
     // The tinted picture preview is not drawn: the frames show the layout.
@@ -325,10 +325,10 @@ CPoint CCanvasSizeDialog::CornerOffset() const
     // Rounded: the boxes carry the scale's float error, which truncation
     // would turn into a pixel off on the negative side.
     if (m_bCentered)
-        return CPoint(int(std::trunc((float(m_nRefWidth) - std::trunc(m_fNewWidth)) / 2)),
-                      int(std::trunc((float(m_nRefHeight) - std::trunc(m_fNewHeight)) / 2)));
-    return CPoint(int(std::lround((m_canvasBox.left - m_pictureBox.left) / m_fScale)),
-                  int(std::lround((m_canvasBox.top - m_pictureBox.top) / m_fScale)));
+        return CPoint{int(std::trunc((float(m_nRefWidth) - std::trunc(m_fNewWidth)) / 2)),
+                      int(std::trunc((float(m_nRefHeight) - std::trunc(m_fNewHeight)) / 2))};
+    return CPoint{int(std::lround((m_canvasBox.left - m_pictureBox.left) / m_fScale)),
+                  int(std::lround((m_canvasBox.top - m_pictureBox.top) / m_fScale))};
 }
 
 void CCanvasSizeDialog::OnOK()

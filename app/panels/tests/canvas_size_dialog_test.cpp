@@ -84,13 +84,13 @@ TEST_F(CanvasSize, ADraggedFrameStopsAtThePicturesFarEdge)
         retype(&d, IDC_SIZE_WIDTH, "50");
         retype(&d, IDC_SIZE_HEIGHT, "50");
         // In the preview area's own coordinates.
-        const CPoint start(int(d.m_canvasBox.centerX() - d.m_area.left), int(d.m_canvasBox.centerY() - d.m_area.top));
+        const CPoint start{int(d.m_canvasBox.centerX() - d.m_area.left), int(d.m_canvasBox.centerY() - d.m_area.top)};
         mouse(&d.m_preview, QEvent::MouseButtonPress, start);
         EXPECT_TRUE(d.m_bDragging);
-        mouse(&d.m_preview, QEvent::MouseMove, CPoint(start.x + 60, start.y));
-        mouse(&d.m_preview, QEvent::MouseMove, CPoint(start.x + 400, start.y));
+        mouse(&d.m_preview, QEvent::MouseMove, CPoint{start.x + 60, start.y});
+        mouse(&d.m_preview, QEvent::MouseMove, CPoint{start.x + 400, start.y});
         EXPECT_FLOAT_EQ(d.m_canvasBox.left, d.m_pictureBox.right);
-        mouse(&d.m_preview, QEvent::MouseButtonRelease, CPoint(start.x + 400, start.y));
+        mouse(&d.m_preview, QEvent::MouseButtonRelease, CPoint{start.x + 400, start.y});
         process();
         // The canvas centre lies 75 pixels right of the picture's.
         EXPECT_EQ(textOf(&d, IDC_CANVAS_OFFSET_X), "75");
