@@ -78,16 +78,7 @@ void ControlsFixture::SetUp()
     window->activateWindow();
     QApplication::setActiveWindow(window);
     process();
-    // A message nobody answered would wait for a person: it fails the
-    // test and is closed.
-    modalWatch.setInterval(1000);
-    QObject::connect(&modalWatch, &QTimer::timeout, []() {
-        if (QWidget *modal = QApplication::activeModalWidget(); modal != nullptr) {
-            ADD_FAILURE() << "a modal dialog waited for an answer";
-            modal->close();
-        }
-    });
-    modalWatch.start();
+    watchForUnansweredModals(&modalWatch);
 }
 
 void ControlsFixture::TearDown()
@@ -123,6 +114,20 @@ void ControlsFixture::type(UINT id, const char *keys)
 {
     QTest::keyClicks(item(id), QString::fromUtf8(keys));
     process();
+}
+
+void watchForUnansweredModals(QTimer *timer)
+{
+    // A message nobody answered would wait for a person: it fails the
+    // test and is closed.
+    timer->setInterval(1000);
+    QObject::connect(timer, &QTimer::timeout, []() {
+        if (QWidget *modal = QApplication::activeModalWidget(); modal != nullptr) {
+            ADD_FAILURE() << "a modal dialog waited for an answer";
+            modal->close();
+        }
+    });
+    timer->start();
 }
 
 } // namespace controls_test

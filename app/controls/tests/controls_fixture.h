@@ -21,6 +21,10 @@
 
 namespace controls_test {
 
+// Fails the running test and closes a modal window left waiting, checked
+// every second by the given timer.
+void watchForUnansweredModals(QTimer *timer);
+
 enum : UINT {
     IDC_FIRST_EDIT = 1001,
     IDC_SECOND_EDIT = 1002,

@@ -1,6 +1,7 @@
 #include "app/controls/tests/picture_fixture.h"
 
 #include "app/afx/afx_mouse.h"
+#include "app/controls/tests/controls_fixture.h"
 #include "foundation/error_slots.h"
 
 namespace picture_test {
@@ -95,16 +96,7 @@ void PictureFixture::SetUp()
     window->activateWindow();
     QApplication::setActiveWindow(window);
     process();
-    // A message nobody answered would wait for a person: it fails the
-    // test and is closed.
-    modalWatch.setInterval(1000);
-    QObject::connect(&modalWatch, &QTimer::timeout, []() {
-        if (QWidget *modal = QApplication::activeModalWidget(); modal != nullptr) {
-            ADD_FAILURE() << "a modal dialog waited for an answer";
-            modal->close();
-        }
-    });
-    modalWatch.start();
+    controls_test::watchForUnansweredModals(&modalWatch);
 }
 
 void PictureFixture::TearDown()
