@@ -71,6 +71,7 @@ BEGIN_MESSAGE_MAP(CColorPaletteDialog, CDialog)
     ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONUP()
     ON_MESSAGE(WM_SHOWWINDOW, OnShowWindowMessage)
+    ON_NOTIFY_EX(TTN_NEEDTEXT, 0, OnToolTipText)
 END_MESSAGE_MAP()
 
 CColorPaletteDialog::CColorPaletteDialog(CWnd *pParent)
@@ -144,6 +145,7 @@ void CColorPaletteDialog::LoadPlacement()
 
 BOOL CColorPaletteDialog::OnInitDialog()
 {
+    EnableToolTips(TRUE);
     CDialog::OnInitDialog();
     const int rolledUp = m_bRolledUp;
     LoadPlacement();
@@ -814,6 +816,38 @@ BOOL CColorPaletteDialog::PreTranslateKey(UINT key, UINT modifiers)
     case KEY_NOT_HANDLED: return FALSE;
     default: return CDialog::PreTranslateKey(key, modifiers);
     }
+}
+
+BOOL CColorPaletteDialog::PreTranslateKeyUp(UINT key, UINT modifiers)
+{
+    switch (passKeyToView(key, FALSE, TRUE)) {
+    case KEY_HANDLED: return TRUE;
+    case KEY_NOT_HANDLED: return FALSE;
+    default: return CDialog::PreTranslateKeyUp(key, modifiers);
+    }
+}
+
+// The tips of the panel's controls, from the string table by control.
+BOOL CColorPaletteDialog::OnToolTipText(UINT, NMHDR *pHeader, LRESULT *)
+{
+    auto *tip = reinterpret_cast<TOOLTIPTEXT *>(pHeader);
+    if ((tip->uFlags & TTF_IDISHWND) == 0)
+        return FALSE;
+    static const struct {
+        int first, last;
+        int text;
+    } tips[] = {
+        {1114, 1114, 6171}, {1124, 1124, 6164}, {1125, 1125, 6165}, {1126, 1126, 6169}, {1127, 1127, 6170},
+        {1132, 1134, 6166}, {1135, 1135, 6167}, {1136, 1136, 6168}, {1139, 1139, 6172},
+    };
+    const int id = reinterpret_cast<CWnd *>(pHeader->idFrom)->GetDlgCtrlID();
+    for (const auto &entry : tips)
+        if (id >= entry.first && id <= entry.last) {
+            tip->lpszText = MAKEINTRESOURCE(entry.text);
+            tip->hinst = AfxGetResourceHandle();
+            return TRUE;
+        }
+    return FALSE;
 }
 
 void CColorPaletteDialog::OnOK()
