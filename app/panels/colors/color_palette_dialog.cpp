@@ -13,7 +13,6 @@
 #include "pixels/color.h"
 
 #include <algorithm>
-#include <map>
 #include <initializer_list>
 
 namespace {
@@ -37,17 +36,8 @@ void showPicture(CWnd *pDialog, UINT nID, UINT nPicture, const char *pszText)
         pDialog->SetDlgItemText(int(nID), pszText);
 }
 
-// The panel's cursors, loaded once for the run: over the colour field and
-// while picking a colour; cross hairs when the picture cannot be had.
+// The panel's cursors: over the colour field and while picking a colour.
 constexpr UINT IDC_FIELD_CURSOR = 6127, IDC_PICK_CURSOR = 230;
-HCURSOR panelCursor(UINT nID)
-{
-    static std::map<UINT, HCURSOR> loaded;
-    HCURSOR &cursor = loaded[nID];
-    if (cursor == nullptr)
-        cursor = AfxLoadCursor(nID);
-    return cursor != nullptr ? cursor : AfxLoadStandardCursor(IDC_CROSS);
-}
 
 // The model button's picture of each model.
 UINT modelPicture(int model)
@@ -131,6 +121,18 @@ CColorPaletteDialog::~CColorPaletteDialog()
         applicationPanel = nullptr;
     if (IsWindow())
         DestroyWindow();
+    for (HCURSOR cursor : {m_hFieldCursor, m_hPickCursor})
+        DestroyCursor(cursor);
+}
+
+// The panel's own cursor, loaded on first use; cross hairs when the
+// picture cannot be had.
+HCURSOR CColorPaletteDialog::PanelCursor(UINT nID)
+{
+    HCURSOR &cursor = nID == IDC_PICK_CURSOR ? m_hPickCursor : m_hFieldCursor;
+    if (cursor == nullptr)
+        cursor = AfxLoadCursor(nID);
+    return cursor != nullptr ? cursor : AfxLoadStandardCursor(IDC_CROSS);
 }
 
 COLOR *CColorPaletteDialog::EditedColor() const
@@ -771,7 +773,7 @@ void CColorPaletteDialog::OnLButtonDown(UINT, CPoint point)
         return;
     if (insideRect(m_rcEyedropper, point)) {
         m_nPointer = POINTER_PICKING;
-        SetCursor(panelCursor(IDC_PICK_CURSOR));
+        SetCursor(PanelCursor(IDC_PICK_CURSOR));
         SetCapture();
     } else if (insideRect(m_rcField, point)) {
         SetValuesFromPoint(point);
@@ -789,9 +791,9 @@ void CColorPaletteDialog::OnLButtonDown(UINT, CPoint point)
 void CColorPaletteDialog::OnMouseMove(UINT, CPoint point)
 {
     if (m_nPointer == POINTER_PICKING)
-        SetCursor(panelCursor(IDC_PICK_CURSOR));
+        SetCursor(PanelCursor(IDC_PICK_CURSOR));
     else if (m_nPointer == POINTER_FIELD || insideRect(m_rcField, point))
-        SetCursor(panelCursor(IDC_FIELD_CURSOR));
+        SetCursor(PanelCursor(IDC_FIELD_CURSOR));
     if (m_nPointer == POINTER_FIELD) {
         point.x = std::clamp(point.x, m_rcField.left, m_rcField.right - 1);
         point.y = std::clamp(point.y, m_rcField.top, m_rcField.bottom - 1);

@@ -151,6 +151,8 @@ protected:
 
     std::unique_ptr<COLOR_INDEX_TABLE> m_pOwnTable;
     std::unique_ptr<CColorPanelPart> m_pEyedropper;
+    HCURSOR m_hFieldCursor = nullptr, m_hPickCursor = nullptr;
+    HCURSOR PanelCursor(UINT nID);
     CBitmapToggleButton m_rollUp;
     CPopupMenuButton m_modelButton;
     int32_t m_bSkipWellUpdate = 0;
