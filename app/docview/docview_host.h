@@ -14,6 +14,18 @@ class CDocument;
 class CFrameWnd;
 class CMDIChildWnd;
 
+// What a new picture is made with: its background colour (the session's
+// unless one is given), pixel size, pixel type, resolution, and whether the
+// clipboard image goes into it.
+struct NEW_PICTURE_SETTINGS {
+    bool sessionBackground = true;
+    float red = 1.0f, green = 1.0f, blue = 1.0f;
+    int32_t width = 0, height = 0;
+    int32_t pixelType = 1;
+    float resolution = 72.0f;
+    int32_t import = 0;
+};
+
 class DOCVIEW_HOST {
 public:
     virtual ~DOCVIEW_HOST() = default;
@@ -60,6 +72,13 @@ public:
     // The next new picture is made without asking (for the presentation
     // program).
     virtual BOOL IsQuietNew() { return FALSE; }
+    // Asks the user how the new picture is made (the New Image dialog),
+    // starting from the settings given; FALSE when the user cancelled.
+    virtual BOOL AskNewPicture(NEW_PICTURE_SETTINGS *settings)
+    {
+        (void)settings;
+        return TRUE;
+    }
     // The main window has its menu (it has none while a source is edited).
     virtual BOOL MainWindowHasMenu() { return TRUE; }
     // Places a picture window beside the Tools palette.

@@ -13,10 +13,12 @@
 #include "foundation/ty_path.h"
 #include "picture/libraries/picture_directory.h"
 #include "picture/picture/picture.h"
+#include "pixels/color.h"
 #include "platform/message_host.h"
 #include "resources/string_table.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -452,16 +454,33 @@ BOOL CTsyDoc::OnNewDocument()
     SESSION *session = SESSION::current();
     if (session == nullptr)
         return FALSE;
-    COLOR *background = nullptr;
-    session->viewBackgroundColor(&background);
-    const CSize size = s_rememberedNewSize;
+    // Quietly: the session's background at the remembered size; else as
+    // the user sets it up, starting from there.
+    NEW_PICTURE_SETTINGS settings;
+    settings.width = s_rememberedNewSize.cx;
+    settings.height = s_rememberedNewSize.cy;
+    settings.resolution = s_rememberedResolution;
+    COLOR *sessionBackground = nullptr;
+    session->viewBackgroundColor(&sessionBackground);
+    COLOR *background = sessionBackground;
+    RGB_COLOR chosen(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    if (!docviewHost().IsQuietNew()) {
+        if (!docviewHost().AskNewPicture(&settings))
+            return FALSE;
+        if (!settings.sessionBackground) {
+            chosen.setRGB(settings.red, settings.green, settings.blue);
+            background = &chosen;
+        }
+    }
     PICTURE *picture = makeNewPicture(session, [&](PICTURE_DIRECTORY *directory, const char *name, PICTURE **made) {
-        directory->createPicture(name, uint32_t(std::max<int32_t>(size.cx, 1)), uint32_t(std::max<int32_t>(size.cy, 1)),
-                                 uint32_t(s_rememberedResolution), background, made, 1);
+        directory->createPicture(name, uint32_t(std::max<int32_t>(settings.width, 1)),
+                                 uint32_t(std::max<int32_t>(settings.height, 1)),
+                                 uint32_t(std::lround(settings.resolution)), background, made, Otype(settings.pixelType));
     });
     if (picture == nullptr)
         return FALSE;
     m_pPicture = picture;
+    m_bPasteAfterCreate = settings.import;
     m_bNeverSaved = TRUE;
     ComputeInitialSize();
     return TRUE;

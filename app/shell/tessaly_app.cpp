@@ -11,6 +11,7 @@
 #include "app/panels/format_dialogs/dialog_window_hosts.h"
 #include "app/res/resource_ids.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/shell_docview_host.h"
 #include "foundation/error_slots.h"
 #include "picture/picture/picture.h"
 #include "pixels/curr_pix_store.h"
@@ -153,6 +154,8 @@ CTessalyApp::~CTessalyApp()
     if (m_textCommand != nullptr && TEXT_EDIT_COMMAND::current() == m_textCommand.get())
         TEXT_EDIT_COMMAND::install(m_previousTextCommand);
     m_messageHost.reset();
+    if (m_docviewHost != nullptr && &docviewHost() == m_docviewHost.get())
+        installDocviewHost(nullptr);
     if (m_pMainWnd != nullptr) {
         CWnd *main = m_pMainWnd;
         m_pMainWnd = nullptr;
@@ -310,6 +313,8 @@ BOOL CTessalyApp::InitEngine()
 {
     m_messageHost = std::make_unique<CMessageDialogHost>();
     static CDialogWindowHosts dialogWindows;
+    m_docviewHost = std::make_unique<SHELL_DOCVIEW_HOST>();
+    installDocviewHost(m_docviewHost.get());
     m_textCommand = std::make_unique<APP_TEXT_EDIT_COMMAND>(this);
     m_previousTextCommand = TEXT_EDIT_COMMAND::install(m_textCommand.get());
     AddTemplates();

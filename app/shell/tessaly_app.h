@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+class DOCVIEW_HOST;
 class BUS_CONNECTION;
 class CMainFrame;
 class CTessalyDoc;
@@ -208,6 +209,7 @@ private:
     std::unique_ptr<BUS_CONNECTION> m_bus;
     std::unique_ptr<IDLE_RENDERING> m_sessionRendering;
     std::unique_ptr<MESSAGE_HOST> m_messageHost;
+    std::unique_ptr<DOCVIEW_HOST> m_docviewHost;
     std::unique_ptr<SESSION> m_session;
     TEXT_EDIT_COMMAND *m_previousTextCommand = nullptr;
     std::unique_ptr<TEXT_EDIT_COMMAND> m_textCommand;

@@ -172,18 +172,24 @@ private:
     pid_t busPid = 0;
 };
 
+// Ctrl+N asks for the new picture in the New Image dialog; Return takes it,
+// Escape makes none.
 TEST(Engine, EditorOpensAChildOnCtrlNAndFileExitEndsWithZero)
 {
     ENGINE_WORLD world(false);
-    auto run = world.run("--editor", "log:children;key:Ctrl+N;log:children;menu:File/Exit");
+    auto run = world.run("--editor", "log:children;key:Ctrl+N;key:Return;log:children;key:Ctrl+N;key:Escape;"
+                                     "log:children;menu:File/Exit");
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.log.find("children 0\nchildren 1\n"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("children 0\ndialog 20502 \"New Image\" -> 1\nchildren 1\n"
+                           "dialog 20502 \"New Image\" -> 2\nchildren 1\n"),
+              std::string::npos)
+        << run.log;
 }
 
 TEST(Engine, FileNewFromTheMenuOpensAnotherChild)
 {
     ENGINE_WORLD world(false);
-    auto run = world.run("--editor", "menu:File/New;menu:File/New;log:children;menu:File/Exit");
+    auto run = world.run("--editor", "menu:File/New;key:Return;menu:File/New;key:Return;log:children;menu:File/Exit");
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.log.find("children 2\n"), std::string::npos) << run.log;
 }

@@ -13,6 +13,18 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+QWidget *afxKeyFocus()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (QWidget *modal = QApplication::activeModalWidget(); modal != nullptr) {
+        if (focus != nullptr && (focus == modal || modal->isAncestorOf(focus)))
+            return focus;
+        QWidget *inner = modal->focusWidget();
+        return inner != nullptr ? inner : modal;
+    }
+    return focus;
+}
+
 namespace {
 
 CWinApp *theApp = nullptr;
@@ -30,7 +42,7 @@ public:
             auto *widget = qobject_cast<QWidget *>(object);
             // Once a key: an unused key goes on to the widgets above the
             // focus, which are not asked again.
-            if (widget == nullptr || (QApplication::focusWidget() != nullptr && widget != QApplication::focusWidget()))
+            if (widget == nullptr || (afxKeyFocus() != nullptr && widget != afxKeyFocus()))
                 break;
             auto *key = static_cast<QKeyEvent *>(e);
             // Up to the window the key is in: a dialog's keys are its own,
@@ -46,8 +58,7 @@ public:
             auto *widget = qobject_cast<QWidget *>(object);
             auto *key = static_cast<QKeyEvent *>(e);
             // Held keys repeat as presses only, as the windows expect.
-            if (widget == nullptr || key->isAutoRepeat() ||
-                (QApplication::focusWidget() != nullptr && widget != QApplication::focusWidget()))
+            if (widget == nullptr || key->isAutoRepeat() || (afxKeyFocus() != nullptr && widget != afxKeyFocus()))
                 break;
             for (QWidget *w = widget; w != nullptr; w = w->isWindow() ? nullptr : w->parentWidget())
                 if (CWnd *window = windowOfWidget(w); window != nullptr && window->PreTranslateKeyUp(
@@ -139,9 +150,36 @@ void CWinApp::ResetIdle()
     m_idleActive = true;
 }
 
+namespace {
+bool mainLoopRunning = false;
+bool quitBeforeRun = false;
+int quitBeforeRunStatus = 0;
+} // namespace
+
+void afxQuitMainLoop(int status)
+{
+    // Outside the program's loop nothing is ended now (a loop asked to end
+    // before it runs would leave every later modal loop ending at once):
+    // the loop ends as soon as it starts.
+    if (mainLoopRunning) {
+        QCoreApplication::exit(status);
+        return;
+    }
+    quitBeforeRun = true;
+    quitBeforeRunStatus = status;
+}
+
 int CWinApp::Run()
 {
-    int status = QApplication::exec();
+    int status = 0;
+    if (quitBeforeRun) {
+        quitBeforeRun = false;
+        status = quitBeforeRunStatus;
+    } else {
+        mainLoopRunning = true;
+        status = QApplication::exec();
+        mainLoopRunning = false;
+    }
     int exitStatus = ExitInstance();
     return status != 0 ? status : exitStatus;
 }
@@ -163,7 +201,7 @@ void CWinApp::OnAppExit()
     if (m_pMainWnd != nullptr)
         m_pMainWnd->SendMessage(WM_CLOSE);
     else
-        QCoreApplication::exit(0);
+        afxQuitMainLoop(0);
 }
 
 int CWinApp::GetProfileInt(const char *section, const char *entry, int fallback)

@@ -55,6 +55,14 @@ void sendDestroyMessages(QWidget *root);
 void runModalLoop(QWidget *widget, const std::string &asked, void **loopSlot, const std::function<bool()> &ended,
                   const std::function<void(bool ok)> &press, const std::function<void()> &cancel);
 
+// Ends the program's event loop with the status (WM_QUIT): at once while
+// it runs, else as soon as it starts.
+void afxQuitMainLoop(int status);
+
+// The widget that has the keys: the focus, but within the modal window
+// while one runs (before the window system has moved the focus into it).
+QWidget *afxKeyFocus();
+
 // Windows keys: 'A'..'Z', '0'..'9' or a virtual key code.
 UINT virtualKeyOf(int qtKey);
 // MK_ flags of Qt's modifiers and buttons.

@@ -33,10 +33,8 @@ constexpr NAMED_KEY kNamedKeys[] = {
 
 QWidget *keyTarget()
 {
-    if (QWidget *focus = QApplication::focusWidget(); focus != nullptr)
+    if (QWidget *focus = afxKeyFocus(); focus != nullptr)
         return focus;
-    if (QWidget *modal = QApplication::activeModalWidget(); modal != nullptr)
-        return modal;
     if (AfxGetApp() != nullptr && AfxGetApp()->m_pMainWnd != nullptr && AfxGetApp()->m_pMainWnd->Peer() != nullptr)
         return AfxGetApp()->m_pMainWnd->Peer()->widget;
     return nullptr;

@@ -231,7 +231,7 @@ void CWinThread::ServeMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return;
     if (message == WM_QUIT) {
         if (m_queue->main) {
-            QCoreApplication::exit(int(wParam));
+            afxQuitMainLoop(int(wParam));
             return;
         }
         ++m_dispatchDepth;
@@ -343,7 +343,7 @@ void AfxEndThread(UINT nExitCode, BOOL bDelete)
     if (thread == nullptr)
         return;
     if (thread == AfxGetApp()) {
-        QCoreApplication::exit(int(nExitCode));
+        afxQuitMainLoop(int(nExitCode));
         return;
     }
     if (!bDelete)

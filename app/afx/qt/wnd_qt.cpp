@@ -507,7 +507,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         DestroyWindow();
         if (main) {
             app->m_pMainWnd = nullptr;
-            QCoreApplication::exit(0);
+            afxQuitMainLoop(0);
         }
     }
     return 0;

@@ -1,6 +1,7 @@
 #include "app/afx/afx_common_dlg.h"
 #include "app/afx/afx_script.h"
 #include "app/afx/qt/peer.h"
+#include "app/res/resource_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,24 @@ TEST_F(AfxDialogFixture, ARefusedValueKeepsTheDialogOpenWithTheRangeMessageAndFo
         EXPECT_NE(AfxScriptAsked()[0].find(c.message), std::string::npos) << AfxScriptAsked()[0];
         EXPECT_EQ(AfxScriptAsked()[0].rfind("msgbox 0x30 ", 0), 0u) << AfxScriptAsked()[0];
     }
+}
+
+// The main window closed before the program's loop runs (a test, or a
+// start that fails) ends that loop as soon as it starts, and leaves the
+// modal loops of later dialogs running until they are answered.
+TEST_F(AfxDialogFixture, AMainWindowGoneBeforeTheLoopRunsEndsOnlyThatLoop)
+{
+    auto *frame = new CFrameWnd;
+    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
+    app.m_pMainWnd = frame;
+    frame->SendMessage(WM_CLOSE);
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+    for (const char *answer : {"ok", "cancel"}) {
+        AfxScriptAnswer("dialog", answer);
+        ValueDialog dlg;
+        EXPECT_EQ(dlg.DoModal(), std::string(answer) == "ok" ? IDOK : IDCANCEL) << answer;
+    }
+    EXPECT_EQ(app.Run(), 0) << "the program's loop ends at once";
 }
 
 TEST_F(AfxDialogFixture, TheHookEndsAModalDialogThroughItsButtons)

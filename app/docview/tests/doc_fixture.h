@@ -33,6 +33,21 @@ public:
     void EnableOpList(BOOL enable) override { opListEnabled = enable; }
     void DocumentSaved(CDocument *, const char *path) override { saved.push_back(path); }
     void AddToRecentFileList(const char *path) override { recent.push_back(path); }
+    BOOL IsQuietNew() override { return quietNew; }
+    BOOL AskNewPicture(NEW_PICTURE_SETTINGS *settings) override
+    {
+        asked.push_back(*settings);
+        if (answer == nullptr)
+            return DOCVIEW_HOST::AskNewPicture(settings);
+        if (!answer->sessionBackground && answer->width < 0)
+            return FALSE;  // cancelled
+        *settings = *answer;
+        return TRUE;
+    }
+    BOOL quietNew = FALSE;
+    // The New Image dialog's answer; null: the settings as they come.
+    const NEW_PICTURE_SETTINGS *answer = nullptr;
+    std::vector<NEW_PICTURE_SETTINGS> asked;
     BOOL animation = FALSE;
     int backToWorking = 0;
     BOOL opListEnabled = TRUE;

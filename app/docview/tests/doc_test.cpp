@@ -172,6 +172,62 @@ TEST_F(Documents, NewDocumentsAreNumberedUntitledAndClosingNeverAsksToSave)
     EXPECT_TRUE(AfxScriptAsked().empty()) << ::testing::PrintToString(AfxScriptAsked());
 }
 
+TEST_F(Documents, ANewPictureIsMadeAsTheNewImageDialogSetsItUp)
+{
+    NEW_PICTURE_SETTINGS grey;
+    grey.sessionBackground = false;
+    grey.red = 1.0f, grey.green = grey.blue = 0.0f;
+    grey.width = 50, grey.height = 30, grey.pixelType = 13, grey.resolution = 149.6f, grey.import = 1;
+    NEW_PICTURE_SETTINGS cancelled;
+    cancelled.sessionBackground = false;
+    cancelled.width = -1;
+    const struct {
+        const char *name;
+        BOOL quiet;
+        const NEW_PICTURE_SETTINGS *answer;
+        bool made;
+        uint32_t width, height;
+        float resolution;
+        int32_t pasteAfterCreate;
+        std::size_t asked;
+    } cases[] = {
+        {"set up in the dialog", FALSE, &grey, true, 50, 30, 150.0f, 1, 1},
+        {"cancelled", FALSE, &cancelled, false, 0, 0, 0.0f, 0, 1},
+        {"quietly at the remembered size", TRUE, &grey, true, 64, 48, 72.0f, 0, 0},
+    };
+    for (const auto &c : cases) {
+        host.quietNew = c.quiet;
+        host.answer = c.answer;
+        host.asked.clear();
+        CTsyDoc::s_rememberedResolution = 72.0f;
+        const std::size_t before = frame->MDIChildren().size();
+        CTsyDoc *doc = newNativeDocument({64, 48});
+        ASSERT_EQ(host.asked.size(), c.asked) << c.name;
+        if (!host.asked.empty()) {
+            EXPECT_EQ(host.asked[0].width, 64) << c.name << ": the dialog starts from the remembered size";
+            EXPECT_TRUE(host.asked[0].sessionBackground) << c.name;
+        }
+        if (!c.made) {
+            EXPECT_EQ(doc, nullptr) << c.name;
+            EXPECT_EQ(frame->MDIChildren().size(), before) << c.name;
+            continue;
+        }
+        ASSERT_NE(doc, nullptr) << c.name;
+        PICTURE *picture = doc->viewPicture();
+        ASSERT_NE(picture, nullptr) << c.name;
+        uint32_t width = 0, height = 0, tileWidth = 0, tileHeight = 0;
+        picture->viewStoreLayout(&width, &height, &tileWidth, &tileHeight);
+        float resolution = 0;
+        picture->viewResolution(&resolution);
+        EXPECT_EQ(width, c.width) << c.name;
+        EXPECT_EQ(height, c.height) << c.name;
+        EXPECT_EQ(resolution, c.resolution) << c.name << ": the nearest whole resolution";
+        EXPECT_EQ(doc->m_bPasteAfterCreate, c.pasteAfterCreate) << c.name;
+    }
+    host.quietNew = FALSE;
+    host.answer = nullptr;
+}
+
 TEST_F(Documents, AnImportImageDocumentNeedsAPendingImage)
 {
     EXPECT_EQ(templateOf(166)->OpenDocumentFile(nullptr, TRUE), nullptr);

@@ -15,6 +15,13 @@
 
 #include <memory>
 
+// File New, its New Image dialog accepted as it opens.
+inline void newPictureThroughTheDialog(CTessalyApp &app)
+{
+    AfxScriptAnswer("dialog", "ok");
+    app.OnFileNew();
+}
+
 class ShellFixture : public ::testing::Test {
 protected:
     void SetUp() override

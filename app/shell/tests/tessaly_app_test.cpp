@@ -47,7 +47,7 @@ std::string samplePictures(CTessalyApp *app, CMainFrame *frame, const std::vecto
     EXPECT_TRUE(image.save(QString::fromStdString(dir + "b.PNG"), "PNG"));
     EXPECT_TRUE(image.save(QString::fromStdString(dir + "sky.png"), "PNG"));
     for (const std::string &name : native) {
-        app->OnFileNew();
+        newPictureThroughTheDialog(*app);
         auto *made = dynamic_cast<CTessalyDoc *>(frame->ActiveDocument());
         EXPECT_NE(made, nullptr);
         if (made != nullptr) {
@@ -127,6 +127,9 @@ TEST_F(TessalyApp, TheHandOffDrainOpensFilesRunsTheRequestWordAndReportsTheRest)
     for (const CASE &c : cases) {
         messages.shown.clear();
         std::size_t before = documentCount();
+        for (const std::string &word : c.words)
+            if (word == "ActivateFromPowerPoint")
+                AfxScriptAnswer("dialog", "ok");  // File New asks for the picture
         frame()->AddHandOffWords(c.words);
         frame()->DrainHandOffList();
         EXPECT_TRUE(frame()->HandOffList().empty());
@@ -266,7 +269,7 @@ TEST_F(TessalyApp, FullScreenModeComesAndGoesWithCtrlSpace)
     for (const bool frameMaximized : {false, true}) {
         SCOPED_TRACE(frameMaximized ? "frame maximized" : "frame normal");
         frame()->ShowWindow(frameMaximized ? SW_MAXIMIZE : SW_RESTORE);
-        app->OnFileNew();
+        newPictureThroughTheDialog(*app);
         auto *child = dynamic_cast<CChildFrame *>(frame()->MDIGetActive());
         ASSERT_NE(child, nullptr);
         ASSERT_NE(child->GetActiveView(), nullptr);
@@ -296,7 +299,7 @@ TEST_F(TessalyApp, FullScreenModeComesAndGoesWithCtrlSpace)
         // full screen gets its caption back.
         QTest::keyClick(keys, Qt::Key_Space, Qt::ControlModifier);
         ASSERT_TRUE(frame()->IsFullScreen());
-        app->OnFileNew();
+        newPictureThroughTheDialog(*app);
         EXPECT_FALSE(frame()->IsFullScreen());
         EXPECT_FALSE(child->IsFullScreen());
         EXPECT_NE(frame()->MDIGetActive(), child);
@@ -309,7 +312,7 @@ TEST_F(TessalyApp, FullScreenModeComesAndGoesWithCtrlSpace)
 // greyed; hiding keeps the placement for the next show.
 TEST_F(TessalyApp, ShowingTheMainWindowAppliesThePlacementAndShowsTheEditingWindows)
 {
-    app->OnFileNew();
+    newPictureThroughTheDialog(*app);
     auto *child = dynamic_cast<CChildFrame *>(frame()->MDIGetActive());
     ASSERT_NE(child, nullptr);
     child->ShowWindow(SW_HIDE);
@@ -423,8 +426,8 @@ TEST_F(TessalyApp, IdleServesEveryPendingPictureUntilAllAreDone)
 TEST_F(TessalyApp, IdleOnTheEventLoopBringsEveryOpenPictureUpToDate)
 {
     frame()->ShowWindow(SW_SHOW);
-    app->OnFileNew();
-    app->OnFileNew();
+    newPictureThroughTheDialog(*app);
+    newPictureThroughTheDialog(*app);
     QCoreApplication::sendPostedEvents(nullptr, 0);
     SESSION *session = SESSION::current();
     ASSERT_NE(session, nullptr);
@@ -473,7 +476,7 @@ TEST_F(TessalyApp, IdleOnTheEventLoopBringsEveryOpenPictureUpToDate)
 TEST_F(TessalyApp, ClosingTheFrameWithADocumentHidesItWithoutOneEndsTheEngine)
 {
     frame()->ShowWindow(SW_SHOW);
-    app->OnFileNew();
+    newPictureThroughTheDialog(*app);
     ASSERT_NE(frame()->ActiveDocument(), nullptr);
     frame()->SendMessage(WM_CLOSE);
     EXPECT_EQ(app->m_pMainWnd, frame());
@@ -574,8 +577,10 @@ TEST_F(TessalyApp, CommandsFollowTheViewsModeAndCheckpoint)
     app->AddDocTemplate(docTemplate);
     CDocument *doc = nullptr;
     for (const CASE &c : cases) {
-        if (c.view == OPEN && doc == nullptr)
+        if (c.view == OPEN && doc == nullptr) {
+            AfxScriptAnswer("dialog", "ok");  // the New Image dialog
             doc = docTemplate->OpenDocumentFile(nullptr, TRUE);
+        }
         if (c.view == NONE && doc != nullptr) {
             for (CMDIChildWnd *child : frame()->MDIChildren())
                 child->DestroyWindow();
@@ -769,6 +774,7 @@ TEST_F(TessalyApp, TheCommandWindowSeesCommandsBeforeTheFrameAndTheApplication)
     EXPECT_EQ(window.taken, 1);
     // What it leaves goes on to the application: File New.
     std::size_t before = documentCount();
+    AfxScriptAnswer("dialog", "ok");  // the New Image dialog
     EXPECT_TRUE(frame()->OnCommand(ID_FILE_NEW, 0));
     EXPECT_EQ(documentCount(), before + 1);
     frame()->SetCommandWindow(nullptr);

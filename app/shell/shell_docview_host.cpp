@@ -1,0 +1,21 @@
+#include "app/shell/shell_docview_host.h"
+
+#include "app/panels/size/file_new_dlg.h"
+
+BOOL SHELL_DOCVIEW_HOST::AskNewPicture(NEW_PICTURE_SETTINGS *settings)
+{
+    CWinApp *app = AfxGetApp();
+    CFileNewDlg dialog(app != nullptr ? app->m_pMainWnd : nullptr);
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    Otype type = 1;
+    int32_t overlay = 0;
+    dialog.GetResult(nullptr, &settings->width, &settings->height, &type, &settings->resolution, &settings->import,
+                     &overlay);
+    settings->pixelType = int32_t(type);
+    settings->sessionBackground = false;
+    settings->red = dialog.m_red;
+    settings->green = dialog.m_green;
+    settings->blue = dialog.m_blue;
+    return TRUE;
+}

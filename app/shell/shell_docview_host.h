@@ -1,0 +1,13 @@
+// What the documents, the child frame and the view ask of the program
+// above them, answered by the shell: a new picture is set up in the New
+// Image dialog.
+#pragma once
+
+#include "app/docview/docview_host.h"
+
+class SHELL_DOCVIEW_HOST : public DOCVIEW_HOST {
+public:
+    // Runs the New Image dialog over the main window; its background,
+    // size, pixel type, resolution and import flag come back.
+    BOOL AskNewPicture(NEW_PICTURE_SETTINGS *settings) override;
+};
