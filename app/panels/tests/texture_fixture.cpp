@@ -155,12 +155,18 @@ TEXTURE_LIBRARY *TextureFixture::makeLibrary(const char *name, const std::vector
 std::vector<std::string> TextureFixture::textureNames(TEXTURE_LIBRARY *library)
 {
     std::vector<std::string> names;
+    if (library == nullptr)
+        return names;
+    // Read as a browser does, leaving the library as acquired as it was.
+    library->acquire(TRUE);
     TEXTURE_ELEMENT_LIST *list = nullptr;
     library->viewTextures(&list);
     PERS_OBJECT *member = nullptr;
     Boolean found = FALSE;
     for (list != nullptr ? list->viewFirst(&member, &found) : void(); found; list->viewNext(&member, &found))
         names.push_back(nameOf(dynamic_cast<TEXTURE *>(member)));
+    library->release(TRUE);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
     return names;
 }
 
