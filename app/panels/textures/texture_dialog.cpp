@@ -290,10 +290,7 @@ BOOL CTextureDialog::PrepareTextures()
         if (m_pTexture == nullptr)
             m_pTexture = opTexture;
         if (m_bApplyMode) {
-            ATTENUATOR *copy = nullptr;
-            opTexture->duplicate(link()->RasterManager(), &copy);
-            AfxCheckLibraryError();
-            m_pSavedTexture = dynamic_cast<TEXTURE *>(copy);
+            m_pSavedTexture = duplicateTexture(opTexture, link()->RasterManager());
             m_bEnabled = m_pTexture != nullptr ? 1 : 0;
         }
     } else {
@@ -517,7 +514,7 @@ void CTextureDialog::ApplyTexture(TEXTURE *texture, int nReason)
     m_bApplied = 1;
     link()->BeginProgress(loadString(10018));
     TEXTURE *noted = viewCurrentTexture();
-    ATTENUATOR *copy = nullptr;
+    TEXTURE *copy = nullptr;
     try {
         if (on) {
             if (texture == nullptr)
@@ -525,9 +522,8 @@ void CTextureDialog::ApplyTexture(TEXTURE *texture, int nReason)
             if (texture == nullptr)
                 throw CUserException();
             setCurrentTexture(texture);
-            texture->duplicate(link()->RasterManager(), &copy);
-            AfxCheckLibraryError();
-            auto *made = dynamic_cast<TEXTURE *>(copy);
+            copy = duplicateTexture(texture, link()->RasterManager());
+            TEXTURE *made = copy;
             if (textureLibraryName(made).empty())
                 setTextureLibraryName(made, libraryName(m_pLibrary));
             if (nReason != kRevertReason) {

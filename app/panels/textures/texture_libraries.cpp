@@ -230,6 +230,29 @@ std::vector<uint8_t> greyLevelsOf(const TEXTURE_BITMAP &bitmap)
     return levels;
 }
 
+TEXTURE *duplicateTexture(TEXTURE *texture, OP_RASTER_MGR *mgr)
+{
+    if (texture == nullptr)
+        return nullptr;
+    std::vector<PIX_STORE *> opened;
+    for (PIX_STORE *image : {texture->viewImage(), texture->viewSecondImage()})
+        if (image != nullptr && !errorPending()) {
+            image->open(TRUE);
+            if (!errorPending())
+                opened.push_back(image);
+        }
+    ATTENUATOR *copy = nullptr;
+    if (!errorPending())
+        texture->duplicate(mgr, &copy);
+    {
+        NESTED_LEVEL closing;
+        for (PIX_STORE *image : opened)
+            image->close(TRUE);
+    }
+    AfxCheckLibraryError();
+    return dynamic_cast<TEXTURE *>(copy);
+}
+
 TEXTURE *addDefaultTexture(TEXTURE_LIBRARY *library)
 {
     const TEXTURE_BITMAP &bitmap = defaultTextureBitmap();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class OP_RASTER_MGR;
 class TEXTURE;
 class TEXTURE_LIBRARY;
 class TEXTURE_LIB_DIRECTORY;
@@ -63,6 +64,10 @@ struct TEXTURE_BITMAP {
 const TEXTURE_BITMAP &defaultTextureBitmap();
 // The grey level each pixel of the bitmap becomes, rows top first.
 std::vector<uint8_t> greyLevelsOf(const TEXTURE_BITMAP &bitmap);
+
+// A copy of the texture (both images) through the raster manager, its
+// images opened for the copy and closed again; null after an error.
+TEXTURE *duplicateTexture(TEXTURE *texture, OP_RASTER_MGR *mgr);
 
 // Adds the texture "Default" made from bitmap 6325 to the (acquired)
 // library, commits it and answers the texture found by that name.  The
