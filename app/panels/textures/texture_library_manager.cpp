@@ -1,6 +1,10 @@
 #include "app/panels/textures/texture_library_manager.h"
 
 #include "app/afx/afx_dlg.h"
+#include "app/afx/afx_image.h"
+#include "app/controls/bitmap_buttons.h"
+#include "app/controls/picture_well.h"
+#include "app/controls/thumbnail_strip.h"
 #include "app/panels/textures/texture_libraries.h"
 #include "foundation/error_slots.h"
 #include "picture/libraries/library_directories.h"
@@ -99,8 +103,15 @@ void CTextureLibraryManager::CreateDefaultTexture()
 
 IMPLEMENT_DYNAMIC(CTexturePage, CPropertyPage)
 
-CTexturePage::CTexturePage() : CPropertyPage(6208) { m_pManager = new CTextureLibraryManager; }
+CTexturePage::CTexturePage()
+    : CPropertyPage(6208), m_pUseTexture(std::make_unique<CBitmapToggleButton>()),
+      m_pDefineBitmap(std::make_unique<CBitmap>()), m_pNewLibraryBitmap(std::make_unique<CBitmap>()),
+      m_pStrip(std::make_unique<CThumbnailStrip>()), m_pRemoveWell(std::make_unique<CPictureWell>())
+{
+    m_pManager = new CTextureLibraryManager;
+}
 
+// The manager goes first, then the control objects.
 CTexturePage::~CTexturePage() { delete m_pManager; }
 
 void CTexturePage::RunAtStartUp()

@@ -7,13 +7,15 @@
 // that tests it skips the page.
 #pragma once
 
-#include "app/afx/afx_image.h"
 #include "app/afx/afx_sheet.h"
-#include "app/controls/bitmap_buttons.h"
-#include "app/controls/picture_well.h"
-#include "app/controls/thumbnail_strip.h"
 
+#include <memory>
 #include <string>
+
+class CBitmap;
+class CBitmapToggleButton;
+class CPictureWell;
+class CThumbnailStrip;
 
 class TEXTURE;
 class TEXTURE_LIBRARY;
@@ -64,11 +66,12 @@ public:
     static void RunAtStartUp();
 
 protected:
-    CBitmapToggleButton m_useTexture;
-    CBitmap m_defineBitmap;
-    CBitmap m_newLibraryBitmap;
-    CThumbnailStrip m_strip;
-    CPictureWell m_removeWell;
+    // The objects of the page's controls, never attached to windows.
+    std::unique_ptr<CBitmapToggleButton> m_pUseTexture;
+    std::unique_ptr<CBitmap> m_pDefineBitmap;
+    std::unique_ptr<CBitmap> m_pNewLibraryBitmap;
+    std::unique_ptr<CThumbnailStrip> m_pStrip;
+    std::unique_ptr<CPictureWell> m_pRemoveWell;
     CTextureLibraryManager *m_pManager = nullptr;
 };
 
