@@ -317,6 +317,25 @@ TEST_F(ReplaceWhatGroup, LoadingARecordRestoresTheChoice)
     }
 }
 
+// A stored condition of 4 or more leaves the condition the group had.
+TEST_F(ReplaceWhatGroup, OutOfRangeConditionKeepsTheGroupsCondition)
+{
+    setReplaceBytes(op, {0, 3, 2, 3});
+    open(true);
+    for (int stored : {4, 5, 255}) {
+        setReplaceBytes(op, {0, 3, uint8_t(stored), 3});
+        host->group.LoadFromOp(&op, TRUE, TRUE);
+        host->showSettings();
+        EXPECT_EQ(host->condition, 2) << stored;
+    }
+    setReplaceBytes(op, {0, 3, 3, 3});
+    host->group.LoadFromOp(&op, TRUE, TRUE);
+    host->showSettings();
+    int h, s, b, replace, combine, condition;
+    host->group.GetSettings(&h, &s, &b, &replace, &combine, &condition);
+    EXPECT_EQ(condition, 3);
+}
+
 // The custom entry keeps the sources; when they make a preset, the list
 // goes back to that preset's entry.
 TEST_F(ReplaceWhatGroup, CustomEntryKeepsTheSources)
