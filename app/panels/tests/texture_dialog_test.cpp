@@ -213,32 +213,52 @@ TEST_F(TextureDialog, MessagesStandInForADialogThatCannotOpen)
 }
 
 // The operation's texture came from a library that is gone: the dialog
-// shows the session's library with OK and Apply off until a texture is
-// picked.
+// shows the session's library, else "Default", else the first library by
+// name, with OK and Apply off until a texture is picked.
 TEST_F(TextureDialog, VanishedLibraryWaitsForAPick)
 {
-    TEXTURE_LIBRARY *gone = makeLibrary("Gone", {"Bark"});
-    giveTexture(gone, "Bark");
-    folder()->removeByName("Gone");
-    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-    TEXTURE_LIBRARY *woods = makeLibrary("Woods", {"Moss", "Fern"});
-    texture_choice::setCurrentTextureLib(woods);
-    std::vector<bool> buttons;
-    std::string shownLibrary;
-    EXPECT_EQ(edit([&](CTextureDialog &dialog) {
-                  shownLibrary = dialog.GetDlgItemText(1246);
-                  buttons = {enabled(dialog, IDOK), enabled(dialog, 1000)};
-                  clickSlot(*static_cast<CThumbnailStrip *>(dialog.GetDlgItem(1247)), 1);
-                  buttons.push_back(enabled(dialog, IDOK));
-                  buttons.push_back(enabled(dialog, 1000));
-                  click(&dialog, IDOK);
-              }),
-              IDOK);
-    EXPECT_EQ(shownLibrary, "Woods");
-    EXPECT_EQ(buttons, (std::vector<bool>{false, false, true, true}));
-    EXPECT_EQ(opTextureText(), "Fern of Woods");
-    EXPECT_EQ(nameOf(viewCurrentTexture()), "Fern");
-    EXPECT_EQ(link.progressOpen, 0);
+    struct CASE {
+        const char *name;
+        bool sessionWoods;
+        std::vector<const char *> others;
+        const char *shown;
+    };
+    const CASE cases[] = {
+        {"the session's library", true, {"Default", "Apple"}, "Woods"},
+        {"the library Default", false, {"Default", "Apple"}, "Default"},
+        {"the first library by name", false, {"Zinc", "Apple"}, "Apple"},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        TEXTURE_LIBRARY *gone = makeLibrary("Gone", {"Bark"});
+        giveTexture(gone, "Bark");
+        folder()->removeByName("Gone");
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        TEXTURE_LIBRARY *woods = makeLibrary("Woods", {"Moss", "Fern"});
+        for (const char *other : c.others)
+            makeLibrary(other, {"Moss", "Fern"});
+        if (c.sessionWoods)
+            texture_choice::setCurrentTextureLib(woods);
+        std::vector<bool> buttons;
+        std::string shownLibrary;
+        EXPECT_EQ(edit([&](CTextureDialog &dialog) {
+                      shownLibrary = dialog.GetDlgItemText(1246);
+                      buttons = {enabled(dialog, IDOK), enabled(dialog, 1000)};
+                      clickSlot(*static_cast<CThumbnailStrip *>(dialog.GetDlgItem(1247)), 1);
+                      buttons.push_back(enabled(dialog, IDOK));
+                      buttons.push_back(enabled(dialog, 1000));
+                      click(&dialog, IDOK);
+                  }),
+                  IDOK);
+        EXPECT_EQ(shownLibrary, c.shown);
+        EXPECT_EQ(buttons, (std::vector<bool>{false, false, true, true}));
+        EXPECT_EQ(opTextureText(), std::string("Fern of ") + c.shown);
+        EXPECT_EQ(nameOf(viewCurrentTexture()), "Fern");
+        EXPECT_EQ(fileNameOf(viewCurrentTextureLib()), c.shown);
+        EXPECT_EQ(link.progressOpen, 0);
+    }
 }
 
 // What the operation holds after each way through the dialog, how often
