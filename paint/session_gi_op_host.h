@@ -16,6 +16,7 @@
 
 class SESSION;
 class TEXTURE;
+class TEXTURE_LIBRARY;
 
 // The palettes' part of performing an operation: the operation-mask
 // button (its selected mask's store, or null, and its fit button) and the
@@ -44,6 +45,10 @@ public:
     // while the current picture is an offline copy builds its offline store.
     void setCurrentTexture(TEXTURE *texture);
     TEXTURE *viewCurrentTextureObject() const { return currentTexture; }
+    // The library the texture dialogs and the start-up took the current
+    // texture from (not owned; the session's texture cache keeps it).
+    void setCurrentTextureLib(TEXTURE_LIBRARY *library) { currentTextureLib = library; }
+    TEXTURE_LIBRARY *viewCurrentTextureLib() const { return currentTextureLib; }
     uint8_t viewPresetFlag() const { return presetFlag; }
 
     GEOM_COMP *viewCurrentGC() override;
@@ -87,5 +92,6 @@ private:
     SESSION *session;
     GI_OP_PALETTES *palettes = nullptr;
     TEXTURE *currentTexture = nullptr;
+    TEXTURE_LIBRARY *currentTextureLib = nullptr;
     uint8_t presetFlag = 0;
 };

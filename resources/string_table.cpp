@@ -75,6 +75,7 @@ const STRING_ENTRY stringTable[] = {
     {4000, "Text\nThe lens will be converted.\nThe appearance of this lens will not change, but its text will no "
            "longer be editable after this operation.\nOK\t"},
     {4002, "Error\nCannot overwrite current picture.\nYour document has not been saved.\nOK\t"},
+    {4012, "Operation\nThis operation already has a Mask.\nRemove the Mask in order to add a Texture.\nOK\t"},
     {4014, "Error\nThis file is already open.\nWrite permission has not been granted. "
            "Quillfen or another application is currently working on this file.\nOK\t"},
     {4020, "Crop\nThis operation doesn't support current selection.\nCrop can only be performed on one single lens at a time. You can temporarily create a large lens to cover the desired area.\nOK\t"},
@@ -130,6 +131,7 @@ const STRING_ENTRY stringTable[] = {
     {4107, "Illegal Input\nThis is an unsigned float input field.\nPlease enter a positive float.\nOK\t"},
     {4108, "Illegal Input\nThis is a float input field.\nPlease enter a float.\nOK\t"},
     {4111, "Pattern\nPlease select a  lens before defining a pattern.\nOK\t"},
+    {4116, "Texture\nThere are no texture librarys to be used to replace in current texture library folder.\nOK\t"},
     {4118, "Text\nThe font named \"%1\" hasn't been installed in your local fonts folder.\n A default font named "
            "\"Courier New\" will be used to replace the font.\nOK\t"},
     {4238, "Replace Text\nThe string to replace can't be empty.\nOK\t"},
@@ -186,6 +188,8 @@ const STRING_ENTRY stringTable[] = {
     {5274, "Word Justify"},
     {5275, "Letter Justify"},
     {5276, "Stretch Justify"},
+    {5293, "Original texture:"},
+    {5294, "Current texture:"},
     {5303, "Effec&ts"},
     {5320, "Plug-&ins"},
     {5499, "Task in progress..."},
@@ -207,6 +211,7 @@ const STRING_ENTRY stringTable[] = {
     {10008, "Open Document"},
     {10009, "Create Document"},
     {10012, "Save Document"},
+    {10018, "Performing Changes..."},
     {57343, "Orvalen"},
     {57346, "Ambrisk: Lumaweave FX (Advanced Editing)"},
     {57347, "Lumaweave FX"},

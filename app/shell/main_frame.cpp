@@ -4,6 +4,7 @@
 #include "app/afx/afx_script.h"
 #include "app/docview/child_frame.h"
 #include "app/docview/tessaly_doc.h"
+#include "app/panels/textures/texture_library_manager.h"
 #include "app/res/resource_ids.h"
 #include "app/res/window_styles.h"
 #include "app/shell/tessaly_app.h"
@@ -43,6 +44,9 @@ BOOL CMainFrame::Create(UINT nIDResource)
     if (!LoadFrame(nIDResource))
         return FALSE;
     SetWindowText(loadString(57346));
+    // The Texture page lives only for its manager's start-up work: the
+    // session gets a current texture library and texture.
+    CTexturePage::RunAtStartUp();
     return CreateBars() && ReadSourceSettings();
 }
 

@@ -116,6 +116,13 @@ void TEXTURE::viewLibraryName(char *out) const
     getName(body, TEXTURE_LIB_NAME_OFFSET, TEXTURE_LIB_NAME_BYTES, out);
 }
 
+void TEXTURE::setLibraryName(const vchar *library_name)
+{
+    if (library_name == nullptr || !namesFit(nullptr, library_name, "TEXTURE::setLibraryName( vchar * )"))
+        return;
+    keepNames(nullptr, library_name);
+}
+
 bool TEXTURE::namesFit(const vchar *name, const vchar *library_name, const char *where)
 {
     if (name != nullptr && std::strlen(name) >= size_t(TEXTURE_NAME_BYTES)) {

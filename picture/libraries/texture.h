@@ -71,6 +71,9 @@ public:
     // The names, always terminated: out holds the field's width + 1 bytes.
     void viewName(char *out) const;
     void viewLibraryName(char *out) const;
+    // Keeps the library name; one too long for its field is refused with
+    // -3 and the stored one kept.
+    void setLibraryName(const vchar *library_name);
     PIX_STORE *viewImage() const;
     PIX_STORE *viewSecondImage() const;
     PIX_STORE *viewOfflineStore() const { return offlineStore; }

@@ -89,6 +89,22 @@ TEST_F(Texture, NamesLongerThanTheirFieldsAreRefused)
         made.viewLibraryName(out);
         EXPECT_EQ(std::string(out), library);
     }
+    // A later library name follows the same rule and keeps the name.
+    TEXTURE renamed("Bark", "Woods", TEXTURE::newArgs());
+    std::string kept = "Woods";
+    for (const auto &c : cases) {
+        std::string library(c.libraryLength, 'l');
+        renamed.setLibraryName(library.c_str());
+        EXPECT_EQ(errorPending() != 0, c.libraryLength >= 65) << c.libraryLength;
+        resetErrorState();
+        if (c.libraryLength < 65)
+            kept = library;
+        char out[TEXTURE_LIB_NAME_BYTES + 1];
+        renamed.viewLibraryName(out);
+        EXPECT_EQ(std::string(out), kept);
+        renamed.viewName(out);
+        EXPECT_STREQ(out, "Bark");
+    }
     delete source;
     file.unloadObjects();
 }

@@ -6,6 +6,7 @@
 #include "app/afx/qt/peer.h"
 #include "app/docview/child_frame.h"
 #include "app/res/window_styles.h"
+#include "app/panels/textures/texture_library_manager.h"
 #include "app/shell/about_dlg.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "editor/session.h"
@@ -215,6 +216,17 @@ TEST_F(TessalyApp, TheFrameHasItsToolbarAndStatusBar)
     for (int i = 0; i < status.GetCount(); ++i)
         EXPECT_EQ(status.GetItemID(i), panes[i]) << "pane " << i;
     EXPECT_EQ(status.GetPaneText(1), "CAP");
+}
+
+// Making the frame runs the Texture page's start-up work: a texture
+// library "Default" with its texture lies in the texture folder, and no
+// page is left.
+TEST_F(TessalyApp, TheFrameLeavesATextureLibraryAndNoTexturePage)
+{
+    ASSERT_NE(frame(), nullptr);
+    EXPECT_EQ(g_pTexturePage, nullptr);
+    const std::string library = std::string(SESSION::viewLibraryFolder()) + "Texture Library/Default";
+    EXPECT_TRUE(std::filesystem::is_regular_file(library)) << library;
 }
 
 // The source slots and the recent source images come from section
