@@ -1,0 +1,99 @@
+// The effect dialogs over a real session and picture window: what Apply
+// and OK leave in the pixels the picture shows when the session's own host
+// performs.
+#include "app/docview/tests/doc_fixture.h"
+#include "app/effect_dialogs/effect_dialog_base.h"
+#include "app/effect_dialogs/effect_dialog_factory.h"
+#include "app/panels/tests/modal_steps.h"
+#include "effects/library_start_up.h"
+#include "effects/negative_effect.h"
+#include "picture/picture/picture.h"
+#include "pixels/pix_store.h"
+
+#include <QTest>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using panels_test::click;
+using panels_test::whenShown;
+
+// The library's operation hosts answer from the session, as in the program:
+// installed before the fixture makes its session.
+struct INSTALLED_START_UP {
+    INSTALLED_START_UP() { startUp.install(); }
+    LIBRARY_START_UP startUp;
+};
+
+class EffectDialogSession : public DocFixture {
+protected:
+    INSTALLED_START_UP startUp;
+    // The pixels the picture shows, RGBA bytes row by row.
+    static std::vector<uint8_t> pixelsOf(PICTURE *picture)
+    {
+        PIX_STORE *store = nullptr;
+        picture->viewDisplayPixStore(&store);
+        std::vector<uint8_t> bytes;
+        if (store == nullptr)
+            return bytes;
+        BBOX box;
+        store->viewBBox(box);
+        char *buffer = nullptr;
+        store->viewPixelBuffer(OTYPE_RGBA, box, &buffer, TRUE, FALSE);
+        if (buffer == nullptr)
+            return bytes;
+        const size_t count = size_t(box.right - box.left + 1) * size_t(box.bottom - box.top + 1) * 4;
+        bytes.assign(reinterpret_cast<uint8_t *>(buffer), reinterpret_cast<uint8_t *>(buffer) + count);
+        PIX_STORE::deletePixelBuffer(buffer);
+        return bytes;
+    }
+    PICTURE *openPicture()
+    {
+        const std::string path = writeImage("effect.bmp", 24, 16, "BMP");
+        CDocument *doc = templateOf(159)->OpenDocumentFile(path.c_str(), TRUE);
+        EXPECT_NE(doc, nullptr);
+        PICTURE *picture = nullptr;
+        session->viewCurrentPicture(&picture);
+        return picture;
+    }
+    panels_test::MODAL_WATCHDOG watchdog;
+};
+
+// Negative turns every colour byte c into 255 - c and keeps alpha.
+bool negativeOf(const std::vector<uint8_t> &before, const std::vector<uint8_t> &after)
+{
+    if (before.size() != after.size() || before.empty())
+        return false;
+    for (size_t i = 0; i < before.size(); ++i) {
+        const bool alpha = i % 4 == 0;
+        if (after[i] != (alpha ? before[i] : uint8_t(255 - before[i])))
+            return false;
+    }
+    return true;
+}
+
+TEST_F(EffectDialogSession, ApplyChangesThePicturesPixelsAndOkKeepsThem)
+{
+    PICTURE *picture = openPicture();
+    ASSERT_NE(picture, nullptr);
+    const std::vector<uint8_t> before = pixelsOf(picture);
+    ASSERT_FALSE(before.empty());
+    NEGATIVE_OP op;
+    CView *view = nullptr;
+    for (CMDIChildWnd *child : frame->MDIChildren())
+        view = child->GetActiveView();
+    ASSERT_NE(view, nullptr);
+    std::unique_ptr<CEffectDialogBase> dialog = makeEffectDialog(&op, view, TRUE, nullptr);
+    whenShown<CEffectDialogBase>([&](CEffectDialogBase &d) {
+        click(&d, IDC_EFFECT_APPLY);
+        EXPECT_TRUE(negativeOf(before, pixelsOf(picture)));
+        click(&d, IDOK);
+    });
+    EXPECT_EQ(dialog->DoModal(), IDOK);
+    EXPECT_TRUE(negativeOf(before, pixelsOf(picture)));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+} // namespace
