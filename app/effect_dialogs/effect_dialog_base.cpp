@@ -8,11 +8,13 @@
 #include "app/controls/angle_dial.h"
 #include "app/docview/docview_host.h"
 #include "app/effect_dialogs/effect_dialog_host.h"
+#include "editor/session.h"
 #include "effects/effect_op.h"
 #include "foundation/error_slots.h"
 #include "paint/graphist_gi_op.h"
 #include "picture/op_bases/bred_op.h"
 #include "picture/picture/picture.h"
+#include "pixels/color.h"
 
 #include <cmath>
 
@@ -22,11 +24,38 @@ BEGIN_MESSAGE_MAP(CEffectDialogBase, CDialog)
     ON_BN_CLICKED(IDC_EFFECT_APPLY, OnApply)
     ON_EN_CHANGE(IDC_EFFECT_OPACITY_EDIT, OnChangeOpacity)
     ON_BN_CLICKED(IDC_EFFECT_BRUSH_OPTIONS, OnBrushOptions)
+    ON_STN_CLICKED(IDC_EFFECT_BACKGROUND, OnBackgroundColor)
 END_MESSAGE_MAP()
 
 namespace {
 
 GRAPHIST_GI_OP *paintingOf(BRED_OP *op) { return dynamic_cast<GRAPHIST_GI_OP *>(op); }
+
+// The effect an operation shows in the previews; null for one that is no
+// effect operation.
+EFFECT *previewEffectOf(BRED_OP *op)
+{
+    auto *effectOp = dynamic_cast<EFFECT_OP *>(op);
+    return effectOp != nullptr && effectOp->isEffect() ? effectOp->viewEffect() : nullptr;
+}
+
+COLORREF sessionBackground()
+{
+    COLOR *color = nullptr;
+    if (SESSION *session = SESSION::current(); session != nullptr)
+        session->viewBackgroundColor(&color);
+    return colorRefOf(color);
+}
+
+void setSessionBackground(COLORREF rgb)
+{
+    SESSION *session = SESSION::current();
+    if (session == nullptr)
+        return;
+    RGB_COLOR color(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    setColorFromRef(&color, rgb);
+    session->setBackgroundColor(&color);
+}
 
 // Skipped: the operation or the graphic that holds it carries the skip mark.
 bool isSkipped(BRED_OP *op)
@@ -108,6 +137,7 @@ BOOL CEffectDialogBase::InitDialogItems()
     CDialog::OnInitDialog();
     if (m_hasCaption)
         SetWindowText(m_caption.c_str());
+    InitPreviews();
     if (CWnd *apply = GetDlgItem(IDC_EFFECT_APPLY); apply != nullptr) {
         const bool refused = !m_applyAllowed || m_constructionFailed ||
                              effectDialogHost().isSuspended(m_picture) || isSkipped(m_effectOp) || isSkipped(m_op);
@@ -123,7 +153,26 @@ BOOL CEffectDialogBase::InitDialogItems()
     m_brushButton = GetDlgItem(IDC_EFFECT_BRUSH_OPTIONS);
     if (m_brushButton != nullptr)
         m_brushButton->ShowWindow(m_effectOp != nullptr ? SW_SHOW : SW_HIDE);
+    if (GetDlgItem(IDC_EFFECT_BACKGROUND) != nullptr) {
+        m_savedBackground = sessionBackground();
+        if (!IsRecorded())
+            m_backgroundColor = m_savedBackground;
+        if (m_backgroundSwatch.SubclassItem(this, IDC_EFFECT_BACKGROUND))
+            m_backgroundSwatch.SetColor(m_backgroundColor);
+    }
     return TRUE;
+}
+
+void CEffectDialogBase::InitPreviews()
+{
+    if (m_beforeId == 0 || m_afterId == 0)
+        return;
+    BRED_OP *shown = previewEffectOf(m_op) != nullptr ? m_op : previewEffectOf(m_effectOp) != nullptr ? m_effectOp
+                                                                                                      : nullptr;
+    if (shown == nullptr)
+        return;
+    m_previewScale = m_preview.Create(m_picture, this, m_beforeId, m_afterId);
+    m_preview.ShowEffect(previewEffectOf(shown));
 }
 
 void CEffectDialogBase::DoDataExchange(CDataExchange *pDX)
@@ -135,7 +184,36 @@ void CEffectDialogBase::DoDataExchange(CDataExchange *pDX)
     }
 }
 
-void CEffectDialogBase::UpdatePreviews() {}
+void CEffectDialogBase::UpdatePreviews()
+{
+    if (!m_preview.HasStore())
+        return;
+    if (EFFECT *effect = previewEffectOf(m_op); effect != nullptr)
+        m_preview.ShowEffect(effect);
+    if (EFFECT *effect = previewEffectOf(m_effectOp); effect != nullptr)
+        m_preview.ShowEffect(effect);
+}
+
+// The picker may change the session's background colour while it is open
+// (the Colors palette does): the colour the session had when the dialog
+// opened is put back, in the palettes too.
+void CEffectDialogBase::OnBackgroundColor()
+{
+    EFFECT_DIALOG_HOST &session = effectDialogHost();
+    uint32_t picked = 0;
+    const Boolean chosen = session.pickColor(this, uint32_t(m_backgroundColor), &picked);
+    setSessionBackground(m_savedBackground);
+    session.showBackgroundColor(uint32_t(m_savedBackground));
+    if (errorPending())
+        showPendingDocviewError();
+    if (!chosen)
+        return;
+    m_backgroundColor = COLORREF(picked);
+    m_backgroundSwatch.SetColor(m_backgroundColor);
+    m_modified = TRUE;
+    ParametersChanged();
+    MarkChanged(TRUE);
+}
 
 void CEffectDialogBase::MarkChanged(BOOL bRefresh)
 {

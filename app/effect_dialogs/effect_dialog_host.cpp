@@ -1,5 +1,6 @@
 #include "app/effect_dialogs/effect_dialog_host.h"
 
+#include "app/afx/afx_common_dlg.h"
 #include "editor/session.h"
 #include "foundation/error_slots.h"
 #include "picture/picture/picture.h"
@@ -53,6 +54,15 @@ void EFFECT_DIALOG_HOST::closeProgress()
 {
     if (SESSION *session = SESSION::current(); session != nullptr)
         session->closeProgress();
+}
+
+Boolean EFFECT_DIALOG_HOST::pickColor(CWnd *parent, uint32_t initial, uint32_t *picked)
+{
+    CColorDialog dialog(COLORREF(initial), 0, parent);
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    *picked = uint32_t(dialog.GetColor());
+    return TRUE;
 }
 
 EFFECT_DIALOG_HOST &effectDialogHost() { return installedEffectHost != nullptr ? *installedEffectHost : sessionHost; }

@@ -7,6 +7,7 @@
 #include "foundation/types.h"
 
 class BRED_OP;
+class CWnd;
 class PICTURE;
 
 class EFFECT_DIALOG_HOST {
@@ -30,6 +31,13 @@ public:
     // The shell's panels: none without a shell.
     virtual void resetOpList() {}
     virtual void releaseTexture() {}
+    // Shows the session's background colour (0x00BBGGRR) in the Tools and
+    // Colors palettes where they are visible.
+    virtual void showBackgroundColor(uint32_t) {}
+    // A colour chosen by the user, starting from `initial` (0x00BBGGRR);
+    // FALSE when the choice was cancelled.  The stand-in's colour dialog
+    // unless the shell offers its Colors palette.
+    virtual Boolean pickColor(CWnd *parent, uint32_t initial, uint32_t *picked);
 };
 
 // The host in force: the installed one, else the session's.
