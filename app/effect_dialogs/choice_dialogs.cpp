@@ -47,6 +47,7 @@ CLevelFilterDialog::CLevelFilterDialog(BRED_OP *op, UINT nIDTemplate, CWnd *pPar
     if (auto *effectOp = dynamic_cast<EFFECT_OP *>(op); effectOp != nullptr)
         if (EFFECT *effect = effectOp->viewEffect(); effect != nullptr)
             effect->setSetupFlag(TRUE);
+    m_savedStrength = GetStrength();
 }
 
 int CLevelFilterDialog::GetStrength() const { return m_readLevel(m_levelOp) == 2 ? 2 : 1; }
@@ -58,6 +59,20 @@ BOOL CLevelFilterDialog::OnInitDialog()
     CheckRadioButton(IDC_EFFECT_LEVEL_PLAIN, IDC_EFFECT_LEVEL_MORE,
                      GetStrength() == 2 ? IDC_EFFECT_LEVEL_MORE : IDC_EFFECT_LEVEL_PLAIN);
     return TRUE;
+}
+
+// The operation keeps its own level beside its effect's, and only the
+// effect's is copied back by the base: the strength goes back through the
+// setter first, so that the two stay in step and a later change of level
+// is not taken for no change.
+void CLevelFilterDialog::OnCancel()
+{
+    if (m_applied || m_modified) {
+        m_setLevel(m_levelOp, m_savedStrength);
+        if (errorPending())
+            showPendingDocviewError();
+    }
+    CEffectDialogBase::OnCancel();
 }
 
 // A click on the button already checked writes nothing, but still counts

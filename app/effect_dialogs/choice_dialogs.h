@@ -27,6 +27,7 @@ class CLevelFilterDialog : public CEffectDialogBase {
     DECLARE_DYNAMIC(CLevelFilterDialog)
 public:
     BOOL OnInitDialog() override;
+    void OnCancel() override;
     int GetStrength() const;
 
 protected:
@@ -37,6 +38,7 @@ protected:
     void OnLevel(UINT nID);
 
     BRED_OP *m_levelOp;
+    int m_savedStrength = 1;
     int (*m_readLevel)(BRED_OP *);
     void (*m_setLevel)(BRED_OP *, int);
     DECLARE_MESSAGE_MAP()

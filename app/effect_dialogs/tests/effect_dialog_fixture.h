@@ -34,6 +34,15 @@ using panels_test::process;
 using panels_test::whenShown;
 using panels_test::widgetOf;
 
+// Clicks a radio button or check box on its mark, where a click always
+// lands (its middle may lie past its short text).
+inline void clickMark(const CWnd *dialog, UINT id)
+{
+    QWidget *widget = itemOf(dialog, id);
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(6, widget->height() / 2));
+    process();
+}
+
 // The picture as a stack of what was performed on it (the operation's
 // name and opacity at that moment).
 class PICTURE_MODEL_HOST : public EFFECT_DIALOG_HOST {
