@@ -13,6 +13,7 @@
 #include "editor/session.h"
 #include "foundation/error_slots.h"
 #include "paint/graphist_gi_op.h"
+#include "pixels/color.h"
 #include "platform/message_host.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,23 @@ public:
     void beginProgress(const char *) override { ++progressOpen; }
     void closeProgress() override { --progressOpen; }
     void resetOpList() override { ++opListResets; }
+    void showBackgroundColor(uint32_t rgb) override { shownBackgrounds.push_back(rgb); }
+    // With a palette colour set, picking acts as the Colors palette does:
+    // it makes that the session's background colour while it is open, and
+    // answers `picked`.  Otherwise the stand-in's colour dialog answers.
+    Boolean pickColor(CWnd *parent, uint32_t initial, uint32_t *chosen) override
+    {
+        pickedFrom.push_back(initial);
+        if (!paletteColor)
+            return EFFECT_DIALOG_HOST::pickColor(parent, initial, chosen);
+        if (SESSION *session = SESSION::current(); session != nullptr) {
+            RGB_COLOR color(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+            color.setRGB(0.0f, 0.0f, 1.0f);
+            session->setBackgroundColor(&color);
+        }
+        *chosen = picked;
+        return TRUE;
+    }
 
     std::vector<RESULT> standing;
     // The opacity of each re-rendering of a recorded operation.
@@ -94,6 +112,10 @@ public:
     int progressOpen = 0;
     int opListResets = 0;
     Boolean suspended = FALSE;
+    bool paletteColor = false;
+    uint32_t picked = 0;
+    std::vector<uint32_t> pickedFrom;
+    std::vector<uint32_t> shownBackgrounds;
 };
 
 class EffectDialogFixture : public ::testing::Test {
