@@ -5,6 +5,8 @@
 #include "app/effect_dialogs/effect_dialog_base.h"
 #include "app/effect_dialogs/effect_dialog_factory.h"
 #include "app/panels/tests/modal_steps.h"
+#include "app/effect_dialogs/parameter_dialogs.h"
+#include "effects/brighten_op.h"
 #include "effects/library_start_up.h"
 #include "effects/negative_effect.h"
 #include "picture/picture/picture.h"
@@ -12,12 +14,14 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 namespace {
 
 using panels_test::click;
+using panels_test::retype;
 using panels_test::whenShown;
 
 // The library's operation hosts answer from the session, as in the program:
@@ -93,6 +97,63 @@ TEST_F(EffectDialogSession, ApplyChangesThePicturesPixelsAndOkKeepsThem)
     });
     EXPECT_EQ(dialog->DoModal(), IDOK);
     EXPECT_TRUE(negativeOf(before, pixelsOf(picture)));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+// The image a preview control shows.
+std::vector<uint32_t> imageOf(CPixStorePreview &preview)
+{
+    CDIBSection *image = preview.GetImage();
+    if (image == nullptr)
+        return {};
+    return std::vector<uint32_t>(image->Bits(), image->Bits() + size_t(image->Width()) * size_t(image->Height()));
+}
+
+// The previews show the picture reduced into the Before item: the After
+// control follows every accepted keystroke, the Before control keeps the
+// picture's pixels, and the opacity is no part of the preview.
+TEST_F(EffectDialogSession, TheAfterPreviewFollowsTheSettingsAndTheBeforePreviewStays)
+{
+    PICTURE *picture = openPicture();
+    ASSERT_NE(picture, nullptr);
+    const std::vector<uint8_t> pixels = pixelsOf(picture);
+    CView *view = nullptr;
+    for (CMDIChildWnd *child : frame->MDIChildren())
+        view = child->GetActiveView();
+    BRIGHTEN_OP op;
+    op.setAmount(1);
+    CBrightenDialog dialog(&op, view, TRUE, nullptr);
+    whenShown<CEffectDialogBase>([&](CEffectDialogBase &d) {
+        CBeforeAfterPreview &preview = d.GetPreview();
+        ASSERT_TRUE(preview.HasStore());
+        // A 24 x 16 picture in a larger item: shown whole, at its own scale
+        // at most.
+        uint32_t width = 0, height = 0;
+        preview.GetStore()->viewSize(&width, &height);
+        EXPECT_FLOAT_EQ(d.GetPreviewScale(), std::min(float(width) / 24.0f, float(height) / 16.0f));
+        const std::vector<uint32_t> before = imageOf(preview.GetBefore());
+        ASSERT_FALSE(before.empty());
+        const std::vector<uint32_t> dim = imageOf(preview.GetAfter());
+        retype(&d, IDC_EFFECT_PARAMETER, "80");
+        const std::vector<uint32_t> bright = imageOf(preview.GetAfter());
+        EXPECT_NE(bright, dim);
+        EXPECT_EQ(imageOf(preview.GetBefore()), before);
+        // Brighter in green, channel by channel, wherever it can be.
+        size_t brighter = 0;
+        for (size_t i = 0; i < bright.size() && i < before.size(); ++i)
+            brighter += ((bright[i] >> 8) & 0xFF) > ((before[i] >> 8) & 0xFF) ? 1 : 0;
+        EXPECT_GT(brighter, bright.size() / 2);
+        // Going back to the first setting gives the first image again: each
+        // refresh starts from the picture's pixels.
+        retype(&d, IDC_EFFECT_PARAMETER, "1");
+        EXPECT_EQ(imageOf(preview.GetAfter()), dim);
+        retype(&d, IDC_EFFECT_OPACITY_EDIT, "40");
+        EXPECT_EQ(imageOf(preview.GetAfter()), dim);
+        click(&d, IDCANCEL);
+    });
+    dialog.DoModal();
+    // The preview never touched the picture.
+    EXPECT_EQ(pixelsOf(picture), pixels);
     EXPECT_TRUE(messages.shown.empty());
 }
 
