@@ -10,6 +10,10 @@
 #include "app/effect_dialogs/effect_dialog_host.h"
 #include "editor/session.h"
 #include "effects/effect_op.h"
+#include "effects/stroke_effect_op.h"
+#include "geometry/brushes/brush.h"
+#include "geometry/brushes/ellipse_brush.h"
+#include "paint/brush_box.h"
 #include "foundation/error_slots.h"
 #include "paint/graphist_gi_op.h"
 #include "picture/op_bases/bred_op.h"
@@ -93,6 +97,8 @@ CEffectDialogBase::CEffectDialogBase(BRED_OP *op, UINT nIDTemplate, CWnd *pParen
         const float percent = (opacity + 0.005f) * 100.0f;
         m_opacity = !(percent >= 0.0f) ? 0 : percent >= 100.0f ? 100 : int(percent);
     }
+    if (GRAPHIST_GI_OP *painting = paintingOf(m_op); painting != nullptr)
+        painting->viewUserBrush(&m_savedBrush[0], &m_savedBrush[1], &m_savedBrush[2]);
     if (m_op != nullptr) {
         OP_RASTER_MGR *mgr = nullptr;
         m_op->duplicate(nullptr, &m_savedOp, nullptr);
@@ -192,6 +198,52 @@ void CEffectDialogBase::UpdatePreviews()
         m_preview.ShowEffect(effect);
     if (EFFECT *effect = previewEffectOf(m_effectOp); effect != nullptr)
         m_preview.ShowEffect(effect);
+}
+
+void CEffectDialogBase::GetBrushSettings(int *column, int *category, int *row, int *edgePercent)
+{
+    GEOM_INTERP *interp = nullptr;
+    float opacity = 0.0f;
+    BRED_OP *carried = nullptr;
+    if (auto *host = dynamic_cast<STROKE_EFFECT_OP *>(m_op); host != nullptr)
+        host->viewBrushAndEffect(&interp, &opacity, &carried);
+    if (errorPending())
+        showPendingDocviewError();
+    uint8_t foundColumn = 0, foundCategory = 3, foundRow = 0;
+    auto *ellipse = dynamic_cast<ELLIPSE_BRUSH *>(interp);
+    if (ellipse == nullptr || !CBrushBox::instance().findBrush(ellipse, &foundColumn, &foundCategory, &foundRow))
+        foundCategory = 3;
+    *column = foundCategory == 3 ? 6 : foundColumn;
+    *category = foundCategory;
+    *row = foundRow;
+    float edge = 0.0f;
+    if (auto *brush = dynamic_cast<BRUSH *>(interp); brush != nullptr)
+        brush->viewEdgeFactor(&edge);
+    const float percent = edge * 100.0f;
+    *edgePercent = !(percent >= 0.0f) ? 0 : percent > 1.0e6f ? 1000000 : int(percent);
+}
+
+// The brush chosen goes into the host, which carries it into the effect.
+void CEffectDialogBase::OnBrushOptions()
+{
+    if (m_effectOp == nullptr)
+        return;
+    EFFECT_DIALOG_HOST::BRUSH_SETTINGS current, chosen;
+    GetBrushSettings(&current.column, &current.category, &current.row, &current.percent);
+    if (!effectDialogHost().runBrushOptions(this, current, &chosen))
+        return;
+    if (GRAPHIST_GI_OP *painting = paintingOf(m_op); painting != nullptr) {
+        painting->setUserBrush(int16_t(chosen.column), int16_t(chosen.category), int16_t(chosen.row));
+        // Only a recorded operation holds a brush of its own.
+        if (!errorPending() && IsRecorded())
+            painting->setBrush(int16_t(chosen.column), int16_t(chosen.category), int16_t(chosen.row));
+        if (auto *brush = dynamic_cast<BRUSH *>(painting->viewInterp()); brush != nullptr && !errorPending())
+            brush->setEdgeFactor(float(chosen.percent) * 0.01f);
+    }
+    if (errorPending())
+        showPendingDocviewError();
+    m_brushChosen = TRUE;
+    m_modified = TRUE;
 }
 
 // The picker may change the session's background colour while it is open
@@ -309,10 +361,15 @@ void CEffectDialogBase::RestoreSettings()
         saved->_copyEffectTo(op);
     } else if (GRAPHIST_GI_OP *painting = paintingOf(m_op), *savedPainting = paintingOf(m_savedOp);
                painting != nullptr && savedPainting != nullptr) {
-        // A host keeps its effect; the dialog wrote only its opacity.
+        // A host keeps its effect; the dialog wrote only its opacity and
+        // brush.
         float opacity = 1.0f;
         savedPainting->viewOpacity(&opacity);
         painting->setOpacity(opacity);
+        // A duplicate does not carry the user's brush: the one the host had
+        // when the dialog opened goes back.
+        if (m_brushChosen)
+            painting->setUserBrush(m_savedBrush[0], m_savedBrush[1], m_savedBrush[2]);
     }
     if (errorPending())
         showPendingDocviewError();

@@ -63,6 +63,9 @@ public:
     static void ReadIntEdit(CIntEdit &edit, int nMin, int nMax, int &value, CSliderBar *pSlider);
     static void ReadAngleEdit(CIntEdit &edit, int &value, CAngleDial *pDial);
     static void ReadFloatEdit(CFloatEdit &edit, float fMin, float fMax, float &value, CSliderBar *pSlider);
+    // The host's brush as the brush table places it (a brush outside the
+    // table: category 3, column 6) and its edge factor in percent.
+    void GetBrushSettings(int *column, int *category, int *row, int *edgePercent);
 
     // Whether the operation is recorded in a picture file.
     BOOL IsRecorded() const;
@@ -77,7 +80,7 @@ public:
 protected:
     void OnApply();
     void OnChangeOpacity();
-    void OnBrushOptions() {}
+    void OnBrushOptions();
     // The swatch of the dialog's background colour: the picked colour
     // becomes the dialog's, never the session's.
     void OnBackgroundColor();
@@ -97,6 +100,10 @@ protected:
     int m_editGuard = 1;
     float m_previewScale = 1.0f;
     CWnd *m_brushButton = nullptr;
+    // The host's brush when the dialog opened, for Cancel once another was
+    // chosen.
+    int16_t m_savedBrush[3] = {0, 0, 0};
+    BOOL m_brushChosen = FALSE;
     std::string m_caption;
     bool m_hasCaption = false;
     BOOL m_okRefused = FALSE;

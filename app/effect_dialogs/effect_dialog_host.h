@@ -38,6 +38,17 @@ public:
     // FALSE when the choice was cancelled.  The stand-in's colour dialog
     // unless the shell offers its Colors palette.
     virtual Boolean pickColor(CWnd *parent, uint32_t initial, uint32_t *picked);
+    // The Effect Brush Options dialog of the brush palettes, modal over the
+    // effect dialog, showing `current`; TRUE when it ended with OK and a
+    // change, `chosen` then holds the brush and the spacing.  Without the
+    // palettes nothing can be chosen.
+    struct BRUSH_SETTINGS {
+        int column = 0;
+        int category = 0;
+        int row = 0;
+        int percent = 0;  // edge factor, or spacing when chosen
+    };
+    virtual Boolean runBrushOptions(CWnd *, const BRUSH_SETTINGS &, BRUSH_SETTINGS *) { return FALSE; }
 };
 
 // The host in force: the installed one, else the session's.

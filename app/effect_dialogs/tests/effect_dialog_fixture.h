@@ -23,6 +23,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,19 @@ public:
     uint32_t picked = 0;
     std::vector<uint32_t> pickedFrom;
     std::vector<uint32_t> shownBackgrounds;
+
+    // The brush options dialog: what it was shown, and its answer (none:
+    // cancelled).
+    Boolean runBrushOptions(CWnd *, const BRUSH_SETTINGS &current, BRUSH_SETTINGS *chosen) override
+    {
+        brushShown.push_back(current);
+        if (!brushAnswer)
+            return FALSE;
+        *chosen = *brushAnswer;
+        return TRUE;
+    }
+    std::vector<BRUSH_SETTINGS> brushShown;
+    std::optional<BRUSH_SETTINGS> brushAnswer;
 };
 
 class EffectDialogFixture : public ::testing::Test {
