@@ -126,7 +126,17 @@ CEffectDialogBase::CEffectDialogBase(BRED_OP *op, UINT nIDTemplate, CWnd *pParen
 
 CEffectDialogBase::~CEffectDialogBase() { delete m_savedOp; }
 
-BOOL CEffectDialogBase::IsRecorded() const { return m_op != nullptr && m_op->viewFile() != nullptr; }
+// An operation the picture recorded carries the mark from then on; it has
+// a file only once the picture has written it.
+BOOL CEffectDialogBase::IsRecorded() const
+{
+    if (m_op == nullptr)
+        return FALSE;
+    if (m_op->viewFile() != nullptr)
+        return TRUE;
+    GRAPHIST_GI_OP *painting = paintingOf(m_op);
+    return painting != nullptr && painting->isRecorded();
+}
 
 BOOL CEffectDialogBase::OnInitDialog()
 {

@@ -18,9 +18,8 @@ public:
     // Performs through the session; an error stays pending.
     virtual void performOp(BRED_OP *op);
     // Re-renders an operation recorded in the picture in place, with its
-    // current settings (the union of its old and new bounds); an error
-    // stays pending.  The session cannot yet re-render one operation in
-    // place, so the default refuses rather than record a second copy.
+    // current settings (the union of its old and new bounds), never
+    // recording it a second time; an error stays pending.
     virtual void rerenderRecordedOp(PICTURE *picture, BRED_OP *op);
     // Takes back the last performance on the picture; an error stays pending.
     virtual void undo(PICTURE *picture);

@@ -9,6 +9,10 @@
 #include "effects/brighten_op.h"
 #include "effects/library_start_up.h"
 #include "effects/negative_effect.h"
+#include "foundation/pers_linked_list.h"
+#include "picture/objects/graphic.h"
+#include "picture/objects/op_layer.h"
+#include "picture/objects/picture_lists.h"
 #include "picture/picture/picture.h"
 #include "pixels/pix_store.h"
 
@@ -16,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -155,6 +160,69 @@ TEST_F(EffectDialogSession, TheAfterPreviewFollowsTheSettingsAndTheBeforePreview
     // The preview never touched the picture.
     EXPECT_EQ(pixelsOf(picture), pixels);
     EXPECT_TRUE(messages.shown.empty());
+}
+
+} // namespace
+
+namespace {
+
+// The lens editor's case: an operation recorded in the picture, opened
+// over the main frame, is re-rendered in place with its new opacity, and
+// Cancel re-renders it as it was; the picture records nothing new.
+TEST_F(EffectDialogSession, ARecordedOperationIsReRenderedInPlace)
+{
+    PICTURE *picture = openPicture();
+    ASSERT_NE(picture, nullptr);
+    const std::vector<uint8_t> before = pixelsOf(picture);
+    CView *view = nullptr;
+    for (CMDIChildWnd *child : frame->MDIChildren())
+        view = child->GetActiveView();
+    NEGATIVE_OP prototype;
+    std::unique_ptr<CEffectDialogBase> first = makeEffectDialog(&prototype, view, TRUE, nullptr);
+    whenShown<CEffectDialogBase>([](CEffectDialogBase &d) { click(&d, IDOK); });
+    first->DoModal();
+    ASSERT_TRUE(negativeOf(before, pixelsOf(picture)));
+    // The operation the perform recorded: the last of the current layer's
+    // last graphic.
+    OP_LAYER *layer = nullptr;
+    viewCurrOpLayer(picture, &layer);
+    ASSERT_NE(layer, nullptr);
+    GRAPHIC_LIST *graphics = nullptr;
+    layer->viewGraphicList(&graphics);
+    ASSERT_NE(graphics, nullptr);
+    GRAPHIC *graphic = nullptr;
+    Boolean found = FALSE;
+    graphics->viewLast(&graphic, &found);
+    ASSERT_TRUE(found);
+    PERS_OBJECT *last = nullptr;
+    graphic->viewOpList()->viewLast(&last, &found);
+    auto *recorded = dynamic_cast<NEGATIVE_OP *>(last);
+    ASSERT_NE(recorded, nullptr);
+    const int32_t opsBefore = graphic->viewOpList()->viewCount();
+    CEffectDialogBase dialog(recorded, IDD_EFFECT_PLAIN, frame, 0, 0, TRUE, nullptr, "Negative");
+    EXPECT_TRUE(dialog.IsRecorded());
+    EXPECT_FALSE(dialog.IsModified());
+    whenShown<CEffectDialogBase>([&](CEffectDialogBase &d) {
+        retype(&d, IDC_EFFECT_OPACITY_EDIT, "50");
+        click(&d, IDC_EFFECT_APPLY);
+        // Half of the negative over the picture: every colour byte near the
+        // middle.
+        const std::vector<uint8_t> half = pixelsOf(picture);
+        ASSERT_EQ(half.size(), before.size());
+        for (size_t i = 0; i < half.size(); ++i)
+            if (i % 4 != 0 && std::abs(int(half[i]) - 127) > 2) {
+                ADD_FAILURE() << "byte " << i << " is " << int(half[i]);
+                break;
+            }
+        click(&d, IDCANCEL);
+    });
+    dialog.DoModal();
+    EXPECT_TRUE(negativeOf(before, pixelsOf(picture)));
+    EXPECT_EQ(graphic->viewOpList()->viewCount(), opsBefore);
+    float opacity = 0.0f;
+    recorded->viewOpacity(&opacity);
+    EXPECT_FLOAT_EQ(opacity, 1.0f);
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text;
 }
 
 } // namespace
