@@ -6,6 +6,7 @@
 
 #include "app/controls/slider_bar.h"
 #include "app/effect_dialogs/effect_dialog_factory.h"
+#include "app/effect_dialogs/angle_dialogs.h"
 #include "app/effect_dialogs/parameter_dialogs.h"
 #include "effects/add_noise_effect.h"
 #include "effects/average.h"
@@ -243,6 +244,16 @@ TEST_F(EffectDialogFactory, TypedNumbersReachTheOperationAtOnceAndOkChecksTheRan
              op.setWindowSize(15);
          }),
          "2", "4", held<DIFFUSE_OP>(diffuseWindowOf), 27.0f, "4", false, 2365},
+        // Another setting changed: the angle is stored as it was.
+        {"Emboss 200 kept", made<EMBOSS_OP>([](EMBOSS_OP &op) { op.setEmbossParams(200, 2, 100, 0); }), "2", "3",
+         held<EMBOSS_OP>(embossAngleOf), 200.0f, "3", false, IDC_EMBOSS_DEPTH},
+        // Corrected to the bound while typing; the bound reaches the window.
+        {"Diffuse distance 12",
+         made<DIFFUSE_OP>([](DIFFUSE_OP &op) {
+             op.setBlockSize(3);
+             op.setWindowSize(15);
+         }),
+         "2", "12", held<DIFFUSE_OP>(diffuseWindowOf), 63.0f, "10", false, 2365},
         {"Pointillize density 2000", made<POINTILLIZE_OP>(), nullptr, "2000", held<POINTILLIZE_OP>(densityOf),
          1000.0f, "1000", true},
     };
