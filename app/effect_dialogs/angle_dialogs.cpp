@@ -36,31 +36,12 @@ int storedAngle(int shown) { return shown < 0 ? shown + 360 : shown; }
 
 namespace {
 
-// A spin button over its buddy edit, with a range and a position.
-void tieSpin(CSpinButtonCtrl &spin, CWnd *dialog, UINT spinId, CWnd &buddy, int low, int high, int position)
-{
-    if (!spin.SubclassDlgItem(spinId, dialog))
-        return;
-    spin.SetRange32(low, high);
-    spin.SetBuddy(&buddy);
-    spin.SetPos(position);
-}
-
 void tieWheel(CAngleDial &wheel, CWnd *dialog, int angle)
 {
     if (!wheel.SubclassItem(dialog, IDC_ANGLE_WHEEL))
         return;
     wheel.m_editId = IDC_ANGLE_EDIT;
     wheel.SetAngle(float(angle));
-}
-
-// A setter's failure is shown; answers whether the change may go on.
-bool settled()
-{
-    if (!errorPending())
-        return true;
-    showPendingDocviewError();
-    return false;
 }
 
 } // namespace
@@ -94,9 +75,9 @@ BOOL CEmbossDialog::OnInitDialog()
         !m_depthEdit.SubclassItem(IDC_EMBOSS_DEPTH, this, 1, 5, FALSE, FALSE) ||
         !m_intensityEdit.SubclassItem(IDC_EMBOSS_INTENSITY, this, 0, 1000, FALSE, FALSE))
         return FALSE;
-    tieSpin(m_angleSpin, this, IDC_ANGLE_SPIN, m_angleEdit, -180, 180, m_angle);
-    tieSpin(m_depthSpin, this, IDC_EMBOSS_DEPTH_SPIN, m_depthEdit, 1, 5, m_depth);
-    tieSpin(m_intensitySpin, this, IDC_EMBOSS_INTENSITY_SPIN, m_intensityEdit, 0, 1000, m_intensity);
+    TieSpin(m_angleSpin, IDC_ANGLE_SPIN, m_angleEdit, -180, 180, m_angle);
+    TieSpin(m_depthSpin, IDC_EMBOSS_DEPTH_SPIN, m_depthEdit, 1, 5, m_depth);
+    TieSpin(m_intensitySpin, IDC_EMBOSS_INTENSITY_SPIN, m_intensityEdit, 0, 1000, m_intensity);
     tieWheel(m_wheel, this, m_angle);
     const int styleButton = m_style == 1 ? IDC_EMBOSS_GRAY : m_style == 2 ? IDC_EMBOSS_COLOR : IDC_EMBOSS_NORMAL;
     for (int button : {IDC_EMBOSS_NORMAL, IDC_EMBOSS_GRAY, IDC_EMBOSS_COLOR})
@@ -108,7 +89,7 @@ BOOL CEmbossDialog::OnInitDialog()
 void CEmbossDialog::Store()
 {
     m_embossOp->setEmbossParams(storedAngle(m_angle), m_depth, m_intensity, m_style);
-    if (settled())
+    if (SetterSucceeded())
         MarkChanged(TRUE);
 }
 
@@ -185,9 +166,9 @@ BOOL CMotionBlurDialog::OnInitDialog()
     if (!m_angleEdit.SubclassItem(IDC_ANGLE_EDIT, this, -180, 180, TRUE, FALSE) ||
         !m_offsetEdit.SubclassItem(IDC_MOTION_OFFSET, this, 1, 255, FALSE, FALSE))
         return FALSE;
-    tieSpin(m_angleSpin, this, IDC_ANGLE_SPIN, m_angleEdit, -180, 180, m_angle);
+    TieSpin(m_angleSpin, IDC_ANGLE_SPIN, m_angleEdit, -180, 180, m_angle);
     m_angleSpin.m_nNotifyID = IDC_ANGLE_SPIN;
-    tieSpin(m_offsetSpin, this, IDC_MOTION_OFFSET_SPIN, m_offsetEdit, 1, 255, m_offset);
+    TieSpin(m_offsetSpin, IDC_MOTION_OFFSET_SPIN, m_offsetEdit, 1, 255, m_offset);
     tieWheel(m_wheel, this, m_angle);
     // The two groups' ids interleave: each button is set by itself.
     CheckDlgButton(IDC_MOTION_UNIFORM, m_uniform ? BST_CHECKED : BST_UNCHECKED);
@@ -209,7 +190,7 @@ void CMotionBlurDialog::OnChangeOffset()
         return;
     ReadIntEdit(m_offsetEdit, 1, 255, m_offset, nullptr);
     Store();
-    if (settled())
+    if (SetterSucceeded())
         MarkChanged(TRUE);
 }
 
@@ -221,7 +202,7 @@ void CMotionBlurDialog::OnChangeAngle()
         return;
     ReadAngleEdit(m_angleEdit, m_angle, &m_wheel);
     Store();
-    if (settled() && !m_spinning)
+    if (SetterSucceeded() && !m_spinning)
         MarkChanged(TRUE);
 }
 
@@ -229,7 +210,7 @@ void CMotionBlurDialog::OnBlend()
 {
     m_uniform = IsDlgButtonChecked(IDC_MOTION_UNIFORM) ? TRUE : FALSE;
     Store();
-    if (settled())
+    if (SetterSucceeded())
         MarkChanged(TRUE);
 }
 
@@ -237,7 +218,7 @@ void CMotionBlurDialog::OnDirection()
 {
     m_nonDirectional = IsDlgButtonChecked(IDC_MOTION_DIRECTIONAL) ? FALSE : TRUE;
     Store();
-    if (settled())
+    if (SetterSucceeded())
         MarkChanged(TRUE);
 }
 

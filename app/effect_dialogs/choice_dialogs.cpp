@@ -81,11 +81,8 @@ void CLevelFilterDialog::OnLevel(UINT nID)
 {
     CheckRadioButton(IDC_EFFECT_LEVEL_PLAIN, IDC_EFFECT_LEVEL_MORE, int(nID));
     m_setLevel(m_levelOp, nID == IDC_EFFECT_LEVEL_MORE ? 2 : 1);
-    if (errorPending()) {
-        showPendingDocviewError();
-        return;
-    }
-    MarkChanged(TRUE);
+    if (SetterSucceeded())
+        MarkChanged(TRUE);
 }
 
 CBlurDialog::CBlurDialog(BLUR_OP *op, CWnd *pParent, BOOL bApplyAllowed, BRED_OP *host)
@@ -133,9 +130,6 @@ void CDeinterlaceDialog::OnField(UINT nID)
     default: m_interpolate = TRUE; break;
     }
     m_deinterlaceOp->setParams(m_eliminateEven ? FALSE : TRUE, m_interpolate);
-    if (errorPending()) {
-        showPendingDocviewError();
-        return;
-    }
-    MarkChanged(TRUE);
+    if (SetterSucceeded())
+        MarkChanged(TRUE);
 }

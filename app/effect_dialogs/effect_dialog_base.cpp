@@ -436,6 +436,23 @@ void CEffectDialogBase::OnIntEditChanged(UINT nID, int &value, int nMin, int nMa
     }
 }
 
+void CEffectDialogBase::TieSpin(CSpinButtonCtrl &spin, UINT nSpinId, CWnd &buddy, int nLow, int nHigh, int nPos)
+{
+    if (!spin.SubclassDlgItem(int(nSpinId), this))
+        return;
+    spin.SetRange32(nLow, nHigh);
+    spin.SetBuddy(&buddy);
+    spin.SetPos(nPos);
+}
+
+BOOL CEffectDialogBase::SetterSucceeded()
+{
+    if (!errorPending())
+        return TRUE;
+    showPendingDocviewError();
+    return FALSE;
+}
+
 void CEffectDialogBase::ReadIntEdit(CIntEdit &edit, int nMin, int nMax, int &value, CSliderBar *pSlider)
 {
     edit.SetRange(nMin, nMax);

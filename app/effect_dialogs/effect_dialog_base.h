@@ -67,6 +67,11 @@ public:
     // table: category 3, column 6) and its edge factor in percent.
     void GetBrushSettings(int *column, int *category, int *row, int *edgePercent);
 
+    // A spin button over its buddy edit, with its range and position.
+    void TieSpin(CSpinButtonCtrl &spin, UINT nSpinId, CWnd &buddy, int nLow, int nHigh, int nPos);
+    // After an operation's setter: a failure is shown, and answers FALSE.
+    static BOOL SetterSucceeded();
+
     // Whether the operation is recorded in a picture file.
     BOOL IsRecorded() const;
     BOOL IsApplied() const { return m_applied; }

@@ -212,10 +212,8 @@ BOOL CIntParameterDialog::OnInitDialog()
             m_slider.CreateFromItem(IDC_EFFECT_PARAMETER_SLIDER, this, parameter.maximum, parameter.minimum,
                                     m_value[i]);
             m_slider.SetBuddyEdit(int(editIds[i]), m_value[i]);
-        } else if (m_spin[i].SubclassDlgItem(spinIds[i], this)) {
-            m_spin[i].SetRange32(parameter.minimum, parameter.maximum);
-            m_spin[i].SetBuddy(&m_edit[i]);
-            m_spin[i].SetPos(m_value[i]);
+        } else {
+            TieSpin(m_spin[i], spinIds[i], m_edit[i], parameter.minimum, parameter.maximum, m_value[i]);
         }
     }
     // From here on an edit change is the user's.
@@ -231,11 +229,8 @@ void CIntParameterDialog::OnChangeParameter(int index)
     ReadIntEdit(m_edit[index], parameter.minimum, parameter.maximum, m_value[index],
                 parameter.slider ? &m_slider : nullptr);
     parameter.write(m_paramOp, m_value[index]);
-    if (errorPending()) {
-        showPendingDocviewError();
-        return;
-    }
-    MarkChanged(TRUE);
+    if (SetterSucceeded())
+        MarkChanged(TRUE);
 }
 
 void CIntParameterDialog::OnOK()

@@ -49,23 +49,6 @@ namespace {
 constexpr float MIN_RADIUS = 0.1f;
 constexpr float MAX_RADIUS = 250.0f;
 
-void tieSpinTo(CSpinButtonCtrl &spin, CWnd *dialog, UINT spinId, CWnd &buddy, int low, int high, int position)
-{
-    if (!spin.SubclassDlgItem(spinId, dialog))
-        return;
-    spin.SetRange32(low, high);
-    spin.SetBuddy(&buddy);
-    spin.SetPos(position);
-}
-
-bool noSetterError()
-{
-    if (!errorPending())
-        return true;
-    showPendingDocviewError();
-    return false;
-}
-
 } // namespace
 
 // ---- Gaussian Blur
@@ -115,7 +98,7 @@ void CGaussianBlurDialog::OnChangeRadius()
         return;
     ReadFloatEdit(m_radiusEdit, MIN_RADIUS, MAX_RADIUS, m_radius, nullptr);
     m_blurOp->setRadius(m_radius);
-    if (noSetterError() && !m_spinning)
+    if (SetterSucceeded() && !m_spinning)
         MarkChanged(TRUE);
 }
 
@@ -130,7 +113,7 @@ void CGaussianBlurDialog::OnSpinStep(NMHDR *header, LRESULT *result)
     // Arrives as an edit change.
     ShowRadius();
     m_blurOp->setRadius(m_radius);
-    noSetterError();
+    SetterSucceeded();
     *result = 0;
 }
 
@@ -187,8 +170,8 @@ BOOL CDiffuseDialog::OnInitDialog()
     if (!m_distanceEdit.SubclassItem(IDC_DIFFUSE_DISTANCE, this, 0, 10, FALSE, FALSE) ||
         !m_sizeEdit.SubclassItem(IDC_DIFFUSE_SIZE, this, 1, 5, FALSE, FALSE))
         return FALSE;
-    tieSpinTo(m_distanceSpin, this, IDC_DIFFUSE_DISTANCE_SPIN, m_distanceEdit, 0, 10, m_distance);
-    tieSpinTo(m_sizeSpin, this, IDC_DIFFUSE_SIZE_SPIN, m_sizeEdit, 1, 5, m_size);
+    TieSpin(m_distanceSpin, IDC_DIFFUSE_DISTANCE_SPIN, m_distanceEdit, 0, 10, m_distance);
+    TieSpin(m_sizeSpin, IDC_DIFFUSE_SIZE_SPIN, m_sizeEdit, 1, 5, m_size);
     CheckRadioButton(IDC_DIFFUSE_NORMAL, IDC_DIFFUSE_DARKER, int(IDC_DIFFUSE_NORMAL) + m_mode);
     m_ready = TRUE;
     return TRUE;
@@ -198,7 +181,7 @@ void CDiffuseDialog::OnMode(UINT nID)
 {
     m_mode = int(nID - IDC_DIFFUSE_NORMAL);
     m_diffuseOp->setMode(m_mode == 2 ? -1 : m_mode);
-    if (noSetterError())
+    if (SetterSucceeded())
         MarkChanged(TRUE);
 }
 
@@ -220,7 +203,7 @@ bool CDiffuseDialog::ReadClamped(CIntEdit &edit, int nMin, int nMax, int &value)
 void CDiffuseDialog::StoreWindow()
 {
     m_diffuseOp->setWindowSize((2 * m_distance + 1) * m_size);
-    if (noSetterError())
+    if (SetterSucceeded())
         MarkChanged(TRUE);
 }
 
@@ -236,7 +219,7 @@ void CDiffuseDialog::OnChangeSize()
     if (!ReadClamped(m_sizeEdit, 1, 5, m_size))
         return;
     m_diffuseOp->setBlockSize(m_size);
-    if (noSetterError())
+    if (SetterSucceeded())
         StoreWindow();
 }
 
@@ -278,7 +261,7 @@ CPointillizeDialog::CPointillizeDialog(POINTILLIZE_OP *op, CWnd *pParent, BOOL b
             op->setBackgroundColor(background);
             m_pointBackground = colorRefOf(background);
         }
-        noSetterError();
+        SetterSucceeded();
     }
 }
 
@@ -299,9 +282,9 @@ BOOL CPointillizeDialog::OnInitDialog()
         !m_varianceEdit.SubclassItem(IDC_POINT_VARIANCE, this, 0, 128, FALSE, FALSE) ||
         !m_pointSizeEdit.SubclassItem(IDC_POINT_SIZE, this, 2, 64, FALSE, FALSE))
         return FALSE;
-    tieSpinTo(m_densitySpin, this, IDC_POINT_DENSITY_SPIN, m_densityEdit, 1, 1000, m_density);
-    tieSpinTo(m_varianceSpin, this, IDC_POINT_VARIANCE_SPIN, m_varianceEdit, 0, 128, m_variance);
-    tieSpinTo(m_pointSizeSpin, this, IDC_POINT_SIZE_SPIN, m_pointSizeEdit, 2, 64, m_pointSize);
+    TieSpin(m_densitySpin, IDC_POINT_DENSITY_SPIN, m_densityEdit, 1, 1000, m_density);
+    TieSpin(m_varianceSpin, IDC_POINT_VARIANCE_SPIN, m_varianceEdit, 0, 128, m_variance);
+    TieSpin(m_pointSizeSpin, IDC_POINT_SIZE_SPIN, m_pointSizeEdit, 2, 64, m_pointSize);
     if (m_pointSwatch.SubclassItem(this, IDC_POINT_BACKGROUND))
         m_pointSwatch.SetColor(m_pointBackground);
     m_ready = TRUE;
@@ -310,7 +293,7 @@ BOOL CPointillizeDialog::OnInitDialog()
 
 bool CPointillizeDialog::Settled()
 {
-    if (!noSetterError())
+    if (!SetterSucceeded())
         return false;
     MarkChanged(TRUE);
     return true;

@@ -11,6 +11,7 @@
 #include "app/effect_dialogs/effect_dialog_host.h"
 #include "app/panels/tests/modal_steps.h"
 #include "editor/session.h"
+#include "effects/gaussian_blur.h"
 #include "foundation/error_slots.h"
 #include "paint/graphist_gi_op.h"
 #include "pixels/color.h"
@@ -43,6 +44,14 @@ inline void clickMark(const CWnd *dialog, UINT id)
     QWidget *widget = itemOf(dialog, id);
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(6, widget->height() / 2));
     process();
+}
+
+inline float blurRadiusOf(GAUSSIAN_BLUR_OP &op)
+{
+    GEOM_INTERP *interp = nullptr;
+    float radius = 0.0f;
+    op.viewAttributes(&interp, &radius);
+    return radius;
 }
 
 // The picture as a stack of what was performed on it (the operation's

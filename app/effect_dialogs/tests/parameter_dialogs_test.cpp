@@ -170,13 +170,6 @@ float densityOf(POINTILLIZE_OP &op)
     op.viewAttributes(&size, &density, &variance, &color, &overlap, &interp);
     return float(density);
 }
-float radiusOf(GAUSSIAN_BLUR_OP &op)
-{
-    GEOM_INTERP *interp = nullptr;
-    float radius = 0.0f;
-    op.viewAttributes(&interp, &radius);
-    return radius;
-}
 
 template <class OP>
 std::function<BRED_OP *()> made(std::function<void(OP &)> set = nullptr)
@@ -236,7 +229,7 @@ TEST_F(EffectDialogFactory, TypedNumbersReachTheOperationAtOnceAndOkChecksTheRan
          made<MOTION_BLUR_OP>([](MOTION_BLUR_OP &op) { op.setMotionParams(11, 270, 0, 1); }), "-90", "45",
          held<MOTION_BLUR_OP>(motionAngleOf), 45.0f, "45", false},
         {"Gaussian Blur 300", made<GAUSSIAN_BLUR_OP>([](GAUSSIAN_BLUR_OP &op) { op.setRadius(2.0f); }), "2.0",
-         "300", held<GAUSSIAN_BLUR_OP>(radiusOf), 250.0f, "250.0", true},
+         "300", held<GAUSSIAN_BLUR_OP>(blurRadiusOf), 250.0f, "250.0", true},
         // Distance 4 with blocks of 3: a window of 9 blocks.
         {"Diffuse distance 4",
          made<DIFFUSE_OP>([](DIFFUSE_OP &op) {

@@ -50,13 +50,6 @@ protected:
     }
 };
 
-float blurRadiusOf(GAUSSIAN_BLUR_OP &op)
-{
-    GEOM_INTERP *interp = nullptr;
-    float radius = 0.0f;
-    op.viewAttributes(&interp, &radius);
-    return radius;
-}
 
 TEST_F(RadiusModeDialogs, TheGaussianSpinStepsByTenthsWithinItsRange)
 {
@@ -133,6 +126,23 @@ TEST_F(RadiusModeDialogs, HoldingAnArrowRendersThePreviewOnceOnRelease)
             op.viewAttributes(&interp, &distance, &angle, &blend, &centred);
             EXPECT_NE(blend, 0);
             EXPECT_EQ(dialog.renders, 2);
+            // The wheel pressed on its left and dragged to its top: the
+            // operation follows, the preview waits for the release.
+            QWidget *wheel = itemOf(&dialog, IDC_ANGLE_WHEEL);
+            const QPoint left(1, wheel->height() / 2), top(wheel->width() / 2, 1);
+            QTest::mousePress(wheel, Qt::LeftButton, Qt::NoModifier, left);
+            process();
+            op.viewAttributes(&interp, &distance, &angle, &blend, &centred);
+            EXPECT_EQ(angle, 180);
+            QTest::mouseMove(wheel, top);
+            process();
+            op.viewAttributes(&interp, &distance, &angle, &blend, &centred);
+            EXPECT_EQ(angle, 90);
+            EXPECT_EQ(dialog.GetDlgItemText(IDC_ANGLE_EDIT), "90");
+            EXPECT_EQ(dialog.renders, 2);
+            QTest::mouseRelease(wheel, Qt::LeftButton, Qt::NoModifier, top);
+            process();
+            EXPECT_EQ(dialog.renders, 3);
             click(&dialog, IDCANCEL);
         });
         dialog.DoModal();
