@@ -19,8 +19,10 @@ void CBeforeAfterPreview::CloseStore()
         return;
     m_before.Clear(COLORREF(-1));
     m_after.Clear(COLORREF(-1));
-    SESSION *session = SESSION::current();
-    discardScratchStore(session != nullptr ? session->viewScratchManager() : nullptr, m_store);
+    // The store is the session's scratch store: a session already gone
+    // took it down with its other scratch files.
+    if (SESSION *session = SESSION::current(); session != nullptr)
+        discardScratchStore(session->viewScratchManager(), m_store);
     m_store = nullptr;
     if (errorPending())
         showPendingDocviewError();
