@@ -8,11 +8,17 @@
 #include "app/controls/angle_dial.h"
 #include "app/docview/docview_host.h"
 #include "app/effect_dialogs/effect_dialog_host.h"
+#include "editor/session.h"
 #include "effects/effect_op.h"
+#include "effects/stroke_effect_op.h"
+#include "geometry/brushes/brush.h"
+#include "geometry/brushes/ellipse_brush.h"
+#include "paint/brush_box.h"
 #include "foundation/error_slots.h"
 #include "paint/graphist_gi_op.h"
 #include "picture/op_bases/bred_op.h"
 #include "picture/picture/picture.h"
+#include "pixels/color.h"
 
 #include <cmath>
 
@@ -22,11 +28,38 @@ BEGIN_MESSAGE_MAP(CEffectDialogBase, CDialog)
     ON_BN_CLICKED(IDC_EFFECT_APPLY, OnApply)
     ON_EN_CHANGE(IDC_EFFECT_OPACITY_EDIT, OnChangeOpacity)
     ON_BN_CLICKED(IDC_EFFECT_BRUSH_OPTIONS, OnBrushOptions)
+    ON_STN_CLICKED(IDC_EFFECT_BACKGROUND, OnBackgroundColor)
 END_MESSAGE_MAP()
 
 namespace {
 
 GRAPHIST_GI_OP *paintingOf(BRED_OP *op) { return dynamic_cast<GRAPHIST_GI_OP *>(op); }
+
+// The effect an operation shows in the previews; null for one that is no
+// effect operation.
+EFFECT *previewEffectOf(BRED_OP *op)
+{
+    auto *effectOp = dynamic_cast<EFFECT_OP *>(op);
+    return effectOp != nullptr && effectOp->isEffect() ? effectOp->viewEffect() : nullptr;
+}
+
+COLORREF sessionBackground()
+{
+    COLOR *color = nullptr;
+    if (SESSION *session = SESSION::current(); session != nullptr)
+        session->viewBackgroundColor(&color);
+    return colorRefOf(color);
+}
+
+void setSessionBackground(COLORREF rgb)
+{
+    SESSION *session = SESSION::current();
+    if (session == nullptr)
+        return;
+    RGB_COLOR color(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    setColorFromRef(&color, rgb);
+    session->setBackgroundColor(&color);
+}
 
 // Skipped: the operation or the graphic that holds it carries the skip mark.
 bool isSkipped(BRED_OP *op)
@@ -64,6 +97,8 @@ CEffectDialogBase::CEffectDialogBase(BRED_OP *op, UINT nIDTemplate, CWnd *pParen
         const float percent = (opacity + 0.005f) * 100.0f;
         m_opacity = !(percent >= 0.0f) ? 0 : percent >= 100.0f ? 100 : int(percent);
     }
+    if (GRAPHIST_GI_OP *painting = paintingOf(m_op); painting != nullptr)
+        painting->viewUserBrush(&m_savedBrush[0], &m_savedBrush[1], &m_savedBrush[2]);
     if (m_op != nullptr) {
         OP_RASTER_MGR *mgr = nullptr;
         m_op->duplicate(nullptr, &m_savedOp, nullptr);
@@ -91,7 +126,17 @@ CEffectDialogBase::CEffectDialogBase(BRED_OP *op, UINT nIDTemplate, CWnd *pParen
 
 CEffectDialogBase::~CEffectDialogBase() { delete m_savedOp; }
 
-BOOL CEffectDialogBase::IsRecorded() const { return m_op != nullptr && m_op->viewFile() != nullptr; }
+// An operation the picture recorded carries the mark from then on; it has
+// a file only once the picture has written it.
+BOOL CEffectDialogBase::IsRecorded() const
+{
+    if (m_op == nullptr)
+        return FALSE;
+    if (m_op->viewFile() != nullptr)
+        return TRUE;
+    GRAPHIST_GI_OP *painting = paintingOf(m_op);
+    return painting != nullptr && painting->isRecorded();
+}
 
 BOOL CEffectDialogBase::OnInitDialog()
 {
@@ -108,6 +153,7 @@ BOOL CEffectDialogBase::InitDialogItems()
     CDialog::OnInitDialog();
     if (m_hasCaption)
         SetWindowText(m_caption.c_str());
+    InitPreviews();
     if (CWnd *apply = GetDlgItem(IDC_EFFECT_APPLY); apply != nullptr) {
         const bool refused = !m_applyAllowed || m_constructionFailed ||
                              effectDialogHost().isSuspended(m_picture) || isSkipped(m_effectOp) || isSkipped(m_op);
@@ -123,7 +169,26 @@ BOOL CEffectDialogBase::InitDialogItems()
     m_brushButton = GetDlgItem(IDC_EFFECT_BRUSH_OPTIONS);
     if (m_brushButton != nullptr)
         m_brushButton->ShowWindow(m_effectOp != nullptr ? SW_SHOW : SW_HIDE);
+    if (GetDlgItem(IDC_EFFECT_BACKGROUND) != nullptr) {
+        m_savedBackground = sessionBackground();
+        if (!IsRecorded())
+            m_backgroundColor = m_savedBackground;
+        if (m_backgroundSwatch.SubclassItem(this, IDC_EFFECT_BACKGROUND))
+            m_backgroundSwatch.SetColor(m_backgroundColor);
+    }
     return TRUE;
+}
+
+void CEffectDialogBase::InitPreviews()
+{
+    if (m_beforeId == 0 || m_afterId == 0)
+        return;
+    BRED_OP *shown = previewEffectOf(m_op) != nullptr ? m_op : previewEffectOf(m_effectOp) != nullptr ? m_effectOp
+                                                                                                      : nullptr;
+    if (shown == nullptr)
+        return;
+    m_previewScale = m_preview.Create(m_picture, this, m_beforeId, m_afterId);
+    m_preview.ShowEffect(previewEffectOf(shown));
 }
 
 void CEffectDialogBase::DoDataExchange(CDataExchange *pDX)
@@ -135,7 +200,82 @@ void CEffectDialogBase::DoDataExchange(CDataExchange *pDX)
     }
 }
 
-void CEffectDialogBase::UpdatePreviews() {}
+void CEffectDialogBase::UpdatePreviews()
+{
+    if (!m_preview.HasStore())
+        return;
+    if (EFFECT *effect = previewEffectOf(m_op); effect != nullptr)
+        m_preview.ShowEffect(effect);
+    if (EFFECT *effect = previewEffectOf(m_effectOp); effect != nullptr)
+        m_preview.ShowEffect(effect);
+}
+
+void CEffectDialogBase::GetBrushSettings(int *column, int *category, int *row, int *edgePercent)
+{
+    GEOM_INTERP *interp = nullptr;
+    float opacity = 0.0f;
+    BRED_OP *carried = nullptr;
+    if (auto *host = dynamic_cast<STROKE_EFFECT_OP *>(m_op); host != nullptr)
+        host->viewBrushAndEffect(&interp, &opacity, &carried);
+    if (errorPending())
+        showPendingDocviewError();
+    uint8_t foundColumn = 0, foundCategory = 3, foundRow = 0;
+    auto *ellipse = dynamic_cast<ELLIPSE_BRUSH *>(interp);
+    if (ellipse == nullptr || !CBrushBox::instance().findBrush(ellipse, &foundColumn, &foundCategory, &foundRow))
+        foundCategory = 3;
+    *column = foundCategory == 3 ? 6 : foundColumn;
+    *category = foundCategory;
+    *row = foundRow;
+    float edge = 0.0f;
+    if (auto *brush = dynamic_cast<BRUSH *>(interp); brush != nullptr)
+        brush->viewEdgeFactor(&edge);
+    const float percent = edge * 100.0f;
+    *edgePercent = !(percent >= 0.0f) ? 0 : percent > 1.0e6f ? 1000000 : int(percent);
+}
+
+// The brush chosen goes into the host, which carries it into the effect.
+void CEffectDialogBase::OnBrushOptions()
+{
+    if (m_effectOp == nullptr)
+        return;
+    EFFECT_DIALOG_HOST::BRUSH_SETTINGS current, chosen;
+    GetBrushSettings(&current.column, &current.category, &current.row, &current.percent);
+    if (!effectDialogHost().runBrushOptions(this, current, &chosen))
+        return;
+    if (GRAPHIST_GI_OP *painting = paintingOf(m_op); painting != nullptr) {
+        painting->setUserBrush(int16_t(chosen.column), int16_t(chosen.category), int16_t(chosen.row));
+        // Only a recorded operation holds a brush of its own.
+        if (!errorPending() && IsRecorded())
+            painting->setBrush(int16_t(chosen.column), int16_t(chosen.category), int16_t(chosen.row));
+        if (auto *brush = dynamic_cast<BRUSH *>(painting->viewInterp()); brush != nullptr && !errorPending())
+            brush->setEdgeFactor(float(chosen.percent) * 0.01f);
+    }
+    if (errorPending())
+        showPendingDocviewError();
+    m_brushChosen = TRUE;
+    m_modified = TRUE;
+}
+
+// The picker may change the session's background colour while it is open
+// (the Colors palette does): the colour the session had when the dialog
+// opened is put back, in the palettes too.
+void CEffectDialogBase::OnBackgroundColor()
+{
+    EFFECT_DIALOG_HOST &session = effectDialogHost();
+    uint32_t picked = 0;
+    const Boolean chosen = session.pickColor(this, uint32_t(m_backgroundColor), &picked);
+    setSessionBackground(m_savedBackground);
+    session.showBackgroundColor(uint32_t(m_savedBackground));
+    if (errorPending())
+        showPendingDocviewError();
+    if (!chosen)
+        return;
+    m_backgroundColor = COLORREF(picked);
+    m_backgroundSwatch.SetColor(m_backgroundColor);
+    m_modified = TRUE;
+    ParametersChanged();
+    MarkChanged(TRUE);
+}
 
 void CEffectDialogBase::MarkChanged(BOOL bRefresh)
 {
@@ -231,10 +371,15 @@ void CEffectDialogBase::RestoreSettings()
         saved->_copyEffectTo(op);
     } else if (GRAPHIST_GI_OP *painting = paintingOf(m_op), *savedPainting = paintingOf(m_savedOp);
                painting != nullptr && savedPainting != nullptr) {
-        // A host keeps its effect; the dialog wrote only its opacity.
+        // A host keeps its effect; the dialog wrote only its opacity and
+        // brush.
         float opacity = 1.0f;
         savedPainting->viewOpacity(&opacity);
         painting->setOpacity(opacity);
+        // A duplicate does not carry the user's brush: the one the host had
+        // when the dialog opened goes back.
+        if (m_brushChosen)
+            painting->setUserBrush(m_savedBrush[0], m_savedBrush[1], m_savedBrush[2]);
     }
     if (errorPending())
         showPendingDocviewError();
@@ -289,6 +434,23 @@ void CEffectDialogBase::OnIntEditChanged(UINT nID, int &value, int nMin, int nMa
         pSlider->SetPos(value);
         guard = 1;
     }
+}
+
+void CEffectDialogBase::TieSpin(CSpinButtonCtrl &spin, UINT nSpinId, CWnd &buddy, int nLow, int nHigh, int nPos)
+{
+    if (!spin.SubclassDlgItem(int(nSpinId), this))
+        return;
+    spin.SetRange32(nLow, nHigh);
+    spin.SetBuddy(&buddy);
+    spin.SetPos(nPos);
+}
+
+BOOL CEffectDialogBase::SetterSucceeded()
+{
+    if (!errorPending())
+        return TRUE;
+    showPendingDocviewError();
+    return FALSE;
 }
 
 void CEffectDialogBase::ReadIntEdit(CIntEdit &edit, int nMin, int nMax, int &value, CSliderBar *pSlider)

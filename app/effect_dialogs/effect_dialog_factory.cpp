@@ -1,15 +1,33 @@
 #include "app/effect_dialogs/effect_dialog_factory.h"
 
+#include "app/effect_dialogs/angle_dialogs.h"
+#include "app/effect_dialogs/choice_dialogs.h"
 #include "app/effect_dialogs/parameter_dialogs.h"
+#include "app/effect_dialogs/radius_mode_dialogs.h"
 #include "effects/add_noise_effect.h"
+#include "effects/average.h"
+#include "effects/blur_sharpen_ops.h"
+#include "effects/brighten_op.h"
 #include "effects/contrast_effect.h"
 #include "effects/convert_to_gray_effect.h"
+#include "effects/de_interlace_effect.h"
 #include "effects/edge_effects.h"
+#include "effects/emboss.h"
 #include "effects/equalize_effect.h"
+#include "effects/gaussian_blur.h"
+#include "effects/motion_blur.h"
 #include "effects/negative_effect.h"
 #include "effects/radial_distortions.h"
+#include "effects/rank_effects.h"
+#include "effects/reduce_effect.h"
+#include "effects/stylise_crystallise.h"
+#include "effects/stylise_diffuse.h"
 #include "effects/stylise_mosaic.h"
+#include "effects/stylise_photo_grain.h"
+#include "effects/stylise_pointillise.h"
+#include "effects/trace_contours.h"
 #include "effects/video_color_effect.h"
+#include "paint/erase_op.h"
 
 namespace {
 
@@ -41,17 +59,61 @@ const char *plainEffectCaption(BRED_OP *op)
     return nullptr;
 }
 
+namespace {
+
+using DIALOG_MAKER = std::unique_ptr<CEffectDialogBase> (*)(BRED_OP *op, CWnd *pParent, BOOL bApplyAllowed,
+                                                            BRED_OP *host);
+
+template <class DIALOG, class OP>
+std::unique_ptr<CEffectDialogBase> makeDialogOf(BRED_OP *op, CWnd *pParent, BOOL bApplyAllowed, BRED_OP *host)
+{
+    auto *typed = dynamic_cast<OP *>(op);
+    return typed != nullptr ? std::make_unique<DIALOG>(typed, pParent, bApplyAllowed, host) : nullptr;
+}
+
+// Erase has no previews and no host.
+std::unique_ptr<CEffectDialogBase> makeEraseDialog(BRED_OP *op, CWnd *pParent, BOOL bApplyAllowed, BRED_OP *)
+{
+    auto *erase = dynamic_cast<ERASE_OP *>(op);
+    return erase != nullptr ? std::make_unique<CEraseDialog>(erase, pParent, bApplyAllowed) : nullptr;
+}
+
+const DIALOG_MAKER dialogMakers[] = {
+    makeDialogOf<CAddNoiseDialog, ADD_NOISE_OP>,
+    makeDialogOf<CAverageDialog, AVERAGE_OP>,
+    makeDialogOf<CMaximumDialog, MAXIMUM_OP>,
+    makeDialogOf<CMedianDialog, MEDIAN_OP>,
+    makeDialogOf<CMinimumDialog, MINIMUM_OP>,
+    makeDialogOf<CMosaicDialog, MOSAIC_OP>,
+    makeDialogOf<CReduceDialog, REDUCE_OP>,
+    makeDialogOf<CCrystallizeDialog, CRYSTALIZE_OP>,
+    makeDialogOf<CPhotoGrainDialog, PHOTOGRAIN_OP>,
+    makeDialogOf<CBrightenDialog, BRIGHTEN_OP>,
+    makeDialogOf<CDarkenDialog, DARKEN_OP>,
+    makeDialogOf<CContrastDialog, CONTRAST_OP>,
+    makeDialogOf<CDespeckleDialog, DESPECKLE_OP>,
+    makeDialogOf<CTraceContoursDialog, TRACE_CONTOURS_OP>,
+    makeDialogOf<CBlurDialog, BLUR_OP>,
+    makeDialogOf<CSharpenDialog, SHARPEN_OP>,
+    makeDialogOf<CDeinterlaceDialog, DE_INTERLACE_OP>,
+    makeDialogOf<CEmbossDialog, EMBOSS_OP>,
+    makeDialogOf<CMotionBlurDialog, MOTION_BLUR_OP>,
+    makeDialogOf<CGaussianBlurDialog, GAUSSIAN_BLUR_OP>,
+    makeDialogOf<CDiffuseDialog, DIFFUSE_OP>,
+    makeDialogOf<CPointillizeDialog, POINTILLIZE_OP>,
+    makeEraseDialog,
+};
+
+} // namespace
+
 std::unique_ptr<CEffectDialogBase> makeEffectDialog(BRED_OP *op, CWnd *pParent, BOOL bApplyAllowed, BRED_OP *host)
 {
     if (op == nullptr)
         return nullptr;
     if (const char *caption = plainEffectCaption(op); caption != nullptr)
         return std::make_unique<CEffectDialogBase>(op, IDD_EFFECT_PLAIN, pParent, 0, 0, bApplyAllowed, host, caption);
-    if (auto *noise = dynamic_cast<ADD_NOISE_OP *>(op); noise != nullptr)
-        return std::make_unique<CAddNoiseDialog>(noise, pParent, bApplyAllowed, host);
-    if (auto *contrast = dynamic_cast<CONTRAST_OP *>(op); contrast != nullptr)
-        return std::make_unique<CContrastDialog>(contrast, pParent, bApplyAllowed, host);
-    if (auto *mosaic = dynamic_cast<MOSAIC_OP *>(op); mosaic != nullptr)
-        return std::make_unique<CMosaicDialog>(mosaic, pParent, bApplyAllowed, host);
+    for (DIALOG_MAKER make : dialogMakers)
+        if (std::unique_ptr<CEffectDialogBase> dialog = make(op, pParent, bApplyAllowed, host); dialog != nullptr)
+            return dialog;
     return nullptr;
 }

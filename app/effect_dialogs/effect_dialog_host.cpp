@@ -1,7 +1,10 @@
 #include "app/effect_dialogs/effect_dialog_host.h"
 
+#include "app/afx/afx_common_dlg.h"
+#include "editor/picture_state_ops.h"
 #include "editor/session.h"
 #include "foundation/error_slots.h"
+#include "picture/objects/graphic.h"
 #include "picture/picture/picture.h"
 
 namespace {
@@ -23,10 +26,20 @@ void EFFECT_DIALOG_HOST::performOp(BRED_OP *op)
         session->performOp(op);
 }
 
-void EFFECT_DIALOG_HOST::rerenderRecordedOp(PICTURE *, BRED_OP *)
+// Through the editor: the graphic that holds the operation replays over
+// the union of what the operation covered and covers now.
+void EFFECT_DIALOG_HOST::rerenderRecordedOp(PICTURE *picture, BRED_OP *op)
 {
-    reportError(ERR_INVALID_INVOCATION, "A recorded operation cannot be re-rendered in place here",
-                "EFFECT_DIALOG_HOST::rerenderRecordedOp( )");
+    SESSION *session = SESSION::current();
+    auto *graphic = op != nullptr ? dynamic_cast<GRAPHIC *>(op->viewRef1()) : nullptr;
+    if (session == nullptr || picture == nullptr || graphic == nullptr) {
+        reportInvalidInvocation("EFFECT_DIALOG_HOST::rerenderRecordedOp( )");
+        return;
+    }
+    MODIFY_OP_OP modify;
+    modify.setTarget(picture, graphic, op);
+    if (!errorPending())
+        session->performOp(&modify);
 }
 
 void EFFECT_DIALOG_HOST::undo(PICTURE *picture)
@@ -53,6 +66,15 @@ void EFFECT_DIALOG_HOST::closeProgress()
 {
     if (SESSION *session = SESSION::current(); session != nullptr)
         session->closeProgress();
+}
+
+Boolean EFFECT_DIALOG_HOST::pickColor(CWnd *parent, uint32_t initial, uint32_t *picked)
+{
+    CColorDialog dialog(COLORREF(initial), 0, parent);
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    *picked = uint32_t(dialog.GetColor());
+    return TRUE;
 }
 
 EFFECT_DIALOG_HOST &effectDialogHost() { return installedEffectHost != nullptr ? *installedEffectHost : sessionHost; }

@@ -7,6 +7,7 @@
 #include "foundation/types.h"
 
 class BRED_OP;
+class CWnd;
 class PICTURE;
 
 class EFFECT_DIALOG_HOST {
@@ -17,9 +18,8 @@ public:
     // Performs through the session; an error stays pending.
     virtual void performOp(BRED_OP *op);
     // Re-renders an operation recorded in the picture in place, with its
-    // current settings (the union of its old and new bounds); an error
-    // stays pending.  The session cannot yet re-render one operation in
-    // place, so the default refuses rather than record a second copy.
+    // current settings (the union of its old and new bounds), never
+    // recording it a second time; an error stays pending.
     virtual void rerenderRecordedOp(PICTURE *picture, BRED_OP *op);
     // Takes back the last performance on the picture; an error stays pending.
     virtual void undo(PICTURE *picture);
@@ -30,6 +30,24 @@ public:
     // The shell's panels: none without a shell.
     virtual void resetOpList() {}
     virtual void releaseTexture() {}
+    // Shows the session's background colour (0x00BBGGRR) in the Tools and
+    // Colors palettes where they are visible.
+    virtual void showBackgroundColor(uint32_t) {}
+    // A colour chosen by the user, starting from `initial` (0x00BBGGRR);
+    // FALSE when the choice was cancelled.  The stand-in's colour dialog
+    // unless the shell offers its Colors palette.
+    virtual Boolean pickColor(CWnd *parent, uint32_t initial, uint32_t *picked);
+    // The Effect Brush Options dialog of the brush palettes, modal over the
+    // effect dialog, showing `current`; TRUE when it ended with OK and a
+    // change, `chosen` then holds the brush and the spacing.  Without the
+    // palettes nothing can be chosen.
+    struct BRUSH_SETTINGS {
+        int column = 0;
+        int category = 0;
+        int row = 0;
+        int percent = 0;  // edge factor, or spacing when chosen
+    };
+    virtual Boolean runBrushOptions(CWnd *, const BRUSH_SETTINGS &, BRUSH_SETTINGS *) { return FALSE; }
 };
 
 // The host in force: the installed one, else the session's.

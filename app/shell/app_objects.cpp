@@ -1,5 +1,6 @@
 #include "app/shell/app_objects.h"
 
+#include "effects/library_start_up.h"
 #include "formats/custom_file_select.h"
 #include "paint/brush_box.h"
 #include "pixels/color.h"
@@ -31,6 +32,9 @@ APP_OBJECTS::APP_OBJECTS()
     std::unique_ptr<RGB_COLOR> white(newDefaultColor(1.0f, 1.0f, 1.0f));
     foreground = black.release();
     background = white.release();
+    // Before the application makes its session.
+    startUp = new LIBRARY_START_UP;
+    startUp->install();
     theAppObjects = this;
 }
 
@@ -38,6 +42,8 @@ APP_OBJECTS::~APP_OBJECTS()
 {
     if (theAppObjects == this)
         theAppObjects = nullptr;
+    // Uninstalls itself.
+    delete startUp;
     delete background;
     delete foreground;
 }

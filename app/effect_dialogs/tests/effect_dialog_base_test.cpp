@@ -171,6 +171,40 @@ TEST_F(EffectDialogBase, WithAHostTheBrushButtonShowsAndCancelRestoresTheHostsOp
     EXPECT_FLOAT_EQ(opacity, 0.6f);
 }
 
+// The brush button shows the host's brush to the brush options and
+// stores what they chose into the host; a cancelled choice changes
+// nothing.
+TEST_F(EffectDialogBase, TheBrushButtonStoresTheChosenBrushIntoTheHost)
+{
+    STROKE_EFFECT_OP host;
+    host.setUserBrush(1, 1, 1);
+    CEffectDialogBase dialog(&op, IDD_EFFECT_PLAIN, mainFrame, 0, 0, TRUE, &host, "Negative");
+    whenShown<CEffectDialogBase>([this, &host](CEffectDialogBase &d) {
+        click(&d, IDC_EFFECT_BRUSH_OPTIONS);
+        EXPECT_FALSE(d.IsModified());
+        picture.brushAnswer = EFFECT_DIALOG_HOST::BRUSH_SETTINGS{4, 2, 3, 50};
+        click(&d, IDC_EFFECT_BRUSH_OPTIONS);
+        EXPECT_TRUE(d.IsModified());
+        int16_t column = 0, category = 0, row = 0;
+        host.viewUserBrush(&column, &category, &row);
+        EXPECT_EQ(column, 4);
+        EXPECT_EQ(category, 2);
+        EXPECT_EQ(row, 3);
+        click(&d, IDCANCEL);
+    });
+    dialog.DoModal();
+    ASSERT_EQ(picture.brushShown.size(), 2u);
+    // A brush the table does not hold.
+    EXPECT_EQ(picture.brushShown[0].category, 3);
+    EXPECT_EQ(picture.brushShown[0].column, 6);
+    // Cancel put the host's brush back.
+    int16_t column = 0, category = 0, row = 0;
+    host.viewUserBrush(&column, &category, &row);
+    EXPECT_EQ(column, 1);
+    EXPECT_EQ(category, 1);
+    EXPECT_EQ(row, 1);
+}
+
 TEST_F(EffectDialogBase, OpacityOutOfRangeAtOkIsRefusedWithTheRangeMessageAndClamped)
 {
     run(&op, view, [this](CEffectDialogBase &d) {

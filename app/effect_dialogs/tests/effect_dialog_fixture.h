@@ -11,8 +11,10 @@
 #include "app/effect_dialogs/effect_dialog_host.h"
 #include "app/panels/tests/modal_steps.h"
 #include "editor/session.h"
+#include "effects/gaussian_blur.h"
 #include "foundation/error_slots.h"
 #include "paint/graphist_gi_op.h"
+#include "pixels/color.h"
 #include "platform/message_host.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,23 @@ using panels_test::retype;
 using panels_test::process;
 using panels_test::whenShown;
 using panels_test::widgetOf;
+
+// Clicks a radio button or check box on its mark, where a click always
+// lands (its middle may lie past its short text).
+inline void clickMark(const CWnd *dialog, UINT id)
+{
+    QWidget *widget = itemOf(dialog, id);
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(6, widget->height() / 2));
+    process();
+}
+
+inline float blurRadiusOf(GAUSSIAN_BLUR_OP &op)
+{
+    GEOM_INTERP *interp = nullptr;
+    float radius = 0.0f;
+    op.viewAttributes(&interp, &radius);
+    return radius;
+}
 
 // The picture as a stack of what was performed on it (the operation's
 // name and opacity at that moment).
@@ -75,6 +95,23 @@ public:
     void beginProgress(const char *) override { ++progressOpen; }
     void closeProgress() override { --progressOpen; }
     void resetOpList() override { ++opListResets; }
+    void showBackgroundColor(uint32_t rgb) override { shownBackgrounds.push_back(rgb); }
+    // With a palette colour set, picking acts as the Colors palette does:
+    // it makes that the session's background colour while it is open, and
+    // answers `picked`.  Otherwise the stand-in's colour dialog answers.
+    Boolean pickColor(CWnd *parent, uint32_t initial, uint32_t *chosen) override
+    {
+        pickedFrom.push_back(initial);
+        if (!paletteColor)
+            return EFFECT_DIALOG_HOST::pickColor(parent, initial, chosen);
+        if (SESSION *session = SESSION::current(); session != nullptr) {
+            RGB_COLOR color(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+            color.setRGB(0.0f, 0.0f, 1.0f);
+            session->setBackgroundColor(&color);
+        }
+        *chosen = picked;
+        return TRUE;
+    }
 
     std::vector<RESULT> standing;
     // The opacity of each re-rendering of a recorded operation.
@@ -85,6 +122,23 @@ public:
     int progressOpen = 0;
     int opListResets = 0;
     Boolean suspended = FALSE;
+    bool paletteColor = false;
+    uint32_t picked = 0;
+    std::vector<uint32_t> pickedFrom;
+    std::vector<uint32_t> shownBackgrounds;
+
+    // The brush options dialog: what it was shown, and its answer (none:
+    // cancelled).
+    Boolean runBrushOptions(CWnd *, const BRUSH_SETTINGS &current, BRUSH_SETTINGS *chosen) override
+    {
+        brushShown.push_back(current);
+        if (!brushAnswer)
+            return FALSE;
+        *chosen = *brushAnswer;
+        return TRUE;
+    }
+    std::vector<BRUSH_SETTINGS> brushShown;
+    std::optional<BRUSH_SETTINGS> brushAnswer;
 };
 
 class EffectDialogFixture : public ::testing::Test {

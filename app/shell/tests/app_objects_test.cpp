@@ -1,11 +1,16 @@
 // The application-wide objects: built once, reachable while they live, the
 // colour pair black over white.
 #include "app/shell/app_objects.h"
+#include "editor/session.h"
+#include "editor/session_start_up.h"
 #include "formats/custom_file_select.h"
+#include "paint/graphist_gi_op.h"
 #include "paint/brush_box.h"
 #include "pixels/color.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -31,6 +36,20 @@ TEST(AppObjects, BuiltOnceReachableWhileTheyLiveAndTheColourPairIsBlackOverWhite
         }
     }
     EXPECT_EQ(APP_OBJECTS::current(), nullptr);
+}
+
+// A session made while the objects live can perform painting and effect
+// operations: their host answers from it.
+TEST(AppObjects, ASessionMadeWhileTheyLiveHasTheOperationsHost)
+{
+    {
+        APP_OBJECTS objects;
+        auto session = std::make_unique<SESSION>(0, nullptr);
+        EXPECT_NE(GRAPHIST_GI_OP_HOST::current(), nullptr);
+        session.reset();
+        EXPECT_EQ(GRAPHIST_GI_OP_HOST::current(), nullptr);
+    }
+    EXPECT_EQ(SESSION_START_UP::current(), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,228 @@
+// The effect dialogs over a real session and picture window: what Apply
+// and OK leave in the pixels the picture shows when the session's own host
+// performs.
+#include "app/docview/tests/doc_fixture.h"
+#include "app/effect_dialogs/effect_dialog_base.h"
+#include "app/effect_dialogs/effect_dialog_factory.h"
+#include "app/panels/tests/modal_steps.h"
+#include "app/effect_dialogs/parameter_dialogs.h"
+#include "effects/brighten_op.h"
+#include "effects/library_start_up.h"
+#include "effects/negative_effect.h"
+#include "foundation/pers_linked_list.h"
+#include "picture/objects/graphic.h"
+#include "picture/objects/op_layer.h"
+#include "picture/objects/picture_lists.h"
+#include "picture/picture/picture.h"
+#include "pixels/pix_store.h"
+
+#include <QTest>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using panels_test::click;
+using panels_test::retype;
+using panels_test::whenShown;
+
+// The library's operation hosts answer from the session, as in the program:
+// installed before the fixture makes its session.
+struct INSTALLED_START_UP {
+    INSTALLED_START_UP() { startUp.install(); }
+    LIBRARY_START_UP startUp;
+};
+
+class EffectDialogSession : public DocFixture {
+protected:
+    INSTALLED_START_UP startUp;
+    // The pixels the picture shows, RGBA bytes row by row.
+    static std::vector<uint8_t> pixelsOf(PICTURE *picture)
+    {
+        PIX_STORE *store = nullptr;
+        picture->viewDisplayPixStore(&store);
+        std::vector<uint8_t> bytes;
+        if (store == nullptr)
+            return bytes;
+        BBOX box;
+        store->viewBBox(box);
+        char *buffer = nullptr;
+        store->viewPixelBuffer(OTYPE_RGBA, box, &buffer, TRUE, FALSE);
+        if (buffer == nullptr)
+            return bytes;
+        const size_t count = size_t(box.right - box.left + 1) * size_t(box.bottom - box.top + 1) * 4;
+        bytes.assign(reinterpret_cast<uint8_t *>(buffer), reinterpret_cast<uint8_t *>(buffer) + count);
+        PIX_STORE::deletePixelBuffer(buffer);
+        return bytes;
+    }
+    PICTURE *openPicture()
+    {
+        const std::string path = writeImage("effect.bmp", 24, 16, "BMP");
+        CDocument *doc = templateOf(159)->OpenDocumentFile(path.c_str(), TRUE);
+        EXPECT_NE(doc, nullptr);
+        PICTURE *picture = nullptr;
+        session->viewCurrentPicture(&picture);
+        return picture;
+    }
+    panels_test::MODAL_WATCHDOG watchdog;
+};
+
+// Negative turns every colour byte c into 255 - c and keeps alpha.
+bool negativeOf(const std::vector<uint8_t> &before, const std::vector<uint8_t> &after)
+{
+    if (before.size() != after.size() || before.empty())
+        return false;
+    for (size_t i = 0; i < before.size(); ++i) {
+        const bool alpha = i % 4 == 0;
+        if (after[i] != (alpha ? before[i] : uint8_t(255 - before[i])))
+            return false;
+    }
+    return true;
+}
+
+TEST_F(EffectDialogSession, ApplyChangesThePicturesPixelsAndOkKeepsThem)
+{
+    PICTURE *picture = openPicture();
+    ASSERT_NE(picture, nullptr);
+    const std::vector<uint8_t> before = pixelsOf(picture);
+    ASSERT_FALSE(before.empty());
+    NEGATIVE_OP op;
+    CView *view = nullptr;
+    for (CMDIChildWnd *child : frame->MDIChildren())
+        view = child->GetActiveView();
+    ASSERT_NE(view, nullptr);
+    std::unique_ptr<CEffectDialogBase> dialog = makeEffectDialog(&op, view, TRUE, nullptr);
+    whenShown<CEffectDialogBase>([&](CEffectDialogBase &d) {
+        click(&d, IDC_EFFECT_APPLY);
+        EXPECT_TRUE(negativeOf(before, pixelsOf(picture)));
+        click(&d, IDOK);
+    });
+    EXPECT_EQ(dialog->DoModal(), IDOK);
+    EXPECT_TRUE(negativeOf(before, pixelsOf(picture)));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+// The image a preview control shows.
+std::vector<uint32_t> imageOf(CPixStorePreview &preview)
+{
+    CDIBSection *image = preview.GetImage();
+    if (image == nullptr)
+        return {};
+    return std::vector<uint32_t>(image->Bits(), image->Bits() + size_t(image->Width()) * size_t(image->Height()));
+}
+
+// The previews show the picture reduced into the Before item: the After
+// control follows every accepted keystroke, the Before control keeps the
+// picture's pixels, and the opacity is no part of the preview.
+TEST_F(EffectDialogSession, TheAfterPreviewFollowsTheSettingsAndTheBeforePreviewStays)
+{
+    PICTURE *picture = openPicture();
+    ASSERT_NE(picture, nullptr);
+    const std::vector<uint8_t> pixels = pixelsOf(picture);
+    CView *view = nullptr;
+    for (CMDIChildWnd *child : frame->MDIChildren())
+        view = child->GetActiveView();
+    BRIGHTEN_OP op;
+    op.setAmount(1);
+    CBrightenDialog dialog(&op, view, TRUE, nullptr);
+    whenShown<CEffectDialogBase>([&](CEffectDialogBase &d) {
+        CBeforeAfterPreview &preview = d.GetPreview();
+        ASSERT_TRUE(preview.HasStore());
+        // A 24 x 16 picture in a larger item: shown whole, at its own scale
+        // at most.
+        uint32_t width = 0, height = 0;
+        preview.GetStore()->viewSize(&width, &height);
+        EXPECT_FLOAT_EQ(d.GetPreviewScale(), std::min(float(width) / 24.0f, float(height) / 16.0f));
+        const std::vector<uint32_t> before = imageOf(preview.GetBefore());
+        ASSERT_FALSE(before.empty());
+        const std::vector<uint32_t> dim = imageOf(preview.GetAfter());
+        retype(&d, IDC_EFFECT_PARAMETER, "80");
+        const std::vector<uint32_t> bright = imageOf(preview.GetAfter());
+        EXPECT_NE(bright, dim);
+        EXPECT_EQ(imageOf(preview.GetBefore()), before);
+        // Brighter in green, channel by channel, wherever it can be.
+        size_t brighter = 0;
+        for (size_t i = 0; i < bright.size() && i < before.size(); ++i)
+            brighter += ((bright[i] >> 8) & 0xFF) > ((before[i] >> 8) & 0xFF) ? 1 : 0;
+        EXPECT_GT(brighter, bright.size() / 2);
+        // Going back to the first setting gives the first image again: each
+        // refresh starts from the picture's pixels.
+        retype(&d, IDC_EFFECT_PARAMETER, "1");
+        EXPECT_EQ(imageOf(preview.GetAfter()), dim);
+        retype(&d, IDC_EFFECT_OPACITY_EDIT, "40");
+        EXPECT_EQ(imageOf(preview.GetAfter()), dim);
+        click(&d, IDCANCEL);
+    });
+    dialog.DoModal();
+    // The preview never touched the picture.
+    EXPECT_EQ(pixelsOf(picture), pixels);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+} // namespace
+
+namespace {
+
+// The lens editor's case: an operation recorded in the picture, opened
+// over the main frame, is re-rendered in place with its new opacity, and
+// Cancel re-renders it as it was; the picture records nothing new.
+TEST_F(EffectDialogSession, ARecordedOperationIsReRenderedInPlace)
+{
+    PICTURE *picture = openPicture();
+    ASSERT_NE(picture, nullptr);
+    const std::vector<uint8_t> before = pixelsOf(picture);
+    CView *view = nullptr;
+    for (CMDIChildWnd *child : frame->MDIChildren())
+        view = child->GetActiveView();
+    NEGATIVE_OP prototype;
+    std::unique_ptr<CEffectDialogBase> first = makeEffectDialog(&prototype, view, TRUE, nullptr);
+    whenShown<CEffectDialogBase>([](CEffectDialogBase &d) { click(&d, IDOK); });
+    first->DoModal();
+    ASSERT_TRUE(negativeOf(before, pixelsOf(picture)));
+    // The operation the perform recorded: the last of the current layer's
+    // last graphic.
+    OP_LAYER *layer = nullptr;
+    viewCurrOpLayer(picture, &layer);
+    ASSERT_NE(layer, nullptr);
+    GRAPHIC_LIST *graphics = nullptr;
+    layer->viewGraphicList(&graphics);
+    ASSERT_NE(graphics, nullptr);
+    GRAPHIC *graphic = nullptr;
+    Boolean found = FALSE;
+    graphics->viewLast(&graphic, &found);
+    ASSERT_TRUE(found);
+    PERS_OBJECT *last = nullptr;
+    graphic->viewOpList()->viewLast(&last, &found);
+    auto *recorded = dynamic_cast<NEGATIVE_OP *>(last);
+    ASSERT_NE(recorded, nullptr);
+    const int32_t opsBefore = graphic->viewOpList()->viewCount();
+    CEffectDialogBase dialog(recorded, IDD_EFFECT_PLAIN, frame, 0, 0, TRUE, nullptr, "Negative");
+    EXPECT_TRUE(dialog.IsRecorded());
+    EXPECT_FALSE(dialog.IsModified());
+    whenShown<CEffectDialogBase>([&](CEffectDialogBase &d) {
+        retype(&d, IDC_EFFECT_OPACITY_EDIT, "50");
+        click(&d, IDC_EFFECT_APPLY);
+        // Half of the negative over the picture: every colour byte near the
+        // middle.
+        const std::vector<uint8_t> half = pixelsOf(picture);
+        ASSERT_EQ(half.size(), before.size());
+        for (size_t i = 0; i < half.size(); ++i)
+            if (i % 4 != 0 && std::abs(int(half[i]) - 127) > 2) {
+                ADD_FAILURE() << "byte " << i << " is " << int(half[i]);
+                break;
+            }
+        click(&d, IDCANCEL);
+    });
+    dialog.DoModal();
+    EXPECT_TRUE(negativeOf(before, pixelsOf(picture)));
+    EXPECT_EQ(graphic->viewOpList()->viewCount(), opsBefore);
+    float opacity = 0.0f;
+    recorded->viewOpacity(&opacity);
+    EXPECT_FLOAT_EQ(opacity, 1.0f);
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+}
+
+} // namespace
