@@ -46,6 +46,7 @@ const STRING_ENTRY stringTable[] = {
     {166, "\nImport Image\nImport Image\n\n\nTessaly.Document\nTessaly Document"},
     {1019, "Current"},
     {1159, "Pattern Library"},
+    {1161, "Keyframe"},
     {1162, "Export Image"},
     {3000, "Text\nThis lens will be converted.\nThe appearance of this lens will not change, but its text will no "
            "longer be editable after this operation.\nProceed\tCancel\t"},
@@ -132,6 +133,7 @@ const STRING_ENTRY stringTable[] = {
     {4111, "Pattern\nPlease select a  lens before defining a pattern.\nOK\t"},
     {4118, "Text\nThe font named \"%1\" hasn't been installed in your local fonts folder.\n A default font named "
            "\"Courier New\" will be used to replace the font.\nOK\t"},
+    {4234, "In-between Frames\n Could not be set bigger value. Because of 32767 In-between frames limitation.\nOK\t"},
     {4238, "Replace Text\nThe string to replace can't be empty.\nOK\t"},
     {4500, "Can't find the disk %1."},
     {4607, "Attention!\nPicture redraw is currently suspended. Please enable picture redraw, then exit to the gallery.\nOK\t"},
@@ -174,6 +176,7 @@ const STRING_ENTRY stringTable[] = {
     {5191, "Updating source images..."},
     {5192, "Loading source images..."},
     {5199, "Sc&ale (%):"},
+    {5200, "Done"},
     {5241, "Top"},
     {5242, "Bottom"},
     {5267, "Regular"},
@@ -190,6 +193,7 @@ const STRING_ENTRY stringTable[] = {
     {5320, "Plug-&ins"},
     {5499, "Task in progress..."},
     {5501, "OK"},
+    {6109, "Intermediate Frames"},
     {6120, "Import Animation"},
     {10006, "Suspend/Update"},
     // The application's command prompts (status bar text, then the tip
