@@ -63,6 +63,13 @@ constexpr int PLAYER_CHANNEL_INSET = 8;
 CAnimPreviewDialog::CAnimPreviewDialog(CWnd *pParent, int nDisplayMode)
     : CDialog(IDD_ANIM_PREVIEW, pParent), m_nDisplayMode(nDisplayMode)
 {
+    // The small preview's size before any window stands: its place in the
+    // template.
+    if (const DLG_TEMPLATE *t = findDialogTemplate(IDD_ANIM_PREVIEW))
+        for (size_t i = 0; i < t->count; ++i)
+            if (t->items[i].id == IDC_ANIM_FRAME_VIEW)
+                m_szSmallPreview =
+                    CDialog::DialogUnitsToPixels(t->items[i].x, t->items[i].y, t->items[i].cx, t->items[i].cy).Size();
 }
 
 CAnimPreviewDialog::~CAnimPreviewDialog()
