@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -59,12 +60,26 @@ FIGURES figuresOf(const std::vector<double> &arrivals, const std::vector<int> &p
     f.drops = drops;
     if (arrivals.empty())
         return f;
+    // The worker lowers its pace right after posting the late frame and
+    // restarts its schedule at the frame after it, which it posts at once;
+    // the main thread may read the new pace at either of the two, so the
+    // schedule restarts at whichever came second.
     std::vector<double> late;
     size_t start = 0;
+    double period = 1000.0 / paces[0];
+    size_t pendingStart = SIZE_MAX;
+    double pendingPeriod = period;
     for (size_t k = 0; k < arrivals.size(); ++k) {
-        if (k > 0 && paces[k] != paces[k - 1])
+        if (k > 0 && paces[k] != paces[k - 1]) {
+            const bool nextCloser =
+                k + 1 < arrivals.size() && arrivals[k + 1] - arrivals[k] < arrivals[k] - arrivals[k - 1];
+            pendingStart = nextCloser ? k + 1 : k;
+            pendingPeriod = 1000.0 / paces[k];
+        }
+        if (k == pendingStart) {
             start = k;
-        const double period = 1000.0 / paces[k];
+            period = pendingPeriod;
+        }
         late.push_back(std::fabs(arrivals[k] - (arrivals[start] + double(k - start) * period)));
     }
     double sum = 0;
