@@ -230,6 +230,7 @@ void CJogDial::OnLButtonDown(UINT, CPoint point)
 
 void CJogDial::OnMouseMove(UINT, CPoint point)
 {
+    m_bOverButton = inRect(jogButtonRect(), point);
     if (m_bPressed) {
         const BOOL inside = inRect(jogButtonRect(), point);
         if (inside != m_bShowPressed) {

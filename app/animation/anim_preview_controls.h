@@ -61,6 +61,8 @@ public:
     BOOL IsPressed() const { return m_bPressed; }
     BOOL IsShowingPressed() const { return m_bShowPressed; }
     BOOL IsDraggingKnob() const { return m_bDragging; }
+    // Whether the pointer last rested on the centre button.
+    BOOL IsOverButton() const { return m_bOverButton; }
     // The centre button shows Stop (while playing) or Play.
     BOOL ShowsStop() const;
     // The knob back at rest.
@@ -79,6 +81,7 @@ private:
     BOOL m_bShowPressed = FALSE;
     BOOL m_bDragging = FALSE;
     BOOL m_bPlayingAtPress = FALSE;
+    BOOL m_bOverButton = FALSE;
     DECLARE_MESSAGE_MAP()
 };
 

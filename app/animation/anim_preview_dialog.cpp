@@ -50,6 +50,7 @@ BEGIN_MESSAGE_MAP(CAnimPreviewDialog, CDialog)
     ON_MESSAGE(WM_PLAYBACK_STOPPED, OnPlaybackEnded)
     ON_MESSAGE(WM_PLAYBACK_FRAME, OnPlaybackFrame)
     ON_MESSAGE(WM_PLAYER_LOOP_CHANGED, OnLoopChanged)
+    ON_NOTIFY_EX(TTN_NEEDTEXT, 0, OnToolTipText)
 END_MESSAGE_MAP()
 
 namespace {
@@ -191,6 +192,8 @@ BOOL CAnimPreviewDialog::OnInitDialog()
     m_fromToSlider.SubclassItem(this, IDC_ANIM_FROM_TO);
     m_frameNumber.SubclassItem(this, IDC_ANIM_FRAME_NUMBER);
     m_jogDial.SubclassItem(this, IDC_ANIM_JOG);
+    // The dial's tip depends on whether the pointer rests on its button.
+    AfxSetMouseTracking(&m_jogDial, TRUE);
     m_rewind.SubclassItem(this, IDC_ANIM_REWIND);
     m_forward.SubclassItem(this, IDC_ANIM_FORWARD);
     m_loopButton.SubclassItem(this, IDC_ANIM_LOOP);
@@ -242,6 +245,7 @@ BOOL CAnimPreviewDialog::OnInitDialog()
         }
     m_bWriting = FALSE;
 
+    EnableToolTips(TRUE);
     SetDlgItemText(IDCANCEL, loadString(5200));
     EnablePause(m_bLoop);
     if (CWnd *ok = GetDlgItem(IDC_ANIM_HIDDEN_OK))
@@ -504,6 +508,32 @@ void CAnimPreviewDialog::OnPauseChanged()
     if (typed != m_nPause)
         SetItemNumber(IDC_ANIM_PAUSE, m_nPause);
     m_control.pause.store(m_nPause);
+}
+
+BOOL CAnimPreviewDialog::OnToolTipText(UINT, NMHDR *pHeader, LRESULT *)
+{
+    auto *tip = reinterpret_cast<TOOLTIPTEXT *>(pHeader);
+    if ((tip->uFlags & TTF_IDISHWND) == 0)
+        return FALSE;
+    static const struct {
+        UINT id;
+        const char *text;
+    } tips[] = {
+        {IDC_ANIM_FROM_TO, "From/To Slider"}, {IDC_ANIM_FRAME_SLIDER, "Frame Slider"},
+        {IDC_ANIM_REWIND, "Rewind"},          {IDC_ANIM_FORWARD, "Forward"},
+        {IDC_ANIM_LOOP, "Loop On/Off"},
+    };
+    const UINT id = UINT(reinterpret_cast<CWnd *>(pHeader->idFrom)->GetDlgCtrlID());
+    if (id == IDC_ANIM_JOG) {
+        tip->lpszText = const_cast<char *>(m_jogDial.IsOverButton() ? "Play/Stop" : "Frame Jog Dial");
+        return TRUE;
+    }
+    for (const auto &entry : tips)
+        if (entry.id == id) {
+            tip->lpszText = const_cast<char *>(entry.text);
+            return TRUE;
+        }
+    return FALSE;
 }
 
 // ---- closing

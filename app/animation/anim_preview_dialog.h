@@ -139,6 +139,7 @@ protected:
     LRESULT OnPlaybackEnded(WPARAM wParam, LPARAM lParam);
     LRESULT OnPlaybackFrame(WPARAM wParam, LPARAM lParam);
     LRESULT OnLoopChanged(WPARAM wParam, LPARAM lParam);
+    BOOL OnToolTipText(UINT nID, NMHDR *pHeader, LRESULT *pResult);
 
 private:
     void post(UINT message, WPARAM wParam, LPARAM lParam) override;

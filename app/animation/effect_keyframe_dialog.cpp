@@ -27,6 +27,7 @@ BEGIN_MESSAGE_MAP(CEffectKeyframeDialog, CDialog)
     ON_MESSAGE(WM_THUMBNAIL_SELECT, OnStripSelect)
     ON_MESSAGE(WM_THUMBNAIL_SCROLL, OnStripScroll)
     ON_MESSAGE(WM_THUMBNAIL_DBLCLK, OnStripDoubleClick)
+    ON_NOTIFY_EX(TTN_NEEDTEXT, 0, OnToolTipText)
 END_MESSAGE_MAP()
 
 namespace {
@@ -118,6 +119,7 @@ BOOL CEffectKeyframeDialog::OnInitDialog()
     EnablePauseField();
     m_strip.EnableWindow(m_bEnabled);
     EnableInBetweenFields(TRUE);
+    EnableToolTips(TRUE);
     RefreshFields();
 
     // Where the user left it (the effects sheet keeps its place under the
@@ -449,6 +451,19 @@ LRESULT CEffectKeyframeDialog::OnStripDoubleClick(WPARAM wParam, LPARAM lParam)
     if (AtWorkingVersion())
         SendToFrame(WM_KEYFRAME_EDIT);
     return 0;
+}
+
+BOOL CEffectKeyframeDialog::OnToolTipText(UINT, NMHDR *pHeader, LRESULT *)
+{
+    auto *tip = reinterpret_cast<TOOLTIPTEXT *>(pHeader);
+    if ((tip->uFlags & TTF_IDISHWND) == 0)
+        return FALSE;
+    const UINT id = UINT(reinterpret_cast<CWnd *>(pHeader->idFrom)->GetDlgCtrlID());
+    if (id < IDC_KEYFRAME_INBETWEEN_1 || id > IDC_KEYFRAME_INBETWEEN_3)
+        return FALSE;
+    tip->lpszText = MAKEINTRESOURCE(6109);
+    tip->hinst = AfxGetResourceHandle();
+    return TRUE;
 }
 
 void CEffectKeyframeDialog::OnSessionChange(int32_t changeCode)

@@ -135,6 +135,7 @@ protected:
     LRESULT OnStripSelect(WPARAM wParam, LPARAM lParam);
     LRESULT OnStripScroll(WPARAM wParam, LPARAM lParam);
     LRESULT OnStripDoubleClick(WPARAM wParam, LPARAM lParam);
+    BOOL OnToolTipText(UINT nID, NMHDR *pHeader, LRESULT *pResult);
 
 private:
     void RefreshFields();

@@ -332,6 +332,25 @@ TEST_F(PlayerDialog, DoneEndsAModalRunAndStopsThePlaybackFirst)
     EXPECT_EQ(count, 6);
 }
 
+TEST_F(PlayerDialog, EveryControlNamesItselfInItsTip)
+{
+    makeFrames(3);
+    openPlayer();
+    struct TIP {
+        CWnd *tool;
+        const char *text;
+    };
+    const TIP tips[] = {
+        {&player->m_fromToSlider, "From/To Slider"}, {slider(), "Frame Slider"},
+        {&player->m_rewind, "Rewind"},              {&player->m_forward, "Forward"},
+        {&player->m_loopButton, "Loop On/Off"},      {&player->m_jogDial, "Frame Jog Dial"},
+    };
+    for (const TIP &t : tips)
+        EXPECT_EQ(AfxToolTipTextOf(t.tool), t.text);
+    mouse(&player->m_jogDial, QEvent::MouseMove, {25, 25});
+    EXPECT_EQ(AfxToolTipTextOf(&player->m_jogDial), "Play/Stop");
+}
+
 // The frame number's digits against their golden images.
 // LW_UPDATE_GOLDEN=1 writes them anew.
 std::string animationGolden(const std::string &name)

@@ -334,6 +334,10 @@ TEST_F(KeyframeEditor, EscapeHidesTheEditorAndTheLoopBoxGovernsThePause)
     EXPECT_TRUE(editor->GetLoopOn());
     EXPECT_TRUE(editor->GetDlgItem(IDC_KEYFRAME_PAUSE)->IsWindowEnabled());
     EXPECT_TRUE(editor->GetDlgItem(IDC_KEYFRAME_PAUSE_SPIN)->IsWindowEnabled());
+    // The in-between fields' tips.
+    for (UINT id : {IDC_KEYFRAME_INBETWEEN_1, IDC_KEYFRAME_INBETWEEN_3})
+        EXPECT_EQ(AfxToolTipTextOf(editor->GetDlgItem(int(id))), "Intermediate Frames");
+    EXPECT_EQ(AfxToolTipTextOf(editor->GetDlgItem(IDC_KEYFRAME_RATE)), "");
     // The picture changing is passed on.
     editor->OnSessionChange(CHANGE_PICTURE);
     editor->OnSessionChange(0);
