@@ -5,7 +5,9 @@
 // due time on the main thread.  For each run: how far each frame reached
 // the screen from its place in the schedule (the first frame's arrival
 // plus k periods): mean, 99th percentile and maximum in milliseconds, and
-// how often the worker gave up a frame per second.  Runs of the player and
+// how often the worker gave up a frame per second; "posted" is the
+// worker's own pacing (when it asked for each frame, before the main
+// thread's delivery and copy).  Runs of the player and
 // the peer take turns; LW_PACING_ROUNDS (default 1) repeats them and the
 // figures are the medians over the rounds.  Where the worker lowered its
 // pace for a late frame, the schedule starts again at the new pace there,
@@ -109,6 +111,18 @@ public:
             loop.quit();
         return result;
     }
+    // On the worker's thread: when it asked for each frame, and at what
+    // pace (read before any drop the frame causes).
+    void post(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_PLAYBACK_FRAME) {
+            posts.push_back(nowMs());
+            postPaces.push_back(GetPlaybackControl().speed.load());
+        }
+        PostMessage(message, wParam, lParam);
+    }
+    std::vector<double> posts;
+    std::vector<int> postPaces;
     std::vector<double> arrivals;
     // The pace each frame was shown at (the block's speed, which drops for
     // late frames; the timer's fixed one).
@@ -117,8 +131,10 @@ public:
     QEventLoop loop;
 };
 
-FIGURES playWorker(TIMED_PLAYER &player, int speed)
+FIGURES playWorker(TIMED_PLAYER &player, int speed, FIGURES *posted)
 {
+    player.posts.clear();
+    player.postPaces.clear();
     player.arrivals.clear();
     player.paces.clear();
     player.timerPace = 0;
@@ -126,6 +142,7 @@ FIGURES playWorker(TIMED_PLAYER &player, int speed)
     player.StartPlayback(1, kFrames + 1, 1, speed, 1);
     player.loop.exec();
     player.StopPlayback();
+    *posted = figuresOf(player.posts, player.postPaces, player.GetPlaybackControl().speedDrops.load());
     return figuresOf(player.arrivals, player.paces, player.GetPlaybackControl().speedDrops.load());
 }
 
@@ -238,22 +255,23 @@ int main(int argc, char **argv)
     std::printf("%-6s %-5s %-7s %9s %9s %9s %6s\n", "load", "f.p.s", "who", "mean ms", "p99 ms", "max ms", "drops");
     for (bool busy : {false, true})
         for (int speed : {30, 10}) {
-            std::vector<double> mean[2], p99[2], max[2], drops[2];
+            std::vector<double> mean[3], p99[3], max[3], drops[3];
             for (int round = 0; round < rounds; ++round) {
                 BUSY_CORES load(busy);
-                const FIGURES ours = playWorker(player, speed);
+                FIGURES posted;
+                const FIGURES ours = playWorker(player, speed, &posted);
                 const FIGURES peer = playTimer(player, speed);
-                for (int who = 0; who < 2; ++who) {
-                    const FIGURES &f = who == 0 ? ours : peer;
+                for (int who = 0; who < 3; ++who) {
+                    const FIGURES &f = who == 0 ? ours : who == 1 ? peer : posted;
                     mean[who].push_back(f.mean);
                     p99[who].push_back(f.p99);
                     max[who].push_back(f.max);
                     drops[who].push_back(f.drops);
                 }
             }
-            for (int who = 0; who < 2; ++who)
+            for (int who = 0; who < 3; ++who)
                 std::printf("%-6s %-5d %-7s %9.3f %9.3f %9.3f %6.0f\n", busy ? "busy" : "idle", speed,
-                            who == 0 ? "worker" : "qtimer", medianOf(mean[who]), medianOf(p99[who]),
+                            who == 0 ? "worker" : who == 1 ? "qtimer" : "posted", medianOf(mean[who]), medianOf(p99[who]),
                             medianOf(max[who]), medianOf(drops[who]));
             std::fflush(stdout);
         }
