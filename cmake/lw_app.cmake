@@ -20,9 +20,10 @@ if(LW_TESTS)
   lw_app_test_properties(app/engine)
 endif()
 
-# The shell's, the controls', the panels' and the effect dialogs' tests see the library's headers and Qt's in one
+# The shell's, the controls', the panels', the effect dialogs' and the animation player's tests see the library's headers and Qt's in one
 # unity batch: Qt's keyword macros (slots, signals) must not rename library members.
-foreach(target app_shell_tests app_controls_tests app_panels_tests app_effect_dialogs_tests)
+foreach(target app_shell_tests app_controls_tests app_panels_tests app_effect_dialogs_tests
+    app_animation_tests)
   if(TARGET ${target})
     target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
   endif()

@@ -46,6 +46,7 @@ const STRING_ENTRY stringTable[] = {
     {166, "\nImport Image\nImport Image\n\n\nTessaly.Document\nTessaly Document"},
     {1019, "Current"},
     {1159, "Pattern Library"},
+    {1161, "Keyframe"},
     {1162, "Export Image"},
     {3000, "Text\nThis lens will be converted.\nThe appearance of this lens will not change, but its text will no "
            "longer be editable after this operation.\nProceed\tCancel\t"},
@@ -134,6 +135,7 @@ const STRING_ENTRY stringTable[] = {
     {4116, "Texture\nThere are no texture librarys to be used to replace in current texture library folder.\nOK\t"},
     {4118, "Text\nThe font named \"%1\" hasn't been installed in your local fonts folder.\n A default font named "
            "\"Courier New\" will be used to replace the font.\nOK\t"},
+    {4234, "In-between Frames\n Could not be set bigger value. Because of 32767 In-between frames limitation.\nOK\t"},
     {4238, "Replace Text\nThe string to replace can't be empty.\nOK\t"},
     {4500, "Can't find the disk %1."},
     {4607, "Attention!\nPicture redraw is currently suspended. Please enable picture redraw, then exit to the gallery.\nOK\t"},
@@ -176,6 +178,7 @@ const STRING_ENTRY stringTable[] = {
     {5191, "Updating source images..."},
     {5192, "Loading source images..."},
     {5199, "Sc&ale (%):"},
+    {5200, "Done"},
     {5241, "Top"},
     {5242, "Bottom"},
     {5267, "Regular"},
@@ -194,6 +197,7 @@ const STRING_ENTRY stringTable[] = {
     {5320, "Plug-&ins"},
     {5499, "Task in progress..."},
     {5501, "OK"},
+    {6109, "Intermediate Frames"},
     {6120, "Import Animation"},
     // The Colors panel's tool tips.
     {6164, "Switch Fore/Background Color"},
