@@ -3,6 +3,7 @@
 #include "app/afx/afx_common_dlg.h"
 #include "app/docview/docview_host.h"
 #include "app/panels/colors/color_drawing.h"
+#include "app/panels/dialogs/dialog_errors.h"
 #include "app/panels/dialogs/picked_pictures.h"
 #include "app/panels/format_dialogs/file_dialog_with_preview_window.h"
 #include "editor/session.h"
@@ -63,16 +64,6 @@ std::string printedScale(float value)
     return text;
 }
 
-// Shows the pending library error and clears it.
-void reportComputeError()
-{
-    if (!errorPending())
-        return;
-    if (SESSION *session = SESSION::current(); session != nullptr)
-        session->handleError();
-    else
-        clearError();
-}
 
 } // namespace
 
@@ -87,7 +78,7 @@ CComputeDialog::CComputeDialog(CWnd *pParent) : CDialog(IDD_COMPUTE, pParent)
     session->viewForegroundColor(&foreground);
     if (!errorPending() && foreground != nullptr)
         computeColor()->setColor(foreground);
-    reportComputeError();
+    showPendingLibraryError();
     PICTURE *current = nullptr;
     session->viewCurrentPicture(&current);
     if (current == nullptr)

@@ -1,5 +1,6 @@
 #include "app/panels/dialogs/library_lists.h"
 
+#include "app/panels/dialogs/dialog_errors.h"
 #include "editor/session.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_object_file.h"
@@ -29,18 +30,6 @@ constexpr int32_t MSG_LIBRARY_NAME_TAKEN = 4035;
 constexpr int32_t MSG_CALCULATING_MASK = 10020;
 LIBRARY_PALETTE *installedLibraryPalette = nullptr;
 
-// Shows a pending library error (unless the session is quiet or it is the
-// silent abort) and clears it; TRUE when there was one.
-BOOL libraryErrorShown()
-{
-    if (!errorPending())
-        return FALSE;
-    if (SESSION *session = SESSION::current(); session != nullptr)
-        session->handleError();
-    else
-        clearError();
-    return TRUE;
-}
 
 std::string libraryFileName(TEXTURE_LIBRARY *library)
 {
@@ -78,7 +67,7 @@ BOOL FindTextureLibrary(const std::string &name, TEXTURE_LIBRARY **library)
             return TRUE;
         }
     }
-    libraryErrorShown();
+    showPendingLibraryError();
     return FALSE;
 }
 
@@ -96,7 +85,7 @@ BOOL CreateTextureLibraryNamed(const std::string &name, TEXTURE_LIBRARY **made)
         session->viewCurrentTextureLibDir(&folder);
     if (!errorPending() && folder != nullptr)
         folder->createTextureLib(name.c_str(), made);
-    libraryErrorShown();
+    showPendingLibraryError();
     return FALSE;
 }
 
@@ -124,7 +113,7 @@ BOOL CLibraryListDialog::OnInitDialog()
         if (element->viewType() == ELEMENT_TEXTURE_LIBRARY)
             combo->AddString(element->viewName());
     }
-    libraryErrorShown();
+    showPendingLibraryError();
     SelectName(m_lastName);
     return TRUE;
 }
@@ -232,7 +221,7 @@ void CLibraryListController::ReleaseStore(PIX_STORE **store)
         return;
     if (SESSION *session = SESSION::current(); session != nullptr) {
         session->releaseTmpStore(store);
-        libraryErrorShown();
+        showPendingLibraryError();
         return;
     }
     delete *store;
@@ -250,7 +239,7 @@ void CLibraryListController::GetSelectedTexture(TEXTURE **texture, int *index)
     if (m_pLibrary != nullptr)
         m_pLibrary->viewTextures(&list);
     if (errorPending() || list == nullptr || selected < 0) {
-        libraryErrorShown();
+        showPendingLibraryError();
         return;
     }
     PERS_OBJECT *member = nullptr;
@@ -262,7 +251,7 @@ void CLibraryListController::GetSelectedTexture(TEXTURE **texture, int *index)
             return;
         }
     }
-    libraryErrorShown();
+    showPendingLibraryError();
 }
 
 void CLibraryListController::OnMaskDrop(IMAGE_CLIP *clip)
@@ -284,7 +273,7 @@ void CLibraryListController::OnMaskDrop(IMAGE_CLIP *clip)
         session->resetCursors();
     }
     if (failed) {
-        libraryErrorShown();
+        showPendingLibraryError();
         session->closeAllProgress();
         return;
     }

@@ -3,6 +3,7 @@
 #include "app/afx/afx_dc.h"
 #include "app/controls/pix_store_bitmap.h"
 #include "app/controls/pix_store_preview.h"
+#include "app/panels/dialogs/dialog_errors.h"
 #include "editor/session.h"
 #include "foundation/error_slots.h"
 #include "picture/picture/picture.h"
@@ -35,16 +36,6 @@ constexpr float PRINT_RENDER_SIDE = 128.0f;
 // The frame drawn around the area.
 constexpr int PRINT_EDGE = 2;
 
-// Shows the pending library error and clears it.
-void reportPrintError()
-{
-    if (!errorPending())
-        return;
-    if (SESSION *session = SESSION::current(); session != nullptr)
-        session->handleError();
-    else
-        clearError();
-}
 
 PICTURE *printCurrentPicture()
 {
@@ -205,7 +196,7 @@ BOOL CPrintPlacementDialog::OnInitDialog()
         m_nPictureWidth = int32_t(aw * printed.width / pw);
         m_nPictureHeight = int32_t(printed.height * ah / ph);
         if (!RenderPicture(picture)) {
-            reportPrintError();
+            showPendingLibraryError();
             EndDialog(IDCANCEL);
             return FALSE;
         }
@@ -378,7 +369,7 @@ BOOL CScalePrintDialog::PrintPicture(PICTURE *picture)
         picture->close(FALSE);
     }
     if (errorPending() || pixels.empty()) {
-        reportPrintError();
+        showPendingLibraryError();
         return FALSE;
     }
     CPrintJob job(GetPrinterName(), m_dm.dmPrintQuality);

@@ -3,6 +3,7 @@
 #include "app/afx/afx_ctrl.h"
 #include "app/afx/afx_image.h"
 #include "app/controls/pix_store_bitmap.h"
+#include "app/panels/dialogs/dialog_errors.h"
 #include "app/panels/dialogs/name_dialog.h"
 #include "app/panels/dialogs/picked_pictures.h"
 #include "app/panels/format_dialogs/file_dialog_with_preview_window.h"
@@ -65,17 +66,6 @@ PICTURE *slotPicture(int slot)
 
 bool sameName(const std::string &a, const std::string &b) { return ::strcasecmp(a.c_str(), b.c_str()) == 0; }
 
-// Shows and clears a pending library error; TRUE when there was one.
-BOOL sourceErrorShown()
-{
-    if (!errorPending())
-        return FALSE;
-    if (SESSION *session = SESSION::current(); session != nullptr)
-        session->handleError();
-    else
-        clearError();
-    return TRUE;
-}
 
 // A picture loaded for a check only: closed and let go again.
 void dropLoadedPicture(PICTURE *picture)
@@ -114,7 +104,7 @@ void CSourceImageListDialog::LoadSlots()
     if (slots == nullptr)
         return;
     slots->loadAllSrcPictures();
-    sourceErrorShown();
+    showPendingLibraryError();
     for (int i = 0; i < SLOTS; ++i) {
         m_keptFlags[size_t(i)] = slots->viewSrcCheckFlag(i);
         m_keptNames[size_t(i)] = slotName(i);
@@ -203,7 +193,7 @@ void CSourceImageListDialog::AddDefaultThumbnail(int nIndex)
                          BBOX(0, 0, SOURCE_DEFAULT_SIDE - 1, SOURCE_DEFAULT_SIDE - 1), PIX_STORE_REPLACE_PIXELS);
     for (int tries = 0; store.isAcquired() && tries < 4; ++tries)
         store.close(FALSE);
-    if (sourceErrorShown())
+    if (showPendingLibraryError())
         return;
     if (nIndex >= 0 && nIndex < m_strip.GetCount())
         m_strip.RemoveAt(nIndex);
@@ -244,7 +234,7 @@ BOOL CSourceImageListDialog::SelectSourceImage(int nSlot)
         if (!errorPending())
             return TRUE;
     }
-    sourceErrorShown();
+    showPendingLibraryError();
     NESTED_LEVEL cleanup;
     if (picture != nullptr && slotPicture(nSlot) != picture)
         dropLoadedPicture(picture);
@@ -355,7 +345,7 @@ void CSourceImageListDialog::OnRecycleDrop(NMHDR *pNMHDR, LRESULT *pResult)
         if (slotName(slot).empty() || slotPicture(slot) == nullptr)
             continue;
         slots->setSrcPictureAt(slot, nullptr, nullptr);
-        if (sourceErrorShown())
+        if (showPendingLibraryError())
             return;
         AddDefaultThumbnail(slot);
     }
@@ -392,7 +382,7 @@ void CSourceImageListDialog::OnOK()
     if (current != nullptr && CollectChanges(changed, TRUE) && installedSourceApplier != nullptr) {
         SetCursor(AfxLoadStandardCursor(IDC_WAIT));
         installedSourceApplier->ApplySourceChanges(current, changed);
-        sourceErrorShown();
+        showPendingLibraryError();
     }
     CDialog::OnOK();
 }
@@ -418,7 +408,7 @@ void CSourceImageListDialog::OnCancel()
                 dropLoadedPicture(loaded);
             }
             slots->setSrcCheckFlag(i, m_keptFlags[size_t(i)]);
-            if (sourceErrorShown())
+            if (showPendingLibraryError())
                 break;
         }
     }
