@@ -103,14 +103,18 @@ private:
 enum : DWORD {
     PD_ALLPAGES = 0x0, PD_SELECTION = 0x1, PD_PAGENUMS = 0x2, PD_NOSELECTION = 0x4,
     PD_NOPAGENUMS = 0x8, PD_PRINTTOFILE = 0x20, PD_PRINTSETUP = 0x40, PD_RETURNDC = 0x100,
-    PD_USEDEVMODECOPIES = 0x40000, PD_HIDEPRINTTOFILE = 0x100000,
+    PD_ENABLEPRINTTEMPLATE = 0x4000, PD_USEDEVMODECOPIES = 0x40000, PD_HIDEPRINTTOFILE = 0x100000,
 };
+enum : int16_t { DMORIENT_PORTRAIT = 1, DMORIENT_LANDSCAPE = 2 };
 enum : int { HORZRES = 8, VERTRES = 10, LOGPIXELSX = 88, LOGPIXELSY = 90, PHYSICALWIDTH = 110,
              PHYSICALHEIGHT = 111 };
 
 // The printer is a PDF file: the dialog chooses it (the hook answers its
 // path), a page's CDC draws at the printer's resolution and each ended
-// page becomes one page of the file.
+// page becomes one page of the file.  With PD_ENABLEPRINTTEMPLATE the
+// dialog then shows the template `m_pd.nPrintTemplate` (the printer's
+// standard controls and the caller's own) and answers as that dialog
+// ends.  The printer's page is A4 at the device mode's resolution.
 class CPrintDialog : public CCommonDialog {
     DECLARE_DYNAMIC(CPrintDialog)
 public:
@@ -123,10 +127,22 @@ public:
     std::string GetPrinterName() const { return m_path; }
     void SetPrinterName(const char *path) { m_path = path; }
 
+    // The selected printer's page (HORZRES, VERTRES, LOGPIXELSX, ...), as a
+    // print job on it would report.
+    int GetPrinterDeviceCaps(int nIndex) const;
+
     struct PRINTDLG_FIELDS {
         DWORD Flags = 0;
         int nFromPage = 1, nToPage = 1, nMinPage = 1, nMaxPage = 1, nCopies = 1;
+        UINT nPrintTemplate = 0;
     } m_pd;
+    // The printer's device mode: orientation, horizontal and vertical
+    // dots per inch.
+    struct DEVMODE_FIELDS {
+        int16_t dmOrientation = DMORIENT_PORTRAIT;
+        int16_t dmPrintQuality = 150;
+        int16_t dmYResolution = 150;
+    } m_dm;
 
 private:
     BOOL m_bPrintSetupOnly;
@@ -146,6 +162,8 @@ public:
     BOOL EndPage();
     BOOL EndDoc();
     int GetDeviceCaps(int nIndex) const;
+    // What a job at the dots per inch reports for a page (portrait A4).
+    static int PageCaps(int dpi, int nIndex);
 
     struct IMPL;
 

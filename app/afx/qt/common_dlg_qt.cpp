@@ -5,6 +5,7 @@
 #include "app/afx/afx_dc.h"
 #include "app/afx/afx_script.h"
 #include "app/afx/qt/peer.h"
+#include "app/res/dialog_templates.h"
 #include "platform/message_host.h"
 #include "resources/string_table.h"
 
@@ -400,7 +401,27 @@ INT_PTR CPrintDialog::DoModal()
     if (chosen.empty())
         return IDCANCEL;
     m_path = chosen;
-    return IDOK;
+    if ((m_pd.Flags & PD_ENABLEPRINTTEMPLATE) == 0)
+        return IDOK;
+    m_lpDialogTemplate = findDialogTemplate(m_pd.nPrintTemplate);
+    m_pParentWnd = m_pParentForDialog;
+    return m_lpDialogTemplate != nullptr ? CDialog::DoModal() : INT_PTR(IDCANCEL);
+}
+
+int CPrintDialog::GetPrinterDeviceCaps(int nIndex) const
+{
+    const bool landscape = m_dm.dmOrientation == DMORIENT_LANDSCAPE;
+    switch (nIndex) {
+    case HORZRES:
+    case PHYSICALWIDTH:
+        return CPrintJob::PageCaps(m_dm.dmPrintQuality, landscape ? VERTRES : HORZRES);
+    case VERTRES:
+    case PHYSICALHEIGHT:
+        return CPrintJob::PageCaps(m_dm.dmYResolution, landscape ? HORZRES : VERTRES);
+    case LOGPIXELSX: return m_dm.dmPrintQuality;
+    case LOGPIXELSY: return m_dm.dmYResolution;
+    default: return 0;
+    }
 }
 
 struct CPrintJob::IMPL {
@@ -411,8 +432,8 @@ struct CPrintJob::IMPL {
     std::unique_ptr<CDIBSection> page;
     std::unique_ptr<CDC> dc;
     int pagesDone = 0;
-    int width() const { return int(210.0 / 25.4 * dpi + 0.5); }
-    int height() const { return int(297.0 / 25.4 * dpi + 0.5); }
+    int width() const { return PageCaps(dpi, HORZRES); }
+    int height() const { return PageCaps(dpi, VERTRES); }
 };
 
 CPrintJob::CPrintJob(const std::string &pdfPath, int dpi) : m_impl(std::make_unique<IMPL>())
@@ -481,15 +502,17 @@ BOOL CPrintJob::EndDoc()
     return wrote;
 }
 
-int CPrintJob::GetDeviceCaps(int nIndex) const
+int CPrintJob::GetDeviceCaps(int nIndex) const { return PageCaps(m_impl->dpi, nIndex); }
+
+int CPrintJob::PageCaps(int dpi, int nIndex)
 {
     switch (nIndex) {
     case HORZRES:
-    case PHYSICALWIDTH: return m_impl->width();
+    case PHYSICALWIDTH: return int(210.0 / 25.4 * dpi + 0.5);
     case VERTRES:
-    case PHYSICALHEIGHT: return m_impl->height();
+    case PHYSICALHEIGHT: return int(297.0 / 25.4 * dpi + 0.5);
     case LOGPIXELSX:
-    case LOGPIXELSY: return m_impl->dpi;
+    case LOGPIXELSY: return dpi;
     default: return 0;
     }
 }

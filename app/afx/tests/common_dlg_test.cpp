@@ -237,6 +237,39 @@ TEST_F(AfxHookFixture, PrintingWritesOnePdfPageForEachPageEnded)
     EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
 }
 
+// A print template shows after the printer is chosen and answers as its
+// own dialog ends; the printer's page follows the device mode.
+TEST_F(AfxHookFixture, PrintTemplateShowsAfterThePrinterAndThePageFollowsTheDeviceMode)
+{
+    const struct {
+        const char *printer;
+        const char *answer;  // the template dialog's, null: not shown
+        INT_PTR result;
+    } cases[] = {{"cancel", nullptr, IDCANCEL}, {"/tmp/x.pdf", "ok", IDOK}, {"/tmp/x.pdf", "cancel", IDCANCEL}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.printer) + (c.answer != nullptr ? c.answer : ""));
+        AfxScriptReset();
+        AfxScriptAnswer("print", c.printer);
+        if (c.answer != nullptr)
+            AfxScriptAnswer("dialog", c.answer);
+        CPrintDialog dlg(FALSE);
+        dlg.m_pd.Flags |= PD_ENABLEPRINTTEMPLATE;
+        dlg.m_pd.nPrintTemplate = 6243;
+        EXPECT_EQ(dlg.DoModal(), c.result);
+        std::string unused;
+        EXPECT_FALSE(AfxScriptTakeAnswer("dialog", &unused));
+    }
+    CPrintDialog printer(FALSE);
+    printer.m_dm.dmPrintQuality = 100;
+    printer.m_dm.dmYResolution = 200;
+    EXPECT_EQ(printer.GetPrinterDeviceCaps(HORZRES), 827);
+    EXPECT_EQ(printer.GetPrinterDeviceCaps(VERTRES), 2339);
+    printer.m_dm.dmOrientation = DMORIENT_LANDSCAPE;
+    EXPECT_EQ(printer.GetPrinterDeviceCaps(HORZRES), 1169);
+    EXPECT_EQ(printer.GetPrinterDeviceCaps(VERTRES), 1654);
+    EXPECT_EQ(printer.GetPrinterDeviceCaps(LOGPIXELSY), 200);
+}
+
 // ---- a modeless dialog beside the frame
 
 enum : unsigned { IDD_TOOLS = 9200, IDC_TOOLS_NEW = ID_FILE_NEW, IDC_TOOLS_NOTE = 1301 };

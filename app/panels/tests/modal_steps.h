@@ -46,6 +46,15 @@ void whenShown(std::function<void(W &)> steps, int triesLeft = 200)
     });
 }
 
+// Called once the window under test shows: the next message dialog it
+// raises is answered with its first button, unseen.
+inline void answerNextMessage()
+{
+    std::string unused;
+    AfxScriptTakeAnswer("window", &unused);
+    AfxScriptAnswer("dialog", "ok");
+}
+
 // Closes, with a failure, a modal window still open after the test's time.
 class MODAL_WATCHDOG {
 public:

@@ -1,0 +1,134 @@
+// Rasterize to Image Clip and Reveal: how an image clip's pixels replace
+// the picture (a condition or a colour range, a combine mode, which of
+// hue, saturation and brightness come from the colour, the selection or
+// the background, two pixel ranges and an opacity), for a new operation
+// from the session's prototype or for an existing lens's operation.
+//
+// A new operation is performed with the dialog's colour as the foreground
+// colour and its opacity as the brush opacity; both are put back whatever
+// the performing does.
+#pragma once
+
+#include "app/afx/afx_dlg.h"
+#include "app/controls/owner_draw_combo_box.h"
+#include "app/controls/ty_edit.h"
+#include "app/panels/colors/color_swatch.h"
+
+#include <cstdint>
+#include <memory>
+
+class BRED_OP;
+class GRAPHIST_GI_OP;
+class PICTURE;
+class RGB_COLOR;
+
+enum : UINT {
+    IDD_RASTERIZE_CLIP = 6185,
+    IDC_RASTER_CONDITION_RADIO = 1196,
+    IDC_RASTER_RANGE_RADIO = 1201,
+    IDC_RASTER_CONDITION = 1195,
+    IDC_RASTER_COMBINE = 1203,
+    IDC_RASTER_PRESET = 1202,
+    IDC_RASTER_SEL_MIN = 1197,
+    IDC_RASTER_SEL_MAX = 1198,
+    IDC_RASTER_BACK_MIN = 1199,
+    IDC_RASTER_BACK_MAX = 1200,
+    IDC_RASTER_OPACITY = 1208,
+    IDC_RASTER_COLOR = 1209,
+    IDC_RASTER_DEFAULT = 3,
+};
+
+// Performs a new operation on the current editor (the session's, unless a
+// test installs another).
+class RASTERIZE_PERFORMER {
+public:
+    virtual ~RASTERIZE_PERFORMER() = default;
+    virtual void Perform(BRED_OP *op) = 0;
+};
+void installRasterizePerformer(RASTERIZE_PERFORMER *pPerformer);
+
+class CRasterizeDialogBase : public CDialog {
+    DECLARE_DYNAMIC(CRasterizeDialogBase)
+public:
+    enum MODE { MODE_CLIP = 0, MODE_REVEAL = 1, MODE_FETCH = 2 };
+    enum PRESET { PRESET_ALL, PRESET_COLOR_ONLY, PRESET_HUE_ONLY, PRESET_BRIGHTNESS_ONLY, PRESET_CUSTOM };
+    enum ROW { ROW_COLOR = 0, ROW_SELECTION = 1, ROW_BACKGROUND = 2 };
+    // The radios of each row: H, S, B.
+    static const UINT ROW_RADIOS[3][3];
+
+    CRasterizeDialogBase(UINT nIDTemplate, CWnd *pParent, GRAPHIST_GI_OP *op, int nMode, BOOL bLive);
+    ~CRasterizeDialogBase() override;
+
+    // FALSE when the command was abandoned before the dialog could open
+    // (an unsupported selection, a question answered no).
+    BOOL CanOpen() const { return m_bAbandoned == 0; }
+    INT_PTR DoModal() override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void DoDataExchange(CDataExchange *pDX) override;
+
+    // The preset whose sources these are (PRESET_CUSTOM for any other mix).
+    static int PresetOf(int nH, int nS, int nB);
+    // The four replace bytes for the settings.
+    static void ReplaceBytes(int nCombine, int nCondition, int nH, int nS, int nB, uint8_t bytes[4]);
+
+    GRAPHIST_GI_OP *Op() const { return m_pOp; }
+
+    int m_nRadio = 0;
+    int m_nCondition = 0;
+    int m_nCombine = 0;
+    int m_nPreset = PRESET_ALL;
+    int m_nH = ROW_SELECTION, m_nS = ROW_SELECTION, m_nB = ROW_SELECTION;
+    int m_nSelMin = 0, m_nSelMax = 255, m_nBackMin = 0, m_nBackMax = 255;
+    int m_nOpacity = 100;
+
+protected:
+    void LoadSettings();
+    void EnableControls();
+    void CheckRowRadios();
+    void NoteModified();
+    void Apply();
+    void StoreSettings();
+
+    void OnConditionRadio();
+    void OnRangeRadio();
+    void OnSelChangeCondition();
+    void OnSelChangeCombine();
+    void OnSelChangePreset();
+    void OnChannelRadio(UINT nID);
+    void OnColorClicked();
+    void OnChangeSelMin() { OnChangeRange(IDC_RASTER_SEL_MIN); }
+    void OnChangeSelMax() { OnChangeRange(IDC_RASTER_SEL_MAX); }
+    void OnChangeBackMin() { OnChangeRange(IDC_RASTER_BACK_MIN); }
+    void OnChangeBackMax() { OnChangeRange(IDC_RASTER_BACK_MAX); }
+    void OnChangeRange(UINT nID);
+    void OnChangeOpacity();
+    void OnDefault();
+
+    int m_nMode;
+    BOOL m_bLive;
+    BOOL m_bExistingOp;
+    BOOL m_bModified = FALSE;
+    BOOL m_bInitialised = FALSE;
+    int32_t m_bAbandoned = 0;
+    GRAPHIST_GI_OP *m_pOp = nullptr;
+    PICTURE *m_pPicture = nullptr;
+    std::unique_ptr<RGB_COLOR> m_pColor;
+    float m_fSavedRed = 0.0f, m_fSavedGreen = 0.0f, m_fSavedBlue = 0.0f;
+    float m_fOpacity = 1.0f;
+    COwnerDrawComboBox m_presetCombo;
+    CIntEdit m_rangeEdits[4];
+    CIntEdit m_opacityEdit;
+    CColorSwatch m_swatch;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+class CRasterizeClipDialog : public CRasterizeDialogBase {
+    DECLARE_DYNAMIC(CRasterizeClipDialog)
+public:
+    CRasterizeClipDialog(GRAPHIST_GI_OP *op, int nMode, BOOL bLive, CWnd *pParent)
+        : CRasterizeDialogBase(IDD_RASTERIZE_CLIP, pParent, op, nMode, bLive)
+    {
+    }
+};

@@ -1,0 +1,271 @@
+// Rasterize to Image Clip and Reveal on their real controls: the enabling
+// rules, presets from the channel radios, the ranges, Default, what OK
+// stores in the operation, and the foreground colour and brush opacity
+// put back after performing, even when performing fails.
+#include "app/panels/dialogs/rasterize_dialog.h"
+#include "app/panels/tests/picture_dialogs_fixture.h"
+#include "app/panels/tests/size_dialog_fixture.h"
+#include "editor/op_prototypes.h"
+#include "foundation/error_slots.h"
+#include "editor/tool_switcher.h"
+#include "paint/clip_op.h"
+#include "paint/reveal_op.h"
+#include "pixels/color.h"
+#include "app/panels/colors/color_drawing.h"
+
+#include <QAbstractButton>
+
+namespace panels_test {
+namespace {
+
+// The Brushes palette's opacity.
+class TEST_BRUSH_PALETTE : public TOOL_PALETTE_HOST {
+public:
+    float viewCurrentOpacity() override { return opacity; }
+    void setCurrentOpacity(float value) override { opacity = value; }
+    float opacity = 0.4f;
+};
+TEST_BRUSH_PALETTE brushPalette;
+
+// Records what performing found and fails when asked.
+class RECORDING_PERFORMER : public RASTERIZE_PERFORMER {
+public:
+    void Perform(BRED_OP *) override
+    {
+        ++performs;
+        opacityDuring = brushPalette.opacity;
+        if (fail)
+            reportError(-9, "the picture cannot be changed", "RECORDING_PERFORMER::Perform( )");
+    }
+    int performs = 0;
+    float opacityDuring = -1.0f;
+    bool fail = false;
+};
+
+std::unique_ptr<RGB_COLOR> rgbOf(int r, int g, int b)
+{
+    std::unique_ptr<RGB_COLOR> color = color_drawing::newRgbColor();
+    color->setRGB(float(r) / 255.0f, float(g) / 255.0f, float(b) / 255.0f);
+    return color;
+}
+
+class Rasterize : public PictureDialogFixture {
+protected:
+    void SetUp() override
+    {
+        PictureDialogFixture::SetUp();
+        OP_PROTOTYPES::setMaker(PROTO_REVEAL, []() -> PERS_OBJECT * { return new REVEAL_OP(); });
+        OP_PROTOTYPES::setMaker(CLIP_OP_PROTO_ROW, []() -> PERS_OBJECT * { return new CLIP_OP(); });
+        OP_PROTOTYPES::constructAll();
+        installRasterizePerformer(&performer);
+        brushPalette.opacity = 0.4f;
+        TOOL_PALETTE_HOST::install(&brushPalette);
+        session->setCurrentPicture(makePicture("raster", 16, 12, OTYPE_RGBA, 9, 9, 9));
+    }
+    void TearDown() override
+    {
+        TOOL_PALETTE_HOST::install(nullptr);
+        installRasterizePerformer(nullptr);
+        OP_PROTOTYPES::destroyAll();
+        PictureDialogFixture::TearDown();
+    }
+    static INT_PTR run(CRasterizeDialogBase &dialog, const std::function<void(CRasterizeDialogBase &)> &steps)
+    {
+        whenShown<CRasterizeDialogBase>([steps](CRasterizeDialogBase &d) {
+            takeWindowAnswer();
+            steps(d);
+        });
+        return dialog.DoModal();
+    }
+    static float brushOpacity() { return brushPalette.opacity; }
+    RECORDING_PERFORMER performer;
+};
+
+TEST_F(Rasterize, SubtractOrAddDisablesThePresetsTheSwatchAndTheRadios)
+{
+    CRasterizeClipDialog dialog(nullptr, CRasterizeDialogBase::MODE_REVEAL, FALSE, nullptr);
+    run(dialog, [](CRasterizeDialogBase &d) {
+        EXPECT_EQ(d.GetWindowText(), "Reveal Image Clip");
+        for (int combine : {1, 2, 0}) {
+            SCOPED_TRACE(combine);
+            choose(&d, IDC_RASTER_COMBINE, combine);
+            const bool blend = combine == 0;
+            EXPECT_EQ(isEnabledItem(&d, IDC_RASTER_PRESET), blend);
+            EXPECT_EQ(isEnabledItem(&d, IDC_RASTER_COLOR), blend);
+            for (const auto &row : CRasterizeDialogBase::ROW_RADIOS)
+                for (UINT id : row)
+                    EXPECT_EQ(isEnabledItem(&d, id), blend) << id;
+        }
+        // The range radio moves the enabling to the range edits.
+        EXPECT_TRUE(isEnabledItem(&d, IDC_RASTER_CONDITION));
+        EXPECT_FALSE(isEnabledItem(&d, IDC_RASTER_SEL_MIN));
+        click(&d, IDC_RASTER_RANGE_RADIO);
+        EXPECT_FALSE(isEnabledItem(&d, IDC_RASTER_CONDITION));
+        EXPECT_TRUE(isEnabledItem(&d, IDC_RASTER_BACK_MAX));
+        click(&d, IDCANCEL);
+    });
+}
+
+TEST_F(Rasterize, TheRadiosChooseTheirPreset)
+{
+    const struct {
+        const char *what;
+        std::vector<UINT> clicks;
+        int preset;
+    } cases[] = {
+        {"H, S from Background, B from Selection", {1016, 1017, 1015}, CRasterizeDialogBase::PRESET_BRIGHTNESS_ONLY},
+        {"B from Background", {1018}, CRasterizeDialogBase::PRESET_COLOR_ONLY},
+        {"S, B from Background", {1017, 1018}, CRasterizeDialogBase::PRESET_HUE_ONLY},
+        {"H from the colour", {1204}, CRasterizeDialogBase::PRESET_CUSTOM},
+        {"S from Background alone", {1017}, CRasterizeDialogBase::PRESET_CUSTOM},
+        {"back to all Selection", {1017, 1014}, CRasterizeDialogBase::PRESET_ALL},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        CRasterizeClipDialog dialog(nullptr, CRasterizeDialogBase::MODE_REVEAL, FALSE, nullptr);
+        run(dialog, [&](CRasterizeDialogBase &d) {
+            for (UINT id : c.clicks)
+                click(&d, id);
+            EXPECT_EQ(comboSelection(&d, IDC_RASTER_PRESET), c.preset);
+            // Exactly one radio of each channel is checked.
+            for (int k = 0; k < 3; ++k) {
+                int checked = 0;
+                for (const auto &row : CRasterizeDialogBase::ROW_RADIOS)
+                    checked += qobject_cast<QAbstractButton *>(itemOf(&d, row[k]))->isChecked() ? 1 : 0;
+                EXPECT_EQ(checked, 1) << k;
+            }
+            click(&d, IDCANCEL);
+        });
+    }
+}
+
+TEST_F(Rasterize, AMinimumTypedAboveItsMaximumIsClamped)
+{
+    const struct {
+        const char *what;
+        UINT first, second;
+        const char *firstText, *secondText;
+        int CRasterizeDialogBase::*member;
+        int expected;
+    } cases[] = {
+        {"a selection minimum above the maximum", IDC_RASTER_SEL_MAX, IDC_RASTER_SEL_MIN, "100", "200",
+         &CRasterizeDialogBase::m_nSelMin, 100},
+        {"a background minimum above the maximum", IDC_RASTER_BACK_MAX, IDC_RASTER_BACK_MIN, "30", "99",
+         &CRasterizeDialogBase::m_nBackMin, 30},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        CRasterizeClipDialog dialog(nullptr, CRasterizeDialogBase::MODE_REVEAL, FALSE, nullptr);
+        run(dialog, [&](CRasterizeDialogBase &d) {
+            click(&d, IDC_RASTER_RANGE_RADIO);
+            retype(&d, c.first, c.firstText);
+            retype(&d, c.second, c.secondText);
+            EXPECT_EQ(d.*c.member, c.expected);
+            click(&d, IDCANCEL);
+        });
+    }
+}
+
+TEST_F(Rasterize, DefaultKeepsANewOperationsOpacityAndFillsALensWith100)
+{
+    CLIP_OP lensOp;
+    lensOp.setOpacity(0.3f);
+    const struct {
+        const char *what;
+        GRAPHIST_GI_OP *op;
+        const char *before, *after;
+    } cases[] = {{"new", nullptr, "40", "40"}, {"lens", &lensOp, "30", "100"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        CRasterizeClipDialog dialog(c.op, CRasterizeDialogBase::MODE_REVEAL, c.op != nullptr, nullptr);
+        run(dialog, [&](CRasterizeDialogBase &d) {
+            EXPECT_EQ(textOf(&d, IDC_RASTER_OPACITY), c.before);
+            choose(&d, IDC_RASTER_COMBINE, 2);
+            click(&d, IDC_RASTER_RANGE_RADIO);
+            click(&d, IDC_RASTER_DEFAULT);
+            EXPECT_EQ(textOf(&d, IDC_RASTER_OPACITY), c.after);
+            EXPECT_EQ(comboSelection(&d, IDC_RASTER_COMBINE), 0);
+            EXPECT_EQ(comboSelection(&d, IDC_RASTER_PRESET), 0);
+            EXPECT_TRUE(isEnabledItem(&d, IDC_RASTER_CONDITION));
+            EXPECT_EQ(textOf(&d, IDC_RASTER_SEL_MAX), "255");
+            click(&d, IDCANCEL);
+        });
+    }
+}
+
+TEST_F(Rasterize, OkStoresTheSettingsInTheLensOperation)
+{
+    const struct {
+        const char *what;
+        bool range;
+        uint8_t condition;
+    } cases[] = {{"the range radio", true, 3}, {"a condition", false, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        CLIP_OP lensOp;
+        CRasterizeClipDialog dialog(&lensOp, CRasterizeDialogBase::MODE_CLIP, TRUE, nullptr);
+        EXPECT_EQ(run(dialog,
+                      [&](CRasterizeDialogBase &d) {
+                          choose(&d, IDC_RASTER_CONDITION, 2);
+                          if (c.range)
+                              click(&d, IDC_RASTER_RANGE_RADIO);
+                          retype(&d, IDC_RASTER_OPACITY, "60");
+                          click(&d, IDOK);
+                      }),
+                  IDOK);
+        uint8_t bytes[4];
+        lensOp.viewReplaceBytes(bytes);
+        EXPECT_EQ(bytes[0], 0);
+        EXPECT_EQ(bytes[2], c.condition);
+        float opacity = 0.0f;
+        lensOp.viewOpacity(&opacity);
+        EXPECT_FLOAT_EQ(opacity, 0.6f);
+        EXPECT_EQ(performer.performs, 0);
+    }
+}
+
+TEST_F(Rasterize, PerformingPutsTheBrushOpacityAndColourBackOnEveryPath)
+{
+    std::unique_ptr<RGB_COLOR> red = rgbOf(200, 10, 20);
+    session->setForegroundColor(red.get());
+    for (bool fail : {true, false}) {
+        SCOPED_TRACE(fail);
+        AfxScriptReset();
+        performer = RECORDING_PERFORMER();
+        performer.fail = fail;
+        CRasterizeClipDialog dialog(nullptr, CRasterizeDialogBase::MODE_REVEAL, FALSE, nullptr);
+        EXPECT_EQ(run(dialog,
+                      [](CRasterizeDialogBase &d) {
+                          retype(&d, IDC_RASTER_OPACITY, "70");
+                          // The failure's alert is answered.
+                          answerNextMessage();
+                          click(&d, IDOK);
+                      }),
+                  IDOK);
+        EXPECT_EQ(performer.performs, 1);
+        EXPECT_FLOAT_EQ(performer.opacityDuring, 0.7f);
+        EXPECT_FLOAT_EQ(brushOpacity(), 0.4f);
+        COLOR *foreground = nullptr;
+        session->viewForegroundColor(&foreground);
+        float r = 0, g = 0, b = 0;
+        foreground->viewRGB(&r, &g, &b);
+        EXPECT_NEAR(r * 255.0f, 200.0f, 0.5f);
+        EXPECT_NEAR(g * 255.0f, 10.0f, 0.5f);
+        EXPECT_FALSE(errorPending());
+    }
+}
+
+TEST_F(Rasterize, AClipWithoutASelectionIsRefusedBeforeTheDialog)
+{
+    AfxScriptAnswer("msgbox", "ok");
+    CRasterizeClipDialog dialog(nullptr, CRasterizeDialogBase::MODE_CLIP, FALSE, nullptr);
+    EXPECT_FALSE(dialog.CanOpen());
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    bool told = false;
+    for (const std::string &line : AfxScriptAsked())
+        told = told || line.find("doesn't support the current selection") != std::string::npos;
+    EXPECT_TRUE(told);
+}
+
+} // namespace
+} // namespace panels_test
