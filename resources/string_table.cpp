@@ -197,6 +197,7 @@ const STRING_ENTRY stringTable[] = {
     {10008, "Open Document"},
     {10009, "Create Document"},
     {10012, "Save Document"},
+    {10027, "Rotating Operation..."},
     {57343, "Orvalen"},
     {57346, "Ambrisk: Lumaweave FX (Advanced Editing)"},
     {57347, "Lumaweave FX"},

@@ -337,14 +337,9 @@ void CCanvasSizeDialog::OnOK()
     if (m_bValidationFailed || !m_bEnded)
         return;
     rememberedCanvasConstrain = m_bConstrain;
-    SETTINGS_FILE file(SETTINGS_FILE::defaultPath());
     SIZE_DOCUMENT_LINK *link = currentSizeDocumentLink();
-    if (file.readInt("Apps", "Unit", 0) != m_nUnit) {
-        file.writeInt("Apps", "Unit", m_nUnit);
-        file.save();
-        if (link != nullptr)
-            link->MeasurementUnitChanged(m_nUnit);
-    }
+    if (!AdoptUnit(m_nUnit))
+        return;
     Layout();
     const CPoint corner = CornerOffset();
     if (link != nullptr)

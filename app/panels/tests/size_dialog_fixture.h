@@ -18,6 +18,18 @@ struct RECORDED_CANVAS {
     int32_t width, height, x, y;
 };
 
+// What an operation handed to the link held at that moment: its kind and
+// the numbers the dialogs set (angles in degrees).
+struct RECORDED_OP {
+    std::string kind;
+    float a = 0, b = 0;
+    bool flag = false;
+    std::string title;
+};
+
+// The operation's kind and settings, read as the session would perform it.
+RECORDED_OP recordOf(BRED_OP *op, const char *title);
+
 class TEST_SIZE_LINK : public SIZE_DOCUMENT_LINK {
 public:
     bool CurrentPicture(int32_t *width, int32_t *height, int32_t *pixelType, bool *suspended) override
@@ -43,6 +55,15 @@ public:
         resizes.push_back({width, height, resolution, 0});
         return true;
     }
+    void PerformOp(BRED_OP *op) override { operations.push_back(recordOf(op, nullptr)); }
+    void PerformPictureOp(BRED_OP *op, const char *title) override { operations.push_back(recordOf(op, title)); }
+    bool SelectionBox(FLOAT_BBOX *box) override;
+    int32_t RulerSize() override { return rulersShown ? 19 : 0; }
+    bool SetPictureResolution(float value) override
+    {
+        resolutionsSet.push_back(value);
+        return true;
+    }
 
     int32_t pictureWidth = 0, pictureHeight = 0;
     bool suspendedPicture = false;
@@ -51,6 +72,12 @@ public:
     std::vector<RECORDED_CANVAS> canvases;
     // Width, height and resolution in x.
     std::vector<RECORDED_CANVAS> resizes;
+    std::vector<RECORDED_OP> operations;
+    // The selection's box (left, top, right, bottom); none while right <
+    // left.
+    float selection[4] = {0, 0, -1, -1};
+    bool rulersShown = false;
+    std::vector<float> resolutionsSet;
 };
 
 class SizeDialogFixture : public ::testing::Test {
