@@ -59,6 +59,7 @@ public:
     void PerformPictureOp(BRED_OP *op, const char *title) override { operations.push_back(recordOf(op, title)); }
     bool SelectionBox(FLOAT_BBOX *box) override;
     int32_t RulerSize() override { return rulersShown ? 19 : 0; }
+    PIX_STORE *PicturePixels() override { return pixels; }
     bool SetPictureResolution(float value) override
     {
         resolutionsSet.push_back(value);
@@ -78,6 +79,7 @@ public:
     float selection[4] = {0, 0, -1, -1};
     bool rulersShown = false;
     std::vector<float> resolutionsSet;
+    PIX_STORE *pixels = nullptr;
 };
 
 class SizeDialogFixture : public ::testing::Test {
