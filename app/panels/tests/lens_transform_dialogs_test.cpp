@@ -373,5 +373,89 @@ TEST_F(LensDialogs, ScaleRemembersConstrainForTheRun)
     expectOperation(link.operations, "scale to", 300, 150);
 }
 
+
+TEST_F(LensDialogs, MoveByFollowsAUnitSwitch)
+{
+    const struct {
+        int unit;
+        const char *dx, *dy;
+    } steps[] = {{1, "1.000", "-0.500"}, {4, "72", "-36"}, {0, "72", "-36"}, {2, "2.54", "-1.27"}};
+    std::vector<std::pair<std::string, std::string>> shown;
+    runLens<CMoveLensDialog>([&](CMoveLensDialog &d) {
+        click(&d, IDC_MOVE_BY);
+        retype(&d, IDC_MOVE_DX, "72");
+        retype(&d, IDC_MOVE_DY, "-36");
+        for (const auto &step : steps) {
+            choose(&d, IDC_SIZE_UNITS, step.unit);
+            shown.emplace_back(textOf(&d, IDC_MOVE_DX), textOf(&d, IDC_MOVE_DY));
+        }
+        click(&d, IDOK);
+    });
+    ASSERT_EQ(shown.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(shown[i].first, steps[i].dx) << steps[i].unit;
+        EXPECT_EQ(shown[i].second, steps[i].dy) << steps[i].unit;
+    }
+    expectOperation(link.operations, "move by", 72, -36);
+    EXPECT_EQ(setting("Apps", "Unit"), "2");
+}
+
+TEST_F(LensDialogs, ScaleFactorsFollowEachOtherOnceConstrained)
+{
+    const float box[4] = {0, 0, 400, 300};
+    std::copy(box, box + 4, link.selection);
+    std::vector<std::string> seen;
+    runLens<CScaleLensDialog>([&](CScaleLensDialog &d) {
+        if (isChecked(&d, IDC_SIZE_CONSTRAIN))
+            click(&d, IDC_SIZE_CONSTRAIN);
+        click(&d, IDC_SCALE_RELATIVE);
+        click(&d, IDC_SCALE_OUT);
+        retype(&d, IDC_SCALE_FACTOR_Y, "3");
+        seen.push_back(textOf(&d, IDC_SCALE_FACTOR_X));
+        // On: the factor typed last is copied to the other.
+        click(&d, IDC_SIZE_CONSTRAIN);
+        seen.push_back(textOf(&d, IDC_SCALE_FACTOR_X));
+        spin(&d, IDC_SCALE_FACTOR_X_SPIN, +1);
+        seen.push_back(textOf(&d, IDC_SCALE_FACTOR_X));
+        seen.push_back(textOf(&d, IDC_SCALE_FACTOR_Y));
+        click(&d, IDOK);
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"2.00", "3.00", "4.00", "4.00"}));
+    expectOperation(link.operations, "scale by", 4, 4);
+}
+
+// A library error after performing, or after the unit's broadcast, is
+// shown and cleared; after the broadcast nothing is performed.
+TEST_F(LensDialogs, ALibraryErrorIsShownAndEndsTheCommand)
+{
+    const struct {
+        const char *name;
+        bool failPerform, failUnit;
+        size_t performed;
+        const char *shown;
+    } cases[] = {
+        {"perform", true, false, 1, "the lenses cannot be changed"},
+        {"unit broadcast", false, true, 0, "the documents cannot hear the unit"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        AfxScriptReset();
+        link.operations.clear();
+        link.failPerform = c.failPerform;
+        link.failUnitChange = c.failUnit;
+        setUnitPreference(0);
+        runLens<CScaleLensDialog>([](CScaleLensDialog &d) {
+            choose(&d, IDC_SIZE_UNITS, 3);
+            click(&d, IDOK);
+        });
+        EXPECT_EQ(link.operations.size(), c.performed);
+        int boxes = 0;
+        for (const std::string &line : AfxScriptAsked())
+            boxes += line.rfind("msgbox", 0) == 0 && line.find(c.shown) != std::string::npos ? 1 : 0;
+        EXPECT_EQ(boxes, 1);
+        EXPECT_FALSE(errorPending());
+    }
+}
+
 } // namespace
 } // namespace panels_test

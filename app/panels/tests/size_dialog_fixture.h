@@ -5,6 +5,7 @@
 
 #include "app/panels/panel_shell.h"
 #include "app/panels/tests/modal_steps.h"
+#include "foundation/error_slots.h"
 #include "platform/clipboard.h"
 
 #include <QAbstractButton>
@@ -43,7 +44,12 @@ public:
         return true;
     }
     float DocumentResolution() override { return resolution; }
-    void MeasurementUnitChanged(int unit) override { unitsHeard.push_back(unit); }
+    void MeasurementUnitChanged(int unit) override
+    {
+        unitsHeard.push_back(unit);
+        if (failUnitChange)
+            reportError(-9, "the documents cannot hear the unit", "TEST_SIZE_LINK::MeasurementUnitChanged( )");
+    }
     bool ResizeCanvas(int32_t width, int32_t height, int32_t x, int32_t y) override
     {
         canvases.push_back({width, height, x, y});
@@ -55,7 +61,12 @@ public:
         resizes.push_back({width, height, resolution, 0});
         return true;
     }
-    void PerformOp(BRED_OP *op) override { operations.push_back(recordOf(op, nullptr)); }
+    void PerformOp(BRED_OP *op) override
+    {
+        operations.push_back(recordOf(op, nullptr));
+        if (failPerform)
+            reportError(-9, "the lenses cannot be changed", "TEST_SIZE_LINK::PerformOp( )");
+    }
     void PerformPictureOp(BRED_OP *op, const char *title) override { operations.push_back(recordOf(op, title)); }
     bool SelectionBox(FLOAT_BBOX *box) override;
     int32_t RulerSize() override { return rulersShown ? 19 : 0; }
@@ -80,6 +91,7 @@ public:
     bool rulersShown = false;
     std::vector<float> resolutionsSet;
     PIX_STORE *pixels = nullptr;
+    bool failPerform = false, failUnitChange = false;
 };
 
 class SizeDialogFixture : public ::testing::Test {
