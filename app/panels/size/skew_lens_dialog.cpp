@@ -175,7 +175,7 @@ BOOL CExpandContractDialog::OnInitDialog()
     CDialog::OnInitDialog();
     m_unitCombo.FillUnits();
     m_unitCombo.GetUnitLimits(m_fResolution, MIN_PIXELS, MAX_PIXELS, m_minTable, m_maxTable, 6);
-    if (!m_distanceEdit.SubclassItem(IDC_EXPAND_DISTANCE, this, 0.0f, MAX_PIXELS, FALSE,
+    if (!m_distanceEdit.SubclassItem(IDC_EXPAND_DISTANCE, this, m_minTable[m_nUnit], m_maxTable[m_nUnit], FALSE,
                                      CImageSizeDialog::UnitPrecision(m_nUnit))) {
         m_bWriting = 0;
         return FALSE;

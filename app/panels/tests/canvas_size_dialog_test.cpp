@@ -324,7 +324,7 @@ TEST_F(CanvasPreview, NoPicturePixelsShowTheFramesAlone)
 TEST_F(CanvasPreview, DraggingMovesThePictureAndTintsOnRelease)
 {
     givePicture(100, 100, 10, 20, 30);
-    runCanvas([this](CCanvasSizeDialog &d) {
+    runCanvas([](CCanvasSizeDialog &d) {
         retype(&d, IDC_SIZE_WIDTH, "150");
         retype(&d, IDC_SIZE_HEIGHT, "150");
         ASSERT_EQ(d.m_nLayoutMode, 2);
