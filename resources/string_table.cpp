@@ -242,6 +242,7 @@ const STRING_ENTRY stringTable[] = {
     {10014, "Compute New Image"},
     {10018, "Performing Changes..."},
     {10020, "Calculating Mask..."},
+    {10027, "Rotating Operation..."},
     {57343, "Orvalen"},
     {57346, "Ambrisk: Lumaweave FX (Advanced Editing)"},
     {57347, "Lumaweave FX"},

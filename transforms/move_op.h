@@ -80,6 +80,9 @@ public:
     void setZoomDivisor(float divisor) { zoomDivisor = divisor > 0.0f ? divisor : 1.0f; }
     MASK_MOVE_OP *viewMaskMover() const { return maskMover; }
     const FLOAT_POINT &viewStep() const { return step; }
+    // Whether the last target given was a displacement (move by) rather
+    // than a position (move to).
+    Boolean isDisplacementGiven() const { return displacementGiven; }
 
     // The application's Snap to Pixel setting, on at start.
     static void setSnapToPixel(Boolean snap) { snapToPixel = snap; }

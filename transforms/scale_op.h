@@ -67,6 +67,11 @@ public:
     void setTargetSize(int32_t width, int32_t height);
     float viewXFactor() const;
     float viewYFactor() const;
+    // The size in pixels the last setTargetSize gave, and whether it (not
+    // the factors) is what the next perform reaches.
+    Boolean isTargetSizeMode() const { return targetSizeMode; }
+    int32_t viewTargetWidth() const { return targetWidth; }
+    int32_t viewTargetHeight() const { return targetHeight; }
     int32_t viewHandle() const { return handle; }
     const FLOAT_POINT &viewAnchor() const { return anchorCopy; }
     // What the press reads of its keys, for the dialogs and tests.

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-enum : int { R2_NOT = 6, R2_XORPEN = 7, R2_COPYPEN = 13 };
+enum : int { R2_NOT = 6, R2_XORPEN = 7, R2_NOTXORPEN = 10, R2_COPYPEN = 13 };
 enum : DWORD { SRCCOPY = 0x00CC0020, SRCINVERT = 0x00660046 };
 enum : int { PS_SOLID = 0, PS_NULL = 5 };
 enum : int { MM_TEXT = 1 };

@@ -22,6 +22,24 @@ constexpr UINT MESSAGE_SIGNED_INTEGER = 4106;
 constexpr UINT MESSAGE_UNSIGNED_FLOAT = 4107;
 constexpr UINT MESSAGE_SIGNED_FLOAT = 4108;
 
+// A bound written with the precision's decimals, rounded inwards where
+// plain rounding would leave the range (30001 pixels in inches at 72 per
+// inch, 416.68056, would show as 416.681 and fail the next check again).
+std::string boundText(float value, float minimum, float maximum, int16_t precision)
+{
+    std::string text = number_text::printReal(value, precision);
+    const double read = number_text::readReal(text);
+    const double tolerance = number_text::rangeTolerance(precision);
+    double scale = 1.0;
+    for (int i = 0; i < precision; ++i)
+        scale *= 10.0;
+    if (read > double(maximum) + tolerance)
+        text = number_text::printReal(std::floor(double(maximum) * scale) / scale, precision);
+    else if (read < double(minimum) - tolerance)
+        text = number_text::printReal(std::ceil(double(minimum) * scale) / scale, precision);
+    return text;
+}
+
 // A real truncated to a whole number, held inside 32 bits.
 int32_t truncatedWhole(double value)
 {
@@ -310,12 +328,13 @@ BOOL CFloatEdit::CheckRange(float fMin, float fMax, float *pValue, int16_t nPrec
         return FALSE;
     const float closest = number_text::closestBound(value, fMin, fMax);
     TakeFocusBack();
+    const std::string written = boundText(closest, fMin, fMax, nPrecision);
     const std::string arguments[3] = {number_text::printReal(fMin, nPrecision), number_text::printReal(fMax, nPrecision),
-                                      number_text::printReal(closest, nPrecision)};
+                                      written};
     ShowMessageModal(MESSAGE_OUT_OF_RANGE, arguments, 3);
     *pValue = closest;
     if (bRewrite) {
-        SetWindowText(number_text::printReal(closest, nPrecision).c_str());
+        SetWindowText(written.c_str());
         SelectAll();
     }
     return TRUE;
@@ -329,7 +348,7 @@ BOOL CFloatEdit::GetCheckedValue(float fMin, float fMax, float *pValue, int16_t 
     *pValue = GetValue();
     const bool corrected = number_text::clampSilently(GetWindowText().empty(), fMin, fMax, pValue);
     if (corrected && bRewrite)
-        SetWindowText(number_text::printReal(*pValue, nPrecision).c_str());
+        SetWindowText(boundText(*pValue, fMin, fMax, nPrecision).c_str());
     return corrected;
 }
 

@@ -1,6 +1,10 @@
 #include "app/panels/panel_shell.h"
 
 #include "app/afx/afx_wnd.h"
+#include "editor/session.h"
+#include "foundation/error_slots.h"
+#include "foundation/float_bbox.h"
+#include "picture/picture/picture.h"
 
 namespace {
 PANEL_SHELL *installedShell = nullptr;
@@ -14,6 +18,38 @@ void installToolsPaletteLink(TOOLS_PALETTE_LINK *pLink) { installedToolsLink = p
 TOOLS_PALETTE_LINK *currentToolsPaletteLink() { return installedToolsLink; }
 void installSizeDocumentLink(SIZE_DOCUMENT_LINK *pLink) { installedSizeLink = pLink; }
 SIZE_DOCUMENT_LINK *currentSizeDocumentLink() { return installedSizeLink; }
+
+void SIZE_DOCUMENT_LINK::PerformOp(BRED_OP *op)
+{
+    if (SESSION *session = SESSION::current(); session != nullptr)
+        session->performOp(op);
+}
+
+void SIZE_DOCUMENT_LINK::PerformPictureOp(BRED_OP *op, const char *title)
+{
+    SESSION *session = SESSION::current();
+    if (session == nullptr)
+        return;
+    session->beginProgress(0, title);
+    session->performOp(op);
+    session->closeProgress();
+}
+
+bool SIZE_DOCUMENT_LINK::SelectionBox(FLOAT_BBOX *) { return false; }
+
+bool SIZE_DOCUMENT_LINK::SetPictureResolution(float resolution)
+{
+    SESSION *session = SESSION::current();
+    PICTURE *picture = nullptr;
+    if (session != nullptr)
+        session->viewCurrentPicture(&picture);
+    if (picture == nullptr)
+        return false;
+    picture->setResolution(resolution);
+    if (!errorPending())
+        session->broadcastChange(0x52455363); // 'RESc'
+    return !errorPending();
+}
 
 PANEL_KEY passKeyToView(UINT nKey, BOOL bArrows, BOOL bKeyUp)
 {

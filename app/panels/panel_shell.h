@@ -13,8 +13,11 @@
 
 #include <cstdint>
 
+class BRED_OP;
 class COLOR;
 class CWnd;
+class PIX_STORE;
+struct FLOAT_BBOX;
 
 class PANEL_SHELL {
 public:
@@ -73,6 +76,27 @@ public:
     // Resamples the current picture to the size and resolution; false when
     // it failed (the error stays pending).
     virtual bool ResizePicture(int32_t width, int32_t height, int32_t resolution) = 0;
+    // Performs the operation on the current editor and records it (the
+    // session's performOp); an error stays pending.  The session's own
+    // unless the shell puts another in.
+    virtual void PerformOp(BRED_OP *op);
+    // The same for an operation on the whole picture under a progress
+    // level of the title; the active frame keeps its maximised placement
+    // or goes back beside the Tools palette afterwards.
+    virtual void PerformPictureOp(BRED_OP *op, const char *title);
+    // The bounding box of the current picture's selection in pixels; false
+    // without a picture or a selection.
+    virtual bool SelectionBox(FLOAT_BBOX *box);
+    // The current document's ruler size: how far the picture's origin lies
+    // from the rulers' (19 while the view shows its rulers, else 0).
+    virtual int32_t RulerSize() { return 0; }
+    // Gives the current picture the resolution; the session and every
+    // open document hear "RESc".  False when it failed (the error stays
+    // pending).
+    virtual bool SetPictureResolution(float resolution);
+    // The current picture's source pixels, for a preview; null without a
+    // picture.  The link keeps ownership.
+    virtual PIX_STORE *PicturePixels() { return nullptr; }
 };
 
 // What a floating panel does with a key before its own dialog keys: the

@@ -63,6 +63,7 @@ QPainter::CompositionMode modeOf(int rop)
 {
     switch (rop) {
     case R2_XORPEN: return QPainter::RasterOp_SourceXorDestination;
+    case R2_NOTXORPEN: return QPainter::RasterOp_NotSourceXorDestination;
     case R2_NOT: return QPainter::RasterOp_NotDestination;
     default: return QPainter::CompositionMode_Source;
     }

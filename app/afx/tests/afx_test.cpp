@@ -339,6 +339,30 @@ TEST(AfxDC, XorDrawnTwiceRestoresTheImage)
     EXPECT_EQ(copyDC.GetPixel(10, 10), RGB(0, 0, 0));
 }
 
+// A black pen in not-XOR mode inverts what it crosses, so a frame drawn
+// over a picture shows on every colour and a second drawing removes it.
+TEST(AfxDC, NotXorWithABlackPenInvertsAndTwiceRestores)
+{
+    const COLORREF grounds[] = {RGB(255, 255, 255), RGB(10, 20, 30), RGB(0, 0, 0)};
+    for (COLORREF ground : grounds) {
+        CDIBSection dib(16, 8);
+        CDC dc(dib);
+        dc.FillSolidRect(CRect{0, 0, 16, 8}, ground);
+        std::vector<uint32_t> before(dib.Bits(), dib.Bits() + 16 * 8);
+        dc.SetROP2(R2_NOTXORPEN);
+        CPen black(PS_SOLID, 1, RGB(0, 0, 0));
+        dc.SelectObject(&black);
+        dc.MoveTo(0, 3);
+        dc.LineTo(16, 3);
+        const COLORREF inverted = ground ^ 0xFFFFFFu;
+        EXPECT_EQ(dc.GetPixel(5, 3), inverted) << ground;
+        EXPECT_EQ(dc.GetPixel(5, 4), ground) << ground;
+        dc.MoveTo(0, 3);
+        dc.LineTo(16, 3);
+        EXPECT_EQ(std::vector<uint32_t>(dib.Bits(), dib.Bits() + 16 * 8), before) << ground;
+    }
+}
+
 // A font asked for with a character width is stretched to it: narrower
 // or wider than the face's own, in proportion.
 TEST(AfxDC, AFontsWidthStretchesItsText)

@@ -210,6 +210,41 @@ TEST_F(NumericEdits, RealEditToleranceOnLeavingButNotInTheSilentClamp)
     EXPECT_EQ(floatEdit.GetWindowText(), "1.00");
 }
 
+// A corrected text passes the next check: a bound that its decimals cannot
+// show is written rounded inwards.
+TEST_F(NumericEdits, ACorrectedRealPassesTheNextCheck)
+{
+    ASSERT_TRUE(floatEdit.SubclassItem(IDC_FIRST_EDIT, &dialog, 0.0f, 1.0f, FALSE, 2));
+    struct CASE {
+        float minimum, maximum;
+        int16_t precision;
+        const char *text, *textAfter;
+    };
+    const CASE cases[] = {
+        {1.0f / 72, 30001.0f / 72, 3, "500", "416.680"},  // inches at 72 per inch
+        {1.0f / 12, 30001.0f / 12, 2, "0", "0.09"},       // picas
+        {1.0f, 30001.0f, 0, "40000", "30001"},
+        {0.0f, 1.0f, 2, "1.5", "1.00"},
+    };
+    for (const CASE &c : cases) {
+        for (bool silent : {false, true}) {
+            AfxScriptReset();
+            AfxScriptEnable(true);
+            floatEdit.SetWindowText(c.text);
+            float value = 0;
+            if (silent) {
+                EXPECT_TRUE(floatEdit.GetCheckedValue(c.minimum, c.maximum, &value, c.precision, TRUE)) << c.text;
+            } else {
+                AfxScriptAnswer("dialog", "ok");
+                EXPECT_TRUE(floatEdit.CheckRange(c.minimum, c.maximum, &value, c.precision, TRUE)) << c.text;
+            }
+            EXPECT_EQ(floatEdit.GetWindowText(), c.textAfter) << c.text << " silent " << silent;
+            EXPECT_FALSE(floatEdit.CheckRange(c.minimum, c.maximum, &value, c.precision, TRUE)) << c.text;
+            EXPECT_EQ(messagesShown().size(), silent ? 0u : 1u) << c.text;
+        }
+    }
+}
+
 TEST_F(NumericEdits, RealTextCheckRestoresThePreviousValue)
 {
     ASSERT_TRUE(floatEdit.SubclassItem(IDC_FIRST_EDIT, &dialog, 0.0f, 10.0f, FALSE, 2));

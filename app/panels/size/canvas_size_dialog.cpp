@@ -4,6 +4,7 @@
 #include "app/afx/afx_mouse.h"
 #include "app/controls/message_dialog.h"
 #include "app/controls/number_text.h"
+#include "app/controls/pix_store_bitmap.h"
 #include "app/panels/colors/color_drawing.h"
 #include "app/panels/panel_shell.h"
 #include "effects/ty_utilities.h"
@@ -27,6 +28,38 @@ BEGIN_MESSAGE_MAP(CCanvasPreviewArea, CWnd)
     ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONUP()
 END_MESSAGE_MAP()
+
+BEGIN_MESSAGE_MAP(CCanvasShadow, CWnd)
+    ON_WM_LBUTTONDOWN()
+    ON_WM_MOUSEMOVE()
+    ON_WM_LBUTTONUP()
+END_MESSAGE_MAP()
+
+namespace {
+
+// The canvas frame in a window whose top-left corner lies at (x0, y0) of
+// the dialog: a black pen in not-XOR mode, which inverts what it crosses,
+// so that it shows on the picture and a second drawing takes it away.
+void drawCanvasFrame(CDC *pDC, const CANVAS_BOX &box, float x0, float y0)
+{
+    const int left = int(std::lround(box.left - x0)), top = int(std::lround(box.top - y0));
+    const int right = std::max(int(std::lround(box.right - x0)) - 1, left);
+    const int bottom = std::max(int(std::lround(box.bottom - y0)) - 1, top);
+    CPen black(PS_SOLID, 1, RGB(0, 0, 0));
+    CPen *oldPen = pDC->SelectObject(&black);
+    const int oldRop = pDC->SetROP2(R2_NOTXORPEN);
+    pDC->MoveTo(left, top);
+    pDC->LineTo(right, top);
+    pDC->LineTo(right, bottom);
+    pDC->LineTo(left, bottom);
+    pDC->LineTo(left, top);
+    if (right == left && bottom == top)
+        pDC->SetPixel(left, top, pDC->GetPixel(left, top) ^ 0xFFFFFFu);
+    pDC->SetROP2(oldRop);
+    pDC->SelectObject(oldPen);
+}
+
+} // namespace
 
 WND_PEER *CCanvasPreviewArea::CreatePeer(CWnd *pParent) { return AfxCreateMousePeer(this, pParent); }
 
@@ -54,7 +87,36 @@ void CCanvasPreviewArea::OnPaintDC(CDC *pDC)
         pDC->FillSolidRect(CRect{r.right - 1, r.top, r.right, r.bottom}, color);
     };
     frame(d.m_pictureBox, RGB(128, 128, 128));
-    frame(d.m_canvasBox, RGB(0, 0, 0));
+    drawCanvasFrame(pDC, d.m_canvasBox, x0, y0);
+}
+
+WND_PEER *CCanvasShadow::CreatePeer(CWnd *pParent) { return AfxCreateMousePeer(this, pParent); }
+
+CPoint CCanvasShadow::InDialog(CPoint point) const
+{
+    return CPoint{point.x + m_pDialog->m_shadowRect.left, point.y + m_pDialog->m_shadowRect.top};
+}
+
+void CCanvasShadow::OnLButtonDown(UINT nFlags, CPoint point) { m_pDialog->OnLButtonDown(nFlags, InDialog(point)); }
+void CCanvasShadow::OnMouseMove(UINT nFlags, CPoint point) { m_pDialog->OnMouseMove(nFlags, InDialog(point)); }
+void CCanvasShadow::OnLButtonUp(UINT nFlags, CPoint point) { m_pDialog->OnLButtonUp(nFlags, InDialog(point)); }
+
+void CCanvasShadow::OnPaintDC(CDC *pDC)
+{
+    const CCanvasSizeDialog &d = *m_pDialog;
+    const CRect &shown = d.m_shadowRect;
+    if (d.m_tinted.empty() || shown.Width() <= 0 || shown.Height() <= 0)
+        return;
+    // The shown part of the picture box, in thumbnail pixels.
+    const float boxWidth = std::max(d.m_pictureBox.width(), 1.0f), boxHeight = std::max(d.m_pictureBox.height(), 1.0f);
+    const float fx = float(d.m_nThumbWidth) / boxWidth, fy = float(d.m_nThumbHeight) / boxHeight;
+    const int sx = std::clamp(int((float(shown.left) - d.m_pictureBox.left) * fx), 0, d.m_nThumbWidth - 1);
+    const int sy = std::clamp(int((float(shown.top) - d.m_pictureBox.top) * fy), 0, d.m_nThumbHeight - 1);
+    const int sw = std::clamp(int(std::lround(float(shown.Width()) * fx)), 1, d.m_nThumbWidth - sx);
+    const int sh = std::clamp(int(std::lround(float(shown.Height()) * fy)), 1, d.m_nThumbHeight - sy);
+    pix_store_pixels::stretchInto(pDC->Target(), CRect{0, 0, shown.Width(), shown.Height()}, d.m_tinted.data(),
+                                  d.m_nThumbWidth, sx, sy, sw, sh);
+    drawCanvasFrame(pDC, d.m_canvasBox, float(shown.left), float(shown.top));
 }
 
 namespace {
@@ -170,9 +232,9 @@ BOOL CCanvasSizeDialog::OnInitDialog()
         m_preview.MoveWindow(CRect{area.left, area.top, area.left + side, area.top + side});
         m_preview.ShowWindow(SW_SHOW);
     }
-    // The tinted picture preview is not drawn: the frames show the layout.
-    if (CWnd *shadow = GetDlgItem(int(IDC_CANVAS_SHADOW)); shadow != nullptr)
-        shadow->ShowWindow(SW_HIDE);
+    // Made after the area, so that it lies over it.
+    if (color_drawing::replaceItem(&m_shadow, this, IDC_CANVAS_SHADOW))
+        m_shadow.ShowWindow(SW_HIDE);
     m_nShownUnit = m_nUnit;
     m_nShownMode = m_nSizeMode;
     m_bNotInitialised = 0;
@@ -201,8 +263,91 @@ void CCanvasSizeDialog::Layout()
         m_canvasBox.centerOn(cx, cy, m_fNewWidth * m_fScale, m_fNewHeight * m_fScale);
         m_pictureBox.centerOn(cx - ox, cy - oy, refWidth * m_fScale, refHeight * m_fScale);
     }
+    if (m_nThumbMode != m_nLayoutMode)
+        BuildThumbnail();
+    Render();
     if (m_preview.IsWindow())
         m_preview.Invalidate();
+}
+
+uint32_t CCanvasSizeDialog::Tinted(uint32_t pixel)
+{
+    const uint32_t r = (pixel >> 16) & 0xFFu, g = (pixel >> 8) & 0xFFu, b = pixel & 0xFFu;
+    return 0xFF000000u | (r / 2 + 83) << 16 | (g / 2 + 127) << 8 | (b / 2 + 83);
+}
+
+void CCanvasSizeDialog::BuildThumbnail()
+{
+    m_nThumbMode = m_nLayoutMode;
+    m_thumbnail.clear();
+    m_nThumbWidth = m_nThumbHeight = 0;
+    SIZE_DOCUMENT_LINK *link = currentSizeDocumentLink();
+    PIX_STORE *source = link != nullptr ? link->PicturePixels() : nullptr;
+    if (source == nullptr)
+        return;
+    const int width = std::max(int(std::lround(float(m_nRefWidth) * m_fScale)), 1);
+    const int height = std::max(int(std::lround(float(m_nRefHeight) * m_fScale)), 1);
+    try {
+        CPixStoreBitmap scaled(source, nullptr, width, height, RGB(255, 255, 255), FALSE, TRUE, nullptr);
+        const CDIBSection *image = scaled.GetSafeHandle();
+        if (image == nullptr || image->Width() != width || image->Height() != height)
+            return;
+        m_thumbnail.assign(image->Bits(), image->Bits() + std::size_t(width) * std::size_t(height));
+        m_nThumbWidth = width;
+        m_nThumbHeight = height;
+    } catch (const CUserException &) {
+        // The library's error has been shown: the preview shows the frames alone.
+    } catch (const std::bad_alloc &) {
+    }
+}
+
+void CCanvasSizeDialog::Render()
+{
+    m_tinted = m_thumbnail;
+    if (!m_tinted.empty()) {
+        // The part of the picture that the new canvas keeps, in thumbnail
+        // pixels.
+        const float fx = float(m_nThumbWidth) / std::max(m_pictureBox.width(), 1.0f);
+        const float fy = float(m_nThumbHeight) / std::max(m_pictureBox.height(), 1.0f);
+        const auto column = [&](float x) {
+            return std::clamp(int(std::lround((x - m_pictureBox.left) * fx)), 0, m_nThumbWidth);
+        };
+        const auto row = [&](float y) {
+            return std::clamp(int(std::lround((y - m_pictureBox.top) * fy)), 0, m_nThumbHeight);
+        };
+        const int x0 = column(std::max(m_pictureBox.left, m_canvasBox.left));
+        const int x1 = column(std::min(m_pictureBox.right, m_canvasBox.right));
+        const int y0 = row(std::max(m_pictureBox.top, m_canvasBox.top));
+        const int y1 = row(std::min(m_pictureBox.bottom, m_canvasBox.bottom));
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                uint32_t &pixel = m_tinted[std::size_t(y) * std::size_t(m_nThumbWidth) + std::size_t(x)];
+                pixel = Tinted(pixel);
+            }
+    }
+    PlaceShadow();
+    if (m_shadow.IsWindow())
+        m_shadow.Invalidate();
+}
+
+void CCanvasSizeDialog::PlaceShadow()
+{
+    if (!m_shadow.IsWindow())
+        return;
+    // The picture box, cut to the area while it reaches outside.
+    const CRect area{int(m_area.left), int(m_area.top), int(m_area.right) + 1, int(m_area.bottom) + 1};
+    const int left = int(std::lround(m_pictureBox.left)), top = int(std::lround(m_pictureBox.top));
+    CRect shown{std::max(left, area.left), std::max(top, area.top),
+                std::min(int(std::lround(m_pictureBox.right)), area.right),
+                std::min(int(std::lround(m_pictureBox.bottom)), area.bottom)};
+    if (m_tinted.empty() || shown.left >= shown.right || shown.top >= shown.bottom) {
+        m_shadowRect = CRect{};
+        m_shadow.ShowWindow(SW_HIDE);
+        return;
+    }
+    m_shadowRect = shown;
+    m_shadow.MoveWindow(shown);
+    m_shadow.ShowWindow(SW_SHOW);
 }
 
 void CCanvasSizeDialog::SizeFieldsChanged()
@@ -305,7 +450,13 @@ void CCanvasSizeDialog::OnMouseMove(UINT, CPoint point)
         pushY = other.top - moved.bottom;
     moved.shift(pushX, pushY);
     m_bCentered = 0;
+    // No pixels are tinted while the mouse drags: the frame moves over
+    // the picture, or the picture's window moves under the canvas.
+    if (m_nLayoutMode == 2)
+        PlaceShadow();
     m_preview.Invalidate();
+    if (m_shadow.IsWindow())
+        m_shadow.Invalidate();
 }
 
 void CCanvasSizeDialog::OnLButtonUp(UINT, CPoint)
@@ -317,6 +468,7 @@ void CCanvasSizeDialog::OnLButtonUp(UINT, CPoint)
     m_fOffsetX = PixelsToOffset((m_canvasBox.centerX() - m_pictureBox.centerX()) / m_fScale, m_nRefWidth);
     m_fOffsetY = PixelsToOffset((m_canvasBox.centerY() - m_pictureBox.centerY()) / m_fScale, m_nRefHeight);
     WriteOffsets();
+    Render();
     m_preview.Invalidate();
 }
 
@@ -337,14 +489,9 @@ void CCanvasSizeDialog::OnOK()
     if (m_bValidationFailed || !m_bEnded)
         return;
     rememberedCanvasConstrain = m_bConstrain;
-    SETTINGS_FILE file(SETTINGS_FILE::defaultPath());
     SIZE_DOCUMENT_LINK *link = currentSizeDocumentLink();
-    if (file.readInt("Apps", "Unit", 0) != m_nUnit) {
-        file.writeInt("Apps", "Unit", m_nUnit);
-        file.save();
-        if (link != nullptr)
-            link->MeasurementUnitChanged(m_nUnit);
-    }
+    if (!AdoptUnit(m_nUnit))
+        return;
     Layout();
     const CPoint corner = CornerOffset();
     if (link != nullptr)

@@ -9,6 +9,8 @@
 
 #include "app/panels/size/image_size_dialog.h"
 
+#include <vector>
+
 enum : UINT {
     IDD_CANVAS_SIZE = 6130,
     IDC_CANVAS_AREA = 1283,
@@ -63,8 +65,29 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
+// The picture in place of item 1284: the part of the scaled picture that
+// lies inside the preview area, the part the new canvas keeps tinted, with
+// the canvas frame over it.  It hands the mouse to the dialog as the area
+// does.
+class CCanvasShadow : public CWnd {
+public:
+    explicit CCanvasShadow(CCanvasSizeDialog *pDialog) : m_pDialog(pDialog) {}
+    WND_PEER *CreatePeer(CWnd *pParent) override;
+    void OnPaintDC(CDC *pDC) override;
+
+protected:
+    CPoint InDialog(CPoint point) const;
+    void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnMouseMove(UINT nFlags, CPoint point);
+    void OnLButtonUp(UINT nFlags, CPoint point);
+
+    CCanvasSizeDialog *m_pDialog;
+    DECLARE_MESSAGE_MAP()
+};
+
 class CCanvasSizeDialog : public CImageSizeDialog {
     friend class CCanvasPreviewArea;
+    friend class CCanvasShadow;
     DECLARE_DYNAMIC(CCanvasSizeDialog)
 public:
     explicit CCanvasSizeDialog(CWnd *pParent = nullptr);
@@ -91,9 +114,24 @@ public:
     CFloatEdit m_offsetXEdit, m_offsetYEdit;
     CEditSpinButton m_offsetXSpin, m_offsetYSpin;
     CCanvasPreviewArea m_preview{this};
+    CCanvasShadow m_shadow{this};
+    // The picture scaled for the preview (0xFFRRGGBB, rows top-down) and
+    // the same with the kept part tinted; empty without a picture.
+    std::vector<uint32_t> m_thumbnail, m_tinted;
+    int32_t m_nThumbWidth = 0, m_nThumbHeight = 0;
+    // Where the shadow window stands, in the dialog's client coordinates.
+    CRect m_shadowRect;
+
+    // The colour of a picture pixel the new canvas keeps.
+    static uint32_t Tinted(uint32_t pixel);
 
 protected:
     void Layout();
+    // The scaled picture, made again when the layout mode changed.
+    void BuildThumbnail();
+    // Tints the kept part and puts the shadow window on the picture.
+    void Render();
+    void PlaceShadow();
     float OffsetToPixels(float value, uint32_t reference) const;
     float PixelsToOffset(float pixels, uint32_t reference) const;
     float OffsetLimit() const { return m_maxTable[RangeIndex()]; }
@@ -115,6 +153,7 @@ protected:
     int32_t m_bSuppressOffsets = 0;
     int32_t m_nShownUnit = 0;
     int32_t m_nShownMode = 0;
+    int16_t m_nThumbMode = 0;
 
     DECLARE_MESSAGE_MAP()
 };

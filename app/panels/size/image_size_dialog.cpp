@@ -2,6 +2,7 @@
 
 #include "app/controls/message_dialog.h"
 #include "app/controls/number_text.h"
+#include "app/panels/colors/color_drawing.h"
 #include "app/panels/panel_shell.h"
 #include "effects/ty_utilities.h"
 #include "platform/settings_file.h"
@@ -467,4 +468,16 @@ bool CImageSizeDialog::GoOnWithCurrentPicture(CWnd *pParent)
         return true;
     CMessageDialog question(MESSAGE_SUSPENDED_IMAGE, nullptr, pParent);
     return question.DoModal() == 1;
+}
+
+bool CImageSizeDialog::AdoptUnit(int32_t unit)
+{
+    SETTINGS_FILE file(SETTINGS_FILE::defaultPath());
+    if (file.readInt("Apps", "Unit", 0) == unit)
+        return true;
+    file.writeInt("Apps", "Unit", unit);
+    file.save();
+    if (SIZE_DOCUMENT_LINK *link = currentSizeDocumentLink(); link != nullptr)
+        link->MeasurementUnitChanged(unit);
+    return !color_drawing::reportPendingError();
 }

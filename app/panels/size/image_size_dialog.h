@@ -78,6 +78,11 @@ public:
     // and may stop there.  True when the command goes on.
     static bool GoOnWithCurrentPicture(CWnd *pParent);
 
+    // Makes the unit the measurement unit preference ("Apps", "Unit") when
+    // it is another, and has the program hear "UNIc".  False when that
+    // left an error pending (reported here).
+    static bool AdoptUnit(int32_t unit);
+
     static bool IsPixelLike(int32_t unit) { return unit == 0 || unit == 4; }
     static int16_t UnitPrecision(int32_t unit);
 

@@ -58,13 +58,8 @@ void CResizeImageDialog::OnOK()
         m_fResolution == m_fOpeningResolution)
         return;
     SIZE_DOCUMENT_LINK *link = currentSizeDocumentLink();
-    SETTINGS_FILE file(SETTINGS_FILE::defaultPath());
-    if (file.readInt("Apps", "Unit", 0) != m_nUnit) {
-        file.writeInt("Apps", "Unit", m_nUnit);
-        file.save();
-        if (link != nullptr)
-            link->MeasurementUnitChanged(m_nUnit);
-    }
+    if (!AdoptUnit(m_nUnit))
+        return;
     if (link != nullptr)
         link->ResizePicture(newWidth, newHeight, int32_t(m_fResolution));
 }

@@ -3,8 +3,16 @@
 // centre button and a dragged frame, the offsets through a size-mode
 // switch, the Percent and Ratio steps and limits, and the question about a
 // suspended picture.
+#include "app/afx/qt/peer.h"
+#include "app/controls/number_text.h"
 #include "app/panels/size/canvas_size_dialog.h"
 #include "app/panels/tests/size_dialog_fixture.h"
+#include "editor/session.h"
+#include "foundation/error_slots.h"
+#include "kernels/otype.h"
+#include "pixels/simple_raster.h"
+
+#include <memory>
 
 namespace panels_test {
 namespace {
@@ -201,6 +209,143 @@ TEST_F(CanvasSize, ASuspendedPictureAsksFirstAndCancelEndsTheCommand)
     EXPECT_TRUE(shown);
     EXPECT_EQ(messagesSaying("Suspended Image"), 2);
     EXPECT_EQ(link.canvases.size(), 1u);
+}
+
+
+// The preview shows the picture scaled into the area, the part the new
+// canvas keeps tinted (half the colour plus 83, 127, 83), and the canvas
+// frame inverting what it crosses.
+class CanvasPreview : public SizeDialogFixture {
+protected:
+    void SetUp() override
+    {
+        SizeDialogFixture::SetUp();
+        session = std::make_unique<SESSION>();
+    }
+    void TearDown() override
+    {
+        store.reset();
+        session.reset();
+        resetErrorState();
+        SizeDialogFixture::TearDown();
+    }
+    // A picture of one colour, handed to the dialog through the link.
+    void givePicture(int32_t width, int32_t height, uint8_t r, uint8_t g, uint8_t b)
+    {
+        store = std::make_unique<SIMPLE_RASTER>(nullptr);
+        store->createDefault(uint32_t(width), uint32_t(height), OTYPE_RGBA, 32, 32);
+        const uint32_t pixel = 0xFFu | uint32_t(r) << 8 | uint32_t(g) << 16 | uint32_t(b) << 24;
+        std::vector<uint32_t> buffer(std::size_t(width) * std::size_t(height), pixel);
+        store->setPixelBuffer(reinterpret_cast<char *>(buffer.data()), BBOX(0, 0, width - 1, height - 1),
+                              PIX_STORE_REPLACE_PIXELS);
+        for (int tries = 0; store->isAcquired() && tries < 4; ++tries)
+            store->close(FALSE);
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        link.pictureWidth = width;
+        link.pictureHeight = height;
+        link.pixels = store.get();
+    }
+    static uint32_t shownAt(CWnd *window, int x, int y)
+    {
+        return widgetOf(window)->grab().toImage().pixel(x, y) & 0xFFFFFFu;
+    }
+
+    std::unique_ptr<SESSION> session;
+    std::unique_ptr<SIMPLE_RASTER> store;
+};
+
+TEST_F(CanvasPreview, TheKeptPartOfThePictureIsTinted)
+{
+    const uint32_t plain = 0x6432C8u;  // (100, 50, 200)
+    const uint32_t tinted = uint32_t(50 + 83) << 16 | uint32_t(25 + 127) << 8 | uint32_t(100 + 83);
+    const struct {
+        const char *name;
+        const char *width, *height;
+        int16_t layout;
+        bool cornerTinted;
+    } cases[] = {
+        {"same size", "100", "100", 1, true},
+        {"cropped to the middle", "50", "50", 1, false},
+        {"grown", "200", "200", 2, true},
+        {"wider only", "300", "100", 1, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        givePicture(100, 100, 100, 50, 200);
+        runCanvas([&](CCanvasSizeDialog &d) {
+            retype(&d, IDC_SIZE_WIDTH, c.width);
+            retype(&d, IDC_SIZE_HEIGHT, c.height);
+            EXPECT_EQ(d.m_nLayoutMode, c.layout);
+            ASSERT_FALSE(d.m_tinted.empty());
+            const int w = d.m_nThumbWidth, h = d.m_nThumbHeight;
+            EXPECT_NEAR(w, 100.0f * d.m_fScale, 1.0f);
+            EXPECT_EQ(d.m_tinted[std::size_t(h / 2) * std::size_t(w) + std::size_t(w / 2)] & 0xFFFFFFu, tinted);
+            EXPECT_EQ(d.m_tinted[std::size_t(1) * std::size_t(w) + 1] & 0xFFFFFFu, c.cornerTinted ? tinted : plain);
+            // On the screen: the shadow stands on the picture box.
+            ASSERT_TRUE(d.m_shadow.IsWindowVisible());
+            EXPECT_NEAR(d.m_shadowRect.left, d.m_pictureBox.left, 1.0f);
+            EXPECT_NEAR(d.m_shadowRect.Width(), d.m_pictureBox.width(), 1.0f);
+            process();
+            const int cx = d.m_shadowRect.Width() / 2, cy = d.m_shadowRect.Height() / 2;
+            EXPECT_EQ(shownAt(&d.m_shadow, cx, cy), tinted);
+            // The canvas frame's top edge, where it crosses the picture,
+            // inverts it.
+            const int frameY = int(std::lround(d.m_canvasBox.top)) - d.m_shadowRect.top;
+            if (frameY >= 0 && frameY < d.m_shadowRect.Height()) {
+                const uint32_t frame = shownAt(&d.m_shadow, cx, frameY);
+                EXPECT_TRUE(frame == (tinted ^ 0xFFFFFFu) || frame == (plain ^ 0xFFFFFFu)) << std::hex << frame;
+            }
+            click(&d, IDCANCEL);
+        });
+    }
+}
+
+TEST_F(CanvasPreview, NoPicturePixelsShowTheFramesAlone)
+{
+    link.pictureWidth = 100;
+    link.pictureHeight = 100;
+    runCanvas([](CCanvasSizeDialog &d) {
+        retype(&d, IDC_SIZE_WIDTH, "50");
+        retype(&d, IDC_SIZE_HEIGHT, "50");
+        EXPECT_TRUE(d.m_tinted.empty());
+        EXPECT_FALSE(d.m_shadow.IsWindowVisible());
+        process();
+        // The canvas frame, black on the white area.
+        const int x = int(std::lround(d.m_canvasBox.centerX() - d.m_area.left));
+        const int y = int(std::lround(d.m_canvasBox.top - d.m_area.top));
+        EXPECT_EQ(shownAt(&d.m_preview, x, y), 0x000000u);
+        EXPECT_EQ(shownAt(&d.m_preview, x, y + 3), 0xFFFFFFu);
+        click(&d, IDCANCEL);
+    });
+}
+
+// While a grown canvas is dragged the picture's window follows the mouse
+// the other way and nothing is tinted again until the button comes up.
+TEST_F(CanvasPreview, DraggingMovesThePictureAndTintsOnRelease)
+{
+    givePicture(100, 100, 10, 20, 30);
+    runCanvas([](CCanvasSizeDialog &d) {
+        retype(&d, IDC_SIZE_WIDTH, "150");
+        retype(&d, IDC_SIZE_HEIGHT, "150");
+        ASSERT_EQ(d.m_nLayoutMode, 2);
+        const CRect before = d.m_shadowRect;
+        const CPoint start{d.m_shadowRect.Width() / 2, d.m_shadowRect.Height() / 2};
+        mouse(&d.m_shadow, QEvent::MouseButtonPress, start);
+        ASSERT_TRUE(d.m_bDragging);
+        const std::vector<uint32_t> tintedBefore = d.m_tinted;
+        mouse(&d.m_shadow, QEvent::MouseMove, CPoint{start.x - 10, start.y});
+        EXPECT_EQ(d.m_shadowRect.left, before.left + 10);
+        EXPECT_EQ(d.m_tinted, tintedBefore);
+        mouse(&d.m_shadow, QEvent::MouseButtonRelease, CPoint{start.x - 10, start.y});
+        process();
+        EXPECT_FALSE(d.m_bDragging);
+        // The picture moved right under the canvas: the canvas centre lies
+        // left of the picture's.
+        EXPECT_EQ(textOf(&d, IDC_CANVAS_OFFSET_X), number_text::printReal(double(-10.0f / d.m_fScale), 0));
+        click(&d, IDOK);
+    });
+    ASSERT_EQ(link.canvases.size(), 1u);
+    EXPECT_EQ(link.canvases[0].width, 150);
 }
 
 } // namespace

@@ -78,5 +78,35 @@ TEST_F(ResizeImage, OkResamplesOnlyWhatChanged)
     }
 }
 
+
+// A bound that the unit's decimals cannot show (30001 pixels are 416.68056
+// inches) is written rounded inwards, so the corrected field passes the
+// next OK.
+TEST_F(ResizeImage, AFieldCorrectedToItsBoundPassesTheNextOk)
+{
+    setUnitPreference(1);
+    link.pictureWidth = 400;
+    link.pictureHeight = 300;
+    std::string corrected;
+    bool stayed = false;
+    EXPECT_EQ(runResize([&](CResizeImageDialog &d) {
+                  retype(&d, IDC_SIZE_WIDTH, "500");
+                  AfxScriptAnswer("dialog", "ok");
+                  // Return: OK's own check, the focus staying in the field.
+                  QTest::keyClick(itemOf(&d, IDC_SIZE_WIDTH), Qt::Key_Return);
+                  process();
+                  stayed = d.IsWindowVisible() != FALSE;
+                  corrected = textOf(&d, IDC_SIZE_WIDTH);
+                  AfxScriptAnswer("dialog", "ok");
+                  click(&d, IDOK);
+              }),
+              IDOK);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(corrected, "416.680");
+    EXPECT_EQ(messagesSaying("Value out of range"), 1);
+    ASSERT_EQ(link.resizes.size(), 1u);
+    EXPECT_EQ(link.resizes[0].width, 30001);
+}
+
 } // namespace
 } // namespace panels_test

@@ -5,6 +5,7 @@
 
 #include "app/panels/panel_shell.h"
 #include "app/panels/tests/modal_steps.h"
+#include "foundation/error_slots.h"
 #include "platform/clipboard.h"
 
 #include <QAbstractButton>
@@ -17,6 +18,18 @@ namespace panels_test {
 struct RECORDED_CANVAS {
     int32_t width, height, x, y;
 };
+
+// What an operation handed to the link held at that moment: its kind and
+// the numbers the dialogs set (angles in degrees).
+struct RECORDED_OP {
+    std::string kind;
+    float a = 0, b = 0;
+    bool flag = false;
+    std::string title;
+};
+
+// The operation's kind and settings, read as the session would perform it.
+RECORDED_OP recordOf(BRED_OP *op, const char *title);
 
 class TEST_SIZE_LINK : public SIZE_DOCUMENT_LINK {
 public:
@@ -31,7 +44,12 @@ public:
         return true;
     }
     float DocumentResolution() override { return resolution; }
-    void MeasurementUnitChanged(int unit) override { unitsHeard.push_back(unit); }
+    void MeasurementUnitChanged(int unit) override
+    {
+        unitsHeard.push_back(unit);
+        if (failUnitChange)
+            reportError(-9, "the documents cannot hear the unit", "TEST_SIZE_LINK::MeasurementUnitChanged( )");
+    }
     bool ResizeCanvas(int32_t width, int32_t height, int32_t x, int32_t y) override
     {
         canvases.push_back({width, height, x, y});
@@ -43,6 +61,21 @@ public:
         resizes.push_back({width, height, resolution, 0});
         return true;
     }
+    void PerformOp(BRED_OP *op) override
+    {
+        operations.push_back(recordOf(op, nullptr));
+        if (failPerform)
+            reportError(-9, "the lenses cannot be changed", "TEST_SIZE_LINK::PerformOp( )");
+    }
+    void PerformPictureOp(BRED_OP *op, const char *title) override { operations.push_back(recordOf(op, title)); }
+    bool SelectionBox(FLOAT_BBOX *box) override;
+    int32_t RulerSize() override { return rulersShown ? 19 : 0; }
+    PIX_STORE *PicturePixels() override { return pixels; }
+    bool SetPictureResolution(float value) override
+    {
+        resolutionsSet.push_back(value);
+        return true;
+    }
 
     int32_t pictureWidth = 0, pictureHeight = 0;
     bool suspendedPicture = false;
@@ -51,6 +84,14 @@ public:
     std::vector<RECORDED_CANVAS> canvases;
     // Width, height and resolution in x.
     std::vector<RECORDED_CANVAS> resizes;
+    std::vector<RECORDED_OP> operations;
+    // The selection's box (left, top, right, bottom); none while right <
+    // left.
+    float selection[4] = {0, 0, -1, -1};
+    bool rulersShown = false;
+    std::vector<float> resolutionsSet;
+    PIX_STORE *pixels = nullptr;
+    bool failPerform = false, failUnitChange = false;
 };
 
 class SizeDialogFixture : public ::testing::Test {
