@@ -1,6 +1,7 @@
 // The rulers: the tick lists for units, zooms and origins, and the real
 // bars on a frame: golden tick bands, the marks that follow the mouse, the
 // corner's origin drag and the preferences they start from.
+#include "app/afx/afx_mouse.h"
 #include "app/afx/afx_wnd.h"
 #include "app/afx/qt/peer.h"
 #include "app/controls/ruler.h"
