@@ -6,6 +6,7 @@ namespace {
 PANEL_SHELL *installedShell = nullptr;
 TOOLS_PALETTE_LINK *installedToolsLink = nullptr;
 SIZE_DOCUMENT_LINK *installedSizeLink = nullptr;
+LOCATOR_VIEW_LINK *installedLocatorLink = nullptr;
 } // namespace
 
 void installPanelShell(PANEL_SHELL *pShell) { installedShell = pShell; }
@@ -14,6 +15,8 @@ void installToolsPaletteLink(TOOLS_PALETTE_LINK *pLink) { installedToolsLink = p
 TOOLS_PALETTE_LINK *currentToolsPaletteLink() { return installedToolsLink; }
 void installSizeDocumentLink(SIZE_DOCUMENT_LINK *pLink) { installedSizeLink = pLink; }
 SIZE_DOCUMENT_LINK *currentSizeDocumentLink() { return installedSizeLink; }
+void installLocatorViewLink(LOCATOR_VIEW_LINK *pLink) { installedLocatorLink = pLink; }
+LOCATOR_VIEW_LINK *currentLocatorViewLink() { return installedLocatorLink; }
 
 PANEL_KEY passKeyToView(UINT nKey, BOOL bArrows)
 {
