@@ -53,7 +53,10 @@ void CColorSetupDialog::OnOK()
             intent = int32_t(radio);
             break;
         }
-    if (profile != m_nProfile || intent != m_nIntent) {
+    // A stored intent of 0 or less is shown as the first button: keeping
+    // that button is no change.
+    const int32_t shown = m_nIntent <= 0 ? int32_t(m_kind.radios[0]) : m_nIntent;
+    if (profile != m_nProfile || intent != shown) {
         m_nProfile = profile;
         m_nIntent = intent;
         SETUP_LINK *link = currentSetupLink();
