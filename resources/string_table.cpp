@@ -200,6 +200,16 @@ const STRING_ENTRY stringTable[] = {
     {5499, "Task in progress..."},
     {5501, "OK"},
     {6120, "Import Animation"},
+    // The Colors panel's tool tips.
+    {6164, "Switch Fore/Background Color"},
+    {6165, "Color Mode"},
+    {6166, "Lock Color"},
+    {6167, "Mix Color"},
+    {6168, "Clear Mix Color Palette"},
+    {6169, "Foreground Color"},
+    {6170, "Background Color"},
+    {6171, "Color Palette"},
+    {6172, "Color Picker"},
     {10006, "Suspend/Update"},
     // The application's command prompts (status bar text, then the tip
     // after the line break), by command number.

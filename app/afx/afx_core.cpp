@@ -138,3 +138,9 @@ BOOL CCmdUI::DoUpdate(CCmdTarget *pTarget, BOOL bDisableIfNoHandler)
     }
     return handled;
 }
+
+HINSTANCE AfxGetResourceHandle()
+{
+    static char resources;
+    return &resources;
+}

@@ -172,6 +172,30 @@ struct NMHDR {
 };
 using LPNMHDR = NMHDR *;
 
+// A tool tip asking for the text of the tool under the mouse: WM_NOTIFY
+// with code TTN_NEEDTEXT to the window that enabled tool tips.  The tip
+// itself is a window of id 0 (so maps take it as ON_NOTIFY_EX(TTN_NEEDTEXT,
+// 0, ...)); with TTF_IDISHWND in uFlags, idFrom is the tool window.  The
+// handler sets lpszText to a text, or to a string table id made with
+// MAKEINTRESOURCE together with hinst = AfxGetResourceHandle(), or fills
+// szText.
+enum : UINT { TTN_FIRST = 0u - 520u, TTN_NEEDTEXT = TTN_FIRST, TTN_GETDISPINFO = TTN_FIRST };
+enum : UINT { TTF_IDISHWND = 0x0001 };
+using HINSTANCE = void *;
+struct TOOLTIPTEXT {
+    NMHDR hdr;
+    char *lpszText = nullptr;
+    char szText[80] = {};
+    HINSTANCE hinst = nullptr;
+    UINT uFlags = 0;
+    LPARAM lParam = 0;
+};
+using LPTOOLTIPTEXT = TOOLTIPTEXT *;
+#define MAKEINTRESOURCE(id) (reinterpret_cast<char *>(static_cast<uintptr_t>(static_cast<uint16_t>(id))))
+#define IS_INTRESOURCE(p) ((reinterpret_cast<uintptr_t>(p) >> 16) == 0)
+// The program's resources, for a tip's string table id.
+HINSTANCE AfxGetResourceHandle();
+
 enum : UINT { ODT_MENU = 1, ODT_LISTBOX = 2, ODT_COMBOBOX = 3, ODT_BUTTON = 4, ODT_STATIC = 5 };
 enum : UINT { ODA_DRAWENTIRE = 1, ODA_SELECT = 2, ODA_FOCUS = 4 };
 enum : UINT {

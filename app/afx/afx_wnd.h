@@ -92,6 +92,13 @@ public:
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     // Key translation before dispatch (accelerators); TRUE when consumed.
     virtual BOOL PreTranslateKey(UINT key, UINT modifiers);
+    // The same for a released key (never for an auto-repeat's); TRUE when
+    // consumed, and the window does not see the key-up.
+    virtual BOOL PreTranslateKeyUp(UINT key, UINT modifiers);
+    // Tool tips for the controls inside this window: the text of the one
+    // the mouse rests on comes from this window's TTN_NEEDTEXT handler.
+    BOOL EnableToolTips(BOOL bEnable = TRUE);
+    BOOL ToolTipsEnabled() const { return m_bToolTips; }
 
     CWnd *GetParent() const { return m_pParent; }
     CFrameWnd *GetParentFrame() const;
@@ -234,6 +241,7 @@ protected:
     bool m_barShown[2] = {false, false};
     bool m_barEnabled[2] = {true, true};
     UINT m_nID = 0;
+    BOOL m_bToolTips = FALSE;
     // The message being handled now, for Default().
     struct CURRENT_MSG {
         UINT message;
@@ -481,3 +489,8 @@ CWinApp *AfxGetApp();
 // `makeApp`, its InitInstance, the scripted input hook and the event loop.
 // Answers the exit status: 1 when InitInstance refuses.
 int AfxWinMain(int &argc, char **argv, CWinApp *(*makeApp)());
+
+// The tip a tool window shows: asked of the nearest window above it that
+// enabled tool tips, as the mouse resting on it would ask; empty when
+// nobody answers.
+std::string AfxToolTipTextOf(CWnd *pTool);

@@ -18,21 +18,21 @@ SIZE_DOCUMENT_LINK *currentSizeDocumentLink() { return installedSizeLink; }
 void installLocatorViewLink(LOCATOR_VIEW_LINK *pLink) { installedLocatorLink = pLink; }
 LOCATOR_VIEW_LINK *currentLocatorViewLink() { return installedLocatorLink; }
 
-PANEL_KEY passKeyToView(UINT nKey, BOOL bArrows)
+PANEL_KEY passKeyToView(UINT nKey, BOOL bArrows, BOOL bKeyUp)
 {
     PANEL_SHELL *shell = installedShell;
     CWnd *view = shell != nullptr ? shell->ActiveView() : nullptr;
     const bool arrow = bArrows && nKey >= VK_LEFT && nKey <= VK_DOWN;
     const bool gate = nKey == VK_RETURN || nKey == VK_SHIFT || nKey == VK_CONTROL || nKey == VK_MENU ||
                       nKey == VK_ESCAPE || arrow;
-    if (view != nullptr)
+    if (view != nullptr && (gate || !bKeyUp))
         shell->HandleReturnOrEscape(view, nKey);
     if (!gate)
         return KEY_OTHER;
     if (view == nullptr)
         return KEY_NOT_HANDLED;
     if (nKey == VK_ESCAPE || arrow)
-        view->PostMessage(WM_KEYDOWN, nKey, 0);
+        view->PostMessage(bKeyUp ? WM_KEYUP : WM_KEYDOWN, nKey, 0);
     if (nKey == VK_CONTROL)
         if (CWnd *frame = shell->MainFrame(); frame != nullptr)
             frame->SetFocus();

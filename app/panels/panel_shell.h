@@ -107,11 +107,13 @@ public:
 // view's gate keys (Return, Shift, Ctrl, Alt, Escape, and the arrows when
 // asked) go to the active view's key gate, Escape (and the arrows) also to
 // the view window itself, Ctrl gives the focus to the main frame; any
-// other key also goes to the gate.  KEY_HANDLED when it was a gate key and
-// there is a view, KEY_NOT_HANDLED for a gate key without a view (the
-// panel's own dialog keys must not see it), KEY_OTHER for any other key.
+// other pressed key also goes to the gate.  A released key (bKeyUp) takes
+// the same road as the same message, other released keys none.
+// KEY_HANDLED when it was a gate key and there is a view, KEY_NOT_HANDLED
+// for a gate key without a view (the panel's own dialog keys must not see
+// it), KEY_OTHER for any other key.
 enum PANEL_KEY { KEY_HANDLED, KEY_NOT_HANDLED, KEY_OTHER };
-PANEL_KEY passKeyToView(UINT nKey, BOOL bArrows);
+PANEL_KEY passKeyToView(UINT nKey, BOOL bArrows, BOOL bKeyUp = FALSE);
 
 // Install (null: none); the caller keeps ownership.
 void installPanelShell(PANEL_SHELL *pShell);

@@ -5,6 +5,21 @@
 
 extern const unsigned char kMainToolBarStrip[];
 extern const std::size_t kMainToolBarStripSize;
+#define PANEL_PICTURE(id)                                                                                  \
+    extern const unsigned char kPanelPicture##id[];                                                          \
+    extern const std::size_t kPanelPicture##id##Size;
+PANEL_PICTURE(6037)
+PANEL_PICTURE(6045)
+PANEL_PICTURE(6105)
+PANEL_PICTURE(6106)
+PANEL_PICTURE(6108)
+PANEL_PICTURE(6161)
+PANEL_PICTURE(6162)
+PANEL_PICTURE(6163)
+PANEL_PICTURE(6166)
+#undef PANEL_PICTURE
+extern const unsigned char kPanelCursor230[], kPanelCursor6127[];
+extern const std::size_t kPanelCursor230Size, kPanelCursor6127Size;
 
 namespace {
 
@@ -17,14 +32,27 @@ constexpr unsigned kMainToolBarIds[] = {
 // Filled as the application's pictures land; each entry names its file's
 // bytes (an array generated from the picture).
 const IMAGE_RESOURCE kBitmapRows[] = {
+    {6037, kPanelPicture6037, kPanelPicture6037Size},
+    {6045, kPanelPicture6045, kPanelPicture6045Size},
+    {6105, kPanelPicture6105, kPanelPicture6105Size},
+    {6106, kPanelPicture6106, kPanelPicture6106Size},
+    {6108, kPanelPicture6108, kPanelPicture6108Size},
+    {6161, kPanelPicture6161, kPanelPicture6161Size},
+    {6162, kPanelPicture6162, kPanelPicture6162Size},
+    {6163, kPanelPicture6163, kPanelPicture6163Size},
+    {6166, kPanelPicture6166, kPanelPicture6166Size},
     {6344, kMainToolBarStrip, kMainToolBarStripSize},
 };
 constexpr TOOLBAR_RESOURCE kToolBarRows[] = {
     {6344, 16, 15, kMainToolBarIds, std::size(kMainToolBarIds)},
 };
+const IMAGE_RESOURCE kCursorRows[] = {
+    {230, kPanelCursor230, kPanelCursor230Size, 1, 30},
+    {6127, kPanelCursor6127, kPanelCursor6127Size, 15, 15},
+};
 const std::span<const IMAGE_RESOURCE> kBitmaps(kBitmapRows);
 constexpr std::span<const IMAGE_RESOURCE> kIcons;
-constexpr std::span<const IMAGE_RESOURCE> kCursors;
+const std::span<const IMAGE_RESOURCE> kCursors(kCursorRows);
 constexpr std::span<const TOOLBAR_RESOURCE> kToolBars(kToolBarRows);
 
 template <class T>

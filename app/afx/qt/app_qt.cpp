@@ -41,7 +41,20 @@ public:
                     return true;
             break;
         }
-        case QEvent::KeyRelease:
+        case QEvent::KeyRelease: {
+            app->ResetIdle();
+            auto *widget = qobject_cast<QWidget *>(object);
+            auto *key = static_cast<QKeyEvent *>(e);
+            // Held keys repeat as presses only, as the windows expect.
+            if (widget == nullptr || key->isAutoRepeat() ||
+                (QApplication::focusWidget() != nullptr && widget != QApplication::focusWidget()))
+                break;
+            for (QWidget *w = widget; w != nullptr; w = w->isWindow() ? nullptr : w->parentWidget())
+                if (CWnd *window = windowOfWidget(w); window != nullptr && window->PreTranslateKeyUp(
+                        virtualKeyOf(key->key()), keyFlagsOf(key->modifiers(), Qt::NoButton)))
+                    return true;
+            break;
+        }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:

@@ -27,6 +27,9 @@ public:
     bool controlDefault(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result);
     // Sends WM_KEYDOWN and WM_CHAR for the key to the attached window.
     void dispatchKey(QKeyEvent *e);
+    // Without an application object, the windows above the control see a
+    // released key first; true when one consumed it.
+    bool translateKeyUp(QKeyEvent *e);
     // The control's up and down keys stepping an up-down (UDS_ARROWKEYS).
     QPointer<QWidget> arrowSpin;
     // An edit's limit on typing (0: none); the program's text may be longer.
@@ -55,9 +58,12 @@ protected:
         dispatchKey(e);
     }
     // WM_KEYUP reaches the window; the widget sees the release as well.
+    // A held key repeats as presses only, as the windows expect.
     void keyReleaseEvent(QKeyEvent *e) override
     {
-        if (CWnd *w = PEER_WIDGET<BASE>::owner; w != nullptr) {
+        if (translateKeyUp(e))
+            return;
+        if (CWnd *w = PEER_WIDGET<BASE>::owner; w != nullptr && !e->isAutoRepeat()) {
             QPointer<QWidget> alive(this);
             w->SendMessage(WM_KEYUP, virtualKeyOf(e->key()), 1);
             if (alive.isNull())

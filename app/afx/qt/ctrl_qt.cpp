@@ -668,6 +668,17 @@ void CONTROL_PEER_BASE::dispatchKey(QKeyEvent *e)
     pendingKey = outer;
 }
 
+bool CONTROL_PEER_BASE::translateKeyUp(QKeyEvent *e)
+{
+    if (AfxGetApp() != nullptr || e->isAutoRepeat())
+        return false;
+    for (QWidget *w = asWidget(); w != nullptr; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (CWnd *window = windowOfWidget(w); window != nullptr && window != ownerWindow() &&
+            window->PreTranslateKeyUp(virtualKeyOf(e->key()), keyFlagsOf(e->modifiers(), Qt::NoButton)))
+            return true;
+    return false;
+}
+
 void watchFocusChanges()
 {
     static bool watching = false;
@@ -1308,7 +1319,10 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT *pResult)
         return FALSE;
     if (header->hwndFrom != nullptr && header->hwndFrom->OnChildNotify(WM_NOTIFY, 0, lParam, pResult))
         return TRUE;
-    const AFX_MSGMAP_ENTRY *entry = FindEntry(WM_NOTIFY, int(header->code), UINT(header->idFrom));
+    // A tool tip's request comes from the tip, a window of id 0; idFrom
+    // names the tool.
+    const UINT id = header->hwndFrom == nullptr && header->code == TTN_NEEDTEXT ? 0 : UINT(header->idFrom);
+    const AFX_MSGMAP_ENTRY *entry = FindEntry(WM_NOTIFY, int(header->code), id);
     if (entry == nullptr)
         return FALSE;
     switch (entry->nSig) {
@@ -1316,12 +1330,11 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT *pResult)
         (this->*afxHandlerAs<void (CCmdTarget::*)(NMHDR *, LRESULT *)>(entry->pfn))(header, pResult);
         return TRUE;
     case AfxSig_notify_range:
-        (this->*afxHandlerAs<void (CCmdTarget::*)(UINT, NMHDR *, LRESULT *)>(entry->pfn))(UINT(header->idFrom),
-                                                                                        header, pResult);
+        (this->*afxHandlerAs<void (CCmdTarget::*)(UINT, NMHDR *, LRESULT *)>(entry->pfn))(id, header, pResult);
         return TRUE;
     case AfxSig_notify_ex:
-        return (this->*afxHandlerAs<BOOL (CCmdTarget::*)(UINT, NMHDR *, LRESULT *)>(entry->pfn))(
-            UINT(header->idFrom), header, pResult);
+        return (this->*afxHandlerAs<BOOL (CCmdTarget::*)(UINT, NMHDR *, LRESULT *)>(entry->pfn))(id, header,
+                                                                                               pResult);
     default:
         return FALSE;
     }

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QTimerEvent>
+#include <QToolTip>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -123,6 +124,12 @@ bool PEER_WIDGET<BASE>::event(QEvent *e)
         if (owner != nullptr)
             owner->SendMessage(WM_SHOWWINDOW, e->type() == QEvent::Show ? 1 : 0, 0);
         return result;
+    }
+    if (owner != nullptr && e->type() == QEvent::ToolTip) {
+        if (std::string text = AfxToolTipTextOf(owner); !text.empty()) {
+            QToolTip::showText(static_cast<QHelpEvent *>(e)->globalPos(), QString::fromStdString(text), this);
+            return true;
+        }
     }
     if (owner != nullptr && e->type() == QEvent::Timer) {
         auto it = timers.find(static_cast<QTimerEvent *>(e)->timerId());

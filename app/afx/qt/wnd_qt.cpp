@@ -20,6 +20,7 @@
 #include <QTimerEvent>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 #include <memory>
@@ -513,6 +514,45 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 BOOL CWnd::PreTranslateKey(UINT, UINT) { return FALSE; }
+BOOL CWnd::PreTranslateKeyUp(UINT, UINT) { return FALSE; }
+
+BOOL CWnd::EnableToolTips(BOOL bEnable)
+{
+    m_bToolTips = bEnable;
+    return TRUE;
+}
+
+std::string AfxToolTipTextOf(CWnd *pTool)
+{
+    if (pTool == nullptr)
+        return {};
+    // The tips of a window's controls are its own: the walk stops at the
+    // first window that is not a child.
+    CWnd *owner = nullptr;
+    for (CWnd *w = pTool->GetParent(); w != nullptr && owner == nullptr; w = w->GetParent()) {
+        if (w->ToolTipsEnabled())
+            owner = w;
+        else if ((w->GetStyle() & WS_CHILD) == 0)
+            break;
+    }
+    if (owner == nullptr)
+        return {};
+    TOOLTIPTEXT tip;
+    tip.hdr.hwndFrom = nullptr;
+    tip.hdr.idFrom = reinterpret_cast<UINT_PTR>(pTool);
+    tip.hdr.code = TTN_NEEDTEXT;
+    tip.uFlags = TTF_IDISHWND;
+    owner->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&tip));
+    if (tip.lpszText == nullptr)
+        return std::string(tip.szText, strnlen(tip.szText, sizeof tip.szText));
+    if (IS_INTRESOURCE(tip.lpszText)) {
+        if (tip.hinst == nullptr)
+            return {};
+        const char *text = loadString(int32_t(reinterpret_cast<uintptr_t>(tip.lpszText)));
+        return text != nullptr ? text : "";
+    }
+    return tip.lpszText;
+}
 
 CFrameWnd *CWnd::GetParentFrame() const
 {

@@ -14,7 +14,9 @@
 #include <QSlider>
 #include <QTabBar>
 #include <QTest>
+#include <QToolTip>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -882,6 +884,93 @@ TEST(AfxControls, KeyStatesFollowTheModifiersOfTheLastInput)
         EXPECT_EQ((GetKeyState(VK_CONTROL) & 0x8000) != 0, c.control) << int(c.held);
         EXPECT_EQ(GetKeyState('A'), 0);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A panel whose controls have tips of every kind a handler gives, and
+// which takes the release of F2 for itself.
+class TipPanel : public PanelDialog {
+public:
+    std::vector<UINT> releasedFirst;
+    BOOL OnTip(UINT id, NMHDR *header, LRESULT *)
+    {
+        auto *tip = reinterpret_cast<TOOLTIPTEXT *>(header);
+        if (id != 0 || (tip->uFlags & TTF_IDISHWND) == 0)
+            return FALSE;
+        switch (reinterpret_cast<CWnd *>(header->idFrom)->GetDlgCtrlID()) {
+        case IDC_PUSH:
+            tip->lpszText = MAKEINTRESOURCE(6164);
+            tip->hinst = AfxGetResourceHandle();
+            return TRUE;
+        case IDC_EDIT:
+            tip->lpszText = const_cast<char *>("Typed here");
+            return TRUE;
+        case IDC_LABEL:
+            std::snprintf(tip->szText, sizeof tip->szText, "%s", "In the buffer");
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    }
+    BOOL PreTranslateKeyUp(UINT key, UINT modifiers) override
+    {
+        releasedFirst.push_back(key);
+        return key == VK_F2 || PanelDialog::PreTranslateKeyUp(key, modifiers);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(TipPanel, PanelDialog)
+    ON_NOTIFY_EX(TTN_NEEDTEXT, 0, OnTip)
+END_MESSAGE_MAP()
+
+TEST(AfxToolTips, TheWindowThatEnabledThemNamesEachControlsTip)
+{
+    AfxScriptEnable(true);
+    AfxScriptReset();
+    TipPanel panel;
+    ASSERT_TRUE(panel.CreateIndirect(&kPanelDialog, nullptr));
+    struct CASE {
+        unsigned id;
+        const char *tip;
+    } cases[] = {
+        {IDC_PUSH, "Switch Fore/Background Color"},  // a string table id
+        {IDC_EDIT, "Typed here"},
+        {IDC_LABEL, "In the buffer"},
+        {IDC_COMBO, ""},  // the handler has none
+    };
+    for (const CASE &c : cases)
+        EXPECT_EQ(AfxToolTipTextOf(panel.GetDlgItem(int(c.id))), "") << c.id << ": tips are off";
+    panel.EnableToolTips(TRUE);
+    for (const CASE &c : cases)
+        EXPECT_EQ(AfxToolTipTextOf(panel.GetDlgItem(int(c.id))), c.tip) << c.id;
+    EXPECT_EQ(AfxToolTipTextOf(&panel), "") << "a window is no tool of its own tips";
+
+    // The mouse resting on the control shows the same text.
+    QWidget *push = panel.item(IDC_PUSH);
+    QHelpEvent rest(QEvent::ToolTip, QPoint(3, 3), push->mapToGlobal(QPoint(3, 3)));
+    QApplication::sendEvent(push, &rest);
+    EXPECT_EQ(QToolTip::text(), "Switch Fore/Background Color");
+    QToolTip::hideText();
+}
+
+TEST(AfxToolTips, ReleasedKeysPassTheWindowsAboveTheControlFirst)
+{
+    AfxScriptEnable(true);
+    AfxScriptReset();
+    TipPanel panel;
+    ASSERT_TRUE(panel.CreateIndirect(&kPanelDialog, nullptr));
+    panel.ShowWindow(SW_SHOW);
+    QWidget *edit = panel.m_digits.Peer()->widget;
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClick(edit, Qt::Key_F2);
+    QKeyEvent repeated(QEvent::KeyRelease, Qt::Key_Home, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(edit, &repeated);
+    EXPECT_EQ(panel.releasedFirst, (std::vector<UINT>{VK_HOME, VK_F2})) << "a held key's repeats are no releases";
+    EXPECT_EQ(panel.m_digits.keysUp, (std::vector<UINT>{VK_HOME})) << "F2's release was taken above";
 }
 
 } // namespace

@@ -20,8 +20,31 @@ namespace {
 constexpr UINT IDC_FIELD_PLACE = 1114, IDC_VALUE1 = 1118, IDC_LABEL1 = 1128, IDC_SWAP = 1124, IDC_MODEL = 1125,
                IDC_WELL_PLACE = 1126, IDC_LOCK1 = 1132, IDC_LOCK3 = 1134, IDC_EYEDROPPER = 1139,
                IDC_ROLL_UP = 2000, IDC_SLIDER1 = 1115;
-const char *const LOCKED_MARK = "\xE2\x96\xA0";  // the lock bitmaps' stand-ins
+const char *const LOCKED_MARK = "\xE2\x96\xA0";  // when the lock pictures cannot be had
 const char *const FREE_MARK = "\xE2\x96\xA1";
+constexpr UINT IDB_LOCKED = 6161, IDB_FREE = 6162, IDB_SWAP = 6163;
+
+// A button's face from a picture of the resources, or the text when the
+// picture cannot be had.
+void showPicture(CWnd *pDialog, UINT nID, UINT nPicture, const char *pszText)
+{
+    auto *button = static_cast<CButton *>(pDialog->GetDlgItem(int(nID)));
+    CBitmap bitmap;
+    if (button != nullptr && bitmap.LoadBitmap(nPicture))
+        button->SetBitmap(bitmap.GetSafeHandle());
+    else if (pszText != nullptr)
+        pDialog->SetDlgItemText(int(nID), pszText);
+}
+
+// The panel's cursors: over the colour field and while picking a colour.
+constexpr UINT IDC_FIELD_CURSOR = 6127, IDC_PICK_CURSOR = 230;
+
+// The model button's picture of each model.
+UINT modelPicture(int model)
+{
+    static const UINT pictures[4] = {6108, 6166, 6105, 6106};  // Gray, HSB, RGB, Web
+    return model >= 0 && model < 4 ? pictures[model] : pictures[1];
+}
 
 // The eyedropper's place: a small drawn pipette that hands presses to the
 // panel.
@@ -71,6 +94,7 @@ BEGIN_MESSAGE_MAP(CColorPaletteDialog, CDialog)
     ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONUP()
     ON_MESSAGE(WM_SHOWWINDOW, OnShowWindowMessage)
+    ON_NOTIFY_EX(TTN_NEEDTEXT, 0, OnToolTipText)
 END_MESSAGE_MAP()
 
 CColorPaletteDialog::CColorPaletteDialog(CWnd *pParent)
@@ -97,6 +121,18 @@ CColorPaletteDialog::~CColorPaletteDialog()
         applicationPanel = nullptr;
     if (IsWindow())
         DestroyWindow();
+    for (HCURSOR cursor : {m_hFieldCursor, m_hPickCursor})
+        DestroyCursor(cursor);
+}
+
+// The panel's own cursor, loaded on first use; cross hairs when the
+// picture cannot be had.
+HCURSOR CColorPaletteDialog::PanelCursor(UINT nID)
+{
+    HCURSOR &cursor = nID == IDC_PICK_CURSOR ? m_hPickCursor : m_hFieldCursor;
+    if (cursor == nullptr)
+        cursor = AfxLoadCursor(nID);
+    return cursor != nullptr ? cursor : AfxLoadStandardCursor(IDC_CROSS);
 }
 
 COLOR *CColorPaletteDialog::EditedColor() const
@@ -144,6 +180,7 @@ void CColorPaletteDialog::LoadPlacement()
 
 BOOL CColorPaletteDialog::OnInitDialog()
 {
+    EnableToolTips(TRUE);
     CDialog::OnInitDialog();
     const int rolledUp = m_bRolledUp;
     LoadPlacement();
@@ -158,6 +195,7 @@ BOOL CColorPaletteDialog::OnInitDialog()
         m_rcField = {left, top, left + CColorField::SIDE, top + CColorField::SIDE};
     }
     m_field.Create(this, m_rcField);
+    AfxSetMouseTracking(&m_field, TRUE);  // its cursor shows on hovering
     m_fCellWidth = float(m_rcField.Width()) * 0.0625f;
     m_fCellHeight = float(m_rcField.Height()) * 0.0625f;
 
@@ -165,9 +203,9 @@ BOOL CColorPaletteDialog::OnInitDialog()
     if (color_drawing::itemPlacement(this, IDC_EYEDROPPER, &m_rcEyedropper, &style))
         color_drawing::replaceItem(m_pEyedropper.get(), this, IDC_EYEDROPPER);
 
-    SetDlgItemText(IDC_LOCK1, LOCKED_MARK);
-    SetDlgItemText(IDC_LOCK1 + 1, FREE_MARK);
-    SetDlgItemText(IDC_LOCK3, FREE_MARK);
+    showPicture(this, IDC_LOCK1, IDB_LOCKED, LOCKED_MARK);
+    showPicture(this, IDC_LOCK1 + 1, IDB_FREE, FREE_MARK);
+    showPicture(this, IDC_LOCK3, IDB_FREE, FREE_MARK);
     m_nLocked = 0;
 
     // The wells: the foreground's 46 x 46 at the top-left of its place, the
@@ -193,6 +231,7 @@ BOOL CColorPaletteDialog::OnInitDialog()
     m_backStrips[1] = {overlap.right - overlap.left, m_rcBackground.top - overlap.top,
                        m_rcBackground.right - overlap.left, m_rcBackground.bottom - overlap.top};
 
+    showPicture(this, IDC_SWAP, IDB_SWAP, nullptr);
     if (CWnd *button = GetDlgItem(int(IDC_SWAP)); button != nullptr)
         button->MoveWindow(CRect{m_rcForeground.left - 2, m_rcForeground.bottom + 2,
                                  m_rcForeground.left - 2 + swap.Width(), m_rcForeground.bottom + 2 + swap.Height()});
@@ -399,6 +438,7 @@ void CColorPaletteDialog::ShowGrayLayout()
     ShowValueControls(1, FALSE, labels);
     m_sliders[0].SetRange(0, 255);
     m_nModel = MODEL_GRAY;
+    showPicture(this, IDC_MODEL, modelPicture(m_nModel), nullptr);
     LoadFields(EditedColor());
     m_sliders[0].SetPos(m_nValue1);
     Refresh();
@@ -420,6 +460,7 @@ void CColorPaletteDialog::ShowThreeValueLayout(int model, const char *const labe
 {
     ShowValueControls(3, TRUE, labels);
     m_nModel = model;
+    showPicture(this, IDC_MODEL, modelPicture(m_nModel), nullptr);
     SetMaxima(model);
     LoadFields(EditedColor());
     MoveSliders();
@@ -431,6 +472,7 @@ void CColorPaletteDialog::ShowWebLayout()
     const char *const labels[3] = {"", "", ""};
     ShowValueControls(0, FALSE, labels);
     m_nModel = MODEL_WEB;
+    showPicture(this, IDC_MODEL, modelPicture(m_nModel), nullptr);
     LoadFields(EditedColor());
     Refresh();
 }
@@ -590,8 +632,8 @@ void CColorPaletteDialog::OnSliderMoved(int nChannel)
 
 void CColorPaletteDialog::OnLock(UINT nID)
 {
-    SetDlgItemText(int(IDC_LOCK1) + m_nLocked, FREE_MARK);
-    SetDlgItemText(int(nID), LOCKED_MARK);
+    showPicture(this, IDC_LOCK1 + UINT(m_nLocked), IDB_FREE, FREE_MARK);
+    showPicture(this, nID, IDB_LOCKED, LOCKED_MARK);
     m_nLocked = int32_t(nID - IDC_LOCK1);
     Refresh();
 }
@@ -731,6 +773,8 @@ void CColorPaletteDialog::OnLButtonDown(UINT, CPoint point)
         return;
     if (insideRect(m_rcEyedropper, point)) {
         m_nPointer = POINTER_PICKING;
+        SetCursor(PanelCursor(IDC_PICK_CURSOR));
+        SetCapture();
     } else if (insideRect(m_rcField, point)) {
         SetValuesFromPoint(point);
         WriteEdits();
@@ -746,6 +790,10 @@ void CColorPaletteDialog::OnLButtonDown(UINT, CPoint point)
 
 void CColorPaletteDialog::OnMouseMove(UINT, CPoint point)
 {
+    if (m_nPointer == POINTER_PICKING)
+        SetCursor(PanelCursor(IDC_PICK_CURSOR));
+    else if (m_nPointer == POINTER_FIELD || insideRect(m_rcField, point))
+        SetCursor(PanelCursor(IDC_FIELD_CURSOR));
     if (m_nPointer == POINTER_FIELD) {
         point.x = std::clamp(point.x, m_rcField.left, m_rcField.right - 1);
         point.y = std::clamp(point.y, m_rcField.top, m_rcField.bottom - 1);
@@ -763,6 +811,8 @@ void CColorPaletteDialog::OnLButtonUp(UINT, CPoint point)
 {
     const int32_t state = m_nPointer;
     m_nPointer = POINTER_IDLE;
+    if (GetCapture() == this)
+        ReleaseCapture();
     if (state == POINTER_PICKING) {
         ClientToScreen(&point);
         PickAt(point);
@@ -814,6 +864,38 @@ BOOL CColorPaletteDialog::PreTranslateKey(UINT key, UINT modifiers)
     case KEY_NOT_HANDLED: return FALSE;
     default: return CDialog::PreTranslateKey(key, modifiers);
     }
+}
+
+BOOL CColorPaletteDialog::PreTranslateKeyUp(UINT key, UINT modifiers)
+{
+    switch (passKeyToView(key, FALSE, TRUE)) {
+    case KEY_HANDLED: return TRUE;
+    case KEY_NOT_HANDLED: return FALSE;
+    default: return CDialog::PreTranslateKeyUp(key, modifiers);
+    }
+}
+
+// The tips of the panel's controls, from the string table by control.
+BOOL CColorPaletteDialog::OnToolTipText(UINT, NMHDR *pHeader, LRESULT *)
+{
+    auto *tip = reinterpret_cast<TOOLTIPTEXT *>(pHeader);
+    if ((tip->uFlags & TTF_IDISHWND) == 0)
+        return FALSE;
+    static const struct {
+        int first, last;
+        int text;
+    } tips[] = {
+        {1114, 1114, 6171}, {1124, 1124, 6164}, {1125, 1125, 6165}, {1126, 1126, 6169}, {1127, 1127, 6170},
+        {1132, 1134, 6166}, {1135, 1135, 6167}, {1136, 1136, 6168}, {1139, 1139, 6172},
+    };
+    const int id = reinterpret_cast<CWnd *>(pHeader->idFrom)->GetDlgCtrlID();
+    for (const auto &entry : tips)
+        if (id >= entry.first && id <= entry.last) {
+            tip->lpszText = MAKEINTRESOURCE(entry.text);
+            tip->hinst = AfxGetResourceHandle();
+            return TRUE;
+        }
+    return FALSE;
 }
 
 void CColorPaletteDialog::OnOK()

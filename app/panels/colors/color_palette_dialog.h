@@ -84,6 +84,7 @@ public:
     void OnOK() override;
     void OnCancel() override;
     BOOL PreTranslateKey(UINT key, UINT modifiers) override;
+    BOOL PreTranslateKeyUp(UINT key, UINT modifiers) override;
 
     // ---- the state the controls and callers use
     std::unique_ptr<RGB_COLOR> m_pForeground;
@@ -146,9 +147,12 @@ protected:
     void OnMouseMove(UINT nFlags, CPoint point);
     void OnLButtonUp(UINT nFlags, CPoint point);
     LRESULT OnShowWindowMessage(WPARAM wParam, LPARAM lParam);
+    BOOL OnToolTipText(UINT id, NMHDR *pHeader, LRESULT *pResult);
 
     std::unique_ptr<COLOR_INDEX_TABLE> m_pOwnTable;
     std::unique_ptr<CColorPanelPart> m_pEyedropper;
+    HCURSOR m_hFieldCursor = nullptr, m_hPickCursor = nullptr;
+    HCURSOR PanelCursor(UINT nID);
     CBitmapToggleButton m_rollUp;
     CPopupMenuButton m_modelButton;
     int32_t m_bSkipWellUpdate = 0;

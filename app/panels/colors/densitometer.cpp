@@ -338,6 +338,15 @@ BOOL CDensitometerPanel::PreTranslateKey(UINT key, UINT modifiers)
     }
 }
 
+BOOL CDensitometerPanel::PreTranslateKeyUp(UINT key, UINT modifiers)
+{
+    switch (passKeyToView(key, TRUE, TRUE)) {
+    case KEY_HANDLED: return TRUE;
+    case KEY_NOT_HANDLED: return FALSE;
+    default: return CDialog::PreTranslateKeyUp(key, modifiers);
+    }
+}
+
 void CDensitometerPanel::OnCancel()
 {
     SaveSettings();

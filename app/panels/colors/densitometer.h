@@ -48,6 +48,7 @@ public:
     BOOL OnInitDialog() override;
     void OnCancel() override;
     BOOL PreTranslateKey(UINT key, UINT modifiers) override;
+    BOOL PreTranslateKeyUp(UINT key, UINT modifiers) override;
     void DoDataExchange(CDataExchange *pDX) override;
 
     int32_t m_settings[8] = {1, 0, 0, 0, 0, 0, 0, 0};

@@ -36,12 +36,14 @@ public:
 // A view that records the keys posted to it.
 class KeyView : public CWnd {
 public:
-    std::vector<UINT> keys;
+    std::vector<UINT> keys, released;
     void OnKeyDown(UINT nChar, UINT, UINT) { keys.push_back(nChar); }
+    void OnKeyUp(UINT nChar, UINT, UINT) { released.push_back(nChar); }
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(KeyView, CWnd)
     ON_WM_KEYDOWN()
+    ON_WM_KEYUP()
 END_MESSAGE_MAP()
 
 using ColorPanelLinks = ColorPanelFixture;
@@ -90,15 +92,39 @@ TEST_F(ColorPanelLinks, TheViewsKeysGoToItsGateFirst)
     QTest::keyClick(edit, Qt::Key_Return);
     process();
     EXPECT_TRUE(panel.IsWindowVisible());
-    EXPECT_EQ(shell.keys, (std::vector<UINT>{VK_ESCAPE, VK_RETURN}));
+    EXPECT_EQ(shell.keys, (std::vector<UINT>{VK_ESCAPE, VK_ESCAPE, VK_RETURN, VK_RETURN}))
+        << "the gate hears each key pressed and released";
     EXPECT_EQ(view.keys, (std::vector<UINT>{VK_ESCAPE})) << "Escape also reaches the view";
-    // Any other key goes to the gate and then on to the edit.
+    EXPECT_EQ(view.released, (std::vector<UINT>{VK_ESCAPE})) << "as a press and as a release";
+    // Any other pressed key goes to the gate and then on to the edit; its
+    // release does not.
     panel.SetDlgItemText(1118, "");
+    shell.keys.clear();
     QTest::keyClick(edit, Qt::Key_7);
     process();
-    EXPECT_EQ(shell.keys.back(), UINT('7'));
+    EXPECT_EQ(shell.keys, (std::vector<UINT>{UINT('7')}));
     EXPECT_EQ(panel.GetDlgItemText(1118), "7");
     view.DestroyWindow();
+}
+
+
+TEST_F(ColorPanelLinks, EachControlNamesItsTipFromTheStringTable)
+{
+    CColorPaletteDialog panel;
+    showPanel(panel);
+    const struct {
+        int id;
+        const char *tip;
+    } cases[] = {
+        {1124, "Switch Fore/Background Color"}, {1125, "Color Mode"}, {1126, "Foreground Color"},
+        {1127, "Background Color"},             {1132, "Lock Color"}, {1134, "Lock Color"},
+        {1139, "Color Picker"},                 {1118, ""},
+    };
+    for (const auto &c : cases)
+        if (CWnd *control = panel.GetDlgItem(c.id); control != nullptr)
+            EXPECT_EQ(AfxToolTipTextOf(control), c.tip) << c.id;
+        else
+            ADD_FAILURE() << "no control " << c.id;
 }
 
 } // namespace

@@ -2,8 +2,13 @@
 #include "app/afx/afx_mouse.h"
 #include "app/panels/colors/color_patch.h"
 #include "app/panels/tests/color_panel_fixture.h"
+#include "app/res/image_tables.h"
 #include "platform/settings_file.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCursor>
+#include <QMouseEvent>
 #include <QTest>
 
 namespace panels_test {
@@ -49,6 +54,86 @@ TEST_F(ColorPanel, DragsOutOfTheFieldClampToItsEdges)
     EXPECT_EQ(editText(panel, 1118), "255");
     EXPECT_EQ(editText(panel, 1119), "40");
     EXPECT_EQ(rgbText(panel.m_pForeground.get()).substr(0, 7), "255,40,");
+}
+
+// The picture a button of the panel shows, and a picture of the resources.
+QImage buttonFace(CWnd *button)
+{
+    auto *widget = qobject_cast<QAbstractButton *>(widgetOf(button));
+    if (widget == nullptr || widget->icon().isNull())
+        return {};
+    return widget->icon().pixmap(widget->iconSize()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+QImage resourcePicture(UINT id, const IMAGE_RESOURCE *(*find)(unsigned) = findBitmapResource)
+{
+    const IMAGE_RESOURCE *picture = find(id);
+    return picture == nullptr ? QImage()
+                              : QImage::fromData(picture->bytes, int(picture->size)).convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(ColorPanel, ButtonPicturesShowTheLockedChannelAndTheModel)
+{
+    CColorPaletteDialog panel;
+    session->setColorModel(CColorPaletteDialog::MODEL_HSB);
+    showPanel(panel);
+    EXPECT_EQ(buttonFace(panel.GetDlgItem(1124)), resourcePicture(6163)) << "swap";
+    const struct {
+        UINT model;
+        int lock;
+        UINT modelPicture;
+    } cases[] = {
+        {CColorPaletteDialog::ID_MODEL_HSB, 1133, 6166},
+        {CColorPaletteDialog::ID_MODEL_RGB, 1134, 6105},
+        {CColorPaletteDialog::ID_MODEL_RGB, 1132, 6105},
+        {CColorPaletteDialog::ID_MODEL_GRAY, 1132, 6108},
+        {CColorPaletteDialog::ID_MODEL_WEB, 1132, 6106},
+    };
+    for (const auto &c : cases) {
+        chooseModel(panel, c.model);
+        if (c.model == CColorPaletteDialog::ID_MODEL_HSB || c.model == CColorPaletteDialog::ID_MODEL_RGB)
+            press(panel, c.lock);
+        for (int lock = 1132; lock <= 1134; ++lock)
+            EXPECT_EQ(buttonFace(panel.GetDlgItem(lock)), resourcePicture(lock == c.lock ? 6161 : 6162))
+                << "model " << c.model << " lock " << lock;
+        EXPECT_EQ(buttonFace(panel.GetDlgItem(1125)), resourcePicture(c.modelPicture)) << "model " << c.model;
+    }
+    EXPECT_FALSE(resourcePicture(6166).isNull());
+}
+
+TEST_F(ColorPanel, TheFieldAndTheEyedropperShowTheirCursors)
+{
+    CColorPaletteDialog panel;
+    showPanel(panel);
+    CWnd *eyedropper = panel.GetDlgItem(1139);
+    ASSERT_NE(eyedropper, nullptr);
+    const struct {
+        CWnd *window;
+        QEvent::Type type;
+        UINT cursor;
+        QPoint hotSpot;
+    } cases[] = {
+        {&panel.m_field, QEvent::MouseMove, 6127, {15, 15}},  // hovering, no button held
+        {eyedropper, QEvent::MouseButtonPress, 230, {1, 30}},
+        {eyedropper, QEvent::MouseMove, 230, {1, 30}},
+    };
+    for (const auto &c : cases) {
+        if (c.type == QEvent::MouseMove && c.window == &panel.m_field) {
+            QMouseEvent hover(QEvent::MouseMove, QPointF(3, 3), widgetOf(c.window)->mapToGlobal(QPointF(3, 3)),
+                              Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(widgetOf(c.window), &hover);
+        } else {
+            mouse(c.window, c.type, CPoint{3, 3});
+        }
+        const QCursor *shown = QApplication::overrideCursor();
+        ASSERT_NE(shown, nullptr) << c.cursor;
+        EXPECT_EQ(shown->hotSpot(), c.hotSpot) << c.cursor;
+        const QImage picture = resourcePicture(c.cursor, findCursorResource);
+        EXPECT_FALSE(picture.isNull()) << c.cursor;
+        EXPECT_EQ(shown->pixmap().toImage().convertToFormat(QImage::Format_RGB32), picture) << c.cursor;
+    }
+    mouse(eyedropper, QEvent::MouseButtonRelease, CPoint{3, 3});
+    EXPECT_EQ(panel.m_nPointer, CColorPaletteDialog::POINTER_IDLE);
+    SetCursor(nullptr);
 }
 
 TEST_F(ColorPanel, TypedValuesAreClampedAtOnceToTheirModelsRange)
