@@ -32,7 +32,7 @@ const RULER_SCHEME RULER_SCHEMES[] = {
 
 bool rulerPointIn(const CRect &r, CPoint p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
-uint32_t pixelOf(COLORREF c) { return 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); }
+uint32_t rulerPixelOf(COLORREF c) { return 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); }
 
 // The bitmap resource, or a tile of the plain face the size the scheme
 // gives it.
@@ -49,7 +49,7 @@ std::unique_ptr<CDIBSection> loadTile(UINT id, int width, int height, COLORREF f
         }
     }
     auto tile = std::make_unique<CDIBSection>(width, height);
-    std::fill(tile->Bits(), tile->Bits() + std::size_t(width) * std::size_t(height), pixelOf(face));
+    std::fill(tile->Bits(), tile->Bits() + std::size_t(width) * std::size_t(height), rulerPixelOf(face));
     return tile;
 }
 

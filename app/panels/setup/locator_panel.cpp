@@ -25,7 +25,7 @@ constexpr COLORREF INACTIVE_GREY = RGB(192, 192, 192);
 CLocatorPanel *currentLocator = nullptr;
 
 // A truncation that stays defined for any product.
-int32_t truncated(double value)
+int32_t locatorTruncated(double value)
 {
     if (!std::isfinite(value))
         return 0;
@@ -76,10 +76,10 @@ CRect viewRect(CSize area, CSize extent, CSize view, CPoint centre)
     if (extent.cx <= 0 || extent.cy <= 0)
         return {};
     const double W = area.cx, H = area.cy;
-    const int32_t cx = truncated(double(centre.x) / double(extent.cx) * W);
-    const int32_t halfW = truncated(double(view.cx) / double(extent.cx) * W) / 2;
-    const int32_t cy = truncated(H * (double(centre.y) / double(extent.cy)));
-    const int32_t halfH = truncated(H * (double(view.cy) / double(extent.cy))) / 2;
+    const int32_t cx = locatorTruncated(double(centre.x) / double(extent.cx) * W);
+    const int32_t halfW = locatorTruncated(double(view.cx) / double(extent.cx) * W) / 2;
+    const int32_t cy = locatorTruncated(H * (double(centre.y) / double(extent.cy)));
+    const int32_t halfH = locatorTruncated(H * (double(view.cy) / double(extent.cy))) / 2;
     return {std::max(0, cx - halfW), std::max(0, cy - halfH), std::min(cx + halfW, int32_t(area.cx)),
             std::min(cy + halfH, int32_t(area.cy))};
 }
@@ -88,8 +88,8 @@ bool centreOf(const CRect &rect, CSize area, CSize extent, CPoint *centre)
 {
     if (extent.cx <= 0 || extent.cy <= 0 || area.cx <= 0 || area.cy <= 0)
         return false;
-    centre->x = truncated(double((rect.left + rect.right) / 2) / double(area.cx) * double(extent.cx));
-    centre->y = truncated(double((rect.top + rect.bottom) / 2) / double(area.cy) * double(extent.cy));
+    centre->x = locatorTruncated(double((rect.left + rect.right) / 2) / double(area.cx) * double(extent.cx));
+    centre->y = locatorTruncated(double((rect.top + rect.bottom) / 2) / double(area.cy) * double(extent.cy));
     return true;
 }
 
@@ -296,7 +296,7 @@ void CLocatorPanel::UpdateFromView(CWnd *pView, BOOL bForce)
         return;
     const double s = locator_geometry::zoomScale(link->ViewZoomLevel(pView));
     const CRect visible = link->ViewVisibleRect(pView);
-    m_extent = {truncated(s * w), truncated(s * h)};
+    m_extent = {locatorTruncated(s * w), locatorTruncated(s * h)};
     m_viewSize = {visible.Width(), visible.Height()};
     m_viewCentre = {(visible.left + visible.right) / 2, (visible.top + visible.bottom) / 2};
     RecomputeViewRect();

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int32_t GRID_CAPTION = 5050;
-constexpr int32_t UNIT_NAMES = 1021;
+constexpr int32_t MEASURE_UNIT_NAMES = 1021;
 
 const int32_t BUTTON_TEXTURES[CMeasurementsDialog::TEXTURE_COUNT] = {6150, 6151, 6152, 6153,
                                                                      6154, 6155, 6157, 6156};
@@ -87,7 +87,7 @@ void CMeasurementsDialog::ShowGridCaption()
     std::string caption = loadString(GRID_CAPTION);
     const std::size_t at = caption.find("%1");
     if (at != std::string::npos)
-        caption.replace(at, 2, loadString(UNIT_NAMES + m_nUnit));
+        caption.replace(at, 2, loadString(MEASURE_UNIT_NAMES + m_nUnit));
     SetDlgItemText(int(IDC_MEASURE_GRID_GROUP), caption.c_str());
 }
 
