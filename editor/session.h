@@ -453,6 +453,13 @@ public:
     int32_t viewMaskLayer() const { return maskLayer; }
     float viewGridWidth() const { return gridWidth; }
     float viewGridHeight() const { return gridHeight; }
+    // The grid cell of the preferences, in pixels (the Measurements
+    // dialog's OK); saved with the preferences.
+    void setGridSize(float width, float height)
+    {
+        gridWidth = width;
+        gridHeight = height;
+    }
     Boolean viewBrushPrev() const { return Boolean(brushPrev != 0); }
     // The five session folders: plug-ins, scratch, still effects, animation
     // effects, export images.

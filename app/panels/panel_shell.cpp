@@ -10,6 +10,7 @@ namespace {
 PANEL_SHELL *installedShell = nullptr;
 TOOLS_PALETTE_LINK *installedToolsLink = nullptr;
 SIZE_DOCUMENT_LINK *installedSizeLink = nullptr;
+LOCATOR_VIEW_LINK *installedLocatorLink = nullptr;
 } // namespace
 
 void installPanelShell(PANEL_SHELL *pShell) { installedShell = pShell; }
@@ -18,6 +19,8 @@ void installToolsPaletteLink(TOOLS_PALETTE_LINK *pLink) { installedToolsLink = p
 TOOLS_PALETTE_LINK *currentToolsPaletteLink() { return installedToolsLink; }
 void installSizeDocumentLink(SIZE_DOCUMENT_LINK *pLink) { installedSizeLink = pLink; }
 SIZE_DOCUMENT_LINK *currentSizeDocumentLink() { return installedSizeLink; }
+void installLocatorViewLink(LOCATOR_VIEW_LINK *pLink) { installedLocatorLink = pLink; }
+LOCATOR_VIEW_LINK *currentLocatorViewLink() { return installedLocatorLink; }
 
 void SIZE_DOCUMENT_LINK::PerformOp(BRED_OP *op)
 {

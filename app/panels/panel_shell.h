@@ -7,6 +7,9 @@
 //   measurement unit preference, the application's current colour pair.
 // - TOOLS_PALETTE_LINK: the Tools palette's colour swatches and the
 //   options panels that follow the current colours.
+// - SIZE_DOCUMENT_LINK: the current document for the size dialogs.
+// - LOCATOR_VIEW_LINK: a picture view's picture, zoom and scroll for the
+//   Locator.
 #pragma once
 
 #include "app/afx/afx_core.h"
@@ -99,6 +102,30 @@ public:
     virtual PIX_STORE *PicturePixels() { return nullptr; }
 };
 
+// What the Locator reads of a picture view and asks it to do, installed
+// by the shell: the view is the window PANEL_SHELL::ActiveView answers.
+class LOCATOR_VIEW_LINK {
+public:
+    virtual ~LOCATOR_VIEW_LINK() = default;
+    // The picture the view's document shows (its identity only) and its
+    // size in pixels; null without one.
+    virtual const void *ViewPicture(CWnd *pView, int32_t *width, int32_t *height) = 0;
+    // The picture's thumbnail store; null when it has none.
+    virtual PIX_STORE *ViewThumbnail(CWnd *pView) = 0;
+    // The canvas zoom level (L >= 0: L + 1 times, below: 1 / (1 - L)).
+    virtual int32_t ViewZoomLevel(CWnd *pView) = 0;
+    // The view's client rectangle moved by its scroll position: what it
+    // shows, in its logical (zoomed picture) coordinates.
+    virtual CRect ViewVisibleRect(CWnd *pView) = 0;
+    // The view scrolls so that the logical point lies in the middle of its
+    // client area (clamped so it never shows past the picture).
+    virtual void ScrollViewToCentre(CWnd *pView, CPoint centre) = 0;
+    // The thumbnail rectangle the view was last shown with (empty: none),
+    // which each view keeps for itself.
+    virtual CRect StoredThumbnailRect(CWnd *pView) = 0;
+    virtual void StoreThumbnailRect(CWnd *pView, const CRect &rect) = 0;
+};
+
 // What a floating panel does with a key before its own dialog keys: the
 // view's gate keys (Return, Shift, Ctrl, Alt, Escape, and the arrows when
 // asked) go to the active view's key gate, Escape (and the arrows) also to
@@ -118,3 +145,5 @@ void installToolsPaletteLink(TOOLS_PALETTE_LINK *pLink);
 TOOLS_PALETTE_LINK *currentToolsPaletteLink();
 void installSizeDocumentLink(SIZE_DOCUMENT_LINK *pLink);
 SIZE_DOCUMENT_LINK *currentSizeDocumentLink();
+void installLocatorViewLink(LOCATOR_VIEW_LINK *pLink);
+LOCATOR_VIEW_LINK *currentLocatorViewLink();

@@ -16,11 +16,21 @@ constexpr DLG_ITEM_TEMPLATE kProgressItems[] = {
     {WC_STATIC, 2334, "unknown", SS_LEFT, 100, 24, 60, 8},
 };
 
+// The rulers take the places of their bars' statics: 357 the ruler itself,
+// 358 the corner where the left ruler meets the top one.
+constexpr DLG_ITEM_TEMPLATE kTopRulerItems[] = {
+    {WC_STATIC, 357, "", SS_LEFT, 0, 0, 400, 12},
+};
+constexpr DLG_ITEM_TEMPLATE kLeftRulerItems[] = {
+    {WC_STATIC, 358, "", SS_NOTIFY, 0, 0, 13, 12},
+    {WC_STATIC, 357, "", SS_LEFT, 0, 12, 13, 288},
+};
+
 constexpr DLG_TEMPLATE kDocviewTemplates[] = {
     // The picture window's ruler bars: across the top (349) and down the
     // left side (351), 19 pixels deep; the rulers draw themselves.
-    {349, "", WS_CHILD, 0, 0, 400, 12, "MS Sans Serif", 8, nullptr, 0},
-    {351, "", WS_CHILD, 0, 0, 13, 300, "MS Sans Serif", 8, nullptr, 0},
+    {349, "", WS_CHILD, 0, 0, 400, 12, "MS Sans Serif", 8, kTopRulerItems, std::size(kTopRulerItems)},
+    {351, "", WS_CHILD, 0, 0, 13, 300, "MS Sans Serif", 8, kLeftRulerItems, std::size(kLeftRulerItems)},
     {6445, "Progress Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT, 0, 0, 216, 47, "MS Sans Serif", 8,
      kProgressItems, std::size(kProgressItems)},
 };
