@@ -101,7 +101,6 @@ EXTREME_EFFECT::EXTREME_EFFECT(const ImplConstr &args, int32_t own_type) : NEIGH
     CALL_GUARD guard;
     if (errorPending() || body == nullptr)
         return;
-    stepsWriteWholeBox = TRUE;
     upgradeLevel(own_type, NEIGHBOR_EFFECT_BODY_END, 0);
     if (!errorPending() && file != nullptr)
         checkNeighborRecord(W_EXTREME_CONSTRUCT);
@@ -365,7 +364,6 @@ MEDIAN_EFFECT::MEDIAN_EFFECT(const ImplConstr &args) : NEIGHBOR_EFFECT(args)
     if (errorPending() || body == nullptr)
         return;
     blockAtOnce = TRUE;
-    stepsWriteWholeBox = TRUE;
     upgradeLevel(MEDIAN_EFFECT_TYPE, NEIGHBOR_EFFECT_BODY_END, 0);
     if (!errorPending() && file != nullptr)
         checkNeighborRecord(W_MEDIAN_CONSTRUCT);

@@ -383,7 +383,15 @@ void AREA_EFFECT::walkBoxesOnPool(const std::vector<BBOX> &boxes, const TILE_STE
         return;
     }
     SESSION_SERVICES *session = SESSION_SERVICES::current();
-    const TILE_HOLD outputHold = stepsWriteWholeBox ? TILE_HOLD::OVERWRITE : TILE_HOLD::EDIT;
+    // The output pages wholly inside a box come without their earlier
+    // bytes: every box's whole output buffer is copied in, and a box not
+    // computed (a step that writes nothing, a failure) gets its previous
+    // pixels back, which is what editing the page would have left.
+    auto restoreBox = [&](int32_t b, int32_t slot, unsigned char *o) {
+        const BBOX full = fullResolutionBox(boxes[size_t(b)]);
+        copyHeldTiles(sources[size_t(slot)], full, o, false);
+        copyHeldTiles(targets[size_t(slot)], full, o, true);
+    };
     BAND_STEPS steps;
     steps.read = [&](int32_t b, int32_t slot) {
         if (session != nullptr)
@@ -395,7 +403,7 @@ void AREA_EFFECT::walkBoxesOnPool(const std::vector<BBOX> &boxes, const TILE_STE
             return;
         holdPreviousTiles(store, fullResolutionBox(clip), &sources[size_t(slot)]);
         if (!errorPending())
-            holdTiles(store, fullResolutionBox(boxes[size_t(b)]), outputHold, &targets[size_t(slot)]);
+            holdTiles(store, fullResolutionBox(boxes[size_t(b)]), TILE_HOLD::REPLACE, &targets[size_t(slot)]);
         if (errorPending())
             releaseTiles(store, &sources[size_t(slot)]);
     };
@@ -412,12 +420,24 @@ void AREA_EFFECT::walkBoxesOnPool(const std::vector<BBOX> &boxes, const TILE_STE
         repeatStoreEdges(ext, clip, e, bytesPerPixel);
         if (step(e, int32_t(size_t(ext.right - ext.left + 1) * bpp), o, out))
             copyHeldTiles(targets[size_t(slot)], fullResolutionBox(out), o, true);
+        else
+            restoreBox(b, slot, o);
     };
     steps.write = [&](int32_t, int32_t slot) {
         releaseTiles(store, &sources[size_t(slot)]);
         releaseTiles(store, &targets[size_t(slot)]);
     };
-    steps.discard = steps.write;
+    steps.discard = [&](int32_t b, int32_t slot) {
+        if (!targets[size_t(slot)].tiles.empty()) {
+            try {
+                std::vector<unsigned char> previous(outMost);
+                restoreBox(b, slot, previous.data());
+            } catch (const std::bad_alloc &) {
+                reportOutOfMemory("AREA_EFFECT::walkAreaBoxes( )");
+            }
+        }
+        steps.write(b, slot);
+    };
     runBandPipeline(count, group, steps);
 }
 
