@@ -40,13 +40,20 @@ const SMALL_CASE smallCases[] = {{1, 1, 8}, {1, 9, 8}, {9, 1, 8}, {2, 3, 8}, {37
 
 class SmallWindowKernels : public PointEffectTest {
 protected:
-    // Premultiplied pixels: transparent, partly covered and opaque mixed
-    // (`mixed`), or opaque only.
-    static std::vector<BYTES> picture(std::mt19937 &gen, int32_t w, int32_t h, bool mixed)
+    // Premultiplied pixels: transparent, partly covered and opaque mixed,
+    // opaque only, or opaque but for transparent holes on the first row
+    // and column past each tile edge (seen only from the neighbouring
+    // tile's border pixels).
+    enum class ALPHA { OPAQUE, MIXED, HOLES_PAST_TILE_EDGES };
+    static std::vector<BYTES> picture(std::mt19937 &gen, int32_t w, int32_t h, ALPHA alpha, int32_t tile)
     {
         std::vector<BYTES> pixels;
         for (int32_t i = 0; i < w * h; ++i) {
-            const uint32_t kind = mixed ? gen() % 3 : 2;
+            const int32_t x = i % w, y = i / w;
+            const bool past_edge = (x > 0 && x % tile == 0) || (y > 0 && y % tile == 0);
+            const uint32_t kind = alpha == ALPHA::MIXED                                   ? gen() % 3
+                                  : alpha == ALPHA::HOLES_PAST_TILE_EDGES && past_edge ? gen() % 2 * 2
+                                                                                         : 2;
             const uint8_t a = kind == 0 ? 0 : kind == 1 ? uint8_t(1 + gen() % 254) : 255;
             BYTES p{a, 0, 0, 0};
             for (int32_t c = 1; c < 4; ++c)
@@ -96,15 +103,15 @@ TEST_F(SmallWindowKernels, EqualThePlainRuleOverRandomPicturesAndEdges)
     const uint32_t seed = smallWindowSeed();
     std::mt19937 gen(seed);
     for (const SMALL_CASE &c : smallCases) {
-        for (bool mixed : {false, true}) {
-            const std::vector<BYTES> pixels = picture(gen, c.width, c.height, mixed);
+        for (ALPHA alpha : {ALPHA::OPAQUE, ALPHA::MIXED, ALPHA::HOLES_PAST_TILE_EDGES}) {
+            const std::vector<BYTES> pixels = picture(gen, c.width, c.height, alpha, int32_t(c.tile));
             const auto value = [&](int32_t x, int32_t y) {
                 return x < c.width && y < c.height ? pixels[size_t(y * c.width + x)] : BYTES{0, 0, 0, 0};
             };
             for (RANK rank : {RANK::MAXIMUM, RANK::MINIMUM, RANK::MEDIAN}) {
                 SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(c.width) + " x " +
                              std::to_string(c.height) + ", tiles " + std::to_string(c.tile) +
-                             (mixed ? ", mixed alpha" : ", opaque") + ", rank " + std::to_string(int(rank)));
+                             ", alpha kind " + std::to_string(int(alpha)) + ", rank " + std::to_string(int(rank)));
                 std::unique_ptr<NEIGHBOR_EFFECT> effect;
                 if (rank == RANK::MAXIMUM)
                     effect.reset(new MAXIMUM_EFFECT(MAXIMUM_EFFECT::newArgs()));
@@ -131,7 +138,7 @@ TEST_F(SmallWindowKernels, SharpenEqualsItsIntegerRule)
     const uint32_t seed = smallWindowSeed();
     std::mt19937 gen(seed + 1);
     for (const SMALL_CASE &c : smallCases) {
-        const std::vector<BYTES> pixels = picture(gen, c.width, c.height, true);
+        const std::vector<BYTES> pixels = picture(gen, c.width, c.height, ALPHA::MIXED, int32_t(c.tile));
         const auto value = [&](int32_t x, int32_t y) {
             return x < c.width && y < c.height ? pixels[size_t(y * c.width + x)] : BYTES{0, 0, 0, 0};
         };
