@@ -354,6 +354,27 @@ bool AREA_EFFECT::boxesOnPool(const std::vector<BBOX> &boxes)
     return distinct;
 }
 
+namespace {
+
+// The rows of the one held tile that is exactly the box, packed as a
+// step's output is (full-resolution pixels): the step may write there
+// instead of into a buffer copied in afterwards.  Null otherwise.
+unsigned char *wholeTileRows(const HELD_TILES &held, const BBOX &box)
+{
+    if (held.tiles.size() != 1)
+        return nullptr;
+    TILE_LAYOUT layout;
+    held.tiles.front()->viewLayout(&layout);
+    const int32_t cols = box.right - box.left + 1;
+    const int32_t rows = box.bottom - box.top + 1;
+    const bool exact = layout.data != nullptr && layout.origin_x == box.left && layout.origin_y == box.top &&
+                       layout.width == cols && layout.height == rows &&
+                       int64_t(layout.row_bytes) == int64_t(cols) * layout.bytes_per_pixel;
+    return exact ? layout.data : nullptr;
+}
+
+} // namespace
+
 void AREA_EFFECT::walkBoxesOnPool(const std::vector<BBOX> &boxes, const TILE_STEP &step)
 {
     CALL_GUARD guard;
@@ -415,13 +436,14 @@ void AREA_EFFECT::walkBoxesOnPool(const std::vector<BBOX> &boxes, const TILE_STE
         const BBOX ext = extendedBoxOf(out);
         const BBOX clip = overlapOf(ext, whole);
         unsigned char *e = extPixels[size_t(place)].data();
-        unsigned char *o = outPixels[size_t(place)].data();
+        unsigned char *buffer = outPixels[size_t(place)].data();
         copyHeldTiles(from, fullResolutionBox(ext), e, false);
         repeatStoreEdges(ext, clip, e, bytesPerPixel);
-        if (step(e, int32_t(size_t(ext.right - ext.left + 1) * bpp), o, out))
-            copyHeldTiles(targets[size_t(slot)], fullResolutionBox(out), o, true);
-        else
-            restoreBox(b, slot, o);
+        unsigned char *page = wholeTileRows(targets[size_t(slot)], fullResolutionBox(out));
+        if (!step(e, int32_t(size_t(ext.right - ext.left + 1) * bpp), page != nullptr ? page : buffer, out))
+            restoreBox(b, slot, buffer);
+        else if (page == nullptr)
+            copyHeldTiles(targets[size_t(slot)], fullResolutionBox(out), buffer, true);
     };
     steps.write = [&](int32_t, int32_t slot) {
         releaseTiles(store, &sources[size_t(slot)]);
