@@ -9,6 +9,7 @@
 
 #include <emmintrin.h>
 
+#include "effects/rank_kernels.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
@@ -138,83 +139,6 @@ void slidingExtreme(const unsigned char *in, ptrdiff_t in_step, int32_t count, i
         out[i * out_step] = pick(suffix[size_t(i)], prefix[size_t(i + n - 1)]);
 }
 
-// The 3 x 3 extreme of every byte of a tile's output in one sense, 16
-// bytes at a time: the largest (smallest) of three rows, then of three
-// pixels along the row.  `line` holds one row of the neighbourhood.
-template <bool UP>
-void extreme3(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, int32_t rows, int32_t cols,
-              int32_t bpp, std::vector<uint8_t> &line)
-{
-    const auto pick = [](__m128i a, __m128i b) { return UP ? _mm_max_epu8(a, b) : _mm_min_epu8(a, b); };
-    const auto pick1 = [](uint8_t a, uint8_t b) { return UP ? std::max(a, b) : std::min(a, b); };
-    const int32_t ext_bytes = (cols + 2) * bpp;
-    const int32_t out_bytes = cols * bpp;
-    line.resize(size_t(ext_bytes));
-    uint8_t *v = line.data();
-    for (int32_t y = 0; y < rows; ++y) {
-        const unsigned char *r0 = ext + ptrdiff_t(y) * ext_row_bytes;
-        const unsigned char *r1 = r0 + ext_row_bytes;
-        const unsigned char *r2 = r1 + ext_row_bytes;
-        int32_t i = 0;
-        for (; i + 16 <= ext_bytes; i += 16) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(r0 + i));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(r1 + i));
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(r2 + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(v + i), pick(pick(a, b), c));
-        }
-        for (; i < ext_bytes; ++i)
-            v[i] = pick1(pick1(r0[i], r1[i]), r2[i]);
-        unsigned char *o = out + ptrdiff_t(y) * out_bytes;
-        i = 0;
-        for (; i + 16 <= out_bytes; i += 16) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(v + i));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(v + i + bpp));
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(v + i + 2 * bpp));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(o + i), pick(pick(a, b), c));
-        }
-        for (; i < out_bytes; ++i)
-            o[i] = pick1(pick1(v[i], v[i + bpp]), v[i + 2 * bpp]);
-    }
-}
-
-// The byte-wise smaller and larger of two values, 16 bytes or one.
-struct BYTES16 {
-    static __m128i low(__m128i a, __m128i b) { return _mm_min_epu8(a, b); }
-    static __m128i high(__m128i a, __m128i b) { return _mm_max_epu8(a, b); }
-};
-struct BYTE1 {
-    static uint8_t low(uint8_t a, uint8_t b) { return std::min(a, b); }
-    static uint8_t high(uint8_t a, uint8_t b) { return std::max(a, b); }
-};
-
-// Sorts a column of three: lo <= mid <= hi.
-template <class OPS, class T>
-void sortThree(T a, T b, T c, T *lo, T *mid, T *hi)
-{
-    const T ab_lo = OPS::low(a, b), ab_hi = OPS::high(a, b);
-    *hi = OPS::high(ab_hi, c);
-    const T rest = OPS::low(ab_hi, c);
-    *lo = OPS::low(ab_lo, rest);
-    *mid = OPS::high(ab_lo, rest);
-}
-
-// The fourth smallest and the smallest of nine values given as three
-// sorted columns (a1 <= a2 <= a3 and so on).  The k-th smallest of sorted
-// lists is the least, over every way of taking k values as a first part
-// of each list, of the largest value taken: q1 .. q4 are the first four of
-// columns b and c merged, and the fourth of all nine takes i values of a
-// and 4 - i of the merge.
-template <class OPS, class T>
-void fourthOfNine(const T a[3], const T b[3], const T c[3], T *fourth, T *lowest)
-{
-    const T q1 = OPS::low(b[0], c[0]);
-    const T q2 = OPS::low(OPS::low(b[1], c[1]), OPS::high(b[0], c[0]));
-    const T q3 = OPS::low(OPS::low(b[2], c[2]), OPS::low(OPS::high(b[1], c[0]), OPS::high(b[0], c[1])));
-    const T q4 = OPS::low(OPS::low(OPS::high(b[2], c[0]), OPS::high(b[1], c[1])), OPS::high(b[0], c[2]));
-    *fourth = OPS::low(OPS::low(q4, OPS::high(a[0], q3)), OPS::low(OPS::high(a[1], q2), OPS::high(a[2], q1)));
-    *lowest = OPS::low(a[0], q1);
-}
-
 // Whether the window of output pixel x holds a transparent pixel: the
 // smallest alpha of its nine is 0.
 bool anyTransparentAlpha(const uint8_t *lowest, int32_t cols, int32_t bpp)
@@ -239,12 +163,10 @@ bool anyTransparentAlpha(const uint8_t *lowest, int32_t cols, int32_t bpp)
 }
 
 // The 3 x 3 median rule of every byte of a tile's output: the fourth
-// smallest of the nine (half of nine, rounded down), 16 bytes at a time,
-// which is the rule for the alpha and for colours whose window holds no
-// transparent pixel.  Each output row first sorts the columns of three
-// once (they serve three windows side by side).  A pixel whose window
-// holds a transparent pixel gets its colours from the general rule, over
-// the opaque pixels only.  `line` is scratch.
+// smallest of the nine (half of nine, rounded down), which is the rule for
+// the alpha and for colours whose window holds no transparent pixel.  A
+// pixel whose window holds one gets its colours from the general rule,
+// over the opaque pixels only.  `line` is scratch.
 void median3(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, int32_t rows, int32_t cols,
              int32_t bpp, std::vector<uint8_t> &line)
 {
@@ -252,42 +174,10 @@ void median3(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out
     const int32_t ext_bytes = (cols + 2) * bpp;
     line.resize(size_t(out_bytes) + 3 * size_t(ext_bytes));
     uint8_t *lowest = line.data();
-    uint8_t *sorted[3] = {lowest + out_bytes, lowest + out_bytes + ext_bytes, lowest + out_bytes + 2 * ext_bytes};
     for (int32_t y = 0; y < rows; ++y) {
         const unsigned char *top = ext + ptrdiff_t(y) * ext_row_bytes;
-        const unsigned char *r1 = top + ext_row_bytes;
-        const unsigned char *r2 = r1 + ext_row_bytes;
         unsigned char *o = out + ptrdiff_t(y) * out_bytes;
-        int32_t i = 0;
-        for (; i + 16 <= ext_bytes; i += 16) {
-            __m128i lo, mid, hi;
-            sortThree<BYTES16>(_mm_loadu_si128(reinterpret_cast<const __m128i *>(top + i)),
-                               _mm_loadu_si128(reinterpret_cast<const __m128i *>(r1 + i)),
-                               _mm_loadu_si128(reinterpret_cast<const __m128i *>(r2 + i)), &lo, &mid, &hi);
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(sorted[0] + i), lo);
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(sorted[1] + i), mid);
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(sorted[2] + i), hi);
-        }
-        for (; i < ext_bytes; ++i)
-            sortThree<BYTE1>(top[i], r1[i], r2[i], &sorted[0][i], &sorted[1][i], &sorted[2][i]);
-        i = 0;
-        for (; i + 16 <= out_bytes; i += 16) {
-            __m128i col[3][3];
-            for (int32_t k = 0; k < 3; ++k)
-                for (int32_t j = 0; j < 3; ++j)
-                    col[k][j] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(sorted[j] + i + k * bpp));
-            __m128i fourth, least;
-            fourthOfNine<BYTES16>(col[0], col[1], col[2], &fourth, &least);
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(o + i), fourth);
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(lowest + i), least);
-        }
-        for (; i < out_bytes; ++i) {
-            uint8_t col[3][3];
-            for (int32_t k = 0; k < 3; ++k)
-                for (int32_t j = 0; j < 3; ++j)
-                    col[k][j] = sorted[j][i + k * bpp];
-            fourthOfNine<BYTE1>(col[0], col[1], col[2], &o[i], &lowest[i]);
-        }
+        fourthOfNineRow(top, ext_row_bytes, o, lowest, cols, bpp, lowest + out_bytes);
         if (!anyTransparentAlpha(lowest, cols, bpp))
             continue;
         for (int32_t x = 0; x < cols; ++x) {
@@ -327,10 +217,8 @@ void EXTREME_EFFECT::extremeTile(const unsigned char *ext, int32_t ext_row_bytes
         oneSense = oneSense && upFor(c) == upFor(0);
     if (windowWidth == 3 && windowHeight == 3 && oneSense) {
         thread_local std::vector<uint8_t> line;
-        if (upFor(0))
-            extreme3<true>(ext, ext_row_bytes, out, rows, cols, bpp, line);
-        else
-            extreme3<false>(ext, ext_row_bytes, out, rows, cols, bpp, line);
+        line.resize(size_t(ext_cols) * size_t(bpp));
+        extremeOfNine(ext, ext_row_bytes, out, rows, cols, bpp, upFor(0), line.data());
         return;
     }
     // Along the rows, then down the columns.

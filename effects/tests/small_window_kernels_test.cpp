@@ -18,6 +18,7 @@
 #include "effects/blur_sharp_effects.h"
 #include "effects/rank_effects.h"
 #include "effects/tests/point_fixtures.h"
+#include "kernels/vector_paths.h"
 
 namespace {
 
@@ -98,6 +99,8 @@ protected:
     }
 };
 
+// Every vector width the processor has (AVX2, SSE2, none) gives the plain
+// rule's bytes.
 TEST_F(SmallWindowKernels, EqualThePlainRuleOverRandomPicturesAndEdges)
 {
     const uint32_t seed = smallWindowSeed();
@@ -126,6 +129,45 @@ TEST_F(SmallWindowKernels, EqualThePlainRuleOverRandomPicturesAndEdges)
                 ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
                 EXPECT_EQ(storeBytes(store, c.width, c.height), reference(pixels, c.width, c.height, rank));
             }
+        }
+    }
+}
+
+// The kernels' vector widths (AVX2 where the processor has it, SSE2, one
+// byte at a time) give the same bytes, over pictures whose rows end at
+// every offset of a vector step.
+TEST_F(SmallWindowKernels, EveryVectorWidthGivesTheSameBytes)
+{
+    const uint32_t seed = smallWindowSeed();
+    std::mt19937 gen(seed + 2);
+    for (int32_t width = 1; width <= 21; width += 4) {
+        const std::vector<BYTES> pixels = picture(gen, width, 5, ALPHA::MIXED, 8);
+        const auto value = [&](int32_t x, int32_t y) {
+            return x < width && y < 5 ? pixels[size_t(y * width + x)] : BYTES{0, 0, 0, 0};
+        };
+        for (RANK rank : {RANK::MAXIMUM, RANK::MINIMUM, RANK::MEDIAN}) {
+            std::vector<uint8_t> plain;
+            for (VECTOR_LIMIT limit : {VECTOR_LIMIT::None, VECTOR_LIMIT::Sse2, VECTOR_LIMIT::Any}) {
+                setVectorLimit(limit);
+                std::unique_ptr<NEIGHBOR_EFFECT> effect;
+                if (rank == RANK::MAXIMUM)
+                    effect.reset(new MAXIMUM_EFFECT(MAXIMUM_EFFECT::newArgs()));
+                else if (rank == RANK::MINIMUM)
+                    effect.reset(new MINIMUM_EFFECT(MINIMUM_EFFECT::newArgs()));
+                else
+                    effect.reset(new MEDIAN_EFFECT(MEDIAN_EFFECT::newArgs()));
+                effect->setWindowSize(3);
+                MEMORY_TEST_STORE *store = paintedStore(uint32_t(width), 5, OTYPE_RGBA, 64, 64, value);
+                store->effect(BBOX(0, 0, width - 1, 4), effect.get(), 255);
+                ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+                const std::vector<uint8_t> got = storeBytes(store, width, 5);
+                if (limit == VECTOR_LIMIT::None)
+                    plain = got;
+                else
+                    EXPECT_EQ(got, plain) << "seed " << seed + 2 << ", width " << width << ", rank " << int(rank)
+                                          << ", vector limit " << int(limit);
+            }
+            setVectorLimit(VECTOR_LIMIT::Any);
         }
     }
 }
