@@ -64,6 +64,20 @@ protected:
         return pixels;
     }
 
+    // The 3 x 3 filter of the rank.
+    static NEIGHBOR_EFFECT *rankOfThree(RANK rank)
+    {
+        NEIGHBOR_EFFECT *effect = nullptr;
+        if (rank == RANK::MAXIMUM)
+            effect = new MAXIMUM_EFFECT(MAXIMUM_EFFECT::newArgs());
+        else if (rank == RANK::MINIMUM)
+            effect = new MINIMUM_EFFECT(MINIMUM_EFFECT::newArgs());
+        else
+            effect = new MEDIAN_EFFECT(MEDIAN_EFFECT::newArgs());
+        effect->setWindowSize(3);
+        return effect;
+    }
+
     static std::vector<uint8_t> reference(const std::vector<BYTES> &pixels, int32_t w, int32_t h, RANK rank)
     {
         std::vector<BYTES> straight = pixels;
@@ -115,14 +129,7 @@ TEST_F(SmallWindowKernels, EqualThePlainRuleOverRandomPicturesAndEdges)
                 SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(c.width) + " x " +
                              std::to_string(c.height) + ", tiles " + std::to_string(c.tile) +
                              ", alpha kind " + std::to_string(int(alpha)) + ", rank " + std::to_string(int(rank)));
-                std::unique_ptr<NEIGHBOR_EFFECT> effect;
-                if (rank == RANK::MAXIMUM)
-                    effect.reset(new MAXIMUM_EFFECT(MAXIMUM_EFFECT::newArgs()));
-                else if (rank == RANK::MINIMUM)
-                    effect.reset(new MINIMUM_EFFECT(MINIMUM_EFFECT::newArgs()));
-                else
-                    effect.reset(new MEDIAN_EFFECT(MEDIAN_EFFECT::newArgs()));
-                effect->setWindowSize(3);
+                std::unique_ptr<NEIGHBOR_EFFECT> effect(rankOfThree(rank));
                 MEMORY_TEST_STORE *store =
                     paintedStore(uint32_t(c.width), uint32_t(c.height), OTYPE_RGBA, c.tile, c.tile, value);
                 store->effect(BBOX(0, 0, c.width - 1, c.height - 1), effect.get(), 255);
@@ -149,14 +156,7 @@ TEST_F(SmallWindowKernels, EveryVectorWidthGivesTheSameBytes)
             std::vector<uint8_t> plain;
             for (VECTOR_LIMIT limit : {VECTOR_LIMIT::None, VECTOR_LIMIT::Sse2, VECTOR_LIMIT::Any}) {
                 setVectorLimit(limit);
-                std::unique_ptr<NEIGHBOR_EFFECT> effect;
-                if (rank == RANK::MAXIMUM)
-                    effect.reset(new MAXIMUM_EFFECT(MAXIMUM_EFFECT::newArgs()));
-                else if (rank == RANK::MINIMUM)
-                    effect.reset(new MINIMUM_EFFECT(MINIMUM_EFFECT::newArgs()));
-                else
-                    effect.reset(new MEDIAN_EFFECT(MEDIAN_EFFECT::newArgs()));
-                effect->setWindowSize(3);
+                std::unique_ptr<NEIGHBOR_EFFECT> effect(rankOfThree(rank));
                 MEMORY_TEST_STORE *store = paintedStore(uint32_t(width), 5, OTYPE_RGBA, 64, 64, value);
                 store->effect(BBOX(0, 0, width - 1, 4), effect.get(), 255);
                 ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
