@@ -404,15 +404,11 @@ void AREA_EFFECT::walkBoxesOnPool(const std::vector<BBOX> &boxes, const TILE_STE
         return;
     }
     SESSION_SERVICES *session = SESSION_SERVICES::current();
-    // The output pages wholly inside a box come without their earlier
-    // bytes: every box's whole output buffer is copied in, and a box not
-    // computed (a step that writes nothing, a failure) gets its previous
-    // pixels back, which is what editing the page would have left.
-    auto restoreBox = [&](int32_t b, int32_t slot, unsigned char *o) {
-        const BBOX full = fullResolutionBox(boxes[size_t(b)]);
-        copyHeldTiles(sources[size_t(slot)], full, o, false);
-        copyHeldTiles(targets[size_t(slot)], full, o, true);
-    };
+    // Unless a step may write nothing, the output pages wholly inside a box
+    // come without their earlier bytes: every box's whole output is copied
+    // in, and a box read before a failure is computed all the same, as a
+    // walk in box order would have left it.
+    const TILE_HOLD outputHold = stepsMayWriteNothing ? TILE_HOLD::EDIT : TILE_HOLD::REPLACE;
     BAND_STEPS steps;
     steps.read = [&](int32_t b, int32_t slot) {
         if (session != nullptr)
@@ -424,36 +420,36 @@ void AREA_EFFECT::walkBoxesOnPool(const std::vector<BBOX> &boxes, const TILE_STE
             return;
         holdPreviousTiles(store, fullResolutionBox(clip), &sources[size_t(slot)]);
         if (!errorPending())
-            holdTiles(store, fullResolutionBox(boxes[size_t(b)]), TILE_HOLD::REPLACE, &targets[size_t(slot)]);
+            holdTiles(store, fullResolutionBox(boxes[size_t(b)]), outputHold, &targets[size_t(slot)]);
         if (errorPending())
             releaseTiles(store, &sources[size_t(slot)]);
     };
-    steps.compute = [&](int32_t b, int32_t slot, int32_t place) {
+    auto computeBox = [&](int32_t b, int32_t slot, unsigned char *e, unsigned char *buffer) {
         const HELD_TILES &from = sources[size_t(slot)];
         if (from.tiles.empty())
             return;
         const BBOX &out = boxes[size_t(b)];
         const BBOX ext = extendedBoxOf(out);
         const BBOX clip = overlapOf(ext, whole);
-        unsigned char *e = extPixels[size_t(place)].data();
-        unsigned char *buffer = outPixels[size_t(place)].data();
         copyHeldTiles(from, fullResolutionBox(ext), e, false);
         repeatStoreEdges(ext, clip, e, bytesPerPixel);
         unsigned char *page = wholeTileRows(targets[size_t(slot)], fullResolutionBox(out));
-        if (!step(e, int32_t(size_t(ext.right - ext.left + 1) * bpp), page != nullptr ? page : buffer, out))
-            restoreBox(b, slot, buffer);
-        else if (page == nullptr)
+        if (step(e, int32_t(size_t(ext.right - ext.left + 1) * bpp), page != nullptr ? page : buffer, out) &&
+            page == nullptr)
             copyHeldTiles(targets[size_t(slot)], fullResolutionBox(out), buffer, true);
+    };
+    steps.compute = [&](int32_t b, int32_t slot, int32_t place) {
+        computeBox(b, slot, extPixels[size_t(place)].data(), outPixels[size_t(place)].data());
     };
     steps.write = [&](int32_t, int32_t slot) {
         releaseTiles(store, &sources[size_t(slot)]);
         releaseTiles(store, &targets[size_t(slot)]);
     };
     steps.discard = [&](int32_t b, int32_t slot) {
-        if (!targets[size_t(slot)].tiles.empty()) {
+        if (outputHold == TILE_HOLD::REPLACE && !targets[size_t(slot)].tiles.empty()) {
             try {
-                std::vector<unsigned char> previous(outMost);
-                restoreBox(b, slot, previous.data());
+                std::vector<unsigned char> e(extMost), o(outMost);
+                computeBox(b, slot, e.data(), o.data());
             } catch (const std::bad_alloc &) {
                 reportOutOfMemory("AREA_EFFECT::walkAreaBoxes( )");
             }

@@ -93,6 +93,11 @@ protected:
     // The same over a list of output boxes (stored pixels, inside the
     // area box, none overlapping another), written in list order.
     void walkAreaBoxes(const std::vector<BBOX> &boxes, bool parallel, const TILE_STEP &step, const char *where);
+    // Set by a subclass whose steps may answer that they wrote nothing:
+    // its output pages are then edited (their bytes kept), so that such a
+    // box keeps the current level's pixels; otherwise the pages wholly
+    // inside a box are handed out without their earlier bytes.
+    Boolean stepsMayWriteNothing = FALSE;
 
     // One pixel of the vector road: the window's top-left in the
     // neighbourhood of its run (rows `ext_row_bytes` apart), the pixel's

@@ -215,12 +215,13 @@ INSTANTIATE_TEST_SUITE_P(WindowFilters, WindowThreadCounts, ::testing::ValuesIn(
                              return name;
                          });
 
-// The output pages wholly inside a tile are handed out without their
-// earlier bytes (the test store fills them with a pattern): a tile that is
-// not computed must still end up as it was, whether its step wrote nothing
-// (a motion blur of no distance) or the walk stopped on a refused page
-// while tiles read ahead were waiting.  Every pixel is then either as
-// before or as the whole run makes it, at every thread count.
+// The output pages wholly inside a tile may be handed out without their
+// earlier bytes (the test store fills them with a pattern): a tile whose
+// step writes nothing (a motion blur of no distance) keeps the current
+// level's pixels, an uncommitted edit included, and tiles read ahead when
+// the walk stops on a refused page are computed all the same.  Every
+// pixel is then either as before or as the whole run makes it, at every
+// thread count.
 using WindowBoxesNotComputed = WindowPictureTest;
 
 TEST_F(WindowBoxesNotComputed, KeepTheirPixels)
@@ -248,7 +249,9 @@ TEST_F(WindowBoxesNotComputed, KeepTheirPixels)
         for (int32_t threads : {1, 2, 4, 8}) {
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(threads) + " threads");
             setWorkerCount(threads);
+            const BYTES edit{255, 4, 5, 6};
             MEMORY_TEST_STORE *whole = paintedStore(W, H, OTYPE_RGBA, 16, 16, picture(seed));
+            setPixel(whole, 40, 40, edit);
             const std::vector<uint8_t> before = storeBytes(whole, W, H);
             std::unique_ptr<EFFECT> effect(c.make());
             whole->effect(box, effect.get(), 255);
@@ -259,6 +262,7 @@ TEST_F(WindowBoxesNotComputed, KeepTheirPixels)
             }
 
             MEMORY_TEST_STORE *store = paintedStore(W, H, OTYPE_RGBA, 16, 16, picture(seed));
+            setPixel(store, 40, 40, edit);
             std::unique_ptr<EFFECT> failing(c.make());
             store->failPageOpAfter = c.failAfter;
             store->effect(box, failing.get(), 255);
