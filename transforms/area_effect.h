@@ -17,7 +17,8 @@
 // own type at full scale (a store effect at full opacity), the calling
 // thread only holds each box's tiles (the previous level's under its
 // neighbourhood, the current level's under its output, those wholly inside
-// the output handed out without their earlier bytes) and the worker pool
+// the output handed out without their earlier bytes unless a step may
+// write nothing) and the worker pool
 // copies the neighbourhood out, computes and copies the result in, box
 // after box through the band pipeline; otherwise each box's neighbourhood
 // is read and its result written on the calling thread, the computation
