@@ -57,6 +57,7 @@ public:
     int32_t viewEffectiveLevel() const;
 
 protected:
+    bool _blockMayWriteNothing() const override { return !sharpen && centreTable.empty(); }
     bool _convolveBlock(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
                         const BBOX &out_box) override;
 

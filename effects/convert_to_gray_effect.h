@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "effects/effect_op_of.h"
 #include "effects/point_effect_of.h"
@@ -36,8 +37,19 @@ public:
     explicit CONVERT_TO_GRAY_EFFECT(const ImplConstr &args) : POINT_EFFECT_OF(args) {}
 
     Boolean canPerformOnBlock() override { return TRUE; }
+    // Each pixel is read (into a row of its own) before it is written.
+    Boolean mapsInPlace() override { return TRUE; }
     void _applyEffect(PIX_VEC *scan_pix_vec_ptr, PIX_VEC *edit_pix_vec_ptr, int32_t pix_count) override;
     void _updatePixels(const unsigned char *src, unsigned char *dst, uint32_t src_row_bytes, BBOX box) override;
+
+protected:
+    // The stored pixel each opaque grey level goes back to, for the bound
+    // store's type: one conversion a level instead of one a pixel.
+    void prepareBlockRun() override;
+
+private:
+    std::vector<unsigned char> opaqueGreys;
+    Otype opaqueGreysType = 0;
 };
 
 class CONVERT_TO_GRAY_OP final : public EFFECT_OP_OF<CONVERT_TO_GRAY_OP, CONVERT_TO_GRAY_EFFECT> {

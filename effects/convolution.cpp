@@ -209,6 +209,7 @@ void CONVOLUTION::_perform()
             _speedConvolution();
         return;
     }
+    stepsMayWriteNothing = _blockMayWriteNothing() ? TRUE : FALSE;
     walkAreaTiles(true,
                   [this](unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box) {
                       const int32_t rows = out_box.bottom - out_box.top + windowHeight;

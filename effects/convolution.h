@@ -80,6 +80,9 @@ protected:
     // A tile: the output box from its neighbourhood.  Runs on the worker
     // pool, so it reads the effect and writes only `out`.  The base
     // writes nothing and answers false.
+    // Whether `_convolveBlock` may answer that it wrote nothing (the base
+    // always does; a subclass that always writes says so).
+    virtual bool _blockMayWriteNothing() const { return true; }
     virtual bool _convolveBlock(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
                                 const BBOX &out_box);
     // The fast road over the attribute box, in boxes of a tile's height.

@@ -33,8 +33,6 @@ GAUSSIAN_BLUR_EFFECT::GAUSSIAN_BLUR_EFFECT(const ImplConstr &args) : CONVOLUTION
     if (errorPending() || body == nullptr)
         return;
     fastPath = TRUE;
-    // Every box of the fast road is written whole.
-    stepsWriteWholeBox = TRUE;
     upgradeLevel(GAUSSIAN_BLUR_EFFECT_TYPE, GAUSSIAN_BLUR_EFFECT_BODY_END, 0);
     if (errorPending())
         return;

@@ -232,7 +232,7 @@ void POSTERIZE_EFFECT::mapRunConverted(const unsigned char *src, unsigned char *
     const int32_t bm = tableModel != 0 ? pixBytesPerPixel[tableModel] : 0;
     if (tableModel == 0 || pixChannelCount[type] < 2 || !canConvertPacked(type, Otype(tableModel)) ||
         !canConvertPacked(back, type)) {
-        std::memcpy(dst, src, size_t(count) * size_t(bt));
+        std::memmove(dst, src, size_t(count) * size_t(bt));
         return;
     }
     std::memcpy(scratch_1, src, size_t(count) * size_t(bt));
@@ -260,8 +260,10 @@ void POSTERIZE_EFFECT::_updatePixels(const unsigned char *src, unsigned char *ds
         return;
     const int32_t cols = box.right - box.left + 1;
     const size_t row_bytes = size_t(cols) * size_t(pixBytesPerPixel[storeType]);
-    // Scratch of this call: tiles are mapped on several threads at once.
-    std::vector<unsigned char> scratch(size_t(cols) * MAX_PIXEL_BYTES * 2);
+    // Scratch of this thread: tiles are mapped on several threads at once,
+    // a row at a time.
+    thread_local std::vector<unsigned char> scratch;
+    scratch.resize(size_t(cols) * MAX_PIXEL_BYTES * 2);
     for (int32_t y = box.top; y <= box.bottom; ++y, src += src_row_bytes, dst += row_bytes)
         mapRun(src, dst, cols, storeType, scratch.data(), scratch.data() + size_t(cols) * MAX_PIXEL_BYTES);
 }

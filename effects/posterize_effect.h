@@ -63,6 +63,9 @@ public:
 
     void initEffect(PIX_STORE *store, Otype type) override;
     Boolean canPerformOnBlock() override { return TRUE; }
+    // Each pixel is read before it is written (a converted run is copied
+    // to scratch first).
+    Boolean mapsInPlace() override { return TRUE; }
     void _copyTo(EFFECT *other_effect_ptr) override;
     Boolean isEquivalent(const EFFECT *other_effect_ptr) override;
     Boolean interpolate(PERS_OBJECT_FILE *from, PERS_OBJECT_FILE *to, float fraction) override;

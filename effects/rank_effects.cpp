@@ -9,6 +9,7 @@
 
 #include <emmintrin.h>
 
+#include "effects/rank_kernels.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
@@ -101,7 +102,6 @@ EXTREME_EFFECT::EXTREME_EFFECT(const ImplConstr &args, int32_t own_type) : NEIGH
     CALL_GUARD guard;
     if (errorPending() || body == nullptr)
         return;
-    stepsWriteWholeBox = TRUE;
     upgradeLevel(own_type, NEIGHBOR_EFFECT_BODY_END, 0);
     if (!errorPending() && file != nullptr)
         checkNeighborRecord(W_EXTREME_CONSTRUCT);
@@ -139,106 +139,47 @@ void slidingExtreme(const unsigned char *in, ptrdiff_t in_step, int32_t count, i
         out[i * out_step] = pick(suffix[size_t(i)], prefix[size_t(i + n - 1)]);
 }
 
-// The 3 x 3 extreme of every byte of a tile's output in one sense, 16
-// bytes at a time: the largest (smallest) of three rows, then of three
-// pixels along the row.  `line` holds one row of the neighbourhood.
-template <bool UP>
-void extreme3(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, int32_t rows, int32_t cols,
-              int32_t bpp, std::vector<uint8_t> &line)
+// Whether the window of output pixel x holds a transparent pixel: the
+// smallest alpha of its nine is 0.
+bool anyTransparentAlpha(const uint8_t *lowest, int32_t cols, int32_t bpp)
 {
-    const auto pick = [](__m128i a, __m128i b) { return UP ? _mm_max_epu8(a, b) : _mm_min_epu8(a, b); };
-    const auto pick1 = [](uint8_t a, uint8_t b) { return UP ? std::max(a, b) : std::min(a, b); };
-    const int32_t ext_bytes = (cols + 2) * bpp;
-    const int32_t out_bytes = cols * bpp;
-    line.resize(size_t(ext_bytes));
-    uint8_t *v = line.data();
-    for (int32_t y = 0; y < rows; ++y) {
-        const unsigned char *r0 = ext + ptrdiff_t(y) * ext_row_bytes;
-        const unsigned char *r1 = r0 + ext_row_bytes;
-        const unsigned char *r2 = r1 + ext_row_bytes;
-        int32_t i = 0;
-        for (; i + 16 <= ext_bytes; i += 16) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(r0 + i));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(r1 + i));
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(r2 + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(v + i), pick(pick(a, b), c));
+    if (bpp == 4) {
+        const __m128i zero = _mm_setzero_si128();
+        int32_t x = 0;
+        for (; x + 4 <= cols; x += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lowest + ptrdiff_t(x) * 4));
+            if ((_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)) & 0x1111) != 0)
+                return true;
         }
-        for (; i < ext_bytes; ++i)
-            v[i] = pick1(pick1(r0[i], r1[i]), r2[i]);
-        unsigned char *o = out + ptrdiff_t(y) * out_bytes;
-        i = 0;
-        for (; i + 16 <= out_bytes; i += 16) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(v + i));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(v + i + bpp));
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(v + i + 2 * bpp));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(o + i), pick(pick(a, b), c));
-        }
-        for (; i < out_bytes; ++i)
-            o[i] = pick1(pick1(v[i], v[i + bpp]), v[i + 2 * bpp]);
+        for (; x < cols; ++x)
+            if (lowest[ptrdiff_t(x) * 4] == 0)
+                return true;
+        return false;
     }
-}
-
-// A compare-exchange of the sorting network: a gets the smaller bytes.
-inline void sortPair(__m128i &a, __m128i &b)
-{
-    const __m128i low = _mm_min_epu8(a, b);
-    b = _mm_max_epu8(a, b);
-    a = low;
-}
-
-inline void sortPair1(uint8_t &a, uint8_t &b)
-{
-    const uint8_t low = std::min(a, b);
-    b = std::max(a, b);
-    a = low;
-}
-
-// Sorts nine values (25 compare-exchanges, checked over every 0-1 input),
-// written out so that the values stay in registers.
-template <class T, class SWAP>
-void sortNine(T *v, SWAP swap)
-{
-    swap(v[0], v[3]), swap(v[1], v[7]), swap(v[2], v[5]), swap(v[4], v[8]);
-    swap(v[0], v[7]), swap(v[2], v[4]), swap(v[3], v[8]), swap(v[5], v[6]);
-    swap(v[0], v[2]), swap(v[1], v[3]), swap(v[4], v[5]), swap(v[7], v[8]);
-    swap(v[1], v[4]), swap(v[3], v[6]), swap(v[5], v[7]);
-    swap(v[0], v[1]), swap(v[2], v[4]), swap(v[3], v[5]), swap(v[6], v[8]);
-    swap(v[2], v[3]), swap(v[4], v[5]), swap(v[6], v[7]);
-    swap(v[1], v[2]), swap(v[3], v[4]), swap(v[5], v[6]);
+    for (int32_t x = 0; x < cols; ++x)
+        if (lowest[ptrdiff_t(x) * bpp] == 0)
+            return true;
+    return false;
 }
 
 // The 3 x 3 median rule of every byte of a tile's output: the fourth
-// smallest of the nine (half of nine, rounded down), 16 bytes at a time,
-// which is the rule for the alpha and for colours whose window holds no
-// transparent pixel.  A pixel whose window does gets its colours from
-// the general rule, over the opaque pixels only.  `line` is scratch.
+// smallest of the nine (half of nine, rounded down), which is the rule for
+// the alpha and for colours whose window holds no transparent pixel.  A
+// pixel whose window holds one gets its colours from the general rule,
+// over the opaque pixels only.  `line` is scratch.
 void median3(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, int32_t rows, int32_t cols,
              int32_t bpp, std::vector<uint8_t> &line)
 {
     const int32_t out_bytes = cols * bpp;
-    line.resize(size_t(out_bytes));
+    const int32_t ext_bytes = (cols + 2) * bpp;
+    line.resize(size_t(out_bytes) + 3 * size_t(ext_bytes));
     uint8_t *lowest = line.data();
     for (int32_t y = 0; y < rows; ++y) {
         const unsigned char *top = ext + ptrdiff_t(y) * ext_row_bytes;
         unsigned char *o = out + ptrdiff_t(y) * out_bytes;
-        int32_t i = 0;
-        for (; i + 16 <= out_bytes; i += 16) {
-            __m128i v[9];
-            for (int32_t k = 0; k < 9; ++k)
-                v[k] = _mm_loadu_si128(
-                    reinterpret_cast<const __m128i *>(top + ptrdiff_t(k / 3) * ext_row_bytes + (k % 3) * bpp + i));
-            sortNine(v, sortPair);
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(o + i), v[3]);
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(lowest + i), v[0]);
-        }
-        for (; i < out_bytes; ++i) {
-            uint8_t v[9];
-            for (int32_t k = 0; k < 9; ++k)
-                v[k] = top[ptrdiff_t(k / 3) * ext_row_bytes + (k % 3) * bpp + i];
-            sortNine(v, sortPair1);
-            o[i] = v[3];
-            lowest[i] = v[0];
-        }
+        fourthOfNineRow(top, ext_row_bytes, o, lowest, cols, bpp, lowest + out_bytes);
+        if (!anyTransparentAlpha(lowest, cols, bpp))
+            continue;
         for (int32_t x = 0; x < cols; ++x) {
             if (lowest[ptrdiff_t(x) * bpp] != 0)
                 continue;
@@ -276,10 +217,8 @@ void EXTREME_EFFECT::extremeTile(const unsigned char *ext, int32_t ext_row_bytes
         oneSense = oneSense && upFor(c) == upFor(0);
     if (windowWidth == 3 && windowHeight == 3 && oneSense) {
         thread_local std::vector<uint8_t> line;
-        if (upFor(0))
-            extreme3<true>(ext, ext_row_bytes, out, rows, cols, bpp, line);
-        else
-            extreme3<false>(ext, ext_row_bytes, out, rows, cols, bpp, line);
+        line.resize(size_t(ext_cols) * size_t(bpp));
+        extremeOfNine(ext, ext_row_bytes, out, rows, cols, bpp, upFor(0), line.data());
         return;
     }
     // Along the rows, then down the columns.
@@ -365,7 +304,6 @@ MEDIAN_EFFECT::MEDIAN_EFFECT(const ImplConstr &args) : NEIGHBOR_EFFECT(args)
     if (errorPending() || body == nullptr)
         return;
     blockAtOnce = TRUE;
-    stepsWriteWholeBox = TRUE;
     upgradeLevel(MEDIAN_EFFECT_TYPE, NEIGHBOR_EFFECT_BODY_END, 0);
     if (!errorPending() && file != nullptr)
         checkNeighborRecord(W_MEDIAN_CONSTRUCT);

@@ -218,10 +218,13 @@ void holdTiles(PIX_STORE *store, const BBOX &box, TILE_HOLD how, HELD_TILES *hel
                 // partly written keeps its background under the rest.
                 BBOX whole;
                 store->viewTileBBox(r, c, whole);
-                const bool inside = how == TILE_HOLD::OVERWRITE && whole.top >= box.top &&
-                                    whole.left >= box.left && whole.right <= box.right && whole.bottom <= box.bottom;
+                const bool inside = how != TILE_HOLD::EDIT && whole.top >= box.top && whole.left >= box.left &&
+                                    whole.right <= box.right && whole.bottom <= box.bottom;
                 if (inside) store->setWholePageWrites(TRUE);
-                store->editTile(r, c, &tile);
+                if (inside && how == TILE_HOLD::REPLACE)
+                    store->editTileToOverwrite(r, c, &tile);
+                else
+                    store->editTile(r, c, &tile);
                 if (inside) store->setWholePageWrites(FALSE);
             }
             if (!errorPending() && tile != nullptr) held->tiles.push_back(tile);

@@ -172,10 +172,13 @@ struct BAND_STEPS {
 // lies wholly inside the box is made without its background fill, one
 // only partly inside keeps it), and on a failure gives back those it
 // took; releaseTiles gives them all back, also while an error is pending.
+// REPLACE goes further for a page wholly inside: it comes without the
+// bytes of its earlier version (editTileToOverwrite), so the caller must
+// write every pixel of the box even when it stops on a failure.
 struct HELD_TILES {
     std::vector<TILE *> tiles;
 };
-enum class TILE_HOLD { VIEW, EDIT, OVERWRITE };
+enum class TILE_HOLD { VIEW, EDIT, OVERWRITE, REPLACE };
 void holdTiles(PIX_STORE *store, const BBOX &box, TILE_HOLD how, HELD_TILES *held);
 void releaseTiles(PIX_STORE *store, HELD_TILES *held);
 // Worker-safe: whole pixels between the held tiles and a packed buffer

@@ -354,6 +354,27 @@ bool AREA_EFFECT::boxesOnPool(const std::vector<BBOX> &boxes)
     return distinct;
 }
 
+namespace {
+
+// The rows of the one held tile that is exactly the box, packed as a
+// step's output is (full-resolution pixels): the step may write there
+// instead of into a buffer copied in afterwards.  Null otherwise.
+unsigned char *wholeTileRows(const HELD_TILES &held, const BBOX &box)
+{
+    if (held.tiles.size() != 1)
+        return nullptr;
+    TILE_LAYOUT layout;
+    held.tiles.front()->viewLayout(&layout);
+    const int32_t cols = box.right - box.left + 1;
+    const int32_t rows = box.bottom - box.top + 1;
+    const bool exact = layout.data != nullptr && layout.origin_x == box.left && layout.origin_y == box.top &&
+                       layout.width == cols && layout.height == rows &&
+                       int64_t(layout.row_bytes) == int64_t(cols) * layout.bytes_per_pixel;
+    return exact ? layout.data : nullptr;
+}
+
+} // namespace
+
 void AREA_EFFECT::walkBoxesOnPool(const std::vector<BBOX> &boxes, const TILE_STEP &step)
 {
     CALL_GUARD guard;
@@ -383,7 +404,11 @@ void AREA_EFFECT::walkBoxesOnPool(const std::vector<BBOX> &boxes, const TILE_STE
         return;
     }
     SESSION_SERVICES *session = SESSION_SERVICES::current();
-    const TILE_HOLD outputHold = stepsWriteWholeBox ? TILE_HOLD::OVERWRITE : TILE_HOLD::EDIT;
+    // Unless a step may write nothing, the output pages wholly inside a box
+    // come without their earlier bytes: every box's whole output is copied
+    // in, and a box read before a failure is computed all the same, as a
+    // walk in box order would have left it.
+    const TILE_HOLD outputHold = stepsMayWriteNothing ? TILE_HOLD::EDIT : TILE_HOLD::REPLACE;
     BAND_STEPS steps;
     steps.read = [&](int32_t b, int32_t slot) {
         if (session != nullptr)
@@ -399,25 +424,38 @@ void AREA_EFFECT::walkBoxesOnPool(const std::vector<BBOX> &boxes, const TILE_STE
         if (errorPending())
             releaseTiles(store, &sources[size_t(slot)]);
     };
-    steps.compute = [&](int32_t b, int32_t slot, int32_t place) {
+    auto computeBox = [&](int32_t b, int32_t slot, unsigned char *e, unsigned char *buffer) {
         const HELD_TILES &from = sources[size_t(slot)];
         if (from.tiles.empty())
             return;
         const BBOX &out = boxes[size_t(b)];
         const BBOX ext = extendedBoxOf(out);
         const BBOX clip = overlapOf(ext, whole);
-        unsigned char *e = extPixels[size_t(place)].data();
-        unsigned char *o = outPixels[size_t(place)].data();
         copyHeldTiles(from, fullResolutionBox(ext), e, false);
         repeatStoreEdges(ext, clip, e, bytesPerPixel);
-        if (step(e, int32_t(size_t(ext.right - ext.left + 1) * bpp), o, out))
-            copyHeldTiles(targets[size_t(slot)], fullResolutionBox(out), o, true);
+        unsigned char *page = wholeTileRows(targets[size_t(slot)], fullResolutionBox(out));
+        if (step(e, int32_t(size_t(ext.right - ext.left + 1) * bpp), page != nullptr ? page : buffer, out) &&
+            page == nullptr)
+            copyHeldTiles(targets[size_t(slot)], fullResolutionBox(out), buffer, true);
+    };
+    steps.compute = [&](int32_t b, int32_t slot, int32_t place) {
+        computeBox(b, slot, extPixels[size_t(place)].data(), outPixels[size_t(place)].data());
     };
     steps.write = [&](int32_t, int32_t slot) {
         releaseTiles(store, &sources[size_t(slot)]);
         releaseTiles(store, &targets[size_t(slot)]);
     };
-    steps.discard = steps.write;
+    steps.discard = [&](int32_t b, int32_t slot) {
+        if (outputHold == TILE_HOLD::REPLACE && !targets[size_t(slot)].tiles.empty()) {
+            try {
+                std::vector<unsigned char> e(extMost), o(outMost);
+                computeBox(b, slot, e.data(), o.data());
+            } catch (const std::bad_alloc &) {
+                reportOutOfMemory("AREA_EFFECT::walkAreaBoxes( )");
+            }
+        }
+        steps.write(b, slot);
+    };
     runBandPipeline(count, group, steps);
 }
 

@@ -16,7 +16,9 @@
 // thread.  When the results replace whole pixels of the bound store in its
 // own type at full scale (a store effect at full opacity), the calling
 // thread only holds each box's tiles (the previous level's under its
-// neighbourhood, the current level's under its output) and the worker pool
+// neighbourhood, the current level's under its output, those wholly inside
+// the output handed out without their earlier bytes unless a step may
+// write nothing) and the worker pool
 // copies the neighbourhood out, computes and copies the result in, box
 // after box through the band pipeline; otherwise each box's neighbourhood
 // is read and its result written on the calling thread, the computation
@@ -92,10 +94,11 @@ protected:
     // The same over a list of output boxes (stored pixels, inside the
     // area box, none overlapping another), written in list order.
     void walkAreaBoxes(const std::vector<BBOX> &boxes, bool parallel, const TILE_STEP &step, const char *where);
-    // Set by a subclass whose steps always write every pixel of their
-    // output box: the pages wholly inside a box are then made without the
-    // copy of what they held.
-    Boolean stepsWriteWholeBox = FALSE;
+    // Set by a subclass whose steps may answer that they wrote nothing:
+    // its output pages are then edited (their bytes kept), so that such a
+    // box keeps the current level's pixels; otherwise the pages wholly
+    // inside a box are handed out without their earlier bytes.
+    Boolean stepsMayWriteNothing = FALSE;
 
     // One pixel of the vector road: the window's top-left in the
     // neighbourhood of its run (rows `ext_row_bytes` apart), the pixel's

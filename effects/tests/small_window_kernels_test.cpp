@@ -18,6 +18,7 @@
 #include "effects/blur_sharp_effects.h"
 #include "effects/rank_effects.h"
 #include "effects/tests/point_fixtures.h"
+#include "kernels/vector_paths.h"
 
 namespace {
 
@@ -40,13 +41,20 @@ const SMALL_CASE smallCases[] = {{1, 1, 8}, {1, 9, 8}, {9, 1, 8}, {2, 3, 8}, {37
 
 class SmallWindowKernels : public PointEffectTest {
 protected:
-    // Premultiplied pixels: transparent, partly covered and opaque mixed
-    // (`mixed`), or opaque only.
-    static std::vector<BYTES> picture(std::mt19937 &gen, int32_t w, int32_t h, bool mixed)
+    // Premultiplied pixels: transparent, partly covered and opaque mixed,
+    // opaque only, or opaque but for transparent holes on the first row
+    // and column past each tile edge (seen only from the neighbouring
+    // tile's border pixels).
+    enum class ALPHA { OPAQUE, MIXED, HOLES_PAST_TILE_EDGES };
+    static std::vector<BYTES> picture(std::mt19937 &gen, int32_t w, int32_t h, ALPHA alpha, int32_t tile)
     {
         std::vector<BYTES> pixels;
         for (int32_t i = 0; i < w * h; ++i) {
-            const uint32_t kind = mixed ? gen() % 3 : 2;
+            const int32_t x = i % w, y = i / w;
+            const bool past_edge = (x > 0 && x % tile == 0) || (y > 0 && y % tile == 0);
+            const uint32_t kind = alpha == ALPHA::MIXED                                   ? gen() % 3
+                                  : alpha == ALPHA::HOLES_PAST_TILE_EDGES && past_edge ? gen() % 2 * 2
+                                                                                         : 2;
             const uint8_t a = kind == 0 ? 0 : kind == 1 ? uint8_t(1 + gen() % 254) : 255;
             BYTES p{a, 0, 0, 0};
             for (int32_t c = 1; c < 4; ++c)
@@ -54,6 +62,20 @@ protected:
             pixels.push_back(p);
         }
         return pixels;
+    }
+
+    // The 3 x 3 filter of the rank.
+    static NEIGHBOR_EFFECT *rankOfThree(RANK rank)
+    {
+        NEIGHBOR_EFFECT *effect = nullptr;
+        if (rank == RANK::MAXIMUM)
+            effect = new MAXIMUM_EFFECT(MAXIMUM_EFFECT::newArgs());
+        else if (rank == RANK::MINIMUM)
+            effect = new MINIMUM_EFFECT(MINIMUM_EFFECT::newArgs());
+        else
+            effect = new MEDIAN_EFFECT(MEDIAN_EFFECT::newArgs());
+        effect->setWindowSize(3);
+        return effect;
     }
 
     static std::vector<uint8_t> reference(const std::vector<BYTES> &pixels, int32_t w, int32_t h, RANK rank)
@@ -91,34 +113,61 @@ protected:
     }
 };
 
+// Every vector width the processor has (AVX2, SSE2, none) gives the plain
+// rule's bytes.
 TEST_F(SmallWindowKernels, EqualThePlainRuleOverRandomPicturesAndEdges)
 {
     const uint32_t seed = smallWindowSeed();
     std::mt19937 gen(seed);
     for (const SMALL_CASE &c : smallCases) {
-        for (bool mixed : {false, true}) {
-            const std::vector<BYTES> pixels = picture(gen, c.width, c.height, mixed);
+        for (ALPHA alpha : {ALPHA::OPAQUE, ALPHA::MIXED, ALPHA::HOLES_PAST_TILE_EDGES}) {
+            const std::vector<BYTES> pixels = picture(gen, c.width, c.height, alpha, int32_t(c.tile));
             const auto value = [&](int32_t x, int32_t y) {
                 return x < c.width && y < c.height ? pixels[size_t(y * c.width + x)] : BYTES{0, 0, 0, 0};
             };
             for (RANK rank : {RANK::MAXIMUM, RANK::MINIMUM, RANK::MEDIAN}) {
                 SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(c.width) + " x " +
                              std::to_string(c.height) + ", tiles " + std::to_string(c.tile) +
-                             (mixed ? ", mixed alpha" : ", opaque") + ", rank " + std::to_string(int(rank)));
-                std::unique_ptr<NEIGHBOR_EFFECT> effect;
-                if (rank == RANK::MAXIMUM)
-                    effect.reset(new MAXIMUM_EFFECT(MAXIMUM_EFFECT::newArgs()));
-                else if (rank == RANK::MINIMUM)
-                    effect.reset(new MINIMUM_EFFECT(MINIMUM_EFFECT::newArgs()));
-                else
-                    effect.reset(new MEDIAN_EFFECT(MEDIAN_EFFECT::newArgs()));
-                effect->setWindowSize(3);
+                             ", alpha kind " + std::to_string(int(alpha)) + ", rank " + std::to_string(int(rank)));
+                std::unique_ptr<NEIGHBOR_EFFECT> effect(rankOfThree(rank));
                 MEMORY_TEST_STORE *store =
                     paintedStore(uint32_t(c.width), uint32_t(c.height), OTYPE_RGBA, c.tile, c.tile, value);
                 store->effect(BBOX(0, 0, c.width - 1, c.height - 1), effect.get(), 255);
                 ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
                 EXPECT_EQ(storeBytes(store, c.width, c.height), reference(pixels, c.width, c.height, rank));
             }
+        }
+    }
+}
+
+// The kernels' vector widths (AVX2 where the processor has it, SSE2, one
+// byte at a time) give the same bytes, over pictures whose rows end at
+// every offset of a vector step.
+TEST_F(SmallWindowKernels, EveryVectorWidthGivesTheSameBytes)
+{
+    const uint32_t seed = smallWindowSeed();
+    std::mt19937 gen(seed + 2);
+    for (int32_t width = 1; width <= 21; width += 4) {
+        const std::vector<BYTES> pixels = picture(gen, width, 5, ALPHA::MIXED, 8);
+        const auto value = [&](int32_t x, int32_t y) {
+            return x < width && y < 5 ? pixels[size_t(y * width + x)] : BYTES{0, 0, 0, 0};
+        };
+        for (RANK rank : {RANK::MAXIMUM, RANK::MINIMUM, RANK::MEDIAN}) {
+            std::vector<uint8_t> plain;
+            for (VECTOR_LIMIT limit : {VECTOR_LIMIT::None, VECTOR_LIMIT::Sse2, VECTOR_LIMIT::Any}) {
+                setVectorLimit(limit);
+                std::unique_ptr<NEIGHBOR_EFFECT> effect(rankOfThree(rank));
+                MEMORY_TEST_STORE *store = paintedStore(uint32_t(width), 5, OTYPE_RGBA, 64, 64, value);
+                store->effect(BBOX(0, 0, width - 1, 4), effect.get(), 255);
+                ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+                const std::vector<uint8_t> got = storeBytes(store, width, 5);
+                if (limit == VECTOR_LIMIT::None)
+                    plain = got;
+                else
+                    EXPECT_EQ(got, plain) << "seed " << seed + 2 << ", width " << width << ", rank " << int(rank)
+                                          << ", vector limit " << int(limit);
+            }
+            setVectorLimit(VECTOR_LIMIT::Any);
         }
     }
 }
@@ -131,7 +180,7 @@ TEST_F(SmallWindowKernels, SharpenEqualsItsIntegerRule)
     const uint32_t seed = smallWindowSeed();
     std::mt19937 gen(seed + 1);
     for (const SMALL_CASE &c : smallCases) {
-        const std::vector<BYTES> pixels = picture(gen, c.width, c.height, true);
+        const std::vector<BYTES> pixels = picture(gen, c.width, c.height, ALPHA::MIXED, int32_t(c.tile));
         const auto value = [&](int32_t x, int32_t y) {
             return x < c.width && y < c.height ? pixels[size_t(y * c.width + x)] : BYTES{0, 0, 0, 0};
         };

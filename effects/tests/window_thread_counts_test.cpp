@@ -123,7 +123,7 @@ uint64_t hashOf(const std::vector<uint8_t> &bytes)
     return h;
 }
 
-class WindowThreadCounts : public PointEffectTest, public ::testing::WithParamInterface<WINDOW_CASE> {
+class WindowPictureTest : public PointEffectTest {
 protected:
     static constexpr int32_t W = 150, H = 90;
 
@@ -169,6 +169,8 @@ protected:
     }
 };
 
+class WindowThreadCounts : public WindowPictureTest, public ::testing::WithParamInterface<WINDOW_CASE> {};
+
 TEST_P(WindowThreadCounts, SameBytesAtEveryThreadCountAndOnlyTheBoxWritten)
 {
     const WINDOW_CASE &c = GetParam();
@@ -212,5 +214,69 @@ INSTANTIATE_TEST_SUITE_P(WindowFilters, WindowThreadCounts, ::testing::ValuesIn(
                                  name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                              return name;
                          });
+
+// The output pages wholly inside a tile may be handed out without their
+// earlier bytes (the test store fills them with a pattern): a tile whose
+// step writes nothing (a motion blur of no distance) keeps the current
+// level's pixels, an uncommitted edit included, and tiles read ahead when
+// the walk stops on a refused page are computed all the same.  Every
+// pixel is then either as before or as the whole run makes it, at every
+// thread count.
+using WindowBoxesNotComputed = WindowPictureTest;
+
+TEST_F(WindowBoxesNotComputed, KeepTheirPixels)
+{
+    struct NOT_COMPUTED {
+        const char *name;
+        std::function<EFFECT *()> make;
+        int32_t failAfter;  // page operations before the refusal, -1 none
+    };
+    const NOT_COMPUTED cases[] = {
+        {"motion blur of no distance",
+         [] {
+             auto *e = new MOTION_BLUR_EFFECT(MOTION_BLUR_EFFECT::newArgs());
+             e->setMotionParams(0, 0, 0, 0);
+             return static_cast<EFFECT *>(e);
+         },
+         -1},
+        {"sharpen, refused early", levelOf<SHARP_3X3_EFFECT>(1), 40},
+        {"maximum 3, refused late", windowOf<MAXIMUM_EFFECT>(3), 150},
+        {"median 3, refused midway", windowOf<MEDIAN_EFFECT>(3), 90},
+    };
+    const uint32_t seed = threadsSeed();
+    const BBOX box(0, 0, W - 1, H - 1);
+    for (const NOT_COMPUTED &c : cases)
+        for (int32_t threads : {1, 2, 4, 8}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(threads) + " threads");
+            setWorkerCount(threads);
+            const BYTES edit{255, 4, 5, 6};
+            MEMORY_TEST_STORE *whole = paintedStore(W, H, OTYPE_RGBA, 16, 16, picture(seed));
+            setPixel(whole, 40, 40, edit);
+            const std::vector<uint8_t> before = storeBytes(whole, W, H);
+            std::unique_ptr<EFFECT> effect(c.make());
+            whole->effect(box, effect.get(), 255);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            const std::vector<uint8_t> done = storeBytes(whole, W, H);
+            if (c.failAfter < 0) {
+                EXPECT_EQ(hashOf(done), hashOf(before));
+            }
+
+            MEMORY_TEST_STORE *store = paintedStore(W, H, OTYPE_RGBA, 16, 16, picture(seed));
+            setPixel(store, 40, 40, edit);
+            std::unique_ptr<EFFECT> failing(c.make());
+            store->failPageOpAfter = c.failAfter;
+            store->effect(box, failing.get(), 255);
+            if (c.failAfter >= 0) {
+                EXPECT_TRUE(errorPending());
+            }
+            resetErrorState();
+            store->failPageOpAfter = -1;
+            EXPECT_EQ(store->heldPages(), 0);
+            const std::vector<uint8_t> after = storeBytes(store, W, H);
+            for (size_t i = 0; i < after.size(); i += 4)
+                ASSERT_TRUE(std::memcmp(&after[i], &before[i], 4) == 0 || std::memcmp(&after[i], &done[i], 4) == 0)
+                    << "pixel (" << (i / 4) % W << ", " << (i / 4) / W << "), seed " << seed;
+        }
+}
 
 } // namespace

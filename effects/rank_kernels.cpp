@@ -1,0 +1,241 @@
+// The 3 x 3 rank kernels (see the header).  Each kernel is written once
+// over a set of byte operations (32 bytes, 16 bytes or one) and inlined
+// into one function a width; the operations take their values by
+// reference so that the wide ones never cross a function boundary
+// compiled without AVX2.
+#include "effects/rank_kernels.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include <immintrin.h>
+
+#include "kernels/vector_paths.h"
+
+#define RANK_INLINE __attribute__((always_inline)) inline
+#define RANK_AVX2 __attribute__((target("avx2")))
+
+namespace {
+
+struct AVX2_BYTES {
+    using V = __m256i;
+    static constexpr int32_t WIDTH = 32;
+    RANK_AVX2 static void load(V &v, const unsigned char *p) { v = _mm256_loadu_si256(reinterpret_cast<const V *>(p)); }
+    RANK_AVX2 static void store(unsigned char *p, const V &v) { _mm256_storeu_si256(reinterpret_cast<V *>(p), v); }
+    RANK_AVX2 static void low(V &r, const V &a, const V &b) { r = _mm256_min_epu8(a, b); }
+    RANK_AVX2 static void high(V &r, const V &a, const V &b) { r = _mm256_max_epu8(a, b); }
+};
+
+struct SSE2_BYTES {
+    using V = __m128i;
+    static constexpr int32_t WIDTH = 16;
+    static void load(V &v, const unsigned char *p) { v = _mm_loadu_si128(reinterpret_cast<const V *>(p)); }
+    static void store(unsigned char *p, const V &v) { _mm_storeu_si128(reinterpret_cast<V *>(p), v); }
+    static void low(V &r, const V &a, const V &b) { r = _mm_min_epu8(a, b); }
+    static void high(V &r, const V &a, const V &b) { r = _mm_max_epu8(a, b); }
+};
+
+struct ONE_BYTE {
+    using V = unsigned char;
+    static constexpr int32_t WIDTH = 1;
+    static void load(V &v, const unsigned char *p) { v = *p; }
+    static void store(unsigned char *p, const V &v) { *p = v; }
+    static void low(V &r, const V &a, const V &b) { r = std::min(a, b); }
+    static void high(V &r, const V &a, const V &b) { r = std::max(a, b); }
+};
+
+// r = the extreme of a, b and c.
+template <class OPS, bool UP>
+RANK_INLINE void extremeOfThree(typename OPS::V &r, const typename OPS::V &a, const typename OPS::V &b,
+                                const typename OPS::V &c)
+{
+    typename OPS::V ab;
+    if (UP) {
+        OPS::high(ab, a, b);
+        OPS::high(r, ab, c);
+    } else {
+        OPS::low(ab, a, b);
+        OPS::low(r, ab, c);
+    }
+}
+
+// Bytes i .. of n: out[k] = extreme of a[k], b[k], c[k]; answers where it
+// stopped (the bytes left are fewer than a step).
+template <class OPS, bool UP>
+RANK_INLINE int32_t extremeBytes(const unsigned char *a, const unsigned char *b, const unsigned char *c,
+                                 unsigned char *out, int32_t n, int32_t i)
+{
+    for (; i + OPS::WIDTH <= n; i += OPS::WIDTH) {
+        typename OPS::V x, y, z, r;
+        OPS::load(x, a + i);
+        OPS::load(y, b + i);
+        OPS::load(z, c + i);
+        extremeOfThree<OPS, UP>(r, x, y, z);
+        OPS::store(out + i, r);
+    }
+    return i;
+}
+
+// Sorts the column of three a, b, c into lo <= mid <= hi.
+template <class OPS>
+RANK_INLINE void sortThree(const typename OPS::V &a, const typename OPS::V &b, const typename OPS::V &c,
+                           typename OPS::V &lo, typename OPS::V &mid, typename OPS::V &hi)
+{
+    typename OPS::V ab_lo, ab_hi, rest;
+    OPS::low(ab_lo, a, b);
+    OPS::high(ab_hi, a, b);
+    OPS::high(hi, ab_hi, c);
+    OPS::low(rest, ab_hi, c);
+    OPS::low(lo, ab_lo, rest);
+    OPS::high(mid, ab_lo, rest);
+}
+
+template <class OPS>
+RANK_INLINE int32_t sortColumns(const unsigned char *r0, const unsigned char *r1, const unsigned char *r2,
+                                unsigned char *const sorted[3], int32_t n, int32_t i)
+{
+    for (; i + OPS::WIDTH <= n; i += OPS::WIDTH) {
+        typename OPS::V a, b, c, lo, mid, hi;
+        OPS::load(a, r0 + i);
+        OPS::load(b, r1 + i);
+        OPS::load(c, r2 + i);
+        sortThree<OPS>(a, b, c, lo, mid, hi);
+        OPS::store(sorted[0] + i, lo);
+        OPS::store(sorted[1] + i, mid);
+        OPS::store(sorted[2] + i, hi);
+    }
+    return i;
+}
+
+// The fourth smallest and the smallest of nine values given as three
+// sorted columns (a[0] <= a[1] <= a[2] and so on).  The k-th smallest of
+// sorted lists is the least, over every way of taking k values as a first
+// part of each list, of the largest value taken: q1 .. q4 are the first
+// four of columns b and c merged, and the fourth of all nine takes i
+// values of a and 4 - i of the merge.
+template <class OPS>
+RANK_INLINE void fourthOfSortedColumns(const typename OPS::V a[3], const typename OPS::V b[3],
+                                       const typename OPS::V c[3], typename OPS::V &fourth, typename OPS::V &lowest)
+{
+    using V = typename OPS::V;
+    V q1, q2, q3, q4, s, t, u;
+    OPS::low(q1, b[0], c[0]);
+    OPS::low(s, b[1], c[1]);
+    OPS::high(t, b[0], c[0]);
+    OPS::low(q2, s, t);
+    OPS::high(s, b[1], c[0]);
+    OPS::high(t, b[0], c[1]);
+    OPS::low(u, s, t);
+    OPS::low(s, b[2], c[2]);
+    OPS::low(q3, s, u);
+    OPS::high(s, b[2], c[0]);
+    OPS::high(t, b[1], c[1]);
+    OPS::low(u, s, t);
+    OPS::high(s, b[0], c[2]);
+    OPS::low(q4, u, s);
+    OPS::high(s, a[0], q3);
+    OPS::low(u, q4, s);
+    OPS::high(s, a[1], q2);
+    OPS::high(t, a[2], q1);
+    OPS::low(s, s, t);
+    OPS::low(fourth, u, s);
+    OPS::low(lowest, a[0], q1);
+}
+
+template <class OPS>
+RANK_INLINE int32_t fourthBytes(unsigned char *const sorted[3], int32_t bpp, unsigned char *fourth,
+                                unsigned char *lowest, int32_t n, int32_t i)
+{
+    for (; i + OPS::WIDTH <= n; i += OPS::WIDTH) {
+        typename OPS::V col[3][3];
+        for (int32_t k = 0; k < 3; ++k)
+            for (int32_t j = 0; j < 3; ++j)
+                OPS::load(col[k][j], sorted[j] + i + k * bpp);
+        typename OPS::V f, l;
+        fourthOfSortedColumns<OPS>(col[0], col[1], col[2], f, l);
+        OPS::store(fourth + i, f);
+        OPS::store(lowest + i, l);
+    }
+    return i;
+}
+
+// One function a width for each kernel step.
+template <bool UP>
+RANK_AVX2 int32_t extremeBytesAvx2(const unsigned char *a, const unsigned char *b, const unsigned char *c,
+                                   unsigned char *out, int32_t n, int32_t i)
+{
+    return extremeBytes<AVX2_BYTES, UP>(a, b, c, out, n, i);
+}
+template <bool UP>
+int32_t extremeBytesSse2(const unsigned char *a, const unsigned char *b, const unsigned char *c, unsigned char *out,
+                         int32_t n, int32_t i)
+{
+    return extremeBytes<SSE2_BYTES, UP>(a, b, c, out, n, i);
+}
+RANK_AVX2 int32_t sortColumnsAvx2(const unsigned char *r0, const unsigned char *r1, const unsigned char *r2,
+                                  unsigned char *const sorted[3], int32_t n, int32_t i)
+{
+    return sortColumns<AVX2_BYTES>(r0, r1, r2, sorted, n, i);
+}
+RANK_AVX2 int32_t fourthBytesAvx2(unsigned char *const sorted[3], int32_t bpp, unsigned char *fourth,
+                                  unsigned char *lowest, int32_t n, int32_t i)
+{
+    return fourthBytes<AVX2_BYTES>(sorted, bpp, fourth, lowest, n, i);
+}
+
+// The widths a call may use.
+struct WIDTHS {
+    bool avx2 = useAvx2();
+    bool sse2 = useVectorPaths();
+};
+
+template <bool UP>
+void extremeRows(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, int32_t rows, int32_t cols,
+                 int32_t bpp, unsigned char *line)
+{
+    const WIDTHS widths;
+    const int32_t ext_bytes = (cols + 2) * bpp;
+    const int32_t out_bytes = cols * bpp;
+    for (int32_t y = 0; y < rows; ++y) {
+        const unsigned char *r0 = ext + ptrdiff_t(y) * ext_row_bytes;
+        const unsigned char *r1 = r0 + ext_row_bytes;
+        const unsigned char *r2 = r1 + ext_row_bytes;
+        // Down the three rows, then along the row.
+        int32_t i = widths.avx2 ? extremeBytesAvx2<UP>(r0, r1, r2, line, ext_bytes, 0) : 0;
+        i = widths.sse2 ? extremeBytesSse2<UP>(r0, r1, r2, line, ext_bytes, i) : i;
+        extremeBytes<ONE_BYTE, UP>(r0, r1, r2, line, ext_bytes, i);
+        unsigned char *o = out + ptrdiff_t(y) * out_bytes;
+        i = widths.avx2 ? extremeBytesAvx2<UP>(line, line + bpp, line + 2 * bpp, o, out_bytes, 0) : 0;
+        i = widths.sse2 ? extremeBytesSse2<UP>(line, line + bpp, line + 2 * bpp, o, out_bytes, i) : i;
+        extremeBytes<ONE_BYTE, UP>(line, line + bpp, line + 2 * bpp, o, out_bytes, i);
+    }
+}
+
+} // namespace
+
+void extremeOfNine(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, int32_t rows, int32_t cols,
+                   int32_t bpp, bool largest, unsigned char *scratch)
+{
+    if (largest)
+        extremeRows<true>(ext, ext_row_bytes, out, rows, cols, bpp, scratch);
+    else
+        extremeRows<false>(ext, ext_row_bytes, out, rows, cols, bpp, scratch);
+}
+
+void fourthOfNineRow(const unsigned char *top, int32_t ext_row_bytes, unsigned char *fourth, unsigned char *lowest,
+                     int32_t cols, int32_t bpp, unsigned char *scratch)
+{
+    const WIDTHS widths;
+    const int32_t ext_bytes = (cols + 2) * bpp;
+    const int32_t out_bytes = cols * bpp;
+    unsigned char *const sorted[3] = {scratch, scratch + ext_bytes, scratch + 2 * ext_bytes};
+    const unsigned char *r1 = top + ext_row_bytes;
+    const unsigned char *r2 = r1 + ext_row_bytes;
+    // Each column of three is sorted once: it serves three windows.
+    int32_t i = widths.avx2 ? sortColumnsAvx2(top, r1, r2, sorted, ext_bytes, 0) : 0;
+    i = widths.sse2 ? sortColumns<SSE2_BYTES>(top, r1, r2, sorted, ext_bytes, i) : i;
+    sortColumns<ONE_BYTE>(top, r1, r2, sorted, ext_bytes, i);
+    i = widths.avx2 ? fourthBytesAvx2(sorted, bpp, fourth, lowest, out_bytes, 0) : 0;
+    i = widths.sse2 ? fourthBytes<SSE2_BYTES>(sorted, bpp, fourth, lowest, out_bytes, i) : i;
+    fourthBytes<ONE_BYTE>(sorted, bpp, fourth, lowest, out_bytes, i);
+}

@@ -1,0 +1,23 @@
+// The byte kernels of the 3 x 3 rank filters: the extreme (largest or
+// smallest) and the fourth smallest of the nine bytes around each byte of
+// a neighbourhood, every byte on its own (a pixel's bytes are `bpp`
+// apart).  Each runs 32 bytes at a time where the processor has AVX2, 16
+// with SSE2, one byte at a time without vector paths (kernels/
+// vector_paths.h); min and max are exact, so every path gives the same
+// bytes.
+//
+// `ext` holds rows + 2 rows of cols + 2 pixels, `ext_row_bytes` apart.
+#pragma once
+
+#include <cstdint>
+
+// out (rows x cols pixels, dense) gets the largest (`largest`) or the
+// smallest of each byte's nine.  `scratch` holds (cols + 2) x bpp bytes.
+void extremeOfNine(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, int32_t rows, int32_t cols,
+                   int32_t bpp, bool largest, unsigned char *scratch);
+
+// One output row from the three rows at `top`: `fourth` gets the fourth
+// smallest of each byte's nine, `lowest` the smallest.  `scratch` holds
+// 3 x (cols + 2) x bpp bytes.
+void fourthOfNineRow(const unsigned char *top, int32_t ext_row_bytes, unsigned char *fourth, unsigned char *lowest,
+                     int32_t cols, int32_t bpp, unsigned char *scratch);
