@@ -11,6 +11,7 @@
 #include "kernels/float_guard.h"
 #include "foundation/persd_array.h"
 #include "geometry/float_point_array.h"
+#include "geometry/line.h"
 #include "geometry/point_array.h"
 #include "geometry/shape_services.h"
 #include "geometry/strline.h"
@@ -558,6 +559,16 @@ void POLYSTR::segmentEnds(int32_t i, const std::vector<uint32_t> &sizes, int32_t
     }
 }
 
+// The line walker's own test of a segment lying outside its box: both
+// truncated ends beyond the same side.
+bool POLYSTR::segmentMissesWindow(const FLOAT_POINT &a, const FLOAT_POINT &b, const BBOX &window)
+{
+    const int32_t x1 = lineTrunc(a.x), x2 = lineTrunc(b.x);
+    if ((x1 < window.left && x2 < window.left) || (x1 > window.right && x2 > window.right)) return true;
+    const int32_t y1 = lineTrunc(a.y), y2 = lineTrunc(b.y);
+    return (y1 < window.top && y2 < window.top) || (y1 > window.bottom && y2 > window.bottom);
+}
+
 void POLYSTR::loadPointPath(POINT_ARRAY *points, Boolean *is_complete_ptr)
 {
     CALL_GUARD guard;
@@ -624,8 +635,16 @@ void POLYSTR::loadPointPath(POINT_ARRAY *points, Boolean *is_complete_ptr)
         }
         int32_t end = 0, next_start = 0;
         segmentEnds(pathSegment, sizes, end, next_start);
+        const FLOAT_POINT end_point = knots->viewPoint(end);
+        // A segment wholly to one side of the window lays no point and
+        // leaves the walker as the next segment sets it: it is passed over
+        // (the last one still goes to the walker, whose state it leaves).
+        if (!pathResuming && pathSegment < pathLastSegment && segmentMissesWindow(previousPoint, end_point, window)) {
+            previousPoint = end == next_start ? end_point : knots->viewPoint(next_start);
+            continue;
+        }
         Boolean complete = TRUE;
-        pathWalker().loadPointPath(previousPoint, knots->viewPoint(end), window, spacing, points, &complete, pathTag);
+        pathWalker().loadPointPath(previousPoint, end_point, window, spacing, points, &complete, pathTag);
         if (errorPending()) return;
         pathResuming = !complete;
         if (!complete) {
@@ -633,7 +652,7 @@ void POLYSTR::loadPointPath(POINT_ARRAY *points, Boolean *is_complete_ptr)
             pathCompleted = FALSE;
             return;
         }
-        previousPoint = knots->viewPoint(next_start);
+        previousPoint = end == next_start ? end_point : knots->viewPoint(next_start);
     }
     pathCompleted = *is_complete_ptr;
 }

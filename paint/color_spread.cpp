@@ -4,6 +4,7 @@
 
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
+#include "kernels/otype.h"
 #include "picture/spreads/line_spread.h"
 #include "picture/spreads/point_spread.h"
 #include "picture/spreads/shape_spread.h"
@@ -105,6 +106,23 @@ void COLOR_SPREAD::loadPixelData(PIX_VEC_LIST *list)
 void COLOR_SPREAD::initForApplying()
 {
     if (SPREAD *spread = viewSpread()) spread->initForSpread(1);
+}
+
+Boolean COLOR_SPREAD::beginOpaqueRuns(Otype type)
+{
+    SPREAD *spread = viewSpread();
+    return type == OTYPE_RGBA && spread != nullptr && spread->beginOpaqueRuns() ? TRUE : FALSE;
+}
+
+void COLOR_SPREAD::writeOpaqueRun(int32_t x, int32_t y, int32_t count, unsigned char *out)
+{
+    if (SPREAD *spread = viewSpread()) spread->writeOpaqueRun(x, y, count, out);
+}
+
+Boolean COLOR_SPREAD::opaqueRunsIgnoreRow()
+{
+    SPREAD *spread = viewSpread();
+    return spread != nullptr && spread->runsIgnoreRow() ? TRUE : FALSE;
 }
 
 void COLOR_SPREAD::setColors(COLOR *first, COLOR *second)

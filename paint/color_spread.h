@@ -45,6 +45,10 @@ public:
     void loadPixelData(PIX_VEC_LIST *list) override;
     // Prepares the held spread at scale 1 (its ramp, where its kind has one).
     void initForApplying() override;
+    // Opaque runs of packed RGBA pixels, from a colour spread that is ready.
+    Boolean beginOpaqueRuns(Otype type) override;
+    void writeOpaqueRun(int32_t x, int32_t y, int32_t count, unsigned char *out) override;
+    Boolean opaqueRunsIgnoreRow() override;
 
     SPREAD *viewSpread() const;
     // The first and the second colour, copied by the spread as red, green

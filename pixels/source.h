@@ -54,6 +54,27 @@ public:
     virtual void loadPixelData(PIX_VEC_LIST *list);
     // Called before pixels are loaded for one application; nothing here.
     virtual void initForApplying() {}
+    // A source whose values at full coverage are opaque pixels of the type
+    // may hand out a run's pixels without a list, so that a fill covering
+    // whole rows is laid straight into the tiles.  beginOpaqueRuns answers
+    // FALSE when it cannot (the default); otherwise writeOpaqueRun gives
+    // the `count` packed pixels from (x, y) that loadPixelData leaves in a
+    // run of full coverage starting there, the runs asked in the order a
+    // list would hand them over.
+    virtual Boolean beginOpaqueRuns(Otype type)
+    {
+        (void)type;
+        return FALSE;
+    }
+    virtual void writeOpaqueRun(int32_t x, int32_t y, int32_t count, unsigned char *out)
+    {
+        (void)x;
+        (void)y;
+        (void)count;
+        (void)out;
+    }
+    // TRUE when those pixels depend on the run's start x and length alone.
+    virtual Boolean opaqueRunsIgnoreRow() { return FALSE; }
 
     Boolean viewConvertingLoad() const { return convertingLoad; }
     void setConvertingLoad(Boolean on) { convertingLoad = on; }

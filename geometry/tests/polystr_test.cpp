@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -471,3 +474,69 @@ TEST_F(Polystr, SegmentHitTest)
 }
 
 } // namespace
+
+// Long paths walked window by window, as a brush paints a stroke tile by
+// tile: every point, its number along the path and the source point the
+// walk leaves behind, hashed over seeded random paths, windows and slice
+// sizes.  The figure is the plain walk's (every segment asked of the line
+// walker); a walk that passes over segments outside the window must give
+// the same.
+TEST_F(Polystr, PointPathsWindowByWindowKeepTheirPoints)
+{
+    const char *given = std::getenv("LW_SEED");
+    const uint32_t seed = given != nullptr ? uint32_t(std::strtoul(given, nullptr, 10)) : 20261215u;
+    uint32_t state = seed;
+    auto next = [&](int n) {
+        state = state * 1103515245u + 12345u;
+        return int((state >> 8) % uint32_t(n));
+    };
+    uint64_t hash = 1469598103934665603ull;
+    auto mix = [&](int64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            hash ^= (uint64_t(v) >> (8 * i)) & 0xFF;
+            hash *= 1099511628211ull;
+        }
+    };
+    for (int trial = 0; trial < 12; ++trial) {
+        const int n = 150 + next(400);
+        std::vector<FLOAT_POINT> knots;
+        float x = float(next(600)), y = float(next(600));
+        for (int i = 0; i < n; ++i) {
+            // Every draw in its own statement: the order of a call's
+            // arguments is the compiler's.
+            const int dx = next(41);
+            const int dy = next(41);
+            x = std::min(650.0f, std::max(-50.0f, x + float(dx - 20) * 0.75f));
+            y = std::min(650.0f, std::max(-50.0f, y + float(dy - 20) * 0.75f));
+            knots.emplace_back(x, y);
+        }
+        const Boolean closed = next(2) == 0 ? TRUE : FALSE;
+        TEST_POLYSTR shape(closed, knots);
+        shape.setFrequency(float(1 + next(12)));
+        shape.initForDisplay();
+        const int side = 40 + next(90);
+        const int capacity = 3 + next(30);
+        for (int top = -60; top < 660; top += side)
+            for (int left = -60; left < 660; left += side) {
+                shape.setDisplayBBox(BBOX(top, left, left + side - 1, top + side - 1));
+                POINT_ARRAY points(capacity, POINT_ARRAY::newArgs());
+                Boolean complete = FALSE;
+                for (int calls = 0; !complete && calls < 100000; ++calls) {
+                    shape.loadPointPath(&points, &complete);
+                    ASSERT_NO_SHAPE_ERROR();
+                    for (int32_t i = 0; i < points.viewUsedCount(); ++i) {
+                        const LONG_POINT p = points.viewPoint(i);
+                        mix(p.x);
+                        mix(p.y);
+                        mix(p.tag);
+                    }
+                }
+                LONG_POINT source;
+                shape.viewSrcPoint(source);
+                mix(source.x);
+                mix(source.y);
+                mix(source.tag);
+            }
+    }
+    EXPECT_EQ(hash, 11272010178716379024ull) << "seed " << seed;
+}

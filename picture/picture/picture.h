@@ -620,6 +620,10 @@ public:
     // While it is set (or fast mode is on) a tile-order render that fails
     // leaves its progress step open for whoever holds it.
     void setProgressHold(Boolean hold) { progress_hold = hold; }
+    // Whether a fill over the whole default area with a source of opaque
+    // pixels is laid straight into the tiles (on by default); off, every
+    // such fill takes the runs.  The bytes are the same either way.
+    static void setOpaqueRows(Boolean on);
 
 private:
     struct RENDER_RUN;
@@ -642,6 +646,12 @@ private:
     void compositeThroughMaskList(RENDER_RUN &run, TILE *tile, int32_t value, Boolean values_loaded);
     void loadRunValues(RENDER_RUN &run);
     void compositeFlatBox(const FLAT_BOX &flat);
+    // The runs-free road of a fill (picture_opaque_rows.cpp): TRUE when it
+    // took the render (done, or failed with the error pending), FALSE when
+    // the render must take the runs.
+    Boolean renderOpaqueRows(int32_t render_type, GEOM_INTERP *interp, GEOM_COMP *area, float opacity,
+                             SOURCE *source, uint8_t combine_mode, uint8_t condition, Boolean use_region_mask,
+                             ATTENUATOR *attenuator, PICTURE_EFFECT *effect, Boolean compositor_flag);
     static float plopOpacity(const RENDER_RUN &run);
     Boolean display_hold[2] = {FALSE, FALSE};
     Boolean progress_hold = FALSE;

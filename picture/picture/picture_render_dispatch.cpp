@@ -8,6 +8,9 @@
 // - a fill interpreter (kind 800) with a plain colour and nothing that
 //   works pixel by pixel (no shape, attenuator or effect) paints the
 //   area's box flat, through the region mask where there are regions;
+// - a fill of the whole default area whose source gives opaque pixels,
+//   with nothing that weakens or blends them, is laid straight into the
+//   tiles (picture_opaque_rows.cpp);
 // - any other fill goes through the tile-order renderer;
 // - brushes and the border interpreter go through the stroke-order
 //   renderer when the interpreter lays its plops in order, else the
@@ -210,6 +213,11 @@ void PICTURE::render(int32_t mode, GEOM_INTERP *interp, GEOM_COMP *shape, uint8_
             // caller asks; without regions there is nothing to mask by.
             const Boolean use_mask =
                 regions && (source->sourceType() != SOURCE_TYPE_RASTER || mask_rasters) ? TRUE : FALSE;
+            if (shape == nullptr && renderOpaqueRows(mode, interp, area, opacity, source, combine_mode, condition,
+                                                     use_mask, attenuator, effect, compositor_flag)) {
+                PROGRESS_STEP::report(1.0f);
+                return;
+            }
             _render(mode, interp, opacity, source, combine_mode, condition, component_mask, option_word, secondary,
                     TRUE, use_mask, whole, attenuator, effect, consistent_opacity, compositor_flag);
         }

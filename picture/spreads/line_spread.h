@@ -49,6 +49,8 @@ public:
     Boolean interpolate(PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *second, float t) override;
     void _computeCoeffsFor(int32_t x, int32_t y) override;
     bool _computeRunIndices(int32_t x, int32_t y, int32_t count, uint8_t *indices) override;
+    // Both end lines upright: the row adds nothing to either distance.
+    bool runsIgnoreRow() const override { return d0.x == 0.0f && d1.x == 0.0f; }
 
 protected:
     void _initForSpread(int sc_fact) override;

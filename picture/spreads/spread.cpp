@@ -359,7 +359,6 @@ void SPREAD::applySpreadOn(PIX_VEC_LIST *list)
         return;
     }
     std::fill_n(buffer.get(), size_t(longest * b + 1), uint8_t(255));
-    const int32_t count = viewValueCount();
     const bool by_ramp = viewType() != POINT_SPREAD_TYPE;
     // The ramp holds RGB bytes: runs of another type take them converted.
     if (by_ramp && type != OTYPE_RGBA && typedRampType != type) {
@@ -367,11 +366,7 @@ void SPREAD::applySpreadOn(PIX_VEC_LIST *list)
         if (errorPending()) return;
     }
     const uint8_t(*entries)[4] = by_ramp && type != OTYPE_RGBA ? typedRamp : nullptr;
-    if (by_ramp && entries == nullptr)
-        for (int32_t k = 0; k < 256; ++k) {
-            rampPixels[k][0] = 255;
-            std::memcpy(rampPixels[k] + 1, ramp[k], 3);
-        }
+    if (by_ramp && entries == nullptr) buildRampPixels();
     const int32_t channels = std::min(b - 1, entries != nullptr || !by_ramp ? 4 : 3);
     // A kind that walks a whole row at once gives its indices here.
     std::unique_ptr<uint8_t[]> indices(by_ramp && row ? new (std::nothrow) uint8_t[size_t(longest)] : nullptr);
@@ -388,25 +383,8 @@ void SPREAD::applySpreadOn(PIX_VEC_LIST *list)
                 writeRampInPlace(vec, indices.get()))
                 continue;
             writeRampRun(indices.get(), vec->viewCount(), b, channels, entries, buffer.get());
-        } else {
-            for (int32_t i = 0; i < vec->viewCount(); ++i) {
-                _computeCoeffsFor(x, y);
-                if (errorPending()) return;
-                firstPixel = FALSE;
-                uint8_t *pixel = buffer.get() + int64_t(i) * b;
-                for (int32_t c = 0; c < channels; ++c) {
-                    if (entries != nullptr) {
-                        pixel[1 + c] = entries[rampIndex][c];
-                    } else if (by_ramp) {
-                        pixel[1 + c] = ramp[rampIndex][c];
-                    } else {
-                        long double sum = 0;
-                        for (int32_t j = 0; j < count; ++j) sum += coeffs[j] * work[j][c];
-                        pixel[1 + c] = fractionByte(sum * 255);
-                    }
-                }
-                if (row) x += pixelStep;
-            }
+        } else if (!walkRunPixels(x, y, vec->viewCount(), row, b, channels, entries, by_ramp, buffer.get())) {
+            return;
         }
         if (source == SPREAD_COLOR_SOURCE) {
             if (type != OTYPE_RGBA || !writeOpaqueRun(vec, buffer.get())) vec->convertFrom(type, buffer.get(), b, 0);
@@ -421,6 +399,73 @@ void SPREAD::applySpreadOn(PIX_VEC_LIST *list)
         }
         if (errorPending()) return;
     }
+}
+
+void SPREAD::buildRampPixels()
+{
+    for (int32_t k = 0; k < 256; ++k) {
+        rampPixels[k][0] = 255;
+        std::memcpy(rampPixels[k] + 1, ramp[k], 3);
+    }
+}
+
+// The colour bytes of a run's pixels one by one, as the kind gives each
+// pixel's ramp index or coefficients; the alpha bytes are left.  False with
+// an error pending.
+bool SPREAD::walkRunPixels(int32_t x, int32_t y, int32_t n, bool row, int32_t b, int32_t channels,
+                           const uint8_t (*entries)[4], bool by_ramp, uint8_t *out)
+{
+    const int32_t count = viewValueCount();
+    for (int32_t i = 0; i < n; ++i) {
+        _computeCoeffsFor(x, y);
+        if (errorPending()) return false;
+        firstPixel = FALSE;
+        uint8_t *pixel = out + int64_t(i) * b;
+        for (int32_t c = 0; c < channels; ++c) {
+            if (entries != nullptr) {
+                pixel[1 + c] = entries[rampIndex][c];
+            } else if (by_ramp) {
+                pixel[1 + c] = ramp[rampIndex][c];
+            } else {
+                long double sum = 0;
+                for (int32_t j = 0; j < count; ++j) sum += coeffs[j] * work[j][c];
+                pixel[1 + c] = fractionByte(sum * 255);
+            }
+        }
+        if (row) x += pixelStep;
+    }
+    return true;
+}
+
+bool SPREAD::beginOpaqueRuns()
+{
+    CALL_GUARD guard;
+    if (!ready || viewSourceType() != SPREAD_COLOR_SOURCE) return false;
+    pixelStep = 1;
+    if (converted && workType != OTYPE_RGBA) loadWorkValues();
+    if (viewType() != POINT_SPREAD_TYPE) buildRampPixels();
+    return !errorPending();
+}
+
+// The same steps as a run of applySpreadOn whose pixels are all opaque:
+// the kind's indices through the ramp's pixels, or the pixel-by-pixel walk
+// into opaque pixels.
+void SPREAD::writeOpaqueRun(int32_t x, int32_t y, int32_t count, uint8_t *out)
+{
+    CALL_GUARD guard;
+    if (count <= 0) return;
+    firstPixel = TRUE;
+    const bool by_ramp = viewType() != POINT_SPREAD_TYPE;
+    if (by_ramp) {
+        if (runIndices.size() < size_t(count)) runIndices.resize(size_t(count));
+        if (_computeRunIndices(x, y, count, runIndices.data())) {
+            if (errorPending()) return;
+            writeRampRun(runIndices.data(), count, 4, 3, nullptr, out);
+            return;
+        }
+    }
+    for (int32_t i = 0; i < count; ++i) out[int64_t(i) * 4] = 255;
+    walkRunPixels(x, y, count, true, 4, 3, nullptr, by_ramp, out);
 }
 
 // The mask's bytes stand for pixels (left + c * step, top + r * step); the

@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "foundation/bbox.h"
 #include "foundation/long_point.h"
@@ -79,6 +80,15 @@ public:
     void releaseSpread();
     Boolean isReady() const { return ready; }
     void applySpreadOn(PIX_VEC_LIST *pix_vec_list_ptr);
+    // Runs of full coverage laid without a list: after beginOpaqueRuns
+    // (false for an opacity spread or one not ready), writeOpaqueRun gives
+    // `count` packed opaque RGBA pixels from (x, y) at step 1, the bytes
+    // applySpreadOn leaves in a run of a list of such pixels starting
+    // there (the same walk, so the same state after it).
+    bool beginOpaqueRuns();
+    void writeOpaqueRun(int32_t x, int32_t y, int32_t count, uint8_t *out);
+    // True when such a run's pixels depend on its start x and length alone.
+    virtual bool runsIgnoreRow() const { return false; }
     // Scales the non-zero bytes of a mask laid over the box at the step.
     virtual void applySpreadOnMask(void *ignored, unsigned char *mask, const BBOX &area, const int32_t *step_ptr);
 
@@ -157,9 +167,14 @@ protected:
     // RGB, and that type (0 while none is made).
     uint8_t typedRamp[256][4] = {};
     uint8_t typedRampType = 0;
+    // writeOpaqueRun's ramp indices.
+    std::vector<uint8_t> runIndices;
 
 private:
     void buildRamp();
+    void buildRampPixels();
+    bool walkRunPixels(int32_t x, int32_t y, int32_t n, bool row, int32_t b, int32_t channels,
+                       const uint8_t (*entries)[4], bool by_ramp, uint8_t *out);
     void checkSlice();
     // The stored values, unconverted.
     void loadWorkValues();
