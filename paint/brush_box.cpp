@@ -58,7 +58,7 @@ void CBrushSettings::setCategory(CBrushBox *box, uint8_t category) { box->setCur
 void CBrushSettings::setRow(CBrushBox *box, uint8_t row) { box->setCurrentRow(row); }
 void CBrushSettings::setColumn(CBrushBox *box, uint8_t column) { box->setCurrentColumn(column); }
 
-void CBrushThumbnailRow::refreshItem(int32_t column, CWnd *window, PIX_STORE *tip, int32_t caption)
+void BRUSH_THUMBNAIL_ROW::refreshItem(int32_t column, CWnd *window, PIX_STORE *tip, int32_t caption)
 {
     for (ITEM &item : items)
         if (item.column == column) {
@@ -432,7 +432,7 @@ void CBrushBox::replaceCurrentBrush(BRUSH *edited, CWnd *window)
         thumbnailRow->refreshItem(column_, window, tip, caption(brush));
 }
 
-void CBrushBox::fillRow(CBrushThumbnailRow *row, CWnd *window, int32_t category, int32_t row_index)
+void CBrushBox::fillRow(BRUSH_THUMBNAIL_ROW *row, CWnd *window, int32_t category, int32_t row_index)
 {
     row->clear();
     for (int32_t k = 0; k < BRUSH_BOX_COLUMNS; ++k) {
@@ -442,10 +442,10 @@ void CBrushBox::fillRow(CBrushThumbnailRow *row, CWnd *window, int32_t category,
     }
 }
 
-CBrushThumbnailRow *CBrushBox::viewThumbnailRow(CWnd *window)
+BRUSH_THUMBNAIL_ROW *CBrushBox::viewThumbnailRow(CWnd *window)
 {
     if (thumbnailRow == nullptr) {
-        thumbnailRow = new (std::nothrow) CBrushThumbnailRow();
+        thumbnailRow = new (std::nothrow) BRUSH_THUMBNAIL_ROW();
         if (thumbnailRow == nullptr) {
             reportOutOfMemory("CBrushBox::viewThumbnailRow( CWnd * )");
             return nullptr;
@@ -459,10 +459,10 @@ CBrushThumbnailRow *CBrushBox::viewThumbnailRow(CWnd *window)
     return thumbnailRow;
 }
 
-CBrushThumbnailRow *CBrushBox::newThumbnailRow(CWnd *window, uint8_t category, uint8_t row)
+BRUSH_THUMBNAIL_ROW *CBrushBox::newThumbnailRow(CWnd *window, uint8_t category, uint8_t row)
 {
     deleteThumbnailRow();
-    secondRow = new (std::nothrow) CBrushThumbnailRow();
+    secondRow = new (std::nothrow) BRUSH_THUMBNAIL_ROW();
     if (secondRow == nullptr) {
         reportOutOfMemory("CBrushBox::newThumbnailRow( CWnd *, uchar, uchar )");
         return nullptr;

@@ -71,9 +71,10 @@ private:
     int32_t channels = 0;
 };
 
-// One row of the palette's brush thumbnails: an item per column, showing
-// the entry's tip captioned with its base size.
-class CBrushThumbnailRow {
+// One row of the palette's brush thumbnails as the box keeps it: an item
+// per column, showing the entry's tip captioned with its base size.  The
+// palette's window class that shows such a row lives with the controls.
+class BRUSH_THUMBNAIL_ROW {
 public:
     struct ITEM {
         int32_t column;
@@ -81,7 +82,7 @@ public:
         PIX_STORE *tip;
         int32_t caption;
     };
-    virtual ~CBrushThumbnailRow() = default;
+    virtual ~BRUSH_THUMBNAIL_ROW() = default;
     virtual void clear() { items.clear(); }
     virtual void addItem(int32_t column, CWnd *window, PIX_STORE *tip, int32_t caption)
     {
@@ -140,8 +141,8 @@ public:
 
     // ---- Custom brushes and thumbnails
     void replaceCurrentBrush(BRUSH *edited, CWnd *window);
-    CBrushThumbnailRow *viewThumbnailRow(CWnd *window);
-    CBrushThumbnailRow *newThumbnailRow(CWnd *window, uint8_t category, uint8_t row);
+    BRUSH_THUMBNAIL_ROW *viewThumbnailRow(CWnd *window);
+    BRUSH_THUMBNAIL_ROW *newThumbnailRow(CWnd *window, uint8_t category, uint8_t row);
     void deleteThumbnailRow();
 
     // Forgets the table (the library that held it is gone).
@@ -166,7 +167,7 @@ private:
     const ENTRY *entryAt(int32_t category, int32_t row, int32_t column) const;
     void _initializeBrushes();
     void _rebuildCurrentRow();
-    void fillRow(CBrushThumbnailRow *row, CWnd *window, int32_t category, int32_t row_index);
+    void fillRow(BRUSH_THUMBNAIL_ROW *row, CWnd *window, int32_t category, int32_t row_index);
     void makeTemplates();
     CBrushSettings &settings() const { return *settings_; }
 
@@ -177,9 +178,9 @@ private:
     int32_t gcIndex = 0;
     GEOM_COMP *gcShape = nullptr;
     GEOM_COMP *templates[BRUSH_BOX_TEMPLATES] = {};
-    CBrushThumbnailRow *thumbnailRow = nullptr;
+    BRUSH_THUMBNAIL_ROW *thumbnailRow = nullptr;
     int32_t thumbnailCategory = -1, thumbnailRowIndex = -1;
-    CBrushThumbnailRow *secondRow = nullptr;
+    BRUSH_THUMBNAIL_ROW *secondRow = nullptr;
     CBrushSettings ownSettings;
     CBrushSettings *settings_ = &ownSettings;
 };

@@ -173,7 +173,7 @@ TEST_F(BrushBox, ThumbnailRowsShowTheirRow)
     CBrushBox box;
     box.initialize(0, 0);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " at " << errorWhere[errorLevel];
-    CBrushThumbnailRow *row = box.newThumbnailRow(nullptr, 3, 0);
+    BRUSH_THUMBNAIL_ROW *row = box.newThumbnailRow(nullptr, 3, 0);
     ASSERT_NE(row, nullptr);
     ASSERT_EQ(row->viewItems().size(), 12u);
     for (int k = 0; k < 12; ++k) {
@@ -182,7 +182,7 @@ TEST_F(BrushBox, ThumbnailRowsShowTheirRow)
         EXPECT_EQ(row->viewItems()[size_t(k)].tip, brush->viewAlphaStore());
         EXPECT_EQ(row->viewItems()[size_t(k)].caption, int32_t(sizes[k]));
     }
-    CBrushThumbnailRow *current = box.viewThumbnailRow(nullptr);
+    BRUSH_THUMBNAIL_ROW *current = box.viewThumbnailRow(nullptr);
     EXPECT_EQ(current->viewItems().size(), 12u);
     EXPECT_EQ(box.viewThumbnailRow(nullptr), current);
     box.forgetBrushes();
