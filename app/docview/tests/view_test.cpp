@@ -2,7 +2,9 @@
 // scroll steps, the canvas's smallest height, the selection handles.
 #include "app/docview/tests/doc_fixture.h"
 
+#include "app/docview/child_frame.h"
 #include "editor/display/canvas.h"
+#include "picture/picture/picture.h"
 #include "app/afx/qt/peer.h"
 
 #include <QImage>
@@ -193,6 +195,68 @@ TEST_F(Views, TheScreenShowsTheCanvasBufferPixelForPixelAndItsHeightIsAtLeast84)
     setClientSize(view, 170, 30);
     EXPECT_EQ(view->width(), 170);
     EXPECT_EQ(view->height(), 84);
+}
+
+TEST_F(Views, TheRulersFollowThePageTheZoomTheScrollAndTheResolution)
+{
+    const std::string path = writeImage("ruled.bmp", 150, 100, "BMP");
+    CTessalyView *view = openView(path.c_str());
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->Canvas(), nullptr) << ::testing::PrintToString(messageTexts());
+    auto *child = dynamic_cast<CChildFrame *>(view->GetParentFrame());
+    ASSERT_NE(child, nullptr);
+    CRulers &rulers = child->Rulers();
+    EXPECT_EQ(rulers.View(), static_cast<RULER_VIEW *>(view));
+    // Shown, the rulers take room from the view; the page stays centred in
+    // what is left.
+    child->SendMessage(WM_COMMAND, ID_VIEW_SHOW_RULER);
+    QApplication::processEvents();
+    ASSERT_TRUE(rulers.TopBar().IsVisible());
+    setClientSize(view, 400, 300);
+    struct STEP {
+        int32_t level;
+        double zoom;
+        CSize client;
+        CSize scroll;
+    } steps[] = {
+        {0, 1.0, {400, 300}, {0, 0}},     // centred: the origin at the offsets
+        {1, 2.0, {400, 300}, {0, 0}},     // 300 x 200 still fits
+        {2, 3.0, {200, 120}, {40, 30}},   // scrolled: the origin goes negative
+        {-1, 0.5, {300, 200}, {0, 0}},
+    };
+    for (const STEP &step : steps) {
+        view->Canvas()->zoomTo(step.level);
+        ASSERT_FALSE(errorPending()) << step.level;
+        setClientSize(view, step.client.cx, step.client.cy);
+        view->ScrollToPosition({0, 0});
+        if (step.scroll.cx != 0 || step.scroll.cy != 0)
+            view->OnScrollBy(step.scroll, TRUE);
+        EXPECT_DOUBLE_EQ(rulers.Zoom(), step.zoom) << step.level;
+        const CPoint scroll = view->GetDeviceScrollPosition();
+        EXPECT_EQ(scroll, (CPoint{step.scroll.cx, step.scroll.cy})) << step.level;
+        const CPoint offsets = view->GetCentringOffsets();
+        EXPECT_EQ(rulers.Origin(), (CPoint{offsets.x - scroll.x, offsets.y - scroll.y})) << step.level;
+        EXPECT_EQ(rulers.PictureRect().Width(), view->GetPageSize().cx) << step.level;
+        EXPECT_EQ(rulers.PictureRect().Height(), view->GetPageSize().cy) << step.level;
+    }
+    // A new resolution reaches the rulers with the document's update.
+    view->GetPicture()->setResolution(300.0f);
+    ASSERT_FALSE(errorPending());
+    view->GetDocument()->UpdateAllViews(nullptr);
+    EXPECT_DOUBLE_EQ(rulers.Resolution(), 300.0);
+
+    // The corner's cross-hair: inverted once it shows, twice it is gone.
+    const std::vector<uint8_t> before(view->pixels(), view->pixels() + std::size_t(view->width()) * view->height() * 4);
+    view->InvertCrossHair({20, 10});
+    const uint8_t *row = view->pixels() + std::size_t(10) * std::size_t(view->width()) * 4;
+    const uint8_t *was = before.data() + std::size_t(10) * std::size_t(view->width()) * 4;
+    EXPECT_EQ(row[(view->width() - 1) * 4 + 1], uint8_t(~was[(view->width() - 1) * 4 + 1]));
+    view->InvertCrossHair({20, 10});
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), view->pixels()));
+
+    // A closed view is not asked again.
+    child->CloseFrame();
+    QApplication::processEvents();
 }
 
 } // namespace
