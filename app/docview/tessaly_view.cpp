@@ -102,8 +102,14 @@ void CTessalyView::OnDraw(CDC *pDC)
         std::fill(row + x, row + tw, OUTSIDE_PIXEL);
     }
     m_pDrawingDC = pDC;
-    if (m_bHandlesDrawn && !m_bNoFrame && IsHandleTool())
+    if (currentToolKind() == KIND_LAYOUT) {
+        // The layout tool lays out its own frame and shows the handles
+        // whenever it is current; the view never holds one of them picked.
+        m_bHandlesDrawn = TRUE;
         DrawHandles(pDC);
+    } else if (m_bHandlesDrawn && !m_bNoFrame && IsHandleTool()) {
+        DrawHandles(pDC);
+    }
     m_pDrawingDC = nullptr;
 }
 
@@ -564,6 +570,26 @@ void CTessalyView::UpdateSelectionHandles()
     m_bNoFrame = FALSE;
     LayoutSelectionHandles(&frame);
     ShowHandles();
+}
+
+void CTessalyView::SizeFrameToContent(int32_t cx, int32_t cy)
+{
+    CFrameWnd *frame = GetParentFrame();
+    if (frame == nullptr || cx <= 0 || cy <= 0)
+        return;
+    // What lies around the view's client area (the frame's borders and
+    // caption, the view's own edges, the rulers when shown) is measured,
+    // not assumed, so the client area comes out at exactly cx by cy.
+    // The bars around it may lay out differently at the new size: measure
+    // again and make up the difference (a few rounds at most).
+    for (int round = 0; round < 3; ++round) {
+        CRect frameRect, client;
+        frame->GetWindowRect(&frameRect);
+        GetClientRect(&client);
+        if (client.Width() == cx && client.Height() == cy)
+            break;
+        frame->SetWindowSize(frameRect.Width() - client.Width() + cx, frameRect.Height() - client.Height() + cy);
+    }
 }
 
 // ---- Life

@@ -82,6 +82,9 @@ public:
     void InvalidateCanvasBox(const BBOX &box);
     void SetPictureSize(int32_t w, int32_t h);
     void ScrollToCanvasPosition(CPoint point);
+    // The child frame resized, where it is, so that the client area is cx
+    // by cy.
+    void SizeFrameToContent(int32_t cx, int32_t cy);
     CSize GetPageSize() const { return m_pageSize; }
     CPoint GetCentringOffsets() const { return m_offset; }
 

@@ -4,6 +4,8 @@
 
 #include "app/docview/child_frame.h"
 #include "editor/display/canvas.h"
+#include "editor/tool_switcher.h"
+#include "picture/op_bases/bred_op.h"
 #include "picture/picture/picture.h"
 #include "app/afx/qt/peer.h"
 
@@ -12,6 +14,14 @@
 #include <set>
 
 namespace {
+
+// A tool operation of a given kind, to stand as the current tool.
+class KIND_OP : public BRED_OP {
+public:
+    explicit KIND_OP(int32_t kind) : BRED_OP(newPersArgs(0, BRED_OP_BODY_END, 8)), kind(kind) {}
+    int32_t viewKind() override { return kind; }
+    int32_t kind;
+};
 
 class Views : public DocFixture {
 protected:
@@ -257,6 +267,70 @@ TEST_F(Views, TheRulersFollowThePageTheZoomTheScrollAndTheResolution)
     // A closed view is not asked again.
     child->CloseFrame();
     QApplication::processEvents();
+}
+
+TEST_F(Views, SizeFrameToContentGivesTheClientAreaAskedForWhereTheFrameIs)
+{
+    CTessalyView *view = openView();
+    ASSERT_NE(view, nullptr);
+    auto *child = dynamic_cast<CChildFrame *>(view->GetParentFrame());
+    ASSERT_NE(child, nullptr);
+    struct CASE {
+        CSize client;
+        bool rulers;
+    } cases[] = {
+        {{320, 240}, false}, {{150, 100}, false}, {{401, 301}, false},
+        // The rulers stand around the view too: still the size asked.
+        {{320, 240}, true}, {{260, 170}, true},
+    };
+    for (const CASE &c : cases) {
+        child->Rulers().Show(c.rulers);
+        QApplication::processEvents();
+        CRect before;
+        child->GetWindowRect(&before);
+        view->SizeFrameToContent(c.client.cx, c.client.cy);
+        QApplication::processEvents();
+        CRect client, after;
+        view->GetClientRect(&client);
+        child->GetWindowRect(&after);
+        EXPECT_EQ(client.Size(), c.client) << c.client.cx << "x" << c.client.cy << " rulers " << c.rulers;
+        EXPECT_EQ((CPoint{after.left, after.top}), (CPoint{before.left, before.top})) << c.client.cx << "x" << c.client.cy;
+    }
+}
+
+TEST_F(Views, TheLayoutToolShowsTheHandlesWithoutASelection)
+{
+    CTessalyView *view = openView();
+    ASSERT_NE(view, nullptr);
+    setClientSize(view, 200, 150);
+    ASSERT_NE(view->PrepareDisplayBuffer(200, 150), nullptr);
+    view->SwapDisplayBuffer();
+    std::fill(view->pixels(), view->pixels() + 200 * 150 * 4, uint8_t(0));
+    BBOX frame(40, 30, 120, 100);
+    view->LayoutSelectionHandles(&frame);
+    const CRect corner = view->HandleRects()[0];
+    const CPoint inside{corner.left + 2, corner.top + 2};
+    TOOL_SWITCHER *switcher = session->viewToolSwitcher();
+    ASSERT_NE(switcher, nullptr);
+    struct CASE {
+        int32_t kind;
+        bool shown;
+    } cases[] = {
+        {101, true},   // layout: its handles, no selection needed
+        {73, false},   // select: only around a selection
+        {0, false},
+    };
+    for (const CASE &c : cases) {
+        KIND_OP op(c.kind);
+        switcher->setCurrentOp(c.kind != 0 ? &op : nullptr);
+        view->Invalidate(FALSE);
+        const QRgb pixel = grab(view).pixel(inside.x, inside.y);
+        EXPECT_EQ(pixel != qRgb(0, 0, 0), c.shown) << "kind " << c.kind;
+        EXPECT_EQ(bool(view->AreHandlesDrawn()), c.shown) << "kind " << c.kind;
+        switcher->setCurrentOp(nullptr);
+        if (c.shown)
+            view->HideHandles();
+    }
 }
 
 } // namespace
