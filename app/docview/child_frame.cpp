@@ -22,11 +22,10 @@ int CChildFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (CWnd::OnCreate(lpCreateStruct) == -1)
         return -1;
     EnableDocking(CBRS_ALIGN_ANY);
-    if (!m_wndRulerV.Create(this, 351, CBRS_LEFT, ID_RULER_BAR_VERT) ||
-        !m_wndRulerH.Create(this, 349, CBRS_TOP, ID_RULER_BAR_HORZ))
+    if (m_rulers.Create(this) == -1)
         return -1;
-    DockControlBar(&m_wndRulerV, AFX_IDW_DOCKBAR_LEFT);
-    DockControlBar(&m_wndRulerH, AFX_IDW_DOCKBAR_TOP);
+    DockControlBar(&m_rulers.LeftBar(), AFX_IDW_DOCKBAR_LEFT);
+    DockControlBar(&m_rulers.TopBar(), AFX_IDW_DOCKBAR_TOP);
     return 0;
 }
 
@@ -91,11 +90,10 @@ void CChildFrame::OnCancel()
 
 void CChildFrame::OnShowRuler()
 {
-    for (CControlBar *bar : {static_cast<CControlBar *>(&m_wndRulerV), static_cast<CControlBar *>(&m_wndRulerH)})
-        ShowControlBar(bar, !bar->IsVisible(), FALSE);
+    m_rulers.Show(!m_rulers.LeftBar().IsVisible());
 }
 
-void CChildFrame::OnUpdateShowRuler(CCmdUI *pCmdUI) { pCmdUI->SetCheck(m_wndRulerV.IsVisible() ? 1 : 0); }
+void CChildFrame::OnUpdateShowRuler(CCmdUI *pCmdUI) { pCmdUI->SetCheck(m_rulers.LeftBar().IsVisible() ? 1 : 0); }
 
 void CChildFrame::ToggleFullScreen()
 {

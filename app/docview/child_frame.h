@@ -8,6 +8,7 @@
 
 #include "app/afx/afx_bars.h"
 #include "app/afx/afx_wnd.h"
+#include "app/controls/ruler.h"
 
 #include <cstdint>
 
@@ -19,15 +20,6 @@ enum : UINT {
 };
 constexpr UINT ID_RULER_BAR_VERT = 352;
 constexpr UINT ID_RULER_BAR_HORZ = 350;
-
-// What the picture view tells the rulers: the page (the picture on
-// screen, centred in the client area) and the visible part of it.  The
-// ruler drawing itself lives with the ruler bars.
-struct RULER_STATE {
-    CRect page;
-    CRect visible;
-    int32_t repaints = 0;
-};
 
 class CChildFrame : public CMDIChildWnd {
     DECLARE_DYNCREATE(CChildFrame)
@@ -55,8 +47,9 @@ public:
     // A close the program performs: the switch on around it.
     void CloseFrame();
 
-    CDialogBar *RulerBar(UINT nID) { return nID == ID_RULER_BAR_VERT ? &m_wndRulerV : &m_wndRulerH; }
-    RULER_STATE &Rulers() { return m_rulers; }
+    CDialogBar *RulerBar(UINT nID) { return nID == ID_RULER_BAR_VERT ? &m_rulers.LeftBar() : &m_rulers.TopBar(); }
+    // The rulers; the view measures itself to them (RULER_VIEW).
+    CRulers &Rulers() { return m_rulers; }
 
     // The process-wide closing-allowed switch.
     static BOOL s_bClosingAllowed;
@@ -66,9 +59,7 @@ protected:
     int32_t m_reserved[2] = {0, 0};
     BOOL m_bFullScreen = FALSE;
     BOOL m_bCloseDisabled = FALSE;
-    CDialogBar m_wndRulerV;
-    CDialogBar m_wndRulerH;
-    RULER_STATE m_rulers;
+    CRulers m_rulers;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -102,8 +102,14 @@ void CTessalyView::OnDraw(CDC *pDC)
         std::fill(row + x, row + tw, OUTSIDE_PIXEL);
     }
     m_pDrawingDC = pDC;
-    if (m_bHandlesDrawn && !m_bNoFrame && IsHandleTool())
+    if (currentToolKind() == KIND_LAYOUT) {
+        // The layout tool lays out its own frame and shows the handles
+        // whenever it is current; the view never holds one of them picked.
+        m_bHandlesDrawn = TRUE;
         DrawHandles(pDC);
+    } else if (m_bHandlesDrawn && !m_bNoFrame && IsHandleTool()) {
+        DrawHandles(pDC);
+    }
     m_pDrawingDC = nullptr;
 }
 
@@ -211,6 +217,8 @@ void CTessalyView::SetPictureSize(int32_t w, int32_t h)
         m_lastScrollSize = m_pageSize;
         SetScrollSizes(MM_TEXT, m_pageSize);
     }
+    // A new page size is a new zoom (or picture size): the rulers' scale.
+    RefreshRulers(FALSE);
 }
 
 void CTessalyView::ScrollToCanvasPosition(CPoint point)
@@ -236,10 +244,6 @@ void CTessalyView::OnSize(UINT nType, int cx, int cy)
         CRect client;
         GetClientRect(&client);
         m_clientSize = CSize{std::max(cx, client.Width()), std::max(cy, client.Height())};
-        if (auto *child = dynamic_cast<CChildFrame *>(GetParentFrame()); child != nullptr)
-            child->Rulers().page = CRect{(cx - m_pageSize.cx) / 2, (cy - m_pageSize.cy) / 2,
-                                         (cx - m_pageSize.cx) / 2 + m_pageSize.cx,
-                                         (cy - m_pageSize.cy) / 2 + m_pageSize.cy};
         const bool narrower = m_pageSize.cx < cx, lower = m_pageSize.cy < cy;
         if (narrower || lower) {
             m_offset.x = narrower ? (cx - m_pageSize.cx) / 2 : 0;
@@ -251,6 +255,7 @@ void CTessalyView::OnSize(UINT nType, int cx, int cy)
             Invalidate(FALSE);
             m_bCentred = FALSE;
         }
+        RefreshRulers(FALSE);
     }
     if (V787_CANVAS *canvas = Canvas(); canvas != nullptr && cx > 0) {
         canvas->resizeTo(cx, std::max(cy, MIN_CANVAS_HEIGHT));
@@ -282,10 +287,6 @@ BOOL CTessalyView::OnScrollBy(CSize sizeScroll, BOOL bDoScroll)
     else if (visible.bottom + dy > m_pageSize.cy)
         dy = m_pageSize.cy - visible.bottom;
     if (dx != 0 || dy != 0) {
-        if (auto *child = dynamic_cast<CChildFrame *>(GetParentFrame()); child != nullptr) {
-            child->Rulers().visible = visible;
-            ++child->Rulers().repaints;
-        }
         if (bDoScroll)
             if (V787_CANVAS *canvas = Canvas(); canvas != nullptr) {
                 m_bScrollSync = FALSE;
@@ -295,7 +296,77 @@ BOOL CTessalyView::OnScrollBy(CSize sizeScroll, BOOL bDoScroll)
                     clearError();
             }
     }
-    return TYScrollView::OnScrollBy(CSize{dx, dy}, bDoScroll);
+    const BOOL scrolled = TYScrollView::OnScrollBy(CSize{dx, dy}, bDoScroll);
+    if (scrolled && bDoScroll)
+        RefreshRulers(TRUE);
+    return scrolled;
+}
+
+void CTessalyView::OnUpdate(CView *)
+{
+    RefreshRulers(FALSE);
+    Invalidate(FALSE);
+}
+
+// ---- Rulers
+
+int32_t CTessalyView::ZoomLevel()
+{
+    V787_CANVAS *canvas = Canvas();
+    return canvas != nullptr ? canvas->viewZoomLevel() : 0;
+}
+
+float CTessalyView::Resolution()
+{
+    PICTURE *picture = GetPicture();
+    if (picture == nullptr)
+        return 72.0f;
+    float resolution = 0;
+    picture->viewResolution(&resolution);
+    if (errorPending()) {
+        clearError();
+        return 72.0f;
+    }
+    return resolution;
+}
+
+CRect CTessalyView::ScreenClientRect()
+{
+    CRect client;
+    GetClientRect(&client);
+    ClientToScreen(&client);
+    return client;
+}
+
+void CTessalyView::InvertCrossHair(CPoint at)
+{
+    if (m_buffer.empty())
+        return;
+    const int32_t right = m_nBufferWidth - 1, bottom = m_nBufferHeight - 1;
+    if (at.y >= 0 && at.y <= bottom) {
+        std::vector<DISPLAY_POINT> across{{0, at.y}, {right, at.y}};
+        InvertBufferPolyline(across);
+    }
+    if (at.x >= 0 && at.x <= right) {
+        std::vector<DISPLAY_POINT> down{{at.x, 0}, {at.x, bottom}};
+        InvertBufferPolyline(down);
+    }
+}
+
+CRect CTessalyView::PageClientRect() const
+{
+    const CPoint scroll = GetDeviceScrollPosition();
+    const int32_t left = m_offset.x - scroll.x, top = m_offset.y - scroll.y;
+    return CRect{left, top, left + m_pageSize.cx, top + m_pageSize.cy};
+}
+
+void CTessalyView::RefreshRulers(BOOL scrolled)
+{
+    auto *child = dynamic_cast<CChildFrame *>(GetParentFrame());
+    if (child == nullptr || child->Rulers().View() != this)
+        return;
+    child->Rulers().UpdateFromView();
+    child->Rulers().SetPictureRect(PageClientRect(), scrolled);
 }
 
 BOOL CTessalyView::OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll)
@@ -501,6 +572,26 @@ void CTessalyView::UpdateSelectionHandles()
     ShowHandles();
 }
 
+void CTessalyView::SizeFrameToContent(int32_t cx, int32_t cy)
+{
+    CFrameWnd *frame = GetParentFrame();
+    if (frame == nullptr || cx <= 0 || cy <= 0)
+        return;
+    // What lies around the view's client area (the frame's borders and
+    // caption, the view's own edges, the rulers when shown) is measured,
+    // not assumed, so the client area comes out at exactly cx by cy.
+    // The bars around it may lay out differently at the new size: measure
+    // again and make up the difference (a few rounds at most).
+    for (int round = 0; round < 3; ++round) {
+        CRect frameRect, client;
+        frame->GetWindowRect(&frameRect);
+        GetClientRect(&client);
+        if (client.Width() == cx && client.Height() == cy)
+            break;
+        frame->SetWindowSize(frameRect.Width() - client.Width() + cx, frameRect.Height() - client.Height() + cy);
+    }
+}
+
 // ---- Life
 
 void CTessalyView::OnInitialUpdate()
@@ -517,9 +608,10 @@ void CTessalyView::OnInitialUpdate()
             frame->SetWindowSize(frameRect.Width() - client.Width() + size.cx,
                                  frameRect.Height() - client.Height() + size.cy);
     }
-    if (auto *child = dynamic_cast<CChildFrame *>(frame); child != nullptr)
-        for (UINT id : {ID_RULER_BAR_VERT, ID_RULER_BAR_HORZ})
-            child->ShowControlBar(child->RulerBar(id), FALSE, FALSE);
+    if (auto *child = dynamic_cast<CChildFrame *>(frame); child != nullptr) {
+        child->Rulers().SetView(this);
+        child->Rulers().Show(FALSE);
+    }
     CRect client;
     GetClientRect(&client);
     CSize size{std::max<int>(client.Width(), 1), std::max<int>(client.Height(), MIN_CANVAS_HEIGHT)};
@@ -550,4 +642,7 @@ void CTessalyView::OnDestroy()
     m_pBred = nullptr;
     if (errorPending())
         clearError();
+    // The rulers outlive the view in the frame: they must not ask it again.
+    if (auto *child = dynamic_cast<CChildFrame *>(GetParentFrame()); child != nullptr && child->Rulers().View() == this)
+        child->Rulers().SetView(nullptr);
 }

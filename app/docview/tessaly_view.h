@@ -14,6 +14,7 @@
 // whether the picture's file is at its working checkpoint.
 #pragma once
 
+#include "app/controls/ruler.h"
 #include "app/docview/ty_scroll_view.h"
 #include "foundation/bbox.h"
 #include "foundation/long_point.h"
@@ -27,7 +28,7 @@ class PICTURE;
 class V787_CANVAS;
 class CTessalyDoc;
 
-class CTessalyView : public TYScrollView, public DISPLAY_SURFACE {
+class CTessalyView : public TYScrollView, public DISPLAY_SURFACE, public RULER_VIEW {
     DECLARE_DYNCREATE(CTessalyView)
 public:
     CTessalyView();
@@ -39,6 +40,9 @@ public:
     void OnDestroy();
     BOOL OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll = TRUE) override;
     BOOL OnScrollBy(CSize sizeScroll, BOOL bDoScroll = TRUE) override;
+    // A change to the document (its resolution among them): the rulers
+    // measure again and the view repaints.
+    void OnUpdate(CView *pSender) override;
 
     // The document's picture, or null.
     PICTURE *GetPicture() const;
@@ -59,12 +63,28 @@ public:
     bool nextInput(DISPLAY_INPUT &) override { return false; }
     void setDocumentTitle(const char *title) override;
 
+    // ---- the rulers' side (RULER_VIEW)
+    CPoint ScrollPosition() override { return GetDeviceScrollPosition(); }
+    int32_t ZoomLevel() override;
+    float Resolution() override;
+    CRect ScreenClientRect() override;
+    void InvertCrossHair(CPoint at) override;
+    // The frame's rulers told the zoom, the resolution and where the
+    // picture lies (scrolled: after a scroll, else after a size change).
+    void RefreshRulers(BOOL scrolled);
+    // The page in client coordinates: centred when smaller than the client
+    // area, else moved by the scroll position.
+    CRect PageClientRect() const;
+
     // ---- display operations
     uint8_t *PrepareDisplayBuffer(int32_t w, int32_t h);
     void SwapDisplayBuffer();
     void InvalidateCanvasBox(const BBOX &box);
     void SetPictureSize(int32_t w, int32_t h);
     void ScrollToCanvasPosition(CPoint point);
+    // The child frame resized, where it is, so that the client area is cx
+    // by cy.
+    void SizeFrameToContent(int32_t cx, int32_t cy);
     CSize GetPageSize() const { return m_pageSize; }
     CPoint GetCentringOffsets() const { return m_offset; }
 

@@ -33,6 +33,7 @@ public:
     void EnableOpList(BOOL enable) override { opListEnabled = enable; }
     void DocumentSaved(CDocument *, const char *path) override { saved.push_back(path); }
     void AddToRecentFileList(const char *path) override { recent.push_back(path); }
+    void SnapshotReverted() override { ++reverted; }
     BOOL IsQuietNew() override { return quietNew; }
     BOOL AskNewPicture(NEW_PICTURE_SETTINGS *settings) override
     {
@@ -50,6 +51,7 @@ public:
     std::vector<NEW_PICTURE_SETTINGS> asked;
     BOOL animation = FALSE;
     int backToWorking = 0;
+    int reverted = 0;
     BOOL opListEnabled = TRUE;
     std::vector<std::string> saved;
     std::vector<std::string> recent;

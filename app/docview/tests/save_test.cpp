@@ -161,6 +161,46 @@ TEST_F(Saving, SaveAsOntoItsOwnFileSavesInPlaceAndAnotherUnwritablePathNeverSave
     EXPECT_EQ(after.st_mtim.tv_sec, ownStat.st_mtim.tv_sec);
 }
 
+TEST_F(Saving, SaveWhileASnapshotIsShownAsksAndOkMakesItTheWorkingVersion)
+{
+    struct CASE {
+        int32_t answer;  // 0 OK, 1 Cancel
+        bool reverted;
+    } cases[] = {{1, false}, {0, true}};
+    for (const CASE &c : cases) {
+        CTsyDoc *doc = newNativeDocument({24, 16});
+        ASSERT_NE(doc, nullptr);
+        const std::string own = folder + "frames" + std::to_string(c.answer) + ".tsy";
+        ASSERT_TRUE(doc->SaveDocument(own.c_str(), 1, 1, nullptr));
+        PICTURE *picture = doc->viewPicture();
+        picture->snapshot("A");
+        picture->save(FALSE);
+        picture->shiftToVersion("A", FALSE);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        ASSERT_FALSE(picture->isOpenVersion());
+        doc->SetModifiedFlag(TRUE);
+        const std::string before = readBytes(own);
+        host.reverted = 0;
+        messages.shown.clear();
+        messages.answers.assign({c.answer});
+        doc->OnFileSave();
+        ASSERT_EQ(messages.shown.size(), 1u) << c.answer;
+        EXPECT_TRUE(startsWith(messages.shown[0].text, "Revert to Frame\n")) << messages.shown[0].text;
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(bool(picture->isOpenVersion()), c.reverted) << c.answer;
+        EXPECT_EQ(host.reverted, c.reverted ? 1 : 0) << c.answer;
+        // Cancel: nothing written, still to be saved.
+        EXPECT_EQ(bool(doc->IsModified()), !c.reverted) << c.answer;
+        if (!c.reverted) {
+            EXPECT_EQ(readBytes(own), before);
+        }
+        EXPECT_EQ(std::string(picture->viewFilePath()->viewString()), own);
+    }
+    // The converted picture reopens at the version that was shown.
+    CDocument *again = templateOf(129)->OpenDocumentFile((folder + "frames0.tsy").c_str(), TRUE);
+    ASSERT_NE(again, nullptr) << ::testing::PrintToString(messageTexts());
+}
+
 TEST_F(Saving, ADocumentWithFramesOffersOnlyGifAndSavesGif)
 {
     const std::string source = writeImage("still.bmp", 12, 8, "BMP");

@@ -2,7 +2,11 @@
 // scroll steps, the canvas's smallest height, the selection handles.
 #include "app/docview/tests/doc_fixture.h"
 
+#include "app/docview/child_frame.h"
 #include "editor/display/canvas.h"
+#include "editor/tool_switcher.h"
+#include "picture/op_bases/bred_op.h"
+#include "picture/picture/picture.h"
 #include "app/afx/qt/peer.h"
 
 #include <QImage>
@@ -10,6 +14,14 @@
 #include <set>
 
 namespace {
+
+// A tool operation of a given kind, to stand as the current tool.
+class KIND_OP : public BRED_OP {
+public:
+    explicit KIND_OP(int32_t kind) : BRED_OP(newPersArgs(0, BRED_OP_BODY_END, 8)), kind(kind) {}
+    int32_t viewKind() override { return kind; }
+    int32_t kind;
+};
 
 class Views : public DocFixture {
 protected:
@@ -193,6 +205,132 @@ TEST_F(Views, TheScreenShowsTheCanvasBufferPixelForPixelAndItsHeightIsAtLeast84)
     setClientSize(view, 170, 30);
     EXPECT_EQ(view->width(), 170);
     EXPECT_EQ(view->height(), 84);
+}
+
+TEST_F(Views, TheRulersFollowThePageTheZoomTheScrollAndTheResolution)
+{
+    const std::string path = writeImage("ruled.bmp", 150, 100, "BMP");
+    CTessalyView *view = openView(path.c_str());
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->Canvas(), nullptr) << ::testing::PrintToString(messageTexts());
+    auto *child = dynamic_cast<CChildFrame *>(view->GetParentFrame());
+    ASSERT_NE(child, nullptr);
+    CRulers &rulers = child->Rulers();
+    EXPECT_EQ(rulers.View(), static_cast<RULER_VIEW *>(view));
+    // Shown, the rulers take room from the view; the page stays centred in
+    // what is left.
+    child->SendMessage(WM_COMMAND, ID_VIEW_SHOW_RULER);
+    QApplication::processEvents();
+    ASSERT_TRUE(rulers.TopBar().IsVisible());
+    setClientSize(view, 400, 300);
+    struct STEP {
+        int32_t level;
+        double zoom;
+        CSize client;
+        CSize scroll;
+    } steps[] = {
+        {0, 1.0, {400, 300}, {0, 0}},     // centred: the origin at the offsets
+        {1, 2.0, {400, 300}, {0, 0}},     // 300 x 200 still fits
+        {2, 3.0, {200, 120}, {40, 30}},   // scrolled: the origin goes negative
+        {-1, 0.5, {300, 200}, {0, 0}},
+    };
+    for (const STEP &step : steps) {
+        view->Canvas()->zoomTo(step.level);
+        ASSERT_FALSE(errorPending()) << step.level;
+        setClientSize(view, step.client.cx, step.client.cy);
+        view->ScrollToPosition({0, 0});
+        if (step.scroll.cx != 0 || step.scroll.cy != 0)
+            view->OnScrollBy(step.scroll, TRUE);
+        EXPECT_DOUBLE_EQ(rulers.Zoom(), step.zoom) << step.level;
+        const CPoint scroll = view->GetDeviceScrollPosition();
+        EXPECT_EQ(scroll, (CPoint{step.scroll.cx, step.scroll.cy})) << step.level;
+        const CPoint offsets = view->GetCentringOffsets();
+        EXPECT_EQ(rulers.Origin(), (CPoint{offsets.x - scroll.x, offsets.y - scroll.y})) << step.level;
+        EXPECT_EQ(rulers.PictureRect().Width(), view->GetPageSize().cx) << step.level;
+        EXPECT_EQ(rulers.PictureRect().Height(), view->GetPageSize().cy) << step.level;
+    }
+    // A new resolution reaches the rulers with the document's update.
+    view->GetPicture()->setResolution(300.0f);
+    ASSERT_FALSE(errorPending());
+    view->GetDocument()->UpdateAllViews(nullptr);
+    EXPECT_DOUBLE_EQ(rulers.Resolution(), 300.0);
+
+    // The corner's cross-hair: inverted once it shows, twice it is gone.
+    const std::vector<uint8_t> before(view->pixels(), view->pixels() + std::size_t(view->width()) * view->height() * 4);
+    view->InvertCrossHair({20, 10});
+    const uint8_t *row = view->pixels() + std::size_t(10) * std::size_t(view->width()) * 4;
+    const uint8_t *was = before.data() + std::size_t(10) * std::size_t(view->width()) * 4;
+    EXPECT_EQ(row[(view->width() - 1) * 4 + 1], uint8_t(~was[(view->width() - 1) * 4 + 1]));
+    view->InvertCrossHair({20, 10});
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), view->pixels()));
+
+    // A closed view is not asked again.
+    child->CloseFrame();
+    QApplication::processEvents();
+}
+
+TEST_F(Views, SizeFrameToContentGivesTheClientAreaAskedForWhereTheFrameIs)
+{
+    CTessalyView *view = openView();
+    ASSERT_NE(view, nullptr);
+    auto *child = dynamic_cast<CChildFrame *>(view->GetParentFrame());
+    ASSERT_NE(child, nullptr);
+    struct CASE {
+        CSize client;
+        bool rulers;
+    } cases[] = {
+        {{320, 240}, false}, {{150, 100}, false}, {{401, 301}, false},
+        // The rulers stand around the view too: still the size asked.
+        {{320, 240}, true}, {{260, 170}, true},
+    };
+    for (const CASE &c : cases) {
+        child->Rulers().Show(c.rulers);
+        QApplication::processEvents();
+        CRect before;
+        child->GetWindowRect(&before);
+        view->SizeFrameToContent(c.client.cx, c.client.cy);
+        QApplication::processEvents();
+        CRect client, after;
+        view->GetClientRect(&client);
+        child->GetWindowRect(&after);
+        EXPECT_EQ(client.Size(), c.client) << c.client.cx << "x" << c.client.cy << " rulers " << c.rulers;
+        EXPECT_EQ((CPoint{after.left, after.top}), (CPoint{before.left, before.top})) << c.client.cx << "x" << c.client.cy;
+    }
+}
+
+TEST_F(Views, TheLayoutToolShowsTheHandlesWithoutASelection)
+{
+    CTessalyView *view = openView();
+    ASSERT_NE(view, nullptr);
+    setClientSize(view, 200, 150);
+    ASSERT_NE(view->PrepareDisplayBuffer(200, 150), nullptr);
+    view->SwapDisplayBuffer();
+    std::fill(view->pixels(), view->pixels() + 200 * 150 * 4, uint8_t(0));
+    BBOX frame(40, 30, 120, 100);
+    view->LayoutSelectionHandles(&frame);
+    const CRect corner = view->HandleRects()[0];
+    const CPoint inside{corner.left + 2, corner.top + 2};
+    TOOL_SWITCHER *switcher = session->viewToolSwitcher();
+    ASSERT_NE(switcher, nullptr);
+    struct CASE {
+        int32_t kind;
+        bool shown;
+    } cases[] = {
+        {101, true},   // layout: its handles, no selection needed
+        {73, false},   // select: only around a selection
+        {0, false},
+    };
+    for (const CASE &c : cases) {
+        KIND_OP op(c.kind);
+        switcher->setCurrentOp(c.kind != 0 ? &op : nullptr);
+        view->Invalidate(FALSE);
+        const QRgb pixel = grab(view).pixel(inside.x, inside.y);
+        EXPECT_EQ(pixel != qRgb(0, 0, 0), c.shown) << "kind " << c.kind;
+        EXPECT_EQ(bool(view->AreHandlesDrawn()), c.shown) << "kind " << c.kind;
+        switcher->setCurrentOp(nullptr);
+        if (c.shown)
+            view->HideHandles();
+    }
 }
 
 } // namespace
