@@ -12,6 +12,8 @@
 #include "app/res/resource_ids.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/shell_docview_host.h"
+#include "app/shell/shell_size_link.h"
+#include "app/shell/size_commands.h"
 #include "foundation/error_slots.h"
 #include "picture/picture/picture.h"
 #include "pixels/curr_pix_store.h"
@@ -156,6 +158,8 @@ CTessalyApp::~CTessalyApp()
     m_messageHost.reset();
     if (m_docviewHost != nullptr && &docviewHost() == m_docviewHost.get())
         installDocviewHost(nullptr);
+    if (m_sizeLink != nullptr && currentSizeDocumentLink() == m_sizeLink.get())
+        installSizeDocumentLink(nullptr);
     if (m_pMainWnd != nullptr) {
         CWnd *main = m_pMainWnd;
         m_pMainWnd = nullptr;
@@ -315,6 +319,9 @@ BOOL CTessalyApp::InitEngine()
     static CDialogWindowHosts dialogWindows;
     m_docviewHost = std::make_unique<SHELL_DOCVIEW_HOST>();
     installDocviewHost(m_docviewHost.get());
+    m_sizeLink = std::make_unique<SHELL_SIZE_LINK>(this);
+    installSizeDocumentLink(m_sizeLink.get());
+    m_sizeCommands = std::make_unique<CSizeCommands>();
     m_textCommand = std::make_unique<APP_TEXT_EDIT_COMMAND>(this);
     m_previousTextCommand = TEXT_EDIT_COMMAND::install(m_textCommand.get());
     AddTemplates();

@@ -29,6 +29,8 @@
 class DOCVIEW_HOST;
 class BUS_CONNECTION;
 class CMainFrame;
+class CSizeCommands;
+class SIZE_DOCUMENT_LINK;
 class CTessalyDoc;
 class CTessalyView;
 class MESSAGE_HOST;
@@ -92,6 +94,8 @@ public:
     BOOL InitInstance() override;
     int ExitInstance() override;
     BOOL OnIdle(int32_t lCount) override;
+    // The application's own commands, then the size and lens dialogs'.
+    BOOL OnCmdMsg(UINT nID, int nCode, void *pExtra, AFX_CMDHANDLERINFO *pHandlerInfo) override;
     CDocument *OpenDocumentFile(const char *path);
 
     // ---- Start-up.
@@ -210,6 +214,8 @@ private:
     std::unique_ptr<IDLE_RENDERING> m_sessionRendering;
     std::unique_ptr<MESSAGE_HOST> m_messageHost;
     std::unique_ptr<DOCVIEW_HOST> m_docviewHost;
+    std::unique_ptr<SIZE_DOCUMENT_LINK> m_sizeLink;
+    std::unique_ptr<CSizeCommands> m_sizeCommands;
     std::unique_ptr<SESSION> m_session;
     TEXT_EDIT_COMMAND *m_previousTextCommand = nullptr;
     std::unique_ptr<TEXT_EDIT_COMMAND> m_textCommand;
