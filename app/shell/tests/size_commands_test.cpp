@@ -106,6 +106,25 @@ TEST_F(SizeCommands, OkRebuildsTheCurrentPicture)
     }
 }
 
+// OK on a lens dialog with no lens chosen (Move says so), and on the
+// picture dialogs as they open, leaves no error pending and the picture's size as it was.
+TEST_F(SizeCommands, OkAsOpenedLeavesThePictureAsItWas)
+{
+    for (const UINT id : {32911u, 32910u, 32909u, 32935u, 33005u, 33007u, 33009u, 33008u, 33010u, 33006u}) {
+        SCOPED_TRACE(id);
+        AfxScriptAnswer("dialog", "ok");
+        command(id);
+        // Moving nothing says so rather than failing quietly.
+        bool toldToSelect = false;
+        for (const std::string &line : AfxScriptAsked())
+            toldToSelect = toldToSelect || line.find("first select") != std::string::npos;
+        EXPECT_EQ(toldToSelect, id == 33005u);
+        AfxScriptReset();
+        EXPECT_FALSE(errorPending());
+        EXPECT_EQ(currentSize(), (CSize{200, 160}));
+    }
+}
+
 // A unit chosen in a size dialog becomes the program's preference: the
 // application keeps it, so that what it writes back at exit is that unit.
 TEST_F(SizeCommands, AUnitChosenInADialogIsTheOneThePreferencesKeep)
