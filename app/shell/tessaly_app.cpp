@@ -11,7 +11,11 @@
 #include "app/panels/format_dialogs/dialog_window_hosts.h"
 #include "app/res/resource_ids.h"
 #include "app/shell/main_frame.h"
+#include "app/panels/colors/color_palette_dialog.h"
+#include "app/panels/colors/color_panel_commands.h"
+#include "app/panels/colors/densitometer.h"
 #include "app/shell/shell_docview_host.h"
+#include "app/shell/shell_panel_link.h"
 #include "app/shell/shell_size_link.h"
 #include "app/shell/size_commands.h"
 #include "foundation/error_slots.h"
@@ -160,6 +164,7 @@ CTessalyApp::~CTessalyApp()
         installDocviewHost(nullptr);
     if (m_sizeLink != nullptr && currentSizeDocumentLink() == m_sizeLink.get())
         installSizeDocumentLink(nullptr);
+    DestroyColorPanels();
     if (m_pMainWnd != nullptr) {
         CWnd *main = m_pMainWnd;
         m_pMainWnd = nullptr;
@@ -336,12 +341,46 @@ BOOL CTessalyApp::InitEngine()
     }
     m_pMainWnd = frame;
     LoadPreferences();
+    CreateColorPanels(frame);
     frame->DragAcceptFiles();
     if (m_placement.showCmd == SW_SHOWMAXIMIZED_PLACEMENT)
         m_wasMaximized = 1;
     m_placement.showCmd = SW_HIDE;
     frame->ShowWindow(SW_HIDE);
     return TRUE;
+}
+
+void CTessalyApp::CreateColorPanels(CWnd *frame)
+{
+    m_panelLink = std::make_unique<SHELL_PANEL_LINK>(this);
+    installPanelShell(m_panelLink.get());
+    m_colorPanel = std::make_unique<CColorPaletteDialog>();
+    if (m_colorPanel->CreatePanel(frame)) {
+        CColorPaletteDialog::SetApplicationPanel(m_colorPanel.get());
+    } else {
+        m_colorPanel.reset();
+    }
+    m_densitometer = std::make_unique<CDensitometerHost>();
+    installDensitometerHost(m_densitometer.get());
+    if (m_session != nullptr)
+        m_session->setChangeReceiver(SESSION::DENSITOMETER, m_densitometer.get());
+    m_colorCommands = std::make_unique<CColorPanelCommands>(m_colorPanel.get(), m_densitometer.get());
+}
+
+void CTessalyApp::DestroyColorPanels()
+{
+    m_colorCommands.reset();
+    if (m_session != nullptr && m_densitometer != nullptr)
+        m_session->setChangeReceiver(SESSION::DENSITOMETER, nullptr);
+    if (m_densitometer != nullptr && currentDensitometerHost() == m_densitometer.get())
+        installDensitometerHost(nullptr);
+    m_densitometer.reset();
+    if (m_colorPanel != nullptr && CColorPaletteDialog::ApplicationPanel() == m_colorPanel.get())
+        CColorPaletteDialog::SetApplicationPanel(nullptr);
+    m_colorPanel.reset();
+    if (m_panelLink != nullptr && currentPanelShell() == m_panelLink.get())
+        installPanelShell(nullptr);
+    m_panelLink.reset();
 }
 
 void CTessalyApp::AddTemplates()

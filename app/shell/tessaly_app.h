@@ -29,7 +29,11 @@
 class DOCVIEW_HOST;
 class BUS_CONNECTION;
 class CMainFrame;
+class CColorPaletteDialog;
+class CColorPanelCommands;
+class CDensitometerHost;
 class CSizeCommands;
+class PANEL_SHELL;
 class SIZE_DOCUMENT_LINK;
 class CTessalyDoc;
 class CTessalyView;
@@ -94,7 +98,8 @@ public:
     BOOL InitInstance() override;
     int ExitInstance() override;
     BOOL OnIdle(int32_t lCount) override;
-    // The application's own commands, then the size and lens dialogs'.
+    // The application's own commands, then the size and lens dialogs' and
+    // the colour panels'.
     BOOL OnCmdMsg(UINT nID, int nCode, void *pExtra, AFX_CMDHANDLERINFO *pHandlerInfo) override;
     CDocument *OpenDocumentFile(const char *path);
 
@@ -216,6 +221,14 @@ private:
     std::unique_ptr<DOCVIEW_HOST> m_docviewHost;
     std::unique_ptr<SIZE_DOCUMENT_LINK> m_sizeLink;
     std::unique_ptr<CSizeCommands> m_sizeCommands;
+    std::unique_ptr<PANEL_SHELL> m_panelLink;
+    std::unique_ptr<CColorPaletteDialog> m_colorPanel;
+    std::unique_ptr<CDensitometerHost> m_densitometer;
+    std::unique_ptr<CColorPanelCommands> m_colorCommands;
+    // Makes the Colors panel (hidden) and the Densitometer's host over the
+    // frame, and the commands that show them; undone before the frame goes.
+    void CreateColorPanels(CWnd *frame);
+    void DestroyColorPanels();
     std::unique_ptr<SESSION> m_session;
     TEXT_EDIT_COMMAND *m_previousTextCommand = nullptr;
     std::unique_ptr<TEXT_EDIT_COMMAND> m_textCommand;

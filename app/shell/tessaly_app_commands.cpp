@@ -10,6 +10,7 @@
 #include "app/res/resource_ids.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/size_commands.h"
+#include "app/panels/colors/color_panel_commands.h"
 #include "app/shell/tessaly_app.h"
 #include "foundation/error_slots.h"
 #include "picture/picture/picture.h"
@@ -76,7 +77,9 @@ BOOL CTessalyApp::OnCmdMsg(UINT nID, int nCode, void *pExtra, AFX_CMDHANDLERINFO
 {
     if (CWinApp::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
-    return m_sizeCommands != nullptr && m_sizeCommands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    if (m_sizeCommands != nullptr && m_sizeCommands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    return m_colorCommands != nullptr && m_colorCommands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 // ---- Idle work.
