@@ -6,6 +6,7 @@
 #include "app/controls/message_dialog.h"
 #include "app/afx/afx_script.h"
 #include "app/docview/child_frame.h"
+#include "app/docview/progress_front.h"
 #include "app/docview/tessaly_doc.h"
 #include "app/docview/tessaly_view.h"
 #include "app/panels/format_dialogs/dialog_window_hosts.h"
@@ -165,6 +166,9 @@ CTessalyApp::~CTessalyApp()
     if (m_sizeLink != nullptr && currentSizeDocumentLink() == m_sizeLink.get())
         installSizeDocumentLink(nullptr);
     DestroyColorPanels();
+    if (m_progressFront != nullptr && currentProgressHost() == m_progressFront.get())
+        installProgressHost(nullptr);
+    m_progressFront.reset();
     if (m_pMainWnd != nullptr) {
         CWnd *main = m_pMainWnd;
         m_pMainWnd = nullptr;
@@ -324,6 +328,8 @@ BOOL CTessalyApp::InitEngine()
     static CDialogWindowHosts dialogWindows;
     m_docviewHost = std::make_unique<SHELL_DOCVIEW_HOST>();
     installDocviewHost(m_docviewHost.get());
+    m_progressFront = std::make_unique<CProgressFront>();
+    installProgressHost(m_progressFront.get());
     m_sizeLink = std::make_unique<SHELL_SIZE_LINK>(this);
     installSizeDocumentLink(m_sizeLink.get());
     m_sizeCommands = std::make_unique<CSizeCommands>();

@@ -32,6 +32,7 @@ class CMainFrame;
 class CColorPaletteDialog;
 class CColorPanelCommands;
 class CDensitometerHost;
+class CProgressFront;
 class CSizeCommands;
 class PANEL_SHELL;
 class SIZE_DOCUMENT_LINK;
@@ -221,6 +222,8 @@ private:
     std::unique_ptr<DOCVIEW_HOST> m_docviewHost;
     std::unique_ptr<SIZE_DOCUMENT_LINK> m_sizeLink;
     std::unique_ptr<CSizeCommands> m_sizeCommands;
+    // The library's progress display, installed from start-up to the end.
+    std::unique_ptr<CProgressFront> m_progressFront;
     std::unique_ptr<PANEL_SHELL> m_panelLink;
     std::unique_ptr<CColorPaletteDialog> m_colorPanel;
     std::unique_ptr<CDensitometerHost> m_densitometer;

@@ -1,6 +1,7 @@
 // The size and lens dialogs reached through the program's commands: each
 // command opens its dialog over the current picture, and the dialogs'
 // OK changes the session's current picture.
+#include "app/docview/progress_front.h"
 #include "app/panels/size/canvas_size_dialog.h"
 #include "app/panels/size/file_new_dlg.h"
 #include "app/panels/size/resize_image_dialog.h"
@@ -143,6 +144,28 @@ TEST_F(SizeCommands, AUnitChosenInADialogIsTheOneThePreferencesKeep)
         EXPECT_EQ(app->GetProfileInt("Apps", "Unit", -1), unit);
         EXPECT_EQ(currentSize(), (CSize{200, 160}));
     }
+}
+
+} // namespace
+
+namespace {
+
+using ProgressAtStartUp = ShellFixture;
+
+// The library's progress display goes to the program's front from
+// start-up; rebuilding a picture under it with the window hidden asks
+// nobody, and the front goes with the application.
+TEST_F(ProgressAtStartUp, TheLibrarysProgressGoesToTheFrontUntilTheEnd)
+{
+    auto *front = dynamic_cast<CProgressFront *>(currentProgressHost());
+    ASSERT_NE(front, nullptr);
+    front->begin("Working", "");
+    EXPECT_TRUE(front->report(1, 2));
+    EXPECT_TRUE(front->report(2, 2));
+    front->end();
+    EXPECT_TRUE(AfxScriptAsked().empty());
+    app.reset();
+    EXPECT_EQ(currentProgressHost(), nullptr);
 }
 
 } // namespace
