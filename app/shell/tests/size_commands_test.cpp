@@ -151,12 +151,31 @@ TEST_F(SizeCommands, AUnitChosenInADialogIsTheOneThePreferencesKeep)
 namespace {
 
 using ProgressAtStartUp = ShellFixture;
+using SizeCommandsEnabling = ShellFixture;
+
+// The size and lens commands wait for a picture.
+TEST_F(SizeCommandsEnabling, TheSizeAndLensCommandsWaitForAPicture)
+{
+    const UINT ids[] = {32909, 32910, 32911, 32935, 33005, 33006, 33007, 33008, 33009, 33010};
+    for (const bool withPicture : {false, true}) {
+        if (withPicture)
+            newPictureThroughTheDialog(*app);
+        for (const UINT id : ids) {
+            SCOPED_TRACE(id);
+            CCmdUI item;
+            item.m_nID = id;
+            item.DoUpdate(frame(), FALSE);
+            EXPECT_EQ(item.enabled != FALSE, withPicture);
+        }
+    }
+}
 
 // The library's progress display goes to the program's front from
 // start-up; rebuilding a picture under it with the window hidden asks
 // nobody, and the front goes with the application.
 TEST_F(ProgressAtStartUp, TheLibrarysProgressGoesToTheFrontUntilTheEnd)
 {
+    AfxScriptReset();
     auto *front = dynamic_cast<CProgressFront *>(currentProgressHost());
     ASSERT_NE(front, nullptr);
     front->begin("Working", "");
