@@ -76,6 +76,27 @@ TEST_F(SizeCommands, EachCommandOpensItsDialogOverTheCurrentPicture)
     }
 }
 
+// A size or lens dialog runs owned by the main window, over which it
+// takes the keys (a dialog of no window takes none of them).
+TEST_F(SizeCommands, EachDialogRunsOwnedByTheMainWindow)
+{
+    app->ShowMainWindow(TRUE);
+    for (const UINT id : {32909u, 32910u, 32911u, 32935u, 33005u, 33006u, 33007u, 33008u, 33009u, 33010u}) {
+        SCOPED_TRACE(id);
+        bool ran = false;
+        CWnd *owner = nullptr;
+        whenShown<CDialog>([&](CDialog &d) {
+            ran = true;
+            owner = d.GetParent();
+            d.EndDialog(IDCANCEL);
+        });
+        command(id);
+        AfxScriptReset();
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(owner, frame());
+    }
+}
+
 TEST_F(SizeCommands, OkRebuildsTheCurrentPicture)
 {
     const struct {
