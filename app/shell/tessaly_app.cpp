@@ -6,12 +6,19 @@
 #include "app/controls/message_dialog.h"
 #include "app/afx/afx_script.h"
 #include "app/docview/child_frame.h"
+#include "app/docview/progress_front.h"
 #include "app/docview/tessaly_doc.h"
 #include "app/docview/tessaly_view.h"
 #include "app/panels/format_dialogs/dialog_window_hosts.h"
 #include "app/res/resource_ids.h"
 #include "app/shell/main_frame.h"
+#include "app/panels/colors/color_palette_dialog.h"
+#include "app/panels/colors/color_panel_commands.h"
+#include "app/panels/colors/densitometer.h"
 #include "app/shell/shell_docview_host.h"
+#include "app/shell/shell_panel_link.h"
+#include "app/shell/shell_size_link.h"
+#include "app/shell/size_commands.h"
 #include "foundation/error_slots.h"
 #include "picture/picture/picture.h"
 #include "pixels/curr_pix_store.h"
@@ -156,6 +163,12 @@ CTessalyApp::~CTessalyApp()
     m_messageHost.reset();
     if (m_docviewHost != nullptr && &docviewHost() == m_docviewHost.get())
         installDocviewHost(nullptr);
+    if (m_sizeLink != nullptr && currentSizeDocumentLink() == m_sizeLink.get())
+        installSizeDocumentLink(nullptr);
+    DestroyColorPanels();
+    if (m_progressFront != nullptr && currentProgressHost() == m_progressFront.get())
+        installProgressHost(nullptr);
+    m_progressFront.reset();
     if (m_pMainWnd != nullptr) {
         CWnd *main = m_pMainWnd;
         m_pMainWnd = nullptr;
@@ -315,6 +328,11 @@ BOOL CTessalyApp::InitEngine()
     static CDialogWindowHosts dialogWindows;
     m_docviewHost = std::make_unique<SHELL_DOCVIEW_HOST>();
     installDocviewHost(m_docviewHost.get());
+    m_progressFront = std::make_unique<CProgressFront>();
+    installProgressHost(m_progressFront.get());
+    m_sizeLink = std::make_unique<SHELL_SIZE_LINK>(this);
+    installSizeDocumentLink(m_sizeLink.get());
+    m_sizeCommands = std::make_unique<CSizeCommands>();
     m_textCommand = std::make_unique<APP_TEXT_EDIT_COMMAND>(this);
     m_previousTextCommand = TEXT_EDIT_COMMAND::install(m_textCommand.get());
     AddTemplates();
@@ -329,12 +347,46 @@ BOOL CTessalyApp::InitEngine()
     }
     m_pMainWnd = frame;
     LoadPreferences();
+    CreateColorPanels(frame);
     frame->DragAcceptFiles();
     if (m_placement.showCmd == SW_SHOWMAXIMIZED_PLACEMENT)
         m_wasMaximized = 1;
     m_placement.showCmd = SW_HIDE;
     frame->ShowWindow(SW_HIDE);
     return TRUE;
+}
+
+void CTessalyApp::CreateColorPanels(CWnd *frame)
+{
+    m_panelLink = std::make_unique<SHELL_PANEL_LINK>(this);
+    installPanelShell(m_panelLink.get());
+    m_colorPanel = std::make_unique<CColorPaletteDialog>();
+    if (m_colorPanel->CreatePanel(frame)) {
+        CColorPaletteDialog::SetApplicationPanel(m_colorPanel.get());
+    } else {
+        m_colorPanel.reset();
+    }
+    m_densitometer = std::make_unique<CDensitometerHost>();
+    installDensitometerHost(m_densitometer.get());
+    if (m_session != nullptr)
+        m_session->setChangeReceiver(SESSION::DENSITOMETER, m_densitometer.get());
+    m_colorCommands = std::make_unique<CColorPanelCommands>(m_colorPanel.get(), m_densitometer.get());
+}
+
+void CTessalyApp::DestroyColorPanels()
+{
+    m_colorCommands.reset();
+    if (m_session != nullptr && m_densitometer != nullptr)
+        m_session->setChangeReceiver(SESSION::DENSITOMETER, nullptr);
+    if (m_densitometer != nullptr && currentDensitometerHost() == m_densitometer.get())
+        installDensitometerHost(nullptr);
+    m_densitometer.reset();
+    if (m_colorPanel != nullptr && CColorPaletteDialog::ApplicationPanel() == m_colorPanel.get())
+        CColorPaletteDialog::SetApplicationPanel(nullptr);
+    m_colorPanel.reset();
+    if (m_panelLink != nullptr && currentPanelShell() == m_panelLink.get())
+        installPanelShell(nullptr);
+    m_panelLink.reset();
 }
 
 void CTessalyApp::AddTemplates()

@@ -29,6 +29,13 @@
 class DOCVIEW_HOST;
 class BUS_CONNECTION;
 class CMainFrame;
+class CColorPaletteDialog;
+class CColorPanelCommands;
+class CDensitometerHost;
+class CProgressFront;
+class CSizeCommands;
+class PANEL_SHELL;
+class SIZE_DOCUMENT_LINK;
 class CTessalyDoc;
 class CTessalyView;
 class MESSAGE_HOST;
@@ -92,6 +99,9 @@ public:
     BOOL InitInstance() override;
     int ExitInstance() override;
     BOOL OnIdle(int32_t lCount) override;
+    // The application's own commands, then the size and lens dialogs' and
+    // the colour panels'.
+    BOOL OnCmdMsg(UINT nID, int nCode, void *pExtra, AFX_CMDHANDLERINFO *pHandlerInfo) override;
     CDocument *OpenDocumentFile(const char *path);
 
     // ---- Start-up.
@@ -210,6 +220,18 @@ private:
     std::unique_ptr<IDLE_RENDERING> m_sessionRendering;
     std::unique_ptr<MESSAGE_HOST> m_messageHost;
     std::unique_ptr<DOCVIEW_HOST> m_docviewHost;
+    std::unique_ptr<SIZE_DOCUMENT_LINK> m_sizeLink;
+    std::unique_ptr<CSizeCommands> m_sizeCommands;
+    // The library's progress display, installed from start-up to the end.
+    std::unique_ptr<CProgressFront> m_progressFront;
+    std::unique_ptr<PANEL_SHELL> m_panelLink;
+    std::unique_ptr<CColorPaletteDialog> m_colorPanel;
+    std::unique_ptr<CDensitometerHost> m_densitometer;
+    std::unique_ptr<CColorPanelCommands> m_colorCommands;
+    // Makes the Colors panel (hidden) and the Densitometer's host over the
+    // frame, and the commands that show them; undone before the frame goes.
+    void CreateColorPanels(CWnd *frame);
+    void DestroyColorPanels();
     std::unique_ptr<SESSION> m_session;
     TEXT_EDIT_COMMAND *m_previousTextCommand = nullptr;
     std::unique_ptr<TEXT_EDIT_COMMAND> m_textCommand;

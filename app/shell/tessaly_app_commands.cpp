@@ -9,6 +9,8 @@
 #include "app/panels/format_dialogs/file_dialog_with_preview_window.h"
 #include "app/res/resource_ids.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/size_commands.h"
+#include "app/panels/colors/color_panel_commands.h"
 #include "app/shell/tessaly_app.h"
 #include "foundation/error_slots.h"
 #include "picture/picture/picture.h"
@@ -70,6 +72,15 @@ BEGIN_MESSAGE_MAP(CTessalyApp, CWinApp)
     ON_UPDATE_COMMAND_UI(ID_ENGINE_RGB_MODE, OnUpdateColorMode)
     ON_UPDATE_COMMAND_UI(ID_ENGINE_GRAYSCALE, OnUpdateColorMode)
 END_MESSAGE_MAP()
+
+BOOL CTessalyApp::OnCmdMsg(UINT nID, int nCode, void *pExtra, AFX_CMDHANDLERINFO *pHandlerInfo)
+{
+    if (CWinApp::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if (m_sizeCommands != nullptr && m_sizeCommands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    return m_colorCommands != nullptr && m_colorCommands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
 
 // ---- Idle work.
 

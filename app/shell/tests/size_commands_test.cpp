@@ -1,0 +1,211 @@
+// The size and lens dialogs reached through the program's commands: each
+// command opens its dialog over the current picture, and the dialogs'
+// OK changes the session's current picture.
+#include "app/docview/progress_front.h"
+#include "app/panels/size/canvas_size_dialog.h"
+#include "app/panels/size/file_new_dlg.h"
+#include "app/panels/size/resize_image_dialog.h"
+#include "app/panels/tests/modal_steps.h"
+#include "app/shell/tests/shell_fixture.h"
+#include "editor/session.h"
+#include "picture/picture/picture.h"
+#include "pixels/pix_store.h"
+
+#include <string>
+
+using namespace panels_test;
+
+namespace {
+
+class SizeCommands : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        // A picture of a known size, whatever New Image remembers.
+        whenShown<CFileNewDlg>([](CFileNewDlg &d) {
+            if (d.IsDlgButtonChecked(int(IDC_SIZE_CONSTRAIN)))
+                click(&d, IDC_SIZE_CONSTRAIN);
+            choose(&d, IDC_SIZE_UNITS, 0);
+            retype(&d, IDC_SIZE_WIDTH, "200");
+            retype(&d, IDC_SIZE_HEIGHT, "160");
+            click(&d, IDOK);
+        });
+        app->OnFileNew();
+        AfxScriptReset();
+        ASSERT_EQ(currentSize(), (CSize{200, 160}));
+    }
+    void command(UINT id) { frame()->SendMessage(WM_COMMAND, id, 0); }
+    // The session's current picture's pixel size; 0 x 0 without one.
+    static CSize currentSize()
+    {
+        PICTURE *picture = nullptr;
+        SESSION::current()->viewCurrentPicture(&picture);
+        PIX_STORE *store = nullptr;
+        if (picture != nullptr)
+            picture->viewCurrPixStore(&store);
+        uint32_t width = 0, height = 0;
+        if (store != nullptr)
+            store->viewSize(&width, &height);
+        return CSize{int(width), int(height)};
+    }
+    MODAL_WATCHDOG watchdog;
+};
+
+TEST_F(SizeCommands, EachCommandOpensItsDialogOverTheCurrentPicture)
+{
+    const struct {
+        UINT id;
+        const char *asked;
+    } cases[] = {
+        {32911, "dialog 6130 "}, {32910, "dialog 6115 "}, {32909, "dialog 6129 "}, {32935, "dialog 6160 "},
+        {33005, "dialog 6166 "}, {33007, "dialog 6168 "}, {33009, "dialog 6171 "}, {33008, "dialog 6170 "},
+        {33010, "dialog 6172 "}, {33006, "dialog 6178 "},
+    };
+    const CSize before = currentSize();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        AfxScriptReset();
+        AfxScriptAnswer("dialog", "cancel");
+        command(c.id);
+        ASSERT_EQ(AfxScriptAsked().size(), 1u);
+        EXPECT_EQ(AfxScriptAsked()[0].rfind(c.asked, 0), 0u) << AfxScriptAsked()[0];
+        EXPECT_EQ(AfxScriptAsked()[0].substr(AfxScriptAsked()[0].size() - 5), " -> 2");
+        EXPECT_EQ(currentSize(), before);
+        EXPECT_FALSE(errorPending());
+    }
+}
+
+// A size or lens dialog runs owned by the main window, over which it
+// takes the keys (a dialog of no window takes none of them).
+TEST_F(SizeCommands, EachDialogRunsOwnedByTheMainWindow)
+{
+    app->ShowMainWindow(TRUE);
+    for (const UINT id : {32909u, 32910u, 32911u, 32935u, 33005u, 33006u, 33007u, 33008u, 33009u, 33010u}) {
+        SCOPED_TRACE(id);
+        bool ran = false;
+        CWnd *owner = nullptr;
+        whenShown<CDialog>([&](CDialog &d) {
+            ran = true;
+            owner = d.GetParent();
+            d.EndDialog(IDCANCEL);
+        });
+        command(id);
+        AfxScriptReset();
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(owner, frame());
+    }
+}
+
+TEST_F(SizeCommands, OkRebuildsTheCurrentPicture)
+{
+    const struct {
+        const char *name;
+        UINT id;
+        const char *width, *height;
+        CSize expected;
+    } cases[] = {
+        {"canvas grown", 32911, "300", "280", CSize{300, 280}},
+        {"canvas cropped", 32911, "120", "90", CSize{120, 90}},
+        {"resampled", 32910, "40", "30", CSize{40, 30}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto steps = [&](CImageSizeDialog &d) {
+            // Canvas Size and Resize keep the proportions unless told.
+            if (d.IsDlgButtonChecked(int(IDC_SIZE_CONSTRAIN)))
+                click(&d, IDC_SIZE_CONSTRAIN);
+            choose(&d, IDC_SIZE_UNITS, 0);
+            retype(&d, IDC_SIZE_WIDTH, c.width);
+            retype(&d, IDC_SIZE_HEIGHT, c.height);
+            click(&d, IDOK);
+        };
+        whenShown<CImageSizeDialog>(steps);
+        command(c.id);
+        EXPECT_FALSE(errorPending());
+        EXPECT_EQ(currentSize(), c.expected);
+        AfxScriptReset();
+    }
+}
+
+// OK on a lens dialog with no lens chosen (Move says so), and on the
+// picture dialogs as they open, leaves no error pending and the picture's size as it was.
+TEST_F(SizeCommands, OkAsOpenedLeavesThePictureAsItWas)
+{
+    for (const UINT id : {32911u, 32910u, 32909u, 32935u, 33005u, 33007u, 33009u, 33008u, 33010u, 33006u}) {
+        SCOPED_TRACE(id);
+        AfxScriptAnswer("dialog", "ok");
+        command(id);
+        // Moving nothing says so rather than failing quietly.
+        bool toldToSelect = false;
+        for (const std::string &line : AfxScriptAsked())
+            toldToSelect = toldToSelect || line.find("first select") != std::string::npos;
+        EXPECT_EQ(toldToSelect, id == 33005u);
+        AfxScriptReset();
+        EXPECT_FALSE(errorPending());
+        EXPECT_EQ(currentSize(), (CSize{200, 160}));
+    }
+}
+
+// A unit chosen in a size dialog becomes the program's preference: the
+// application keeps it, so that what it writes back at exit is that unit.
+TEST_F(SizeCommands, AUnitChosenInADialogIsTheOneThePreferencesKeep)
+{
+    for (const int unit : {2, 1, 0}) {
+        SCOPED_TRACE(unit);
+        whenShown<CImageSizeDialog>([&](CImageSizeDialog &d) {
+            choose(&d, IDC_SIZE_UNITS, unit);
+            click(&d, IDOK);
+        });
+        command(32911);
+        AfxScriptReset();
+        EXPECT_FALSE(errorPending());
+        EXPECT_EQ(app->m_unit, unit);
+        app->SavePreferences();
+        EXPECT_EQ(app->GetProfileInt("Apps", "Unit", -1), unit);
+        EXPECT_EQ(currentSize(), (CSize{200, 160}));
+    }
+}
+
+} // namespace
+
+namespace {
+
+using ProgressAtStartUp = ShellFixture;
+using SizeCommandsEnabling = ShellFixture;
+
+// The size and lens commands wait for a picture.
+TEST_F(SizeCommandsEnabling, TheSizeAndLensCommandsWaitForAPicture)
+{
+    const UINT ids[] = {32909, 32910, 32911, 32935, 33005, 33006, 33007, 33008, 33009, 33010};
+    for (const bool withPicture : {false, true}) {
+        if (withPicture)
+            newPictureThroughTheDialog(*app);
+        for (const UINT id : ids) {
+            SCOPED_TRACE(id);
+            CCmdUI item;
+            item.m_nID = id;
+            item.DoUpdate(frame(), FALSE);
+            EXPECT_EQ(item.enabled != FALSE, withPicture);
+        }
+    }
+}
+
+// The library's progress display goes to the program's front from
+// start-up; rebuilding a picture under it with the window hidden asks
+// nobody, and the front goes with the application.
+TEST_F(ProgressAtStartUp, TheLibrarysProgressGoesToTheFrontUntilTheEnd)
+{
+    AfxScriptReset();
+    auto *front = dynamic_cast<CProgressFront *>(currentProgressHost());
+    ASSERT_NE(front, nullptr);
+    front->begin("Working", "");
+    EXPECT_TRUE(front->report(1, 2));
+    EXPECT_TRUE(front->report(2, 2));
+    front->end();
+    EXPECT_TRUE(AfxScriptAsked().empty());
+    app.reset();
+    EXPECT_EQ(currentProgressHost(), nullptr);
+}
+
+} // namespace
