@@ -43,7 +43,11 @@ CProgressReporter::~CProgressReporter()
         std::lock_guard<std::mutex> hold(reportersLock);
         liveReporters.erase(this);
     }
-    if (m_threadId != 0)
+    // The thread ends now: at the program's end no loop is left to serve a
+    // message asking it to, and it would outlive the program's objects.
+    if (CUserInterfaceThread *thread = CUserInterfaceThread::Running(m_threadId); thread != nullptr)
+        thread->EndNow();
+    else if (m_threadId != 0)
         ::PostThreadMessage(m_threadId, WM_PROGRESS_END_THREAD, 0, 0);
 }
 
@@ -245,6 +249,14 @@ void CUserInterfaceThread::OnEndThread(WPARAM, LPARAM)
     if (m_nThreadID != 0)
         runningProgressThreads.erase(m_nThreadID);
     AfxEndThread(0, TRUE);
+}
+
+void CUserInterfaceThread::EndNow()
+{
+    m_pReporter = nullptr;
+    if (m_nThreadID != 0)
+        runningProgressThreads.erase(m_nThreadID);
+    EndThread(0);
 }
 
 BOOL CUserInterfaceThread::OnIdle(int32_t)

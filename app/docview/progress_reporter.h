@@ -78,6 +78,8 @@ public:
     BOOL OnIdle(int32_t lCount) override;
     void OnProgressReport(WPARAM wParam, LPARAM lParam);
     void OnEndThread(WPARAM wParam, LPARAM lParam);
+    // Ends the thread from the main thread at once (its reporter going).
+    void EndNow();
     CProgressDialog *Dialog() const { return m_pDialog; }
     // The thread of the id while it runs, else null.
     static CUserInterfaceThread *Running(DWORD id);

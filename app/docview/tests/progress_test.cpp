@@ -205,6 +205,9 @@ TEST_F(ProgressReporter, DestroyingTheReporterMidDisplayEndsTheThread)
     ASSERT_TRUE(dialog()->IsWindowVisible());
     DWORD id = reporter->ThreadId();
     reporter.reset();
+    // At once, with no event delivered: at the program's end no loop is
+    // left to deliver one, and the thread would be left behind.
+    EXPECT_EQ(CUserInterfaceThread::Running(id), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(CUserInterfaceThread::Running(id), nullptr);
