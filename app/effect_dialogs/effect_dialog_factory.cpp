@@ -2,6 +2,7 @@
 
 #include "app/effect_dialogs/angle_dialogs.h"
 #include "app/effect_dialogs/choice_dialogs.h"
+#include "app/effect_dialogs/geometric_dialogs.h"
 #include "app/effect_dialogs/parameter_dialogs.h"
 #include "app/effect_dialogs/radius_mode_dialogs.h"
 #include "effects/add_noise_effect.h"
@@ -20,6 +21,7 @@
 #include "effects/radial_distortions.h"
 #include "effects/rank_effects.h"
 #include "effects/reduce_effect.h"
+#include "effects/special_transform.h"
 #include "effects/stylise_crystallise.h"
 #include "effects/stylise_diffuse.h"
 #include "effects/stylise_mosaic.h"
@@ -101,6 +103,10 @@ const DIALOG_MAKER dialogMakers[] = {
     makeDialogOf<CGaussianBlurDialog, GAUSSIAN_BLUR_OP>,
     makeDialogOf<CDiffuseDialog, DIFFUSE_OP>,
     makeDialogOf<CPointillizeDialog, POINTILLIZE_OP>,
+    makeDialogOf<CFlipDialog, FLIP_EFFECT_OP>,
+    makeDialogOf<CRotateDialog, ROTATE_EFFECT_OP>,
+    makeDialogOf<CScaleDialog, SCALE_EFFECT_OP>,
+    makeDialogOf<CShiftDialog, SHIFT_EFFECT_OP>,
     makeEraseDialog,
 };
 

@@ -1,0 +1,126 @@
+// The transform and distortion dialogs' templates (app/effect_dialogs):
+// the Before and After previews at the top, the transform's own group,
+// the centre point for the transforms about a centre, the background
+// colour where uncovered pixels take one, the opacity group and the
+// buttons.
+#include "app/res/dialog_templates.h"
+
+namespace {
+
+#define GEOMETRIC_PREVIEWS                                                                                  \
+    {WC_BUTTON, IDC_STATIC, "", BS_GROUPBOX, 7, 3, 154, 93},                                                  \
+        {WC_STATIC, IDC_STATIC, "Before:", SS_LEFT, 13, 11, 40, 8},                                           \
+        {WC_STATIC, 1116, "", SS_BLACKFRAME, 13, 20, 59, 60},                                                 \
+        {WC_STATIC, IDC_STATIC, "After:", SS_LEFT, 80, 11, 40, 8},                                            \
+        {WC_STATIC, 1115, "", SS_BLACKFRAME, 78, 18, 78, 75},                                                 \
+        {WC_BUTTON, 2192, "", BS_PUSHBUTTON | BS_BITMAP | WS_TABSTOP, 13, 80, 15, 15}
+
+#define GEOMETRIC_OPACITY_AND_BUTTONS(top)                                                                   \
+    {WC_BUTTON, IDC_STATIC, "", BS_GROUPBOX, 7, top, 154, 27},                                                \
+        {WC_STATIC, 2200, "&Opacity:", SS_LEFT, 12, top + 10, 28, 8},                                         \
+        {WC_EDIT, 1070, "", ES_AUTOHSCROLL | ES_RIGHT | WS_BORDER | WS_TABSTOP, 40, top + 8, 18, 12},         \
+        {WC_STATIC, 1068, "", SS_BLACKFRAME, 61, top + 11, 84, 5},                                            \
+        {WC_STATIC, 2201, "%", SS_LEFT, 149, top + 10, 8, 8},                                                 \
+        {WC_BUTTON, 1, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 29, top + 34, 40, 14},                            \
+        {WC_BUTTON, 2, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 74, top + 34, 40, 14},                           \
+        {WC_BUTTON, 1000, "&Apply", BS_PUSHBUTTON | WS_TABSTOP, 119, top + 34, 40, 14}
+
+#define GEOMETRIC_CENTER(title, top)                                                                         \
+    {WC_BUTTON, IDC_STATIC, title, BS_GROUPBOX, 7, top, 154, 40},                                             \
+        {WC_STATIC, 6135, "X", SS_LEFT, 13, top + 12, 10, 8},                                                 \
+        {WC_EDIT, 1170, "", ES_AUTOHSCROLL | ES_RIGHT | WS_BORDER | WS_TABSTOP, 24, top + 10, 40, 12},        \
+        {UPDOWN_CLASS, 1171, "", UDS_ARROWKEYS | WS_TABSTOP, 64, top + 10, 10, 12},                           \
+        {WC_STATIC, IDC_STATIC, "Pixels", SS_LEFT, 78, top + 12, 24, 8},                                      \
+        {WC_STATIC, 6136, "Y", SS_LEFT, 13, top + 26, 10, 8},                                                 \
+        {WC_EDIT, 1172, "", ES_AUTOHSCROLL | ES_RIGHT | WS_BORDER | WS_TABSTOP, 24, top + 24, 40, 12},        \
+        {UPDOWN_CLASS, 1173, "", UDS_ARROWKEYS | WS_TABSTOP, 64, top + 24, 10, 12},                           \
+        {WC_STATIC, IDC_STATIC, "Pixels", SS_LEFT, 78, top + 26, 24, 8},                                      \
+        {WC_STATIC, 1197, "", SS_NOTIFY | SS_BLACKFRAME, 122, top + 12, 20, 20}
+
+#define GEOMETRIC_ANGLE(title, top)                                                                          \
+    {WC_BUTTON, IDC_STATIC, title, BS_GROUPBOX, 7, top, 154, 38},                                             \
+        {WC_STATIC, IDC_STATIC, "An&gle:", SS_LEFT, 12, top + 12, 30, 8},                                     \
+        {WC_EDIT, 1200, "", ES_AUTOHSCROLL | ES_RIGHT | WS_BORDER | WS_TABSTOP, 44, top + 10, 24, 12},        \
+        {UPDOWN_CLASS, 1199, "", UDS_SETBUDDYINT | UDS_ARROWKEYS | WS_TABSTOP, 68, top + 10, 10, 12},         \
+        {WC_STATIC, IDC_STATIC, "o", SS_LEFT, 80, top + 10, 6, 8},                                            \
+        {WC_STATIC, 1191, "Angle Wheel", SS_BLACKFRAME, 120, top + 5, 30, 30}
+
+#define GEOMETRIC_BACKGROUND(top)                                                                            \
+    {WC_BUTTON, IDC_STATIC, "Background Color:", BS_GROUPBOX, 7, top, 154, 24},                              \
+        {WC_STATIC, 6393, "", SS_NOTIFY | SS_BLACKFRAME, 13, top + 9, 40, 11}
+
+const DLG_ITEM_TEMPLATE flipItems[] = {
+    GEOMETRIC_PREVIEWS,
+    GEOMETRIC_ANGLE("Flip Selection:", 98),
+    GEOMETRIC_CENTER("Flip Center Point:", 138),
+    GEOMETRIC_BACKGROUND(180),
+    GEOMETRIC_OPACITY_AND_BUTTONS(206),
+};
+
+const DLG_ITEM_TEMPLATE rotateItems[] = {
+    GEOMETRIC_PREVIEWS,
+    GEOMETRIC_ANGLE("Rotate Selection:", 98),
+    GEOMETRIC_CENTER("Rotate Center Point:", 138),
+    GEOMETRIC_BACKGROUND(180),
+    GEOMETRIC_OPACITY_AND_BUTTONS(206),
+};
+
+const DLG_ITEM_TEMPLATE scaleItems[] = {
+    GEOMETRIC_PREVIEWS,
+    {WC_BUTTON, IDC_STATIC, "Scale Selection:", BS_GROUPBOX, 7, 98, 154, 58},
+    {WC_BUTTON, 2262, "&Enlarge", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 13, 108, 50, 10},
+    {WC_BUTTON, 2261, "&Reduce", BS_AUTORADIOBUTTON, 70, 108, 50, 10},
+    {WC_STATIC, 6135, "X", SS_LEFT, 13, 124, 10, 8},
+    {WC_EDIT, 1165, "", ES_AUTOHSCROLL | ES_RIGHT | WS_BORDER | WS_GROUP | WS_TABSTOP, 24, 122, 30, 12},
+    {UPDOWN_CLASS, 1166, "", UDS_ARROWKEYS | WS_TABSTOP, 54, 122, 10, 12},
+    {WC_STATIC, 6136, "Y", SS_LEFT, 70, 124, 10, 8},
+    {WC_EDIT, 1167, "", ES_AUTOHSCROLL | ES_RIGHT | WS_BORDER | WS_TABSTOP, 81, 122, 30, 12},
+    {UPDOWN_CLASS, 1168, "", UDS_ARROWKEYS | WS_TABSTOP, 111, 122, 10, 12},
+    {WC_BUTTON, 1202, "Constrain &Proportions", BS_AUTOCHECKBOX | WS_TABSTOP, 13, 140, 100, 10},
+    GEOMETRIC_CENTER("Scale Center Point:", 158),
+    GEOMETRIC_OPACITY_AND_BUTTONS(200),
+};
+
+const DLG_ITEM_TEMPLATE shiftItems[] = {
+    GEOMETRIC_PREVIEWS,
+    {WC_BUTTON, IDC_STATIC, "Shift Selection:", BS_GROUPBOX, 7, 98, 154, 74},
+    {WC_STATIC, IDC_STATIC, "&Horizontal:", SS_LEFT, 12, 110, 40, 8},
+    {WC_EDIT, 1165, "", ES_AUTOHSCROLL | ES_RIGHT | WS_BORDER | WS_TABSTOP, 54, 108, 40, 12},
+    {UPDOWN_CLASS, 1166, "", UDS_ARROWKEYS | WS_TABSTOP, 94, 108, 10, 12},
+    {WC_STATIC, IDC_STATIC, "Pixels", SS_LEFT, 108, 110, 24, 8},
+    {WC_STATIC, 1169, "", SS_BLACKFRAME, 12, 124, 144, 5},
+    {WC_STATIC, IDC_STATIC, "<- Left", SS_LEFT, 12, 131, 40, 8},
+    {WC_STATIC, IDC_STATIC, "Right ->", SS_RIGHT, 116, 131, 40, 8},
+    {WC_STATIC, IDC_STATIC, "&Vertical:", SS_LEFT, 12, 145, 40, 8},
+    {WC_EDIT, 1167, "", ES_AUTOHSCROLL | ES_RIGHT | WS_BORDER | WS_TABSTOP, 54, 143, 40, 12},
+    {UPDOWN_CLASS, 1168, "", UDS_ARROWKEYS | WS_TABSTOP, 94, 143, 10, 12},
+    {WC_STATIC, IDC_STATIC, "Pixels", SS_LEFT, 108, 145, 24, 8},
+    {WC_STATIC, 246, "", SS_BLACKFRAME, 12, 158, 144, 5},
+    {WC_STATIC, IDC_STATIC, "<- Up", SS_LEFT, 12, 164, 40, 8},
+    {WC_STATIC, IDC_STATIC, "Down ->", SS_RIGHT, 116, 164, 40, 8},
+    GEOMETRIC_OPACITY_AND_BUTTONS(174),
+};
+
+#define GEOMETRIC_TEMPLATE(id, caption, height, items)                                                       \
+    {id, caption, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 168, height, "Tahoma", \
+     8, items, sizeof items / sizeof items[0]}
+
+const DLG_TEMPLATE geometricTemplates[] = {
+    GEOMETRIC_TEMPLATE(6195, "Flip", 261, flipItems),
+    GEOMETRIC_TEMPLATE(6192, "Rotate", 261, rotateItems),
+    GEOMETRIC_TEMPLATE(6193, "Scale", 255, scaleItems),
+    GEOMETRIC_TEMPLATE(6181, "Shift", 229, shiftItems),
+};
+
+#undef GEOMETRIC_TEMPLATE
+#undef GEOMETRIC_BACKGROUND
+#undef GEOMETRIC_ANGLE
+#undef GEOMETRIC_CENTER
+#undef GEOMETRIC_OPACITY_AND_BUTTONS
+#undef GEOMETRIC_PREVIEWS
+
+} // namespace
+
+extern const DLG_TEMPLATE_SET dialogSet_geometric_dialogs;
+const DLG_TEMPLATE_SET dialogSet_geometric_dialogs = {geometricTemplates,
+                                                      sizeof geometricTemplates / sizeof geometricTemplates[0]};
