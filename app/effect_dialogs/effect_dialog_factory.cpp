@@ -2,6 +2,7 @@
 
 #include "app/effect_dialogs/angle_dialogs.h"
 #include "app/effect_dialogs/choice_dialogs.h"
+#include "app/effect_dialogs/distortion_dialogs.h"
 #include "app/effect_dialogs/geometric_dialogs.h"
 #include "app/effect_dialogs/parameter_dialogs.h"
 #include "app/effect_dialogs/radius_mode_dialogs.h"
@@ -21,6 +22,7 @@
 #include "effects/radial_distortions.h"
 #include "effects/rank_effects.h"
 #include "effects/reduce_effect.h"
+#include "effects/ripple_effect.h"
 #include "effects/special_transform.h"
 #include "effects/stylise_crystallise.h"
 #include "effects/stylise_diffuse.h"
@@ -107,6 +109,8 @@ const DIALOG_MAKER dialogMakers[] = {
     makeDialogOf<CRotateDialog, ROTATE_EFFECT_OP>,
     makeDialogOf<CScaleDialog, SCALE_EFFECT_OP>,
     makeDialogOf<CShiftDialog, SHIFT_EFFECT_OP>,
+    makeDialogOf<CRippleDialog, RIPPLE_OP>,
+    makeDialogOf<CMagnifyDialog, MAGNIFY_OP>,
     makeEraseDialog,
 };
 

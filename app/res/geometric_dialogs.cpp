@@ -101,6 +101,37 @@ const DLG_ITEM_TEMPLATE shiftItems[] = {
     GEOMETRIC_OPACITY_AND_BUTTONS(174),
 };
 
+const DLG_ITEM_TEMPLATE rippleItems[] = {
+    GEOMETRIC_PREVIEWS,
+    {WC_BUTTON, IDC_STATIC, "", BS_GROUPBOX, 7, 98, 154, 66},
+    {WC_STATIC, IDC_STATIC, "An&gle:", SS_LEFT, 12, 108, 40, 8},
+    {WC_EDIT, 1200, "", ES_AUTOHSCROLL | ES_RIGHT | WS_BORDER | WS_TABSTOP, 54, 106, 24, 12},
+    {UPDOWN_CLASS, 1199, "", UDS_SETBUDDYINT | UDS_ARROWKEYS | WS_TABSTOP, 78, 106, 10, 12},
+    {WC_STATIC, IDC_STATIC, "o", SS_LEFT, 90, 106, 6, 8},
+    {WC_STATIC, 1191, "Angle Wheel", SS_BLACKFRAME, 124, 104, 28, 27},
+    {WC_STATIC, IDC_STATIC, "A&mplitude:", SS_LEFT, 12, 124, 40, 8},
+    {WC_EDIT, 1201, "", ES_AUTOHSCROLL | ES_RIGHT | WS_BORDER | WS_TABSTOP, 54, 122, 24, 12},
+    {UPDOWN_CLASS, 1202, "", UDS_SETBUDDYINT | UDS_ARROWKEYS | WS_TABSTOP, 78, 122, 10, 12},
+    {WC_STATIC, IDC_STATIC, "Pixels", SS_LEFT, 92, 124, 24, 8},
+    {WC_STATIC, IDC_STATIC, "&Spacing:", SS_LEFT, 12, 140, 40, 8},
+    {WC_EDIT, 1203, "", ES_AUTOHSCROLL | ES_RIGHT | WS_BORDER | WS_TABSTOP, 54, 138, 24, 12},
+    {UPDOWN_CLASS, 1204, "", UDS_SETBUDDYINT | UDS_ARROWKEYS | WS_TABSTOP, 78, 138, 10, 12},
+    {WC_STATIC, IDC_STATIC, "Pixels", SS_LEFT, 92, 140, 24, 8},
+    {WC_BUTTON, 2314, "&Wrap Around", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 12, 152, 60, 10},
+    {WC_BUTTON, 2315, "&Repeat Edge Pixels", BS_AUTORADIOBUTTON, 74, 152, 84, 10},
+    GEOMETRIC_OPACITY_AND_BUTTONS(166),
+};
+
+const DLG_ITEM_TEMPLATE magnifyItems[] = {
+    GEOMETRIC_PREVIEWS,
+    {WC_BUTTON, IDC_STATIC, "", BS_GROUPBOX, 7, 98, 154, 24},
+    {WC_STATIC, IDC_STATIC, "&Magnification Factor:", SS_LEFT, 12, 108, 76, 8},
+    {WC_EDIT, 1005, "", ES_AUTOHSCROLL | ES_RIGHT | WS_BORDER | WS_TABSTOP, 90, 106, 24, 12},
+    {UPDOWN_CLASS, 1004, "", UDS_SETBUDDYINT | UDS_ARROWKEYS | WS_TABSTOP, 114, 106, 10, 12},
+    {WC_STATIC, IDC_STATIC, "X", SS_LEFT, 128, 108, 10, 8},
+    GEOMETRIC_OPACITY_AND_BUTTONS(124),
+};
+
 #define GEOMETRIC_TEMPLATE(id, caption, height, items)                                                       \
     {id, caption, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 168, height, "Tahoma", \
      8, items, sizeof items / sizeof items[0]}
@@ -110,6 +141,8 @@ const DLG_TEMPLATE geometricTemplates[] = {
     GEOMETRIC_TEMPLATE(6192, "Rotate", 261, rotateItems),
     GEOMETRIC_TEMPLATE(6193, "Scale", 255, scaleItems),
     GEOMETRIC_TEMPLATE(6181, "Shift", 229, shiftItems),
+    GEOMETRIC_TEMPLATE(12000, "Ripple", 221, rippleItems),
+    GEOMETRIC_TEMPLATE(20492, "Magnify", 179, magnifyItems),
 };
 
 #undef GEOMETRIC_TEMPLATE
