@@ -1,13 +1,23 @@
 #include "app/effect_dialogs/distortion_dialogs.h"
 
+#include "app/afx/afx_dc.h"
+#include "app/controls/pix_store_preview.h"
 #include "effects/radial_distortions.h"
 #include "effects/ripple_effect.h"
+#include "effects/twirl_effect.h"
 
 #include <algorithm>
 #include <cmath>
 
 IMPLEMENT_DYNAMIC(CRippleDialog, CEffectDialogBase)
 IMPLEMENT_DYNAMIC(CMagnifyDialog, CEffectDialogBase)
+IMPLEMENT_DYNAMIC(CTwirlDialog, CEffectDialogBase)
+IMPLEMENT_DYNAMIC(CTwirlPreview, CWnd)
+
+BEGIN_MESSAGE_MAP(CTwirlDialog, CEffectDialogBase)
+    ON_EN_CHANGE(IDC_TWIRL_ANGLE, OnChangeAngle)
+    ON_BN_CLICKED(IDC_TWIRL_RESET, OnReset)
+END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CRippleDialog, CEffectDialogBase)
     ON_EN_CHANGE(IDC_RIPPLE_ANGLE, OnChangeAngle)
@@ -199,5 +209,140 @@ void CMagnifyDialog::OnOK()
         m_magnifyOp->setFactor(m_factor);
         return;
     }
+    CEffectDialogBase::OnOK();
+}
+
+// ---- Twirl
+
+namespace {
+
+constexpr int twirlMost = 1000;
+
+} // namespace
+
+BOOL CTwirlPreview::Create(CWnd *pParent, const CRect &square)
+{
+    return CWnd::Create(nullptr, "", WS_CHILD | WS_VISIBLE, square, pParent, 0xFFFF);
+}
+
+void CTwirlPreview::SetLines(const std::vector<CPoint> &points)
+{
+    m_points = points;
+    if (IsWindow())
+        Invalidate();
+}
+
+void CTwirlPreview::OnPaintDC(CDC *pDC)
+{
+    CRect client;
+    GetClientRect(&client);
+    pDC->FillSolidRect(client, RGB(240, 240, 240));
+    const size_t half = m_points.size() / 2;
+    for (size_t line = 0; line < 2; ++line) {
+        const size_t first = line * half, last = line == 0 ? half : m_points.size();
+        for (size_t i = first; i < last; ++i) {
+            if (i == first)
+                pDC->MoveTo(m_points[i].x, m_points[i].y);
+            else
+                pDC->LineTo(m_points[i].x, m_points[i].y);
+        }
+    }
+}
+
+CTwirlDialog::CTwirlDialog(TWIRL_OP *op, CWnd *pParent, BOOL bApplyAllowed, BRED_OP *host)
+    : CEffectDialogBase(op, IDD_TWIRL, pParent, IDC_EFFECT_BEFORE, IDC_EFFECT_AFTER, bApplyAllowed, host, nullptr),
+      m_twirlOp(op)
+{
+    GEOM_INTERP *interp = nullptr;
+    float degrees = 0.0f;
+    op->viewParameters(&interp, &m_centerX, &m_centerY, &degrees);
+    m_angle = wholeIn(degrees, -twirlMost, twirlMost);
+}
+
+void CTwirlDialog::DoDataExchange(CDataExchange *pDX)
+{
+    CEffectDialogBase::DoDataExchange(pDX);
+    DDX_Text(pDX, IDC_TWIRL_ANGLE, m_angle);
+}
+
+BOOL CTwirlDialog::OnInitDialog()
+{
+    if (!CEffectDialogBase::OnInitDialog())
+        return FALSE;
+    if (!m_angleEdit.SubclassItem(IDC_TWIRL_ANGLE, this, -twirlMost, twirlMost, TRUE, FALSE))
+        return FALSE;
+    TieSpin(m_angleSpin, IDC_TWIRL_ANGLE_SPIN, m_angleEdit, -twirlMost, twirlMost, m_angle);
+    CRect place;
+    DWORD style = 0;
+    if (AfxTakeItemPlace(this, IDC_TWIRL_DRAWING, &place, &style)) {
+        // Square, as wide as the item; the line buffer follows the side,
+        // however wide the item is laid out.
+        place.bottom = place.top + place.Width();
+        m_side = place.Width();
+        m_drawing.Create(this, place);
+        const CRect strip{place.left, place.bottom + 2, place.right, place.bottom + 12};
+        if (GetDlgItem(IDC_TWIRL_SLIDER) != nullptr &&
+            m_slider.CreateFromItem(IDC_TWIRL_SLIDER, this, twirlMost, -twirlMost, m_angle, 0, TRUE, TRUE, &strip))
+            m_slider.SetBuddyEdit(IDC_TWIRL_ANGLE, m_angle);
+    }
+    ComputeLines();
+    m_twirlReady = TRUE;
+    return TRUE;
+}
+
+void CTwirlDialog::ComputeLines()
+{
+    if (m_side <= 0)
+        return;
+    m_twirlOp->setAngle(float(m_angle));
+    m_twirlOp->setPreviewArea(0, 0, m_side, m_side, m_centerX, m_centerY);
+    std::vector<CPoint> points(size_t(m_side) * 2);
+    const int middle = m_side / 2;
+    for (int i = 0; i < m_side; ++i) {
+        int32_t x = 0, y = 0;
+        m_twirlOp->mapPoint(i, middle, &x, &y);
+        points[size_t(i)] = CPoint{x, y};
+        m_twirlOp->mapPoint(middle, i, &x, &y);
+        points[size_t(m_side + i)] = CPoint{x, y};
+    }
+    m_drawing.SetLines(points);
+}
+
+void CTwirlDialog::ParametersChanged()
+{
+    m_twirlOp->setCentre(m_centerX, m_centerY);
+    m_twirlOp->setAngle(float(m_angle));
+}
+
+void CTwirlDialog::OnChangeAngle()
+{
+    if (!m_twirlReady)
+        return;
+    ReadIntEdit(m_angleEdit, -twirlMost, twirlMost, m_angle, nullptr);
+    ComputeLines();
+    ParametersChanged();
+    if (m_slider.IsWindow())
+        m_slider.SetPos(m_angle);
+    if (SetterSucceeded())
+        MarkChanged(TRUE);
+}
+
+void CTwirlDialog::OnReset()
+{
+    m_twirlReady = FALSE;
+    m_angle = 0;
+    SetDlgItemText(IDC_TWIRL_ANGLE, "0");
+    m_twirlReady = TRUE;
+    ComputeLines();
+    ParametersChanged();
+    if (m_slider.IsWindow())
+        m_slider.SetPos(0);
+    MarkChanged(TRUE);
+}
+
+void CTwirlDialog::OnOK()
+{
+    if (m_angleEdit.IsWindow() && m_angleEdit.CheckValue(-twirlMost, twirlMost, m_angle, TRUE, nullptr))
+        return;
     CEffectDialogBase::OnOK();
 }

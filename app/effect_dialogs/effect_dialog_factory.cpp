@@ -30,6 +30,7 @@
 #include "effects/stylise_photo_grain.h"
 #include "effects/stylise_pointillise.h"
 #include "effects/trace_contours.h"
+#include "effects/twirl_effect.h"
 #include "effects/video_color_effect.h"
 #include "paint/erase_op.h"
 
@@ -111,6 +112,7 @@ const DIALOG_MAKER dialogMakers[] = {
     makeDialogOf<CShiftDialog, SHIFT_EFFECT_OP>,
     makeDialogOf<CRippleDialog, RIPPLE_OP>,
     makeDialogOf<CMagnifyDialog, MAGNIFY_OP>,
+    makeDialogOf<CTwirlDialog, TWIRL_OP>,
     makeEraseDialog,
 };
 

@@ -122,6 +122,20 @@ const DLG_ITEM_TEMPLATE rippleItems[] = {
     GEOMETRIC_OPACITY_AND_BUTTONS(166),
 };
 
+// The drawing is laid out wider than 100 pixels at the fixed base units.
+const DLG_ITEM_TEMPLATE twirlItems[] = {
+    GEOMETRIC_PREVIEWS,
+    {WC_BUTTON, IDC_STATIC, "", BS_GROUPBOX, 7, 98, 154, 94},
+    {WC_STATIC, IDC_STATIC, "An&gle:", SS_LEFT, 12, 108, 26, 8},
+    {WC_EDIT, 1200, "", ES_AUTOHSCROLL | ES_RIGHT | WS_BORDER | WS_TABSTOP, 40, 106, 24, 12},
+    {UPDOWN_CLASS, 1199, "", UDS_SETBUDDYINT | UDS_ARROWKEYS | WS_TABSTOP, 64, 106, 10, 12},
+    {WC_STATIC, IDC_STATIC, "o", SS_LEFT, 76, 106, 6, 8},
+    {WC_STATIC, 1198, "", SS_BLACKFRAME, 86, 104, 72, 41},
+    {WC_STATIC, 1169, "", SS_BLACKFRAME, 86, 180, 72, 5},
+    {WC_BUTTON, 1243, "&Reset", BS_PUSHBUTTON | WS_TABSTOP, 12, 124, 40, 14},
+    GEOMETRIC_OPACITY_AND_BUTTONS(194),
+};
+
 const DLG_ITEM_TEMPLATE magnifyItems[] = {
     GEOMETRIC_PREVIEWS,
     {WC_BUTTON, IDC_STATIC, "", BS_GROUPBOX, 7, 98, 154, 24},
@@ -142,6 +156,7 @@ const DLG_TEMPLATE geometricTemplates[] = {
     GEOMETRIC_TEMPLATE(6193, "Scale", 255, scaleItems),
     GEOMETRIC_TEMPLATE(6181, "Shift", 229, shiftItems),
     GEOMETRIC_TEMPLATE(12000, "Ripple", 221, rippleItems),
+    GEOMETRIC_TEMPLATE(6201, "Twirl", 249, twirlItems),
     GEOMETRIC_TEMPLATE(20492, "Magnify", 179, magnifyItems),
 };
 

@@ -6,6 +6,7 @@
 #include "app/effect_dialogs/effect_dialog_factory.h"
 #include "effects/radial_distortions.h"
 #include "effects/ripple_effect.h"
+#include "effects/twirl_effect.h"
 
 namespace effect_dialogs_test {
 namespace {
@@ -121,6 +122,53 @@ TEST_F(DistortionDialogs, OutOfRangeNumbersAreRefusedAtOkAndCorrected)
             EXPECT_FLOAT_EQ(c.edit == IDC_RIPPLE_AMPLITUDE ? rippleOf(ripple).amplitude : rippleOf(ripple).spacing,
                             63.0f);
     }
+}
+
+// Whether the lines are the square's two centre lines, point by point.
+bool straightLines(const std::vector<CPoint> &points, int side)
+{
+    if (points.size() != size_t(side) * 2)
+        return false;
+    for (int i = 0; i < side; ++i)
+        if (points[size_t(i)].x != i || points[size_t(i)].y != side / 2 || points[size_t(side + i)].x != side / 2 ||
+            points[size_t(side + i)].y != i)
+            return false;
+    return true;
+}
+
+// The drawing's lines cover its whole side, wider than a hundred pixels
+// too; Reset brings the angle, edit, slider and lines back to none.
+TEST_F(DistortionDialogs, TwirlDrawsItsWholeSideAndResetStraightensTheLines)
+{
+    TWIRL_OP op;
+    op.setAngle(200.0f);
+    std::unique_ptr<CEffectDialogBase> dialog = makeEffectDialog(&op, view, TRUE, nullptr);
+    ASSERT_NE(dynamic_cast<CTwirlDialog *>(dialog.get()), nullptr);
+    whenShown<CTwirlDialog>([&](CTwirlDialog &d) {
+        const int side = d.GetSide();
+        EXPECT_GT(side, 100);
+        EXPECT_EQ(widgetOf(&d.GetDrawing())->width(), side);
+        EXPECT_EQ(widgetOf(&d.GetDrawing())->height(), side);
+        EXPECT_EQ(d.GetDlgItemText(IDC_TWIRL_ANGLE), "200");
+        EXPECT_NEAR(d.GetSlider().GetPos(), 200, 2000 / side + 1);
+        EXPECT_EQ(d.GetDrawing().GetLines().size(), size_t(side) * 2);
+        EXPECT_FALSE(straightLines(d.GetDrawing().GetLines(), side));
+        retype(&d, IDC_TWIRL_ANGLE, "-300");
+        // The thumb lands on a whole pixel of the track.
+        EXPECT_NEAR(d.GetSlider().GetPos(), -300, 2000 / side + 1);
+        click(&d, IDC_TWIRL_RESET);
+        EXPECT_EQ(d.GetAngle(), 0);
+        EXPECT_EQ(d.GetDlgItemText(IDC_TWIRL_ANGLE), "0");
+        EXPECT_EQ(d.GetSlider().GetPos(), 0);
+        EXPECT_TRUE(straightLines(d.GetDrawing().GetLines(), side));
+        EXPECT_TRUE(d.IsModified());
+        click(&d, IDOK);
+    });
+    EXPECT_EQ(dialog->DoModal(), IDOK);
+    GEOM_INTERP *interp = nullptr;
+    float x = 0.0f, y = 0.0f, degrees = 1.0f;
+    op.viewParameters(&interp, &x, &y, &degrees);
+    EXPECT_FLOAT_EQ(degrees, 0.0f);
 }
 
 } // namespace
