@@ -23,6 +23,8 @@ IMPLEMENT_DYNAMIC(CShiftDialog, CEffectDialogBase)
 BEGIN_MESSAGE_MAP(CTransformEffectDialog, CEffectDialogBase)
     ON_EN_CHANGE(IDC_TRANSFORM_CENTER_X, OnChangeCenterX)
     ON_EN_CHANGE(IDC_TRANSFORM_CENTER_Y, OnChangeCenterY)
+    ON_NOTIFY(UDN_DELTAPOS, IDC_TRANSFORM_CENTER_X_SPIN, OnCenterXSpin)
+    ON_NOTIFY(UDN_DELTAPOS, IDC_TRANSFORM_CENTER_Y_SPIN, OnCenterYSpin)
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CAngleTransformDialog, CTransformEffectDialog)
@@ -37,11 +39,15 @@ BEGIN_MESSAGE_MAP(CScaleDialog, CTransformEffectDialog)
     ON_BN_CLICKED(IDC_SCALE_CONSTRAIN, OnConstrain)
     ON_BN_CLICKED(IDC_SCALE_ENLARGE, OnDirection)
     ON_BN_CLICKED(IDC_SCALE_REDUCE, OnDirection)
+    ON_NOTIFY(UDN_DELTAPOS, IDC_SCALE_X_SPIN, OnFactorXSpin)
+    ON_NOTIFY(UDN_DELTAPOS, IDC_SCALE_Y_SPIN, OnFactorYSpin)
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CShiftDialog, CEffectDialogBase)
     ON_EN_CHANGE(IDC_SHIFT_X, OnChangeShiftX)
     ON_EN_CHANGE(IDC_SHIFT_Y, OnChangeShiftY)
+    ON_NOTIFY(UDN_DELTAPOS, IDC_SHIFT_X_SPIN, OnShiftXSpin)
+    ON_NOTIFY(UDN_DELTAPOS, IDC_SHIFT_Y_SPIN, OnShiftYSpin)
 END_MESSAGE_MAP()
 
 namespace {
@@ -55,6 +61,14 @@ float clampTo(float value, float low, float high)
 }
 
 } // namespace
+
+void stepFloatEdit(CFloatEdit &edit, NMHDR *header, float fMin, float fMax, const char *format)
+{
+    if (!edit.IsWindow())
+        return;
+    const auto *updown = reinterpret_cast<NMUPDOWN *>(header);
+    edit.SetValue(clampTo(edit.GetValue() + float(updown->iDelta), fMin, fMax), format, FALSE);
+}
 
 int shownDegrees(float radians)
 {
@@ -159,6 +173,18 @@ void CTransformEffectDialog::OnChangeCenterY()
     ReadFloatEdit(m_centerYEdit, -centerLimit, centerLimit, m_centerY, nullptr);
     ParametersChanged();
     MarkChanged(TRUE);
+}
+
+void CTransformEffectDialog::OnCenterXSpin(NMHDR *header, LRESULT *result)
+{
+    stepFloatEdit(m_centerXEdit, header, -centerLimit, centerLimit, "%.2f");
+    *result = 0;
+}
+
+void CTransformEffectDialog::OnCenterYSpin(NMHDR *header, LRESULT *result)
+{
+    stepFloatEdit(m_centerYEdit, header, -centerLimit, centerLimit, "%.2f");
+    *result = 0;
 }
 
 void CTransformEffectDialog::OnOK()
@@ -340,6 +366,18 @@ void CScaleDialog::OnChangeFactor(UINT nID)
     MarkChanged(TRUE);
 }
 
+void CScaleDialog::OnFactorXSpin(NMHDR *header, LRESULT *result)
+{
+    stepFloatEdit(m_factorXEdit, header, minFactor, maxFactor, "%.1f");
+    *result = 0;
+}
+
+void CScaleDialog::OnFactorYSpin(NMHDR *header, LRESULT *result)
+{
+    stepFloatEdit(m_factorYEdit, header, minFactor, maxFactor, "%.1f");
+    *result = 0;
+}
+
 void CScaleDialog::OnConstrain()
 {
     m_constrain = IsDlgButtonChecked(IDC_SCALE_CONSTRAIN) ? TRUE : FALSE;
@@ -439,6 +477,18 @@ void CShiftDialog::OnChangeShiftY()
     ReadFloatEdit(m_yEdit, -m_rangeY, m_rangeY, m_dy, &m_ySlider);
     ParametersChanged();
     MarkChanged(TRUE);
+}
+
+void CShiftDialog::OnShiftXSpin(NMHDR *header, LRESULT *result)
+{
+    stepFloatEdit(m_xEdit, header, -m_rangeX, m_rangeX, "%.2f");
+    *result = 0;
+}
+
+void CShiftDialog::OnShiftYSpin(NMHDR *header, LRESULT *result)
+{
+    stepFloatEdit(m_yEdit, header, -m_rangeY, m_rangeY, "%.2f");
+    *result = 0;
 }
 
 void CShiftDialog::ParametersChanged()

@@ -44,6 +44,11 @@ enum : UINT {
     IDD_FLIP = 6195,
 };
 
+// A spin arrow over a real-valued edit without a buddy: the edit's value
+// plus the step, limited to the range, written with `format` (which runs
+// the edit's change handler).
+void stepFloatEdit(CFloatEdit &edit, NMHDR *header, float fMin, float fMax, const char *format);
+
 // The whole degrees a stored angle in radians shows: rounded past the
 // float's last digit, so that a value stored from whole degrees reads
 // back as those degrees.
@@ -73,6 +78,8 @@ protected:
     void MoveHandle();
     void OnChangeCenterX();
     void OnChangeCenterY();
+    void OnCenterXSpin(NMHDR *header, LRESULT *result);
+    void OnCenterYSpin(NMHDR *header, LRESULT *result);
     void RemoveHandle();
 
     AFFINE_EFFECT *m_affine = nullptr;
@@ -143,6 +150,8 @@ protected:
     void OnChangeFactorY() { OnChangeFactor(IDC_SCALE_Y); }
     void OnConstrain();
     void OnDirection();
+    void OnFactorXSpin(NMHDR *header, LRESULT *result);
+    void OnFactorYSpin(NMHDR *header, LRESULT *result);
 
     SCALE_EFFECT_OP *m_scaleOp;
     float m_factorX = 1.0f;
@@ -173,6 +182,8 @@ public:
 protected:
     void OnChangeShiftX();
     void OnChangeShiftY();
+    void OnShiftXSpin(NMHDR *header, LRESULT *result);
+    void OnShiftYSpin(NMHDR *header, LRESULT *result);
 
     SHIFT_EFFECT_OP *m_shiftOp;
     float m_dx = 0.0f;

@@ -188,5 +188,38 @@ TEST_F(GeometricDialogs, NumbersOutOfRangeAreClampedWhileTypingAndRefusedAtOk)
     EXPECT_FLOAT_EQ(scaleOp.viewOwnEffect()->viewXFactor(), 15.0f);
 }
 
+// The spin arrows beside the real-valued edits step them by one within
+// their ranges and write the value as the edit shows it.
+TEST_F(GeometricDialogs, SpinArrowsStepTheRealValuedEdits)
+{
+    struct CASE {
+        bool scale;
+        UINT edit, spin;
+        const char *start;
+        int direction;
+        const char *shown;
+    } cases[] = {{false, IDC_TRANSFORM_CENTER_X, IDC_TRANSFORM_CENTER_X_SPIN, "20", 1, "21.00"},
+                 {false, IDC_TRANSFORM_CENTER_Y, IDC_TRANSFORM_CENTER_Y_SPIN, "-1000", -1, "-1000.00"},
+                 {true, IDC_SCALE_X, IDC_SCALE_X_SPIN, "2.5", 1, "3.5"},
+                 {true, IDC_SCALE_Y, IDC_SCALE_Y_SPIN, "1", -1, "1.0"}};
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.shown);
+        ROTATE_EFFECT_OP rotateOp;
+        SCALE_EFFECT_OP scaleOp;
+        BRED_OP *op = c.scale ? static_cast<BRED_OP *>(&scaleOp) : &rotateOp;
+        std::unique_ptr<CEffectDialogBase> dialog = makeEffectDialog(op, view, TRUE, nullptr);
+        whenShown<CEffectDialogBase>([&](CEffectDialogBase &d) {
+            retype(&d, c.edit, c.start);
+            QWidget *arrows = itemOf(&d, c.spin);
+            QTest::mouseClick(arrows, Qt::LeftButton, Qt::NoModifier,
+                              QPoint(arrows->width() / 2, c.direction > 0 ? 2 : arrows->height() - 3));
+            process();
+            EXPECT_EQ(d.GetDlgItemText(int(c.edit)), c.shown);
+            click(&d, IDCANCEL);
+        });
+        dialog->DoModal();
+    }
+}
+
 } // namespace
 } // namespace effect_dialogs_test
