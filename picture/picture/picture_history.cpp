@@ -214,7 +214,8 @@ void PICTURE::stepHistory(Boolean undoing, int32_t levels, Boolean *moved_ptr, c
 // One step of every container: the current layer's store, the work store,
 // the object file and the region-mask store.  Answers whether the step was
 // taken: only where every container has one, since a container left behind
-// would show another moment than the rest from then on.
+// would show another moment than the rest from then on (the region mask,
+// which can be drawn again, excepted).
 Boolean PICTURE::stepContainers(Boolean undoing, Boolean *file_moved_ptr, const char *where)
 {
     CALL_GUARD guard;
@@ -225,8 +226,14 @@ Boolean PICTURE::stepContainers(Boolean undoing, Boolean *file_moved_ptr, const 
         return FALSE;
     PIX_STORE *work = nullptr;
     workStoreOfHistory(&work);
-    if (!fileCanStep(undoing) || !storeCanStep(work, undoing) || !storeCanStep(reg_mask_pix_store, undoing))
+    if (!fileCanStep(undoing) || !storeCanStep(work, undoing))
         return FALSE;
+    // The region mask is drawn from the region layer and made when a render
+    // first needs it, often inside the step being taken back: its history
+    // can then be shorter than the picture's.  Such a mask does not hold the
+    // step back; it is dropped once the rest has moved, and the next render
+    // draws it afresh from the regions of the state reached.
+    PIX_STORE *mask = storeCanStep(reg_mask_pix_store, undoing) ? reg_mask_pix_store : nullptr;
     PIX_STORE *layer_store = nullptr;
     viewCurrLayerStore(&layer_store);
     if (errorPending())
@@ -258,13 +265,15 @@ Boolean PICTURE::stepContainers(Boolean undoing, Boolean *file_moved_ptr, const 
             stepFile(!undoing, nullptr);
         file_moved = FALSE;
     };
-    steps[3].forward = [&](Boolean *moved) { stepStore(reg_mask_pix_store, nullptr, undoing, moved); };
-    steps[3].back = [&] { stepBack(reg_mask_pix_store, nullptr); };
+    steps[3].forward = [&](Boolean *moved) { stepStore(mask, nullptr, undoing, moved); };
+    steps[3].back = [&] { stepBack(mask, nullptr); };
     std::vector<PARKED_LAYER_STORE> parked;
     parkLayerStores(parked);
     if (!errorPending())
         runWithCachesParked(steps, 4, where, &GRAPHIC_CACHE_LIST::swapAll);
     takeBackLayerStores(parked);
+    if (!errorPending() && mask == nullptr)
+        dropStore(&reg_mask_pix_store);
     return errorPending() ? FALSE : TRUE;
 }
 

@@ -6,6 +6,8 @@
 #include "app/effect_dialogs/effect_dialog_factory.h"
 #include "app/panels/tests/modal_steps.h"
 #include "app/effect_dialogs/parameter_dialogs.h"
+#include "editor/picture_state_ops.h"
+#include "foundation/error_slots.h"
 #include "effects/brighten_op.h"
 #include "effects/library_start_up.h"
 #include "effects/negative_effect.h"
@@ -223,6 +225,66 @@ TEST_F(EffectDialogSession, ARecordedOperationIsReRenderedInPlace)
     recorded->viewOpacity(&opacity);
     EXPECT_FLOAT_EQ(opacity, 1.0f);
     EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+}
+
+} // namespace
+
+namespace {
+
+// Cancel takes back what Apply performed, a second Apply having taken back
+// the first: the picture shows its own pixels again, exactly, and the
+// session's undo command afterwards finds nothing of the dialog's left.
+TEST_F(EffectDialogSession, CancelAfterApplyPutsThePicturesPixelsBack)
+{
+    PICTURE *picture = openPicture();
+    ASSERT_NE(picture, nullptr);
+    const std::vector<uint8_t> before = pixelsOf(picture);
+    ASSERT_FALSE(before.empty());
+    CView *view = nullptr;
+    for (CMDIChildWnd *child : frame->MDIChildren())
+        view = child->GetActiveView();
+    ASSERT_NE(view, nullptr);
+    // Each case starts from the picture the one before gave back.
+    const int applies[] = {1, 2};
+    for (int count : applies) {
+        SCOPED_TRACE(count);
+        BRIGHTEN_OP op;
+        op.setAmount(40);
+        CBrightenDialog dialog(&op, view, TRUE, nullptr);
+        whenShown<CEffectDialogBase>([&](CEffectDialogBase &d) {
+            for (int i = 0; i < count; ++i) {
+                retype(&d, IDC_EFFECT_PARAMETER, i == 0 ? "40" : "70");
+                click(&d, IDC_EFFECT_APPLY);
+                EXPECT_NE(pixelsOf(picture), before);
+            }
+            click(&d, IDCANCEL);
+        });
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        EXPECT_EQ(pixelsOf(picture), before);
+        EXPECT_TRUE(messages.shown.empty());
+    }
+}
+
+// The user's road after OK: the undo command performed through the session
+// gives the picture's pixels back.
+TEST_F(EffectDialogSession, UndoAfterOkPutsThePicturesPixelsBack)
+{
+    PICTURE *picture = openPicture();
+    ASSERT_NE(picture, nullptr);
+    const std::vector<uint8_t> before = pixelsOf(picture);
+    CView *view = nullptr;
+    for (CMDIChildWnd *child : frame->MDIChildren())
+        view = child->GetActiveView();
+    NEGATIVE_OP op;
+    std::unique_ptr<CEffectDialogBase> dialog = makeEffectDialog(&op, view, TRUE, nullptr);
+    whenShown<CEffectDialogBase>([](CEffectDialogBase &d) { click(&d, IDOK); });
+    EXPECT_EQ(dialog->DoModal(), IDOK);
+    ASSERT_TRUE(negativeOf(before, pixelsOf(picture)));
+    UNDO_OP undo;
+    session->performOp(&undo);
+    EXPECT_FALSE(errorPending());
+    EXPECT_EQ(pixelsOf(picture), before);
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 } // namespace
