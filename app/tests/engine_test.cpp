@@ -172,12 +172,12 @@ private:
     pid_t busPid = 0;
 };
 
-// Ctrl+N asks for the new picture in the New Image dialog; Return takes it,
-// Escape makes none.
+// Ctrl+N asks for the new picture in the New Image dialog; Return takes it;
+// Escape in the dialog File New opens makes none.
 TEST(Engine, EditorOpensAChildOnCtrlNAndFileExitEndsWithZero)
 {
     ENGINE_WORLD world(false);
-    auto run = world.run("--editor", "log:children;key:Ctrl+N;key:Return;log:children;key:Ctrl+N;key:Escape;"
+    auto run = world.run("--editor", "log:children;key:Ctrl+N;key:Return;log:children;menu:File/New;key:Escape;"
                                      "log:children;menu:File/Exit");
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.log.find("children 0\ndialog 20502 \"New Image\" -> 1\nchildren 1\n"

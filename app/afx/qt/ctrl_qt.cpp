@@ -1211,9 +1211,12 @@ BOOL CWnd::SubclassDlgItem(UINT nID, CWnd *pParent)
 
 CWnd *CWnd::GetNextDlgTabItem(CWnd *pCtl, BOOL bPrevious) const
 {
+    // A control counts as shown by its own state, so that a dialog not yet
+    // on the screen (at WM_INITDIALOG) finds its first tab stop.
     std::vector<CWnd *> stops;
     for (CWnd *child : GetChildren())
-        if ((child->m_style & WS_TABSTOP) && child->IsWindowVisible() && child->IsWindowEnabled())
+        if ((child->m_style & WS_TABSTOP) && child->m_peer != nullptr && m_peer != nullptr &&
+            child->m_peer->widget->isVisibleTo(m_peer->widget) && child->IsWindowEnabled())
             stops.push_back(child);
     if (stops.empty())
         return nullptr;

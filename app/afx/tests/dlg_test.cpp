@@ -152,6 +152,23 @@ TEST_F(AfxDialogFixture, AMainWindowGoneBeforeTheLoopRunsEndsOnlyThatLoop)
     EXPECT_EQ(app.Run(), 0) << "the program's loop ends at once";
 }
 
+// A dialog that leaves the focus to the dialog manager opens with its first
+// tab stop focused, so Return presses the default button straight away.
+TEST_F(AfxDialogFixture, TheFirstTabStopHasTheFocusAsTheDialogOpens)
+{
+    ValueDialog dlg;
+    QWidget *focused = nullptr;
+    dlg.steps = [&](ValueDialog &d) {
+        QWidget *modal = QApplication::activeModalWidget();
+        focused = modal != nullptr ? modal->focusWidget() : nullptr;
+        d.SetDlgItemText(IDC_VALUE, "42");
+        QTest::keyClick(afxKeyFocus(), Qt::Key_Return);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_value, 42);
+    EXPECT_NE(focused, nullptr);
+}
+
 TEST_F(AfxDialogFixture, TheHookEndsAModalDialogThroughItsButtons)
 {
     struct CASE {
