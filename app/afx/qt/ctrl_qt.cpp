@@ -1240,7 +1240,7 @@ BOOL CWnd::EnableWindow(BOOL bEnable)
 
 BOOL CWnd::IsWindowEnabled() const { return m_peer != nullptr && m_peer->widget->isEnabled(); }
 
-CWnd *CWnd::GetFocus() { return windowAtOrAbove(QApplication::focusWidget()); }
+CWnd *CWnd::GetFocus() { return windowAtOrAbove(afxKeyFocus()); }
 
 void CWnd::ClientToScreen(CPoint *point) const
 {

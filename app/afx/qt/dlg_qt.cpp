@@ -52,7 +52,10 @@ bool isPushButton(const CWnd *w)
 // edit that takes Enter, an open combo list.
 bool focusWantsKey(UINT key)
 {
-    QWidget *focus = QApplication::focusWidget();
+    // The focus within the modal window: the window system may not have
+    // moved it there yet, and a control of the window below (a picture
+    // view asking for every key) must not keep the dialog's keys.
+    QWidget *focus = afxKeyFocus();
     if (focus == nullptr)
         return false;
     // A control that asks for every key (WM_GETDLGCODE) keeps Return and

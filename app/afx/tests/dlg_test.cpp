@@ -169,6 +169,41 @@ TEST_F(AfxDialogFixture, TheFirstTabStopHasTheFocusAsTheDialogOpens)
     EXPECT_NE(focused, nullptr);
 }
 
+// A window below that asks for every key (a picture view) may still hold
+// the focus when a dialog opens over it, until the window system moves the
+// focus: the dialog's Return and Escape stay the dialog's.
+class GreedyWnd : public CWnd {
+public:
+    LRESULT OnGetDlgCode(WPARAM, LPARAM) { return DLGC_WANTALLKEYS; }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(GreedyWnd, CWnd)
+    ON_MESSAGE(WM_GETDLGCODE, OnGetDlgCode)
+END_MESSAGE_MAP()
+
+TEST_F(AfxDialogFixture, AWindowBelowThatAsksForEveryKeyLeavesTheDialogItsKeys)
+{
+    GreedyWnd below;
+    ASSERT_TRUE(below.Create(nullptr, CRect{0, 0, 60, 40}, 0));
+    below.ShowWindow(SW_SHOW);
+    QWidget *belowWidget = below.Peer()->widget;
+    belowWidget->setFocusPolicy(Qt::StrongFocus);
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        ValueDialog dlg;
+        bool focusStayedBelow = false;
+        dlg.steps = [&](ValueDialog &d) {
+            QApplication::setActiveWindow(belowWidget);
+            belowWidget->setFocus();
+            focusStayedBelow = QApplication::focusWidget() == belowWidget;
+            QTest::keyClick(afxKeyFocus(), key);
+            QTimer::singleShot(300, d.Peer()->widget, [&d]() { d.EndDialog(99); });  // the key went nowhere
+        };
+        EXPECT_EQ(dlg.DoModal(), key == Qt::Key_Escape ? IDCANCEL : IDOK) << key;
+        EXPECT_TRUE(focusStayedBelow) << "the case this test is about";
+    }
+    below.DestroyWindow();
+}
+
 TEST_F(AfxDialogFixture, TheHookEndsAModalDialogThroughItsButtons)
 {
     struct CASE {
