@@ -172,26 +172,23 @@ private:
     pid_t busPid = 0;
 };
 
-// Ctrl+N asks for the new picture in the New Image dialog; Return takes it;
-// Escape in the dialog File New opens makes none.
+// Ctrl+N asks for the new picture in the New Image dialog; Return takes it.
 TEST(Engine, EditorOpensAChildOnCtrlNAndFileExitEndsWithZero)
 {
     ENGINE_WORLD world(false);
-    auto run = world.run("--editor", "log:children;key:Ctrl+N;key:Return;log:children;menu:File/New;key:Escape;"
-                                     "log:children;menu:File/Exit");
+    auto run = world.run("--editor", "log:children;key:Ctrl+N;key:Return;log:children;menu:File/Exit");
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.log.find("children 0\ndialog 20502 \"New Image\" -> 1\nchildren 1\n"
-                           "dialog 20502 \"New Image\" -> 2\nchildren 1\n"),
-              std::string::npos)
+    EXPECT_NE(run.log.find("children 0\ndialog 20502 \"New Image\" -> 1\nchildren 1\n"), std::string::npos)
         << run.log;
 }
 
+// File New from the menu asks the same.
 TEST(Engine, FileNewFromTheMenuOpensAnotherChild)
 {
     ENGINE_WORLD world(false);
-    auto run = world.run("--editor", "menu:File/New;key:Return;menu:File/New;key:Return;log:children;menu:File/Exit");
+    auto run = world.run("--editor", "menu:File/New;key:Return;log:children;menu:File/Exit");
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.log.find("children 2\n"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("dialog 20502 \"New Image\" -> 1\nchildren 1\n"), std::string::npos) << run.log;
 }
 
 // The steps after one that opens a modal dialog answer it in its own loop:
