@@ -241,11 +241,13 @@ TEST_F(AfxHookFixture, PrintingWritesOnePdfPageForEachPageEnded)
 // own dialog ends; the printer's page follows the device mode.
 TEST_F(AfxHookFixture, PrintTemplateShowsAfterThePrinterAndThePageFollowsTheDeviceMode)
 {
+    // The PDF a printer would write; choosing it makes no file.
+    const std::string pdf = ::testing::TempDir() + "lw-print-choice.pdf";
     const struct {
         const char *printer;
         const char *answer;  // the template dialog's, null: not shown
         INT_PTR result;
-    } cases[] = {{"cancel", nullptr, IDCANCEL}, {"/tmp/x.pdf", "ok", IDOK}, {"/tmp/x.pdf", "cancel", IDCANCEL}};
+    } cases[] = {{"cancel", nullptr, IDCANCEL}, {pdf.c_str(), "ok", IDOK}, {pdf.c_str(), "cancel", IDCANCEL}};
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.printer) + (c.answer != nullptr ? c.answer : ""));
         AfxScriptReset();
@@ -259,6 +261,7 @@ TEST_F(AfxHookFixture, PrintTemplateShowsAfterThePrinterAndThePageFollowsTheDevi
         std::string unused;
         EXPECT_FALSE(AfxScriptTakeAnswer("dialog", &unused));
     }
+    EXPECT_FALSE(std::filesystem::exists(pdf));
     CPrintDialog printer(FALSE);
     printer.m_dm.dmPrintQuality = 100;
     printer.m_dm.dmYResolution = 200;
