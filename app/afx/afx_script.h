@@ -50,6 +50,11 @@ void AfxScriptAnswer(const char *kind, const char *answer);
 bool AfxScriptTakeAnswer(const char *kind, std::string *answer);
 // Logs one question and its answer.
 void AfxScriptLog(const std::string &line);
+
+// A modal loop starts or ends: the scripted steps waiting behind the step
+// that opened it run in it (see the type-ahead rule in script_qt.cpp).
+void AfxScriptModalLoopEntered();
+void AfxScriptModalLoopLeft();
 // The lines logged since the start (or the last reset).
 const std::vector<std::string> &AfxScriptAsked();
 // Forgets the queued answers and the logged lines.

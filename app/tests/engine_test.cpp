@@ -191,6 +191,18 @@ TEST(Engine, FileNewFromTheMenuOpensAnotherChild)
     EXPECT_NE(run.log.find("dialog 20502 \"New Image\" -> 1\nchildren 1\n"), std::string::npos) << run.log;
 }
 
+// The picture's own dialogs take Return as OK from their first focused
+// control (Canvas Size opens with its unit list focused).
+TEST(Engine, ThePicturesSizeDialogsTakeReturnAsOk)
+{
+    ENGINE_WORLD world(false);
+    auto run = world.run("--editor", "key:Ctrl+N;key:Return;menu:Image/Canvas...;key:Return;"
+                                     "key:Ctrl+I;key:Return;log:children;menu:File/Exit");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.log.find("dialog 6130 \"Canvas Size\" -> 1\n"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("-> 1\nchildren 1\n"), std::string::npos) << run.log;
+}
+
 // The steps after one that opens a modal dialog answer it in its own loop:
 // the About box, and File Open's dialog with its preview when the script
 // asks for that window.

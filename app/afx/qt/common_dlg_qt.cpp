@@ -109,7 +109,9 @@ int showQtBox(const std::string &text, const std::string &caption, UINT nType)
         box.addButton(qtButton(id));
     std::size_t def = (nType & MB_DEFMASK) >> 8;
     box.setDefaultButton(qtButton(buttons[std::min(def, buttons.size() - 1)]));
+    AfxScriptModalLoopEntered();
     box.exec();
+    AfxScriptModalLoopLeft();
     QAbstractButton *clicked = box.clickedButton();
     for (int id : buttons)
         if (clicked != nullptr && box.button(qtButton(id)) == clicked)

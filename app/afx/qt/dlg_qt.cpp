@@ -223,8 +223,10 @@ void runModalLoop(QWidget *widget, const std::string &asked, void **loopSlot, co
     }
     QEventLoop loop;
     *loopSlot = &loop;
+    AfxScriptModalLoopEntered();
     if (!ended())
         loop.exec();
+    AfxScriptModalLoopLeft();
     *loopSlot = nullptr;
 }
 

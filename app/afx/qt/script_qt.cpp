@@ -3,6 +3,7 @@
 #include "app/afx/qt/peer.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPointer>
@@ -12,6 +13,7 @@
 #include <deque>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -134,16 +136,40 @@ void logLine(const QString &what)
     }
 }
 
-void runSteps(std::shared_ptr<QStringList> steps)
+// Type-ahead as a person's keys would have it: a step waits while the
+// step before it is still running in a pump of its own (a command making
+// its picture window before its dialog shows) and runs once that step
+// has returned or while it waits in a modal loop it opened.  Each running
+// step remembers how deep in modal loops it began.
+std::vector<unsigned> runningSteps;
+unsigned modalDepth = 0;
+
+bool stepMustWait(const QElapsedTimer &waiting)
+{
+    // A step that pumps for long without a dialog (a progress loop the
+    // script means to cancel) is not waited for for ever.
+    return !runningSteps.empty() && runningSteps.back() >= modalDepth && waiting.elapsed() < 10000;
+}
+
+void runSteps(std::shared_ptr<QStringList> steps, std::shared_ptr<QElapsedTimer> waiting = nullptr)
 {
     if (steps->isEmpty())
         return;
+    if (waiting == nullptr) {
+        waiting = std::make_shared<QElapsedTimer>();
+        waiting->start();
+    }
+    if (stepMustWait(*waiting)) {
+        QTimer::singleShot(5, qApp, [steps, waiting]() { runSteps(steps, waiting); });
+        return;
+    }
     QString step = steps->takeFirst();
     QString kind = step.section(':', 0, 0), argument = step.section(':', 1);
     // The next step is queued first: a step that opens a modal dialog
     // returns only when the dialog ends, and the steps that answer it run
     // in the dialog's own loop.
     QTimer::singleShot(0, qApp, [steps]() { runSteps(steps); });
+    runningSteps.push_back(modalDepth);
     if (kind == "key")
         pressKey(argument);
     else if (kind == "type")
@@ -152,6 +178,7 @@ void runSteps(std::shared_ptr<QStringList> steps)
         triggerMenu(argument);
     else if (kind == "log")
         logLine(argument);
+    runningSteps.pop_back();
 }
 
 } // namespace
@@ -164,6 +191,10 @@ void AfxStartScriptedInput()
     auto steps = std::make_shared<QStringList>(QString::fromUtf8(script).split(';', Qt::SkipEmptyParts));
     QTimer::singleShot(0, qApp, [steps]() { runSteps(steps); });
 }
+
+void AfxScriptModalLoopEntered() { ++modalDepth; }
+
+void AfxScriptModalLoopLeft() { --modalDepth; }
 
 bool AfxScriptActive() { return scriptState().enabled; }
 

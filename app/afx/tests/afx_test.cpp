@@ -1,5 +1,6 @@
 #include "app/afx/afx_dc.h"
 #include "app/afx/afx_mouse.h"
+#include "app/afx/afx_pump.h"
 #include "app/afx/afx_screen.h"
 #include "app/afx/afx_scroll_view.h"
 #include "app/afx/afx_wnd.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
@@ -544,6 +546,46 @@ TEST(AfxWnd, TimersArriveByTheirIdsUntilKilledAndCaptureIsOneWindows)
     CWnd::ReleaseCapture();
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
     EXPECT_GT(CWnd::GetDoubleClickTime(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// Records the input it is given, in order.
+class INPUT_LOG_WIDGET : public QWidget {
+public:
+    std::vector<std::string> seen;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override { seen.push_back("key " + std::to_string(e->key())); }
+    void mousePressEvent(QMouseEvent *) override { seen.push_back("press"); }
+    void mouseMoveEvent(QMouseEvent *) override { seen.push_back("move"); }
+};
+
+// Keys and clicks given to another window while one window is pumped wait
+// for the pump's end instead of being lost; stale moves go.
+TEST(AfxPump, InputForOtherWindowsWaitsUntilThePumpReturns)
+{
+    CWnd busy;
+    ASSERT_TRUE(busy.Create(nullptr, CRect{0, 0, 50, 50}, 0));
+    INPUT_LOG_WIDGET other;
+    other.setMouseTracking(true);
+    other.resize(50, 50);
+    std::vector<std::string> seenDuringPump;
+    QTimer::singleShot(0, [&]() {
+        QTest::keyClick(&other, Qt::Key_A);
+        QTest::mouseMove(&other, QPoint{5, 5});
+        QTest::mousePress(&other, Qt::LeftButton, Qt::NoModifier, QPoint{6, 6});
+        QTest::keyClick(&other, Qt::Key_B);
+        seenDuringPump = other.seen;
+    });
+    AfxPumpWindowMessages(&busy);
+    EXPECT_TRUE(seenDuringPump.empty());
+    EXPECT_TRUE(other.seen.empty());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(other.seen, (std::vector<std::string>{"key " + std::to_string(Qt::Key_A), "press",
+                                                    "key " + std::to_string(Qt::Key_B)}));
 }
 
 } // namespace
