@@ -489,6 +489,12 @@ void SESSION::makePictureCurrent(STORE_PICTURE *picture)
     setCurrentPicture(dynamic_cast<PICTURE *>(picture));
 }
 
+void SESSION::openEditorWindowOn(STORE_PICTURE *picture)
+{
+    if (auto *made = dynamic_cast<PICTURE *>(picture); made != nullptr)
+        openNewBred(made);
+}
+
 void SESSION::releaseTmpStore(PIX_STORE **store)
 {
     SCRATCH_MANAGER::releaseTmpStore(scratchManager, store);

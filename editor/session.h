@@ -388,6 +388,7 @@ public:
     // The picture folders make the pictures they create current through
     // this: a store picture that is no PICTURE makes none current.
     void makePictureCurrent(STORE_PICTURE *picture) override;
+    void openEditorWindowOn(STORE_PICTURE *picture) override;
 
     OP_RASTER_MGR *viewScratchNames() const override;
     int32_t viewUndoLevelCount() const override { return undoLevelCount; }

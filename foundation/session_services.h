@@ -66,6 +66,9 @@ public:
     virtual void viewCurrentPicture(STORE_PICTURE **picture_ptr_ptr) const = 0;
     // Makes the picture (or none) the one being edited.
     virtual void makePictureCurrent(STORE_PICTURE *) {}
+    // Opens an editor window on a picture a conversion has just made (the
+    // window holds the acquisition the making left); errors stay pending.
+    virtual void openEditorWindowOn(STORE_PICTURE *) {}
 
     // The library caches and the picture cache, owned by the session.
     virtual void viewBrushLibCache(BRUSH_LIB_CACHE **out) = 0;

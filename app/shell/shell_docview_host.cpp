@@ -1,6 +1,7 @@
 #include "app/shell/shell_docview_host.h"
 
 #include "app/panels/size/file_new_dlg.h"
+#include "app/shell/tessaly_app.h"
 
 BOOL SHELL_DOCVIEW_HOST::AskNewPicture(NEW_PICTURE_SETTINGS *settings)
 {
@@ -18,4 +19,10 @@ BOOL SHELL_DOCVIEW_HOST::AskNewPicture(NEW_PICTURE_SETTINGS *settings)
     settings->green = dialog.m_green;
     settings->blue = dialog.m_blue;
     return TRUE;
+}
+
+BOOL SHELL_DOCVIEW_HOST::IsOpeningSessionPicture()
+{
+    auto *app = dynamic_cast<CTessalyApp *>(AfxGetApp());
+    return app != nullptr && app->m_creatingDocument != 0 ? TRUE : FALSE;
 }

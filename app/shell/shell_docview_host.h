@@ -10,4 +10,6 @@ public:
     // Runs the New Image dialog over the main window; its background,
     // size, pixel type, resolution and import flag come back.
     BOOL AskNewPicture(NEW_PICTURE_SETTINGS *settings) override;
+    // While the application opens a window on a picture the session made.
+    BOOL IsOpeningSessionPicture() override;
 };

@@ -521,14 +521,22 @@ CDocument *CTessalyApp::OpenDocumentFile(const char *path)
 
 CDocument *CTessalyApp::OpenPictureWindow(PICTURE *picture)
 {
+    const TY_PATH *path = picture != nullptr ? picture->viewFilePath() : nullptr;
+    return path != nullptr ? OpenPictureFileWindow(path->viewString()) : nullptr;
+}
+
+// A window on a picture the session holds (one a conversion made): the
+// native document opens the picture's own file, which the picture cache
+// answers with the picture itself, and takes it over.
+CDocument *CTessalyApp::OpenPictureFileWindow(const char *path)
+{
     CMultiDocTemplate *native = nullptr;
     FindTemplateByName(&native, 5100);
-    if (native == nullptr || picture == nullptr)
+    if (native == nullptr || path == nullptr || *path == '\0')
         return nullptr;
     m_creatingDocument = 1;
-    CDocument *doc = native->OpenDocumentFile(nullptr, TRUE);
+    CDocument *doc = native->OpenDocumentFile(path, TRUE);
     if (auto *tsy = dynamic_cast<CTsyDoc *>(doc); tsy != nullptr) {
-        tsy->attachPicture(picture);
         tsy->AttachOpenedPicture();
         tsy->UpdateTitle(tsy->GetTitle().c_str());
         if (CMainFrame *frame = MainFrame(); frame != nullptr)
@@ -664,7 +672,7 @@ BOOL CTessalyApp::ShowPendingError()
 
 SESSION_DOCUMENT *CTessalyApp::openDocumentWindow(const char *path)
 {
-    return dynamic_cast<CTessalyDoc *>(OpenDocumentFile(path));
+    return dynamic_cast<CTessalyDoc *>(OpenPictureFileWindow(path));
 }
 
 bool CTessalyApp::hasMainWindow() { return m_pMainWnd != nullptr && m_pMainWnd->IsWindow(); }

@@ -132,6 +132,7 @@ public:
     void FindTemplateByName(CMultiDocTemplate **out, int32_t stringId);
     CDocTemplate *TemplateForPath(const char *path);
     CDocument *OpenPictureWindow(PICTURE *picture);
+    CDocument *OpenPictureFileWindow(const char *path);
     void OpenAndPlaceDocument(const char *path, BOOL checkOverlay);
     void NewImportImageDocument();
     void UpdateAllDocuments(int32_t value);

@@ -200,7 +200,8 @@ TEST(Engine, ThePicturesSizeDialogsTakeReturnAsOk)
                                      "key:Ctrl+I;key:Return;log:children;menu:File/Exit");
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.log.find("dialog 6130 \"Canvas Size\" -> 1\n"), std::string::npos) << run.log;
-    EXPECT_NE(run.log.find("-> 1\nchildren 1\n"), std::string::npos) << run.log;
+    // Canvas Size shows the new canvas in a window of its own.
+    EXPECT_NE(run.log.find("dialog 6160 \"Document Information\" -> 1\nchildren 2\n"), std::string::npos) << run.log;
 }
 
 // The steps after one that opens a modal dialog answer it in its own loop:

@@ -60,11 +60,13 @@ void carryOfflineOps(PICTURE *made, const OFFLINE_CARRY &carry)
 
 void dropDerivedPicture(PICTURE_CACHE *cache, const TY_PATH *path, PICTURE *made, Boolean created, Boolean is_new);
 
-// The new picture for the path, made from the store and made current.  On
+// The new picture for the path, made from the store, made current and,
+// unless `open_window` is off, shown in an editor window of its own.  On
 // failure a picture the cache made for the call leaves the cache again (its
 // file with it) and the session's current picture is `on_failure`.
 void makeDerivedPicture(TY_PATH *path, PIX_STORE *store, STORE_PICTURE *on_failure, const char *where,
-                        const OFFLINE_CARRY &carry, Otype pix_type = 0, Boolean *was_new = nullptr)
+                        const OFFLINE_CARRY &carry, Otype pix_type = 0, Boolean *was_new = nullptr,
+                        bool open_window = true)
 {
     CALL_GUARD guard;
     SESSION_SERVICES *session = SESSION_SERVICES::current();
@@ -98,6 +100,10 @@ void makeDerivedPicture(TY_PATH *path, PIX_STORE *store, STORE_PICTURE *on_failu
         carryOfflineOps(made, carry);
     if (!errorPending()) {
         session->makePictureCurrent(made);
+        // A window that failed half-way may already show the picture: it
+        // stays, with the error pending.
+        if (!errorPending() && open_window)
+            session->openEditorWindowOn(made);
         return;
     }
     NESTED_LEVEL cleanup;
@@ -421,7 +427,7 @@ void PICTURE::convertColorMode(TY_PATH *path, Otype pix_type)
     exportOpListFile(&list_path);
     progress.report(0.6f);
     if (!errorPending())
-        makeDerivedPicture(path, base, remembered, where, OFFLINE_CARRY{nullptr, FALSE}, pix_type, &made_new);
+        makeDerivedPicture(path, base, remembered, where, OFFLINE_CARRY{nullptr, FALSE}, pix_type, &made_new, false);
     PICTURE *made = nullptr;
     if (!errorPending())
         made = dynamic_cast<PICTURE *>(currentPicture());
@@ -434,12 +440,19 @@ void PICTURE::convertColorMode(TY_PATH *path, Otype pix_type)
         progress.report(0.9f);
         if (!errorPending())
             made->commit();
+        // The window comes once the operations are in.
+        bool shown = false;
+        if (!errorPending())
+            if (SESSION_SERVICES *session = SESSION_SERVICES::current()) {
+                session->openEditorWindowOn(made);
+                shown = true;
+            }
         if (!errorPending()) {
             made->is_created = TRUE;
             made->softCommit();
         }
         progress.report(1.0f);
-        if (errorPending()) {
+        if (errorPending() && !shown) {
             NESTED_LEVEL cleanup;
             if (SESSION_SERVICES *session = SESSION_SERVICES::current())
                 session->makePictureCurrent(remembered);

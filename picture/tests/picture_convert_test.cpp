@@ -49,7 +49,16 @@ public:
         }
         current = picture;
     }
+    void openEditorWindowOn(STORE_PICTURE *picture) override
+    {
+        shown.push_back(picture);
+        if (onShow)
+            onShow(picture);
+    }
     STORE_PICTURE *current = nullptr;
+    // The pictures editor windows were opened on, in order.
+    std::vector<STORE_PICTURE *> shown;
+    std::function<void(STORE_PICTURE *)> onShow;
     // Making another picture current fails (as a session that cannot show
     // it would).
     bool refuseOthers = false;
@@ -537,6 +546,8 @@ const CONVERSION kConversions[] = {
      }},
 };
 
+int32_t convertedLensCount(PICTURE *picture);
+
 int32_t opLayerCount(OP_LAYER_LIST *list)
 {
     return list != nullptr ? list->viewCount() : -1;
@@ -665,8 +676,42 @@ TEST_F(PictureConvert, ConversionsRefuseATargetThatIsOpen)
             EXPECT_TRUE(cached->isAcquired());
             EXPECT_EQ(session->current, static_cast<STORE_PICTURE *>(src));
             EXPECT_EQ(session->viewScratchManager()->viewTmpStoreCount(), 0u);
+            EXPECT_TRUE(session->shown.empty()) << "no window on a refused conversion";
         }
     }
+}
+
+// Each conversion shows the picture it made in an editor window of its own,
+// once; the colour mode's window comes once the lenses are laid on again.
+TEST_F(PictureConvert, EachConversionShowsItsPictureInAWindowOfItsOwn)
+{
+    REGION *region = new REGION(new RECTANGLE(LONG_POINT(2, 3), LONG_POINT(12, 9), RECTANGLE::newArgs()),
+                                REGION::newArgs());
+    LENS *lens = nullptr;
+    src->addLens(region, &lens);
+    src->commit();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    int i = 0;
+    for (const CONVERSION &c : kConversions) {
+        SCOPED_TRACE(c.name);
+        const std::string file = "shown" + std::to_string(i++) + ".tsy";
+        session->current = src;
+        session->shown.clear();
+        c.run(directory.get(), src, file.c_str());
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(session->shown, (std::vector<STORE_PICTURE *>{cachedAt(file.c_str())}));
+    }
+    session->current = src;
+    session->shown.clear();
+    int32_t lensesWhenShown = -1;
+    session->onShow = [&](STORE_PICTURE *picture) {
+        lensesWhenShown = convertedLensCount(dynamic_cast<PICTURE *>(picture));
+    };
+    TY_PATH grey = pathOf("shown-grey.tsy");
+    src->convertColorMode(&grey, OTYPE_GRAYA);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(session->shown, (std::vector<STORE_PICTURE *>{cachedAt("shown-grey.tsy")}));
+    EXPECT_EQ(lensesWhenShown, 1);
 }
 
 } // namespace

@@ -178,9 +178,10 @@ BOOL CDialog::CreateFromTemplate(CWnd *pParentWnd)
     m_nModalResult = -1;
     QPointer<QWidget> alive(widget);
     if (SendMessage(WM_INITDIALOG) != 0 && !m_bEnded && alive) {
-        // The first tab stop takes the focus.
+        // The first tab stop takes the focus (an edit with its text
+        // selected, so that typing replaces it).
         if (CWnd *first = GetNextDlgTabItem(nullptr); first != nullptr)
-            first->SetFocus();
+            GotoDlgCtrl(first);
     }
     return alive != nullptr;
 }

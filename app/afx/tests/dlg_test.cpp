@@ -154,18 +154,24 @@ TEST_F(AfxDialogFixture, AMainWindowGoneBeforeTheLoopRunsEndsOnlyThatLoop)
 
 // A dialog that leaves the focus to the dialog manager opens with its first
 // tab stop focused, so Return presses the default button straight away.
+// An edit that takes it has its text selected, so typing replaces it.
 TEST_F(AfxDialogFixture, TheFirstTabStopHasTheFocusAsTheDialogOpens)
 {
     ValueDialog dlg;
     QWidget *focused = nullptr;
+    std::string typed;
     dlg.steps = [&](ValueDialog &d) {
         QWidget *modal = QApplication::activeModalWidget();
         focused = modal != nullptr ? modal->focusWidget() : nullptr;
-        d.SetDlgItemText(IDC_VALUE, "42");
+        QTest::keyClicks(afxKeyFocus(), "42");
+        typed = d.GetDlgItemText(IDC_VALUE);
+        if (typed != "42")
+            d.SetDlgItemText(IDC_VALUE, "42");
         QTest::keyClick(afxKeyFocus(), Qt::Key_Return);
     };
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.m_value, 42);
+    EXPECT_EQ(typed, "42");
     EXPECT_NE(focused, nullptr);
 }
 

@@ -2,6 +2,7 @@
 // command opens its dialog over the current picture, and the dialogs'
 // OK changes the session's current picture.
 #include "app/docview/progress_front.h"
+#include "app/docview/tessaly_view.h"
 #include "app/panels/size/canvas_size_dialog.h"
 #include "app/panels/size/file_new_dlg.h"
 #include "app/panels/size/resize_image_dialog.h"
@@ -12,6 +13,7 @@
 #include "pixels/pix_store.h"
 
 #include <string>
+#include <vector>
 
 using namespace panels_test;
 
@@ -121,9 +123,22 @@ TEST_F(SizeCommands, OkRebuildsTheCurrentPicture)
             click(&d, IDOK);
         };
         whenShown<CImageSizeDialog>(steps);
+        const std::size_t windowsBefore = frame()->MDIChildren().size();
+        const std::vector<std::string> recentBefore = app->RecentFiles();
         command(c.id);
         EXPECT_FALSE(errorPending());
         EXPECT_EQ(currentSize(), c.expected);
+        // The rebuilt picture shows in a window of its own, which is active.
+        EXPECT_EQ(frame()->MDIChildren().size(), windowsBefore + 1);
+        CFrameWnd *active = frame()->GetActiveFrame();
+        auto *view = active != nullptr ? dynamic_cast<CTessalyView *>(active->GetActiveView()) : nullptr;
+        ASSERT_NE(view, nullptr);
+        PICTURE *current = nullptr;
+        SESSION::current()->viewCurrentPicture(&current);
+        EXPECT_EQ(view->GetPicture(), current);
+        // A scratch picture is no file of the user's: File's recent list
+        // does not name it.
+        EXPECT_EQ(app->RecentFiles(), recentBefore);
         AfxScriptReset();
     }
 }
