@@ -6,6 +6,7 @@
 #include "app/effect_dialogs/geometric_dialogs.h"
 #include "app/effect_dialogs/parameter_dialogs.h"
 #include "app/effect_dialogs/radius_mode_dialogs.h"
+#include "app/effect_dialogs/shear_perspective_dialogs.h"
 #include "effects/add_noise_effect.h"
 #include "effects/average.h"
 #include "effects/blur_sharpen_ops.h"
@@ -19,6 +20,7 @@
 #include "effects/gaussian_blur.h"
 #include "effects/motion_blur.h"
 #include "effects/negative_effect.h"
+#include "effects/perspective_effect.h"
 #include "effects/radial_distortions.h"
 #include "effects/rank_effects.h"
 #include "effects/reduce_effect.h"
@@ -113,6 +115,8 @@ const DIALOG_MAKER dialogMakers[] = {
     makeDialogOf<CRippleDialog, RIPPLE_OP>,
     makeDialogOf<CMagnifyDialog, MAGNIFY_OP>,
     makeDialogOf<CTwirlDialog, TWIRL_OP>,
+    makeDialogOf<CShearDialog, SHEAR_EFFECT_OP>,
+    makeDialogOf<CPerspectiveDialog, PERSPECTIVE_EFFECT_OP>,
     makeEraseDialog,
 };
 
