@@ -7,6 +7,7 @@
 #include "app/effect_dialogs/parameter_dialogs.h"
 #include "app/effect_dialogs/radius_mode_dialogs.h"
 #include "app/effect_dialogs/shear_perspective_dialogs.h"
+#include "app/effect_dialogs/tone_cast_dialog.h"
 #include "effects/add_noise_effect.h"
 #include "effects/average.h"
 #include "effects/blur_sharpen_ops.h"
@@ -27,6 +28,7 @@
 #include "effects/ripple_effect.h"
 #include "effects/special_transform.h"
 #include "effects/stylise_crystallise.h"
+#include "effects/tone_cast_op.h"
 #include "effects/stylise_diffuse.h"
 #include "effects/stylise_mosaic.h"
 #include "effects/stylise_photo_grain.h"
@@ -117,6 +119,7 @@ const DIALOG_MAKER dialogMakers[] = {
     makeDialogOf<CTwirlDialog, TWIRL_OP>,
     makeDialogOf<CShearDialog, SHEAR_EFFECT_OP>,
     makeDialogOf<CPerspectiveDialog, PERSPECTIVE_EFFECT_OP>,
+    makeDialogOf<CToneCastDialog, TONE_CAST_OP>,
     makeEraseDialog,
 };
 
