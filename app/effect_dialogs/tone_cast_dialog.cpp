@@ -57,6 +57,18 @@ int areaPixel(float value)
     return int(std::clamp(value, -1.0e6f, 1.0e6f));
 }
 
+// The pixels a one-pixel line from (column, bottom) to (column, top)
+// covers, its end left out, filled at once: the fill under a curve is
+// tens of thousands of pixels, too many to draw one by one on every
+// move of a drag.
+void fillColumn(CDC *pDC, int column, int bottom, int top, COLORREF color)
+{
+    if (top < bottom)
+        pDC->FillSolidRect({column, top + 1, column + 1, bottom + 1}, color);
+    else if (top > bottom)
+        pDC->FillSolidRect({column, bottom, column + 1, top}, color);
+}
+
 ToneCastChannelSpec identityLine()
 {
     ToneCastChannelSpec spec;
@@ -246,8 +258,7 @@ void CToneCurveControl::PaintCurve(CDC *pDC)
     if (m_rendered.count <= 0)
         return;
     const int bottom = areaPixel(m_height);
-    CPen fill(PS_SOLID, 1, channelColors[std::clamp(m_record.currentChannel, 0, 3)]);
-    CPen *before = pDC->SelectObject(&fill);
+    const COLORREF fill = channelColors[std::clamp(m_record.currentChannel, 0, 3)];
     // Columns up to the curve: those a step skips follow the straight
     // line between the two rendered points.
     int previousX = 0, previousY = bottom;
@@ -257,15 +268,12 @@ void CToneCurveControl::PaintCurve(CDC *pDC)
         if (px >= previousX + 2)
             for (int column = previousX + 1; column < px; ++column) {
                 const float t = float(column - previousX) / float(px - previousX);
-                pDC->MoveTo(column, bottom);
-                pDC->LineTo(column, areaPixel(float(previousY) + t * float(py - previousY)));
+                fillColumn(pDC, column, bottom, areaPixel(float(previousY) + t * float(py - previousY)), fill);
             }
-        pDC->MoveTo(px, bottom);
-        pDC->LineTo(px, py);
+        fillColumn(pDC, px, bottom, py, fill);
         previousX = px;
         previousY = py;
     }
-    pDC->SelectObject(before);
     for (uint32_t i = 0; i < m_spec->numPts; ++i) {
         const int cx = areaPixel(m_spec->x[i] * m_width), cy = areaPixel(m_height - m_spec->y[i] * m_height);
         picture_drawing::drawEllipse(pDC, {cx - pointHalf, cy - pointHalf, cx + pointHalf, cy + pointHalf},
