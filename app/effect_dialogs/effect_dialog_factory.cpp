@@ -8,6 +8,7 @@
 #include "app/effect_dialogs/radius_mode_dialogs.h"
 #include "app/effect_dialogs/shear_perspective_dialogs.h"
 #include "app/effect_dialogs/tone_cast_dialog.h"
+#include "app/effect_dialogs/wave_dialogs.h"
 #include "effects/add_noise_effect.h"
 #include "effects/average.h"
 #include "effects/blur_sharpen_ops.h"
@@ -36,6 +37,8 @@
 #include "effects/trace_contours.h"
 #include "effects/twirl_effect.h"
 #include "effects/video_color_effect.h"
+#include "effects/wave_c_effect.h"
+#include "effects/wave_effect.h"
 #include "paint/erase_op.h"
 
 namespace {
@@ -120,6 +123,8 @@ const DIALOG_MAKER dialogMakers[] = {
     makeDialogOf<CShearDialog, SHEAR_EFFECT_OP>,
     makeDialogOf<CPerspectiveDialog, PERSPECTIVE_EFFECT_OP>,
     makeDialogOf<CToneCastDialog, TONE_CAST_OP>,
+    makeDialogOf<CWaveDialog, WAVE_OP>,
+    makeDialogOf<CCWaveDialog, WAVE_C_OP>,
     makeEraseDialog,
 };
 
