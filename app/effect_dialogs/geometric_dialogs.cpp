@@ -1,5 +1,7 @@
 #include "app/effect_dialogs/geometric_dialogs.h"
 
+#include "app/docview/docview_host.h"
+
 #include "editor/session.h"
 #include "effects/special_transform.h"
 #include "foundation/bbox.h"
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <tuple>
 
 IMPLEMENT_DYNAMIC(CTransformEffectDialog, CEffectDialogBase)
@@ -48,6 +51,8 @@ BEGIN_MESSAGE_MAP(CShiftDialog, CEffectDialogBase)
     ON_EN_CHANGE(IDC_SHIFT_Y, OnChangeShiftY)
     ON_NOTIFY(UDN_DELTAPOS, IDC_SHIFT_X_SPIN, OnShiftXSpin)
     ON_NOTIFY(UDN_DELTAPOS, IDC_SHIFT_Y_SPIN, OnShiftYSpin)
+    ON_BN_CLICKED(IDC_SHIFT_X_SLIDER, OnSliderReleased)
+    ON_BN_CLICKED(IDC_SHIFT_Y_SLIDER, OnSliderReleased)
 END_MESSAGE_MAP()
 
 namespace {
@@ -466,8 +471,7 @@ void CShiftDialog::OnChangeShiftX()
     if (!m_shiftReady)
         return;
     ReadFloatEdit(m_xEdit, -m_rangeX, m_rangeX, m_dx, &m_xSlider);
-    ParametersChanged();
-    MarkChanged(TRUE);
+    ShiftChanged(m_xSlider);
 }
 
 void CShiftDialog::OnChangeShiftY()
@@ -475,8 +479,44 @@ void CShiftDialog::OnChangeShiftY()
     if (!m_shiftReady)
         return;
     ReadFloatEdit(m_yEdit, -m_rangeY, m_rangeY, m_dy, &m_ySlider);
+    ShiftChanged(m_ySlider);
+}
+
+void CShiftDialog::ShiftChanged(CSliderBar &slider)
+{
     ParametersChanged();
+    m_refreshPending = slider.IsWindow() && slider.IsDragging();
+    if (!m_refreshPending)
+        MarkChanged(TRUE);
+}
+
+void CShiftDialog::OnSliderReleased()
+{
+    if (!m_refreshPending)
+        return;
+    m_refreshPending = FALSE;
     MarkChanged(TRUE);
+}
+
+void CShiftDialog::UpdatePreviews()
+{
+    SHIFT_EFFECT *effect = m_shiftOp->viewOwnEffect();
+    if (!m_preview.HasStore() || effect == nullptr) {
+        CEffectDialogBase::UpdatePreviews();
+        return;
+    }
+    EFFECT *copy = nullptr;
+    effect->duplicate(&copy);
+    std::unique_ptr<EFFECT> held(copy);
+    auto *scaled = dynamic_cast<SHIFT_EFFECT *>(copy);
+    if (errorPending() || scaled == nullptr) {
+        showPendingDocviewError();
+        return;
+    }
+    int32_t x = 0, y = 0;
+    effect->viewShift(&x, &y);
+    scaled->setShift(int32_t(float(x) * m_previewScale), int32_t(float(y) * m_previewScale));
+    m_preview.ShowEffect(scaled);
 }
 
 void CShiftDialog::OnShiftXSpin(NMHDR *header, LRESULT *result)

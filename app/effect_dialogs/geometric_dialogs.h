@@ -175,6 +175,8 @@ public:
     BOOL OnInitDialog() override;
     void OnOK() override;
     void ParametersChanged() override;
+    // The After preview shows the shift at the preview's own scale.
+    void UpdatePreviews() override;
     float GetShiftX() const { return m_dx; }
     float GetShiftY() const { return m_dy; }
     float GetRangeX() const { return m_rangeX; }
@@ -184,8 +186,13 @@ protected:
     void OnChangeShiftY();
     void OnShiftXSpin(NMHDR *header, LRESULT *result);
     void OnShiftYSpin(NMHDR *header, LRESULT *result);
+    // A value read from its edit; the previews wait while its slider is
+    // dragged and refresh once at the release.
+    void ShiftChanged(CSliderBar &slider);
+    void OnSliderReleased();
 
     SHIFT_EFFECT_OP *m_shiftOp;
+    BOOL m_refreshPending = FALSE;
     float m_dx = 0.0f;
     float m_dy = 0.0f;
     float m_rangeX = 1.0f;

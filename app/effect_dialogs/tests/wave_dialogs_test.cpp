@@ -104,6 +104,46 @@ void storeWave(WAVE_OP &op, std::initializer_list<float> horizontalY, int seamle
     op.setEffectParameters(params);
 }
 
+std::string hexOf(const unsigned char *bytes, int offset, int count)
+{
+    std::string hex;
+    char two[3];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(two, sizeof two, "%02x", bytes[offset + i]);
+        hex += two;
+    }
+    return hex;
+}
+
+// What the dialog writes lands in the wave's 304 bytes as laid out: two
+// profiles of 136 bytes, then symmetric, seamless, mode and the two
+// reference lines as 32-bit values.
+TEST_F(WaveDialogs, TheWaveRecordIsStoredInItsLayout)
+{
+    WAVE_OP op;
+    CWaveDialog dialog(&op, view, TRUE, nullptr);
+    whenShown<CWaveDialog>([&](CWaveDialog &d) {
+        retype(&d, waveEdit(true, 1), "57");
+        retype(&d, waveEdit(false, 6), "-114");
+        click(&d, IDC_WAVE_SMOOTH);
+        clickMark(&d, IDC_WAVE_SYMMETRIC);
+        panels_test::choose(&d, IDC_WAVE_MODE, 1);
+        click(&d, IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    const unsigned char *body = op.viewOwnEffect()->viewBody();
+    ASSERT_NE(body, nullptr);
+    // The first profile: straight, seven points, x = i / 6, y[1] = 0.25.
+    EXPECT_EQ(hexOf(body, 12, 8), "0000000007000000");
+    EXPECT_EQ(hexOf(body, 12 + 8, 8), "00000000abaa2a3e");
+    EXPECT_EQ(hexOf(body, 12 + 8 + 6 * 4, 4), "0000803f");
+    EXPECT_EQ(hexOf(body, 12 + 72, 8), "0000003f0000803e");
+    // The second: y[6] = 0.
+    EXPECT_EQ(hexOf(body, 148, 8), "0000000007000000");
+    EXPECT_EQ(hexOf(body, 148 + 72 + 6 * 4, 4), "00000000");
+    EXPECT_EQ(hexOf(body, 284, 20), "0100000000000000010000007200000072000000");
+}
+
 TEST_F(WaveDialogs, WaveShowsStoredProfilesAsValues)
 {
     WAVE_OP op;
