@@ -1,8 +1,10 @@
-// Shift over a real picture: its After preview shows the shift at the
-// preview's own scale, and a dragged slider refreshes the preview once,
-// at its release.
+// The transform dialogs over a real picture and its view: Shift's After
+// preview shows the shift at the preview's own scale, a dragged slider
+// refreshes the preview once at its release, and the centre handle icon
+// dragged onto the view moves the centre there.
 #include "app/docview/tests/doc_fixture.h"
 #include "app/afx/afx_script.h"
+#include "app/docview/tessaly_view.h"
 #include "app/effect_dialogs/geometric_dialogs.h"
 #include "app/panels/tests/modal_steps.h"
 #include "effects/library_start_up.h"
@@ -11,6 +13,7 @@
 #include "picture/picture/picture.h"
 #include "pixels/pix_store.h"
 
+#include <QMouseEvent>
 #include <QTest>
 
 #include <vector>
@@ -144,6 +147,78 @@ TEST_F(ShiftPreviewSession, ADraggedSliderRefreshesThePreviewAtItsRelease)
         QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider->width() * 7 / 8, y));
         process();
         EXPECT_EQ(dialog.renders, before + 1);
+        click(&d, IDCANCEL);
+    });
+    dialog.DoModal();
+}
+
+TEST(CenterDrag, ZoomLevelsGivePicturePixelsPerViewPixel)
+{
+    const std::pair<int32_t, float> cases[] = {{-3, 4.0f}, {-1, 2.0f}, {0, 1.0f}, {1, 0.5f}, {3, 0.25f}};
+    for (const auto &[level, factor] : cases)
+        EXPECT_FLOAT_EQ(zoomFactorOf(level), factor) << level;
+}
+
+// Pressed on the handle icon and dragged over the picture's view, the
+// centre follows the cursor in picture pixels; off the view it stays;
+// the release stores it in the operation.
+TEST_F(ShiftPreviewSession, TheCenterIconDraggedOntoTheViewMovesTheCenter)
+{
+    ASSERT_NE(openPicture(300, 200), nullptr);
+    auto *view = dynamic_cast<CTessalyView *>(pictureView());
+    ASSERT_NE(view, nullptr);
+    ROTATE_EFFECT_OP op;
+    CRotateDialog dialog(&op, view, FALSE, nullptr);
+    whenShown<CRotateDialog>([&](CRotateDialog &d) {
+        QWidget *icon = itemOf(&d, IDC_TRANSFORM_HANDLE_ICON);
+        ASSERT_NE(icon, nullptr);
+        ASSERT_GT(d.GetIconRect().Width(), 0);
+        // Where a view pixel lies for the icon's widget, which holds the
+        // mouse from the press on.
+        auto overView = [&](int x, int y) {
+            CPoint p{x, y};
+            view->ClientToScreen(&p);
+            return icon->mapFromGlobal(QPoint(p.x, p.y));
+        };
+        auto move = [&](QPoint at) {
+            QMouseEvent event(QEvent::MouseMove, at, icon->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(icon, &event);
+            process();
+        };
+        CDIBSection surface(1, 1);
+        CDC dc(surface);
+        view->OnPrepareDC(&dc);
+        const CPoint origin = dc.GetViewportOrg(), scroll = view->GetDeviceScrollPosition();
+        const float factor = zoomFactorOf(view->ZoomLevel());
+        QTest::mousePress(icon, Qt::LeftButton, Qt::NoModifier, QPoint(icon->width() / 2, icon->height() / 2));
+        process();
+        EXPECT_TRUE(d.IsDraggingCenter());
+        move(overView(origin.x + 40, origin.y + 25));
+        const float x = float(40 + scroll.x) * factor, y = float(25 + scroll.y) * factor;
+        EXPECT_FLOAT_EQ(d.GetCenterX(), x);
+        EXPECT_FLOAT_EQ(d.GetCenterY(), y);
+        char shown[32];
+        std::snprintf(shown, sizeof shown, "%.2f", double(x));
+        EXPECT_EQ(d.GetDlgItemText(IDC_TRANSFORM_CENTER_X), shown);
+        // Off the view the centre stays where it was.
+        move(QPoint(-icon->x() - 200, -icon->y() - 200));
+        EXPECT_FLOAT_EQ(d.GetCenterX(), x);
+        QTest::mouseRelease(icon, Qt::LeftButton, Qt::NoModifier, QPoint(0, 0));
+        process();
+        EXPECT_FALSE(d.IsDraggingCenter());
+        EXPECT_TRUE(d.IsModified());
+        FLOAT_POINT stored;
+        int16_t width = 0, height = 0;
+        PICTURE *picture = nullptr;
+        session->viewCurrentPicture(&picture);
+        picture->viewDimensions(&width, &height);
+        BBOX box;
+        box.right = width - 1;
+        box.bottom = height - 1;
+        op.viewOwnEffect()->viewCentreIn(coveringBox(box), &stored);
+        EXPECT_NEAR(stored.x, x, 1e-3);
+        EXPECT_NEAR(stored.y, y, 1e-3);
         click(&d, IDCANCEL);
     });
     dialog.DoModal();

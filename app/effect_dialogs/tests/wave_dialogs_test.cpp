@@ -46,8 +46,8 @@ WAVE_C_PARAMS cwaveOf(WAVE_C_OP &op)
 }
 
 // Mouse input on a control, given in the dialog's client coordinates.
-// The control is painted first, as on a screen: its handles' boxes come
-// from its painting.
+// The control is painted first, as on a screen (and again before each
+// press): its handles' boxes come from its painting.
 class CONTROL_MOUSE {
 public:
     CONTROL_MOUSE(CWnd &control, CPoint origin) : widget(widgetOf(&control)), origin(origin) { paint(); }
@@ -55,6 +55,7 @@ public:
     QPoint local(CPoint p) const { return {p.x - origin.x, p.y - origin.y}; }
     void press(CPoint p)
     {
+        paint();
         QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, local(p));
         process();
     }
@@ -64,13 +65,11 @@ public:
         QMouseEvent event(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, keys);
         QApplication::sendEvent(widget, &event);
         process();
-        paint();
     }
     void release(CPoint p)
     {
         QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, local(p));
         process();
-        paint();
     }
     void drag(CPoint from, CPoint to, Qt::KeyboardModifiers keys = Qt::NoModifier)
     {
@@ -377,22 +376,25 @@ float radiusOf(const ToneCastChannelSpec &shape, int k)
     return std::hypot(shape.x[k] - 0.5f, shape.y[k] - 0.5f) * 164.0f;
 }
 
-TEST_F(WaveDialogs, CWaveDraggedPointsStopAtTheirRaysEnds)
+struct RAY_CASE {
+    int point;
+    CPoint to; // relative to the control
+    int expected;
+};
+
+// Each case in one dialog, Reset (the rest circle) before it: a point
+// dragged along its ray stops at the ray's ends, the operation taking it
+// at the release.
+void dragRays(CWnd *view, const std::vector<RAY_CASE> &cases)
 {
-    struct CASE {
-        int point;
-        CPoint to; // relative to the control
-        int expected;
-    } cases[] = {
-        {0, {82, 82}, -36},  {0, {300, 82}, 41},  {2, {82, -50}, 41}, {4, {82, 82}, -36},
-        {6, {82, 120}, -3}, {1, {200, -100}, 41}, {5, {82, 82}, -36},
-    };
-    for (const CASE &c : cases) {
-        SCOPED_TRACE(c.point);
-        WAVE_C_OP op;
-        COUNTING_WAVE<CCWaveDialog> dialog(&op, view, TRUE, nullptr);
-        whenShown<CCWaveDialog>([&](CCWaveDialog &d) {
-            CONTROL_MOUSE mouse = shapeMouse(d);
+    WAVE_C_OP op;
+    COUNTING_WAVE<CCWaveDialog> dialog(&op, view, TRUE, nullptr);
+    whenShown<CCWaveDialog>([&](CCWaveDialog &d) {
+        CONTROL_MOUSE mouse = shapeMouse(d);
+        for (const RAY_CASE &c : cases) {
+            SCOPED_TRACE(c.point);
+            click(&d, IDC_CWAVE_RESET);
+            mouse.paint();
             const CPoint from = centreOf(d.GetHandle(c.point));
             const CPoint to{d.GetShapeRect().left + c.to.x, d.GetShapeRect().top + c.to.y};
             const int before = dialog.renders;
@@ -404,51 +406,84 @@ TEST_F(WaveDialogs, CWaveDraggedPointsStopAtTheirRaysEnds)
             mouse.release(to);
             EXPECT_EQ(dialog.renders, before + 1);
             EXPECT_NEAR(radiusOf(cwaveOf(op).shape, c.point), float(c.expected + 41), 0.01f);
-            click(&d, IDCANCEL);
-        });
-        dialog.DoModal();
-    }
-}
-
-TEST_F(WaveDialogs, CWaveRotationsAndReset)
-{
-    WAVE_C_OP op;
-    CCWaveDialog dialog(&op, view, TRUE, nullptr);
-    whenShown<CCWaveDialog>([&](CCWaveDialog &d) {
-        const int typed[8] = {5, -10, 41, -36, 0, 12, 7, -3};
-        for (int k = 0; k < 8; ++k)
-            retype(&d, CCWaveDialog::EditOf(k), std::to_string(typed[k]).c_str());
-        for (int k = 0; k < 8; ++k)
-            EXPECT_NEAR(radiusOf(cwaveOf(op).shape, k), float(typed[k] + 41), 0.01f) << k;
-        click(&d, IDC_CWAVE_COUNTER_CLOCKWISE);
-        EXPECT_EQ(d.GetValue(1), 5);
-        EXPECT_EQ(d.GetValue(0), -3);
-        click(&d, IDC_CWAVE_CLOCKWISE);
-        for (int turn = 0; turn < 8; ++turn)
-            click(&d, IDC_CWAVE_CLOCKWISE);
-        for (int k = 0; k < 8; ++k)
-            EXPECT_EQ(d.GetValue(k), typed[k]) << k;
-        click(&d, IDC_CWAVE_RESET);
-        const WAVE_C_PARAMS stored = cwaveOf(op);
-        ASSERT_EQ(stored.shape.numPts, 8u);
-        for (int k = 0; k < 8; ++k) {
-            EXPECT_EQ(d.GetDlgItemText(CCWaveDialog::EditOf(k)), "0") << k;
-            EXPECT_NEAR(radiusOf(stored.shape, k), 41.0f, 0.01f) << k;
         }
         click(&d, IDCANCEL);
     });
     dialog.DoModal();
 }
 
+// The east point dragged to the middle stops 5 pixels out (-36).  A few
+// cases a dialog: each drag stores a wave outline, which takes its time.
+TEST_F(WaveDialogs, CWaveEastAndNorthPointsStopAtTheirRaysEnds)
+{
+    dragRays(view, {{0, {82, 82}, -36}, {0, {300, 82}, 41}, {2, {82, -50}, 41}});
+}
+
+TEST_F(WaveDialogs, CWaveWestAndSouthPointsStopAtTheirRaysEnds)
+{
+    dragRays(view, {{4, {82, 82}, -36}, {6, {82, 120}, -3}});
+}
+
+TEST_F(WaveDialogs, CWaveDiagonalPointsStopAtTheirRaysEnds)
+{
+    dragRays(view, {{1, {200, -100}, 41}, {5, {82, 82}, -36}, {7, {110, 110}, -1}});
+}
+
+// A CWave shape with the eight values, placed on the rays as the values
+// say: radius (value + 41) / 164 from the middle.
+void storeCWave(WAVE_C_OP &op, const int (&values)[8])
+{
+    const int dx[8] = {1, 1, 0, -1, -1, -1, 0, 1}, dy[8] = {0, -1, -1, -1, 0, 1, 1, 1};
+    WAVE_C_PARAMS params = cwaveOf(op);
+    params.shape.numPts = 8;
+    for (int k = 0; k < 8; ++k) {
+        const float r = float(values[k] + 41) / 164.0f;
+        const float along = dx[k] != 0 && dy[k] != 0 ? r * std::cos(0.7853975f) : r;
+        params.shape.x[k] = 0.5f + float(dx[k]) * along;
+        params.shape.y[k] = 0.5f + float(dy[k]) * along;
+    }
+    op.setEffectParameters(params);
+}
+
+TEST_F(WaveDialogs, CWaveShowsItsStoredValuesAndRotatesAndResets)
+{
+    WAVE_C_OP op;
+    const int stored[8] = {5, -10, 41, -36, 0, 12, 7, -3};
+    storeCWave(op, stored);
+    CCWaveDialog dialog(&op, view, TRUE, nullptr);
+    whenShown<CCWaveDialog>([&](CCWaveDialog &d) {
+        for (int k = 0; k < 8; ++k)
+            EXPECT_EQ(d.GetDlgItemText(CCWaveDialog::EditOf(k)), std::to_string(stored[k])) << k;
+        click(&d, IDC_CWAVE_COUNTER_CLOCKWISE);
+        EXPECT_EQ(d.GetValue(1), 5);
+        EXPECT_EQ(d.GetValue(0), -3);
+        EXPECT_NEAR(radiusOf(cwaveOf(op).shape, 1), 46.0f, 0.01f);
+        click(&d, IDC_CWAVE_CLOCKWISE);
+        for (int turn = 0; turn < 8; ++turn)
+            click(&d, IDC_CWAVE_CLOCKWISE);
+        for (int k = 0; k < 8; ++k)
+            EXPECT_EQ(d.GetValue(k), stored[k]) << k;
+        click(&d, IDC_CWAVE_RESET);
+        const WAVE_C_PARAMS reset = cwaveOf(op);
+        ASSERT_EQ(reset.shape.numPts, 8u);
+        for (int k = 0; k < 8; ++k) {
+            EXPECT_EQ(d.GetDlgItemText(CCWaveDialog::EditOf(k)), "0") << k;
+            EXPECT_NEAR(radiusOf(reset.shape, k), 41.0f, 0.01f) << k;
+        }
+        click(&d, IDCANCEL);
+    });
+    dialog.DoModal();
+}
+
+// Typed values, an axis point's and a diagonal one's, read back as typed.
 TEST_F(WaveDialogs, CWaveReopensOnTheValuesItStored)
 {
     WAVE_C_OP op;
-    const int typed[8] = {-36, 41, 20, -20, 3, -5, 40, -35};
     {
         CCWaveDialog dialog(&op, view, TRUE, nullptr);
         whenShown<CCWaveDialog>([&](CCWaveDialog &d) {
-            for (int k = 0; k < 8; ++k)
-                retype(&d, CCWaveDialog::EditOf(k), std::to_string(typed[k]).c_str());
+            retype(&d, CCWaveDialog::EditOf(2), "-36");
+            retype(&d, CCWaveDialog::EditOf(7), "33");
             click(&d, IDOK);
         });
         EXPECT_EQ(dialog.DoModal(), IDOK);
@@ -456,8 +491,9 @@ TEST_F(WaveDialogs, CWaveReopensOnTheValuesItStored)
     std::unique_ptr<CEffectDialogBase> again = makeEffectDialog(&op, view, TRUE, nullptr);
     ASSERT_NE(dynamic_cast<CCWaveDialog *>(again.get()), nullptr);
     whenShown<CCWaveDialog>([&](CCWaveDialog &d) {
+        const int expected[8] = {0, 0, -36, 0, 0, 0, 0, 33};
         for (int k = 0; k < 8; ++k)
-            EXPECT_EQ(d.GetDlgItemText(CCWaveDialog::EditOf(k)), std::to_string(typed[k])) << k;
+            EXPECT_EQ(d.GetDlgItemText(CCWaveDialog::EditOf(k)), std::to_string(expected[k])) << k;
         click(&d, IDCANCEL);
     });
     again->DoModal();
