@@ -336,6 +336,43 @@ BOOL CDirectionControls::ReadEdit(UINT nID, float &value)
     return FALSE;
 }
 
+void CDirectionControls::Changed(UINT nID, float &value, CWnd &drawing)
+{
+    if (!m_ready)
+        return;
+    m_refreshPending = ReadEdit(nID, value);
+    m_dialog->ParametersChanged();
+    if (drawing.IsWindow())
+        drawing.Invalidate();
+    if (!m_refreshPending)
+        m_dialog->MarkChanged(TRUE);
+}
+
+void CDirectionControls::SliderReleased()
+{
+    if (!m_refreshPending)
+        return;
+    m_refreshPending = FALSE;
+    m_dialog->MarkChanged(TRUE);
+}
+
+void CDirectionControls::Switch(BOOL bHorizontal, float &x, float &y, CWnd &drawing)
+{
+    if (!m_ready)
+        return;
+    x = 0.0f;
+    y = 0.0f;
+    m_ready = FALSE;
+    Zero();
+    m_ready = TRUE;
+    ShowDirection(bHorizontal);
+    m_dialog->Invalidate();
+    if (drawing.IsWindow())
+        drawing.Invalidate();
+    m_dialog->ParametersChanged();
+    m_dialog->MarkChanged(TRUE);
+}
+
 void CDirectionControls::Step(UINT nSpinId, NMHDR *header)
 {
     stepFloatEdit(nSpinId == IDC_DIRECTION_X_SPIN ? m_xEdit : m_yEdit, header, -m_limit, m_limit, "%.2f");
@@ -393,59 +430,21 @@ BOOL CShearDialog::OnInitDialog()
         m_controls.PlaceSliders(area, m_shearX, m_shearY);
     }
     m_controls.ShowDirection(m_horizontal);
-    m_shearReady = TRUE;
+    m_controls.SetReady();
     return TRUE;
 }
 
 void CShearDialog::OnChangeValue(UINT nID)
 {
-    if (!m_shearReady)
-        return;
-    const BOOL deferred = m_controls.ReadEdit(nID, nID == IDC_DIRECTION_X ? m_shearX : m_shearY);
-    ParametersChanged();
-    if (m_drawing.IsWindow())
-        m_drawing.Invalidate();
-    m_refreshPending = deferred;
-    if (!deferred)
-        MarkChanged(TRUE);
-}
-
-void CShearDialog::OnSliderReleased()
-{
-    if (!m_refreshPending)
-        return;
-    m_refreshPending = FALSE;
-    MarkChanged(TRUE);
-}
-
-void CShearDialog::OnXSpin(NMHDR *header, LRESULT *result)
-{
-    m_controls.Step(IDC_DIRECTION_X_SPIN, header);
-    *result = 0;
-}
-
-void CShearDialog::OnYSpin(NMHDR *header, LRESULT *result)
-{
-    m_controls.Step(IDC_DIRECTION_Y_SPIN, header);
-    *result = 0;
+    m_controls.Changed(nID, nID == IDC_DIRECTION_X ? m_shearX : m_shearY, m_drawing);
 }
 
 void CShearDialog::OnDirection(BOOL bHorizontal)
 {
-    if (!m_shearReady)
+    if (!m_controls.IsReady())
         return;
     m_horizontal = bHorizontal;
-    m_shearX = 0.0f;
-    m_shearY = 0.0f;
-    m_shearReady = FALSE;
-    m_controls.Zero();
-    m_shearReady = TRUE;
-    m_controls.ShowDirection(m_horizontal);
-    Invalidate();
-    if (m_drawing.IsWindow())
-        m_drawing.Invalidate();
-    ParametersChanged();
-    MarkChanged(TRUE);
+    m_controls.Switch(bHorizontal, m_shearX, m_shearY, m_drawing);
 }
 
 void CShearDialog::ParametersChanged()
@@ -509,59 +508,21 @@ BOOL CPerspectiveDialog::OnInitDialog()
         m_controls.PlaceSliders(area, m_perspX, m_perspY);
     }
     m_controls.ShowDirection(m_horizontal);
-    m_perspReady = TRUE;
+    m_controls.SetReady();
     return TRUE;
 }
 
 void CPerspectiveDialog::OnChangeValue(UINT nID)
 {
-    if (!m_perspReady)
-        return;
-    const BOOL deferred = m_controls.ReadEdit(nID, nID == IDC_DIRECTION_X ? m_perspX : m_perspY);
-    ParametersChanged();
-    if (m_drawing.IsWindow())
-        m_drawing.Invalidate();
-    m_refreshPending = deferred;
-    if (!deferred)
-        MarkChanged(TRUE);
-}
-
-void CPerspectiveDialog::OnSliderReleased()
-{
-    if (!m_refreshPending)
-        return;
-    m_refreshPending = FALSE;
-    MarkChanged(TRUE);
-}
-
-void CPerspectiveDialog::OnXSpin(NMHDR *header, LRESULT *result)
-{
-    m_controls.Step(IDC_DIRECTION_X_SPIN, header);
-    *result = 0;
-}
-
-void CPerspectiveDialog::OnYSpin(NMHDR *header, LRESULT *result)
-{
-    m_controls.Step(IDC_DIRECTION_Y_SPIN, header);
-    *result = 0;
+    m_controls.Changed(nID, nID == IDC_DIRECTION_X ? m_perspX : m_perspY, m_drawing);
 }
 
 void CPerspectiveDialog::OnDirection(BOOL bHorizontal)
 {
-    if (!m_perspReady)
+    if (!m_controls.IsReady())
         return;
     m_horizontal = bHorizontal;
-    m_perspX = 0.0f;
-    m_perspY = 0.0f;
-    m_perspReady = FALSE;
-    m_controls.Zero();
-    m_perspReady = TRUE;
-    m_controls.ShowDirection(m_horizontal);
-    Invalidate();
-    if (m_drawing.IsWindow())
-        m_drawing.Invalidate();
-    ParametersChanged();
-    MarkChanged(TRUE);
+    m_controls.Switch(bHorizontal, m_perspX, m_perspY, m_drawing);
 }
 
 void CPerspectiveDialog::ParametersChanged()

@@ -112,20 +112,30 @@ public:
     // The sliders in the strips under and right of the drawing's area.
     void PlaceSliders(const CRect &area, float x, float y);
     void ShowDirection(BOOL bHorizontal);
-    // An edit's change: the value read into `value` and the slider
-    // moved unless it is the one dragged; answers whether the previews
-    // wait for the slider's release.
-    BOOL ReadEdit(UINT nID, float &value);
+    // An edit's change: the value read into `value` (its slider moved
+    // unless it is the one dragged), the dialog's parameters written and
+    // the drawing repainted; the previews refresh now, or at the release
+    // of the slider being dragged.
+    void Changed(UINT nID, float &value, CWnd &drawing);
+    void SliderReleased();
     void Step(UINT nSpinId, NMHDR *header);
-    // Both values back to 0 in edits, spins and sliders.
-    void Zero();
+    // The other direction: both values 0 in the fields, edits, spins and
+    // sliders, the direction's controls shown, the parameters written.
+    void Switch(BOOL bHorizontal, float &x, float &y, CWnd &drawing);
+    BOOL IsReady() const { return m_ready; }
+    void SetReady() { m_ready = TRUE; }
     BOOL Validate(float *x, float *y);
     CFloatEdit &Edit(UINT nID) { return nID == IDC_DIRECTION_X ? m_xEdit : m_yEdit; }
     CSliderBar &Slider(UINT nID) { return nID == IDC_DIRECTION_X ? m_xSlider : m_ySlider; }
 
 private:
+    BOOL ReadEdit(UINT nID, float &value);
+    void Zero();
+
     CEffectDialogBase *m_dialog;
     float m_limit;
+    BOOL m_ready = FALSE;
+    BOOL m_refreshPending = FALSE;
     CFloatEdit m_xEdit;
     CFloatEdit m_yEdit;
     CSpinButtonCtrl m_xSpin;
@@ -152,19 +162,22 @@ protected:
     void OnChangeValue(UINT nID);
     void OnChangeX() { OnChangeValue(IDC_DIRECTION_X); }
     void OnChangeY() { OnChangeValue(IDC_DIRECTION_Y); }
-    void OnXSpin(NMHDR *header, LRESULT *result);
-    void OnYSpin(NMHDR *header, LRESULT *result);
+    void OnXSpin(NMHDR *header, LRESULT *result) { OnSpin(IDC_DIRECTION_X_SPIN, header, result); }
+    void OnYSpin(NMHDR *header, LRESULT *result) { OnSpin(IDC_DIRECTION_Y_SPIN, header, result); }
+    void OnSpin(UINT nSpinId, NMHDR *header, LRESULT *result)
+    {
+        m_controls.Step(nSpinId, header);
+        *result = 0;
+    }
     void OnHorizontal() { OnDirection(TRUE); }
     void OnVertical() { OnDirection(FALSE); }
     void OnDirection(BOOL bHorizontal);
-    void OnSliderReleased();
+    void OnSliderReleased() { m_controls.SliderReleased(); }
 
     SHEAR_EFFECT *m_shear = nullptr;
     float m_shearX = 0.0f;
     float m_shearY = 0.0f;
     BOOL m_horizontal = TRUE;
-    BOOL m_shearReady = FALSE;
-    BOOL m_refreshPending = FALSE;
     CDirectionControls m_controls;
     CShearAngleWheel m_drawing;
     DECLARE_MESSAGE_MAP()
@@ -187,12 +200,17 @@ protected:
     void OnChangeValue(UINT nID);
     void OnChangeX() { OnChangeValue(IDC_DIRECTION_X); }
     void OnChangeY() { OnChangeValue(IDC_DIRECTION_Y); }
-    void OnXSpin(NMHDR *header, LRESULT *result);
-    void OnYSpin(NMHDR *header, LRESULT *result);
+    void OnXSpin(NMHDR *header, LRESULT *result) { OnSpin(IDC_DIRECTION_X_SPIN, header, result); }
+    void OnYSpin(NMHDR *header, LRESULT *result) { OnSpin(IDC_DIRECTION_Y_SPIN, header, result); }
+    void OnSpin(UINT nSpinId, NMHDR *header, LRESULT *result)
+    {
+        m_controls.Step(nSpinId, header);
+        *result = 0;
+    }
     void OnHorizontal() { OnDirection(TRUE); }
     void OnVertical() { OnDirection(FALSE); }
     void OnDirection(BOOL bHorizontal);
-    void OnSliderReleased();
+    void OnSliderReleased() { m_controls.SliderReleased(); }
 
     PERSPECTIVE_EFFECT *m_perspective = nullptr;
     // Carried from the operation back to it; empty until read.
@@ -200,8 +218,6 @@ protected:
     float m_perspX = 0.0f;
     float m_perspY = 0.0f;
     BOOL m_horizontal = TRUE;
-    BOOL m_perspReady = FALSE;
-    BOOL m_refreshPending = FALSE;
     CDirectionControls m_controls;
     CPerspectiveGrid m_drawing;
     DECLARE_MESSAGE_MAP()

@@ -87,6 +87,19 @@ void forwardMouse(CWnd *control, UINT message, UINT nFlags, CPoint point)
     parent->SendMessage(message, WPARAM(nFlags), LPARAM(uint32_t(uint16_t(x)) | (uint32_t(uint16_t(y)) << 16)));
 }
 
+// A Shift-drag's step cut so that no value from first to last leaves
+// low..high.
+int limitedDelta(const int *values, int first, int last, int delta, int low, int high)
+{
+    for (int j = first; j < last; ++j) {
+        if (delta > 0 && values[j] + delta > high)
+            delta = high - values[j];
+        if (delta < 0 && values[j] + delta < low)
+            delta = low - values[j];
+    }
+    return delta;
+}
+
 bool controlHeld(UINT nFlags) { return (nFlags & MK_CONTROL) != 0 || (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
 bool shiftHeld(UINT nFlags) { return (nFlags & MK_SHIFT) != 0 || (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
 
@@ -438,13 +451,7 @@ void CWaveDialog::DragHorizontal(UINT nFlags, CPoint point)
             Redraw();
         }
     } else if (shiftHeld(nFlags)) {
-        int delta = d - m_hValue[i];
-        for (int j = m_first; j < m_last; ++j) {
-            if (delta > 0 && m_hValue[j] + delta >= HALF + 1)
-                delta = HALF - m_hValue[j];
-            if (delta < 0 && m_hValue[j] + delta < -HALF)
-                delta = -HALF - m_hValue[j];
-        }
+        const int delta = limitedDelta(m_hValue, m_first, m_last, d - m_hValue[i], -HALF, HALF);
         if (delta != 0) {
             for (int j = m_first; j < m_last; ++j)
                 SetPoint(true, j, m_hValue[j] + delta);
@@ -490,13 +497,7 @@ void CWaveDialog::DragVertical(UINT nFlags, CPoint point)
             Redraw();
         }
     } else if (shiftHeld(nFlags)) {
-        int delta = d - m_vValue[i];
-        for (int j = m_first; j < m_last; ++j) {
-            if (delta > 0 && m_vValue[j] + delta >= HALF + 1)
-                delta = HALF - m_vValue[j];
-            if (delta < 0 && m_vValue[j] + delta < -HALF)
-                delta = -HALF - m_vValue[j];
-        }
+        const int delta = limitedDelta(m_vValue, m_first, m_last, d - m_vValue[i], -HALF, HALF);
         if (delta != 0) {
             for (int j = m_first; j < m_last; ++j)
                 SetPoint(false, j, m_vValue[j] + delta);
@@ -779,13 +780,7 @@ void CCWaveDialog::OnMouseMove(UINT nFlags, CPoint point)
             SetValue(k, value);
             SetValue((k + 4) % POINTS, value);
         } else if (shiftHeld(nFlags)) {
-            int delta = value - m_value[k];
-            for (int j = 0; j < POINTS; ++j) {
-                if (m_value[j] + delta > HIGH)
-                    delta = HIGH - m_value[j];
-                if (m_value[j] + delta < LOW)
-                    delta = LOW - m_value[j];
-            }
+            const int delta = limitedDelta(m_value, 0, POINTS, value - m_value[k], LOW, HIGH);
             if (delta != 0)
                 for (int j = 0; j < POINTS; ++j)
                     SetValue(j, m_value[j] + delta);
