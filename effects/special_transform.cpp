@@ -621,6 +621,17 @@ SHEAR_EFFECT::SHEAR_EFFECT(const ImplConstr &args) : FACTORS_EFFECT(256, 32, arg
     body[SHEAR_FLAG_AT] = 1;
 }
 
+Boolean SHEAR_EFFECT::viewDirection() const
+{
+    return body != nullptr && body[SHEAR_FLAG_AT] != 0 ? TRUE : FALSE;
+}
+
+void SHEAR_EFFECT::setDirection(Boolean horizontal)
+{
+    if (body != nullptr)
+        body[SHEAR_FLAG_AT] = horizontal ? 1 : 0;
+}
+
 void SHEAR_EFFECT::duplicate(EFFECT **dup_effect_ptr_ptr)
 {
     duplicateInto<SHEAR_EFFECT>(this, dup_effect_ptr_ptr, "SHEAR_EFFECT::duplicate( )");

@@ -192,6 +192,9 @@ class SHEAR_EFFECT : public FACTORS_EFFECT {
 public:
     explicit SHEAR_EFFECT(const ImplConstr &args);
     static ImplConstr newArgs() { return newPersArgs(256, 32, SPECIAL_TRANSFORM_REF_BYTES); }
+    // The dialog's direction byte: 1 horizontal (new), 0 vertical.
+    Boolean viewDirection() const;
+    void setDirection(Boolean horizontal);
     void duplicate(EFFECT **dup_effect_ptr_ptr) override;
     void computeMatrix(float *matrix) override;
     void _perform() override;

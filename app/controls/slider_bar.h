@@ -42,6 +42,8 @@ public:
     void GetRange(int *pMax, int *pMin) const;
     void Enable(BOOL bEnable);
     BOOL IsEnabled() const { return m_bEnabled != 0; }
+    // Between a press on the slider and its release.
+    BOOL IsDragging() const { return m_bDragging != 0; }
 
     // The part of the track before the thumb, then the rest.
     virtual void DrawTrack(CDC *pDC, int position);

@@ -6,6 +6,9 @@
 #include "app/effect_dialogs/geometric_dialogs.h"
 #include "app/effect_dialogs/parameter_dialogs.h"
 #include "app/effect_dialogs/radius_mode_dialogs.h"
+#include "app/effect_dialogs/shear_perspective_dialogs.h"
+#include "app/effect_dialogs/tone_cast_dialog.h"
+#include "app/effect_dialogs/wave_dialogs.h"
 #include "effects/add_noise_effect.h"
 #include "effects/average.h"
 #include "effects/blur_sharpen_ops.h"
@@ -19,12 +22,14 @@
 #include "effects/gaussian_blur.h"
 #include "effects/motion_blur.h"
 #include "effects/negative_effect.h"
+#include "effects/perspective_effect.h"
 #include "effects/radial_distortions.h"
 #include "effects/rank_effects.h"
 #include "effects/reduce_effect.h"
 #include "effects/ripple_effect.h"
 #include "effects/special_transform.h"
 #include "effects/stylise_crystallise.h"
+#include "effects/tone_cast_op.h"
 #include "effects/stylise_diffuse.h"
 #include "effects/stylise_mosaic.h"
 #include "effects/stylise_photo_grain.h"
@@ -32,6 +37,8 @@
 #include "effects/trace_contours.h"
 #include "effects/twirl_effect.h"
 #include "effects/video_color_effect.h"
+#include "effects/wave_c_effect.h"
+#include "effects/wave_effect.h"
 #include "paint/erase_op.h"
 
 namespace {
@@ -113,6 +120,11 @@ const DIALOG_MAKER dialogMakers[] = {
     makeDialogOf<CRippleDialog, RIPPLE_OP>,
     makeDialogOf<CMagnifyDialog, MAGNIFY_OP>,
     makeDialogOf<CTwirlDialog, TWIRL_OP>,
+    makeDialogOf<CShearDialog, SHEAR_EFFECT_OP>,
+    makeDialogOf<CPerspectiveDialog, PERSPECTIVE_EFFECT_OP>,
+    makeDialogOf<CToneCastDialog, TONE_CAST_OP>,
+    makeDialogOf<CWaveDialog, WAVE_OP>,
+    makeDialogOf<CCWaveDialog, WAVE_C_OP>,
     makeEraseDialog,
 };
 

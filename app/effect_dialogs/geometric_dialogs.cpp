@@ -1,5 +1,13 @@
 #include "app/effect_dialogs/geometric_dialogs.h"
 
+#include "app/afx/afx_mouse.h"
+#include "app/controls/control_drawing.h"
+#include "app/controls/picture_drawing.h"
+#include "app/controls/pix_store_preview.h"
+#include "app/controls/slider_bar.h"
+#include "app/docview/docview_host.h"
+#include "app/docview/tessaly_view.h"
+
 #include "editor/session.h"
 #include "effects/special_transform.h"
 #include "foundation/bbox.h"
@@ -11,8 +19,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <tuple>
+#include <utility>
 
+IMPLEMENT_DYNAMIC(CCenterHandleIcon, CWnd)
 IMPLEMENT_DYNAMIC(CTransformEffectDialog, CEffectDialogBase)
 IMPLEMENT_DYNAMIC(CAngleTransformDialog, CTransformEffectDialog)
 IMPLEMENT_DYNAMIC(CFlipDialog, CAngleTransformDialog)
@@ -20,7 +31,16 @@ IMPLEMENT_DYNAMIC(CRotateDialog, CAngleTransformDialog)
 IMPLEMENT_DYNAMIC(CScaleDialog, CTransformEffectDialog)
 IMPLEMENT_DYNAMIC(CShiftDialog, CEffectDialogBase)
 
+BEGIN_MESSAGE_MAP(CCenterHandleIcon, CWnd)
+    ON_WM_LBUTTONDOWN()
+    ON_WM_MOUSEMOVE()
+    ON_WM_LBUTTONUP()
+END_MESSAGE_MAP()
+
 BEGIN_MESSAGE_MAP(CTransformEffectDialog, CEffectDialogBase)
+    ON_WM_LBUTTONDOWN()
+    ON_WM_MOUSEMOVE()
+    ON_WM_LBUTTONUP()
     ON_EN_CHANGE(IDC_TRANSFORM_CENTER_X, OnChangeCenterX)
     ON_EN_CHANGE(IDC_TRANSFORM_CENTER_Y, OnChangeCenterY)
     ON_NOTIFY(UDN_DELTAPOS, IDC_TRANSFORM_CENTER_X_SPIN, OnCenterXSpin)
@@ -48,6 +68,8 @@ BEGIN_MESSAGE_MAP(CShiftDialog, CEffectDialogBase)
     ON_EN_CHANGE(IDC_SHIFT_Y, OnChangeShiftY)
     ON_NOTIFY(UDN_DELTAPOS, IDC_SHIFT_X_SPIN, OnShiftXSpin)
     ON_NOTIFY(UDN_DELTAPOS, IDC_SHIFT_Y_SPIN, OnShiftYSpin)
+    ON_BN_CLICKED(IDC_SHIFT_X_SLIDER, OnSliderReleased)
+    ON_BN_CLICKED(IDC_SHIFT_Y_SLIDER, OnSliderReleased)
 END_MESSAGE_MAP()
 
 namespace {
@@ -74,6 +96,41 @@ int shownDegrees(float radians)
 {
     const double degrees = double(radians) * degreesPerRadian;
     return int(degrees < 0.0 ? degrees - 0.001 : degrees + 0.001);
+}
+
+float zoomFactorOf(int32_t level)
+{
+    return level < 0 ? float(1 - int64_t(level)) : 1.0f / float(int64_t(level) + 1);
+}
+
+// ---- the handle icon
+
+WND_PEER *CCenterHandleIcon::CreatePeer(CWnd *pParent) { return AfxCreateMousePeer(this, pParent); }
+
+BOOL CCenterHandleIcon::Create(CTransformEffectDialog *pOwner, const CRect &rect)
+{
+    m_owner = pOwner;
+    m_place = rect;
+    return CWnd::Create(nullptr, "", WS_CHILD | WS_VISIBLE, rect, pOwner, IDC_TRANSFORM_HANDLE_ICON);
+}
+
+// A cross-hair in a sunken square.
+void CCenterHandleIcon::OnPaintDC(CDC *pDC)
+{
+    const CRect all{0, 0, m_place.Width(), m_place.Height()};
+    pDC->FillSolidRect(all, control_drawing::BUTTON_FACE);
+    picture_drawing::drawSunkenEdge(pDC, all);
+    const int cx = all.Width() / 2, cy = all.Height() / 2, arm = std::max(2, std::min(cx, cy) - 4);
+    pDC->FillSolidRect({cx - arm, cy, cx + arm + 1, cy + 1}, RGB(0, 0, 0));
+    pDC->FillSolidRect({cx, cy - arm, cx + 1, cy + arm + 1}, RGB(0, 0, 0));
+}
+
+void CCenterHandleIcon::Forward(UINT message, UINT nFlags, CPoint point)
+{
+    if (m_owner == nullptr)
+        return;
+    const int x = point.x + m_place.left, y = point.y + m_place.top;
+    m_owner->SendMessage(message, WPARAM(nFlags), LPARAM(uint32_t(uint16_t(x)) | (uint32_t(uint16_t(y)) << 16)));
 }
 
 // ---- the centre point
@@ -135,6 +192,9 @@ BOOL CTransformEffectDialog::OnInitDialog()
             spin->SetRange32(-1000, 1000);
             spin->SetPos(int(value));
         }
+    DWORD style = 0;
+    if (AfxTakeItemPlace(this, IDC_TRANSFORM_HANDLE_ICON, &m_iconRect, &style))
+        m_icon.Create(this, m_iconRect);
     if (m_picture != nullptr && m_picture->viewRbandLayer() != nullptr) {
         m_handle = new CROSS_HAIR(10, 10);
         m_picture->viewRbandLayer()->addShape(m_handle, 1);
@@ -159,7 +219,7 @@ void CTransformEffectDialog::MoveHandle()
 
 void CTransformEffectDialog::OnChangeCenterX()
 {
-    if (!m_centerReady)
+    if (!m_centerReady || m_dragging)
         return;
     ReadFloatEdit(m_centerXEdit, -centerLimit, centerLimit, m_centerX, nullptr);
     ParametersChanged();
@@ -168,7 +228,7 @@ void CTransformEffectDialog::OnChangeCenterX()
 
 void CTransformEffectDialog::OnChangeCenterY()
 {
-    if (!m_centerReady)
+    if (!m_centerReady || m_dragging)
         return;
     ReadFloatEdit(m_centerYEdit, -centerLimit, centerLimit, m_centerY, nullptr);
     ParametersChanged();
@@ -185,6 +245,84 @@ void CTransformEffectDialog::OnCenterYSpin(NMHDR *header, LRESULT *result)
 {
     stepFloatEdit(m_centerYEdit, header, -centerLimit, centerLimit, "%.2f");
     *result = 0;
+}
+
+void CTransformEffectDialog::ShowCenter()
+{
+    const BOOL ready = m_centerReady;
+    m_centerReady = FALSE;
+    m_centerXEdit.SetValue(m_centerX, "%.2f", FALSE);
+    m_centerYEdit.SetValue(m_centerY, "%.2f", FALSE);
+    m_centerReady = ready;
+    for (auto [spin, value] : {std::pair{&m_centerXSpin, m_centerX}, std::pair{&m_centerYSpin, m_centerY}})
+        if (spin->IsWindow())
+            spin->SetPos(int(value));
+}
+
+void CTransformEffectDialog::OnLButtonDown(UINT, CPoint point)
+{
+    if (!m_iconRect.Width() || point.x < m_iconRect.left || point.x >= m_iconRect.right ||
+        point.y < m_iconRect.top || point.y >= m_iconRect.bottom)
+        return;
+    // A numeric edit that had to correct what was typed keeps the focus.
+    if (AfxFocusedEditRejects(this, 0, 0))
+        return;
+    m_dragArmed = TRUE;
+    m_dragging = TRUE;
+    SetCapture();
+}
+
+void CTransformEffectDialog::OnMouseMove(UINT, CPoint point)
+{
+    if (!m_dragging)
+        return;
+    CPoint screen = point;
+    ClientToScreen(&screen);
+    if (CenterFromScreen(screen))
+        ShowCenter();
+}
+
+void CTransformEffectDialog::OnLButtonUp(UINT, CPoint)
+{
+    if (!m_dragArmed)
+        return;
+    m_dragArmed = FALSE;
+    m_dragging = FALSE;
+    ShowCenter();
+    ReleaseCapture();
+    ParametersChanged();
+    MarkChanged(TRUE);
+}
+
+// The cursor in the view's logical coordinates as the view takes its own
+// mouse positions (its centring origin for a picture smaller than the
+// window in force, plus the scroll position), then in picture pixels at
+// the canvas's zoom.
+BOOL CTransformEffectDialog::CenterFromScreen(CPoint screen)
+{
+    CWinApp *app = AfxGetApp();
+    auto *main = app != nullptr ? dynamic_cast<CFrameWnd *>(app->m_pMainWnd) : nullptr;
+    CFrameWnd *active = main != nullptr ? main->GetActiveFrame() : nullptr;
+    auto *view = active != nullptr ? dynamic_cast<CTessalyView *>(active->GetActiveView()) : nullptr;
+    if (view == nullptr || !view->IsWindow())
+        return FALSE;
+    CDIBSection surface(1, 1);
+    CDC dc(surface);
+    view->OnPrepareDC(&dc);
+    const CPoint origin = dc.GetViewportOrg(), scroll = view->GetDeviceScrollPosition();
+    CPoint at = screen;
+    view->ScreenToClient(&at);
+    CRect client;
+    view->GetClientRect(&client);
+    const CPoint logical{at.x - origin.x + scroll.x, at.y - origin.y + scroll.y};
+    const CRect area{client.left - origin.x + scroll.x, client.top - origin.y + scroll.y,
+                     client.right - origin.x + scroll.x, client.bottom - origin.y + scroll.y};
+    if (logical.x < area.left || logical.x >= area.right || logical.y < area.top || logical.y >= area.bottom)
+        return FALSE;
+    const float factor = zoomFactorOf(view->ZoomLevel());
+    m_centerX = clampTo(float(logical.x) * factor, -centerLimit, centerLimit);
+    m_centerY = clampTo(float(logical.y) * factor, -centerLimit, centerLimit);
+    return TRUE;
 }
 
 void CTransformEffectDialog::OnOK()
@@ -466,8 +604,7 @@ void CShiftDialog::OnChangeShiftX()
     if (!m_shiftReady)
         return;
     ReadFloatEdit(m_xEdit, -m_rangeX, m_rangeX, m_dx, &m_xSlider);
-    ParametersChanged();
-    MarkChanged(TRUE);
+    ShiftChanged(m_xSlider);
 }
 
 void CShiftDialog::OnChangeShiftY()
@@ -475,8 +612,44 @@ void CShiftDialog::OnChangeShiftY()
     if (!m_shiftReady)
         return;
     ReadFloatEdit(m_yEdit, -m_rangeY, m_rangeY, m_dy, &m_ySlider);
+    ShiftChanged(m_ySlider);
+}
+
+void CShiftDialog::ShiftChanged(CSliderBar &slider)
+{
     ParametersChanged();
+    m_refreshPending = slider.IsWindow() && slider.IsDragging();
+    if (!m_refreshPending)
+        MarkChanged(TRUE);
+}
+
+void CShiftDialog::OnSliderReleased()
+{
+    if (!m_refreshPending)
+        return;
+    m_refreshPending = FALSE;
     MarkChanged(TRUE);
+}
+
+void CShiftDialog::UpdatePreviews()
+{
+    SHIFT_EFFECT *effect = m_shiftOp->viewOwnEffect();
+    if (!m_preview.HasStore() || effect == nullptr) {
+        CEffectDialogBase::UpdatePreviews();
+        return;
+    }
+    EFFECT *copy = nullptr;
+    effect->duplicate(&copy);
+    std::unique_ptr<EFFECT> held(copy);
+    auto *scaled = dynamic_cast<SHIFT_EFFECT *>(copy);
+    if (errorPending() || scaled == nullptr) {
+        showPendingDocviewError();
+        return;
+    }
+    int32_t x = 0, y = 0;
+    effect->viewShift(&x, &y);
+    scaled->setShift(int32_t(float(x) * m_previewScale), int32_t(float(y) * m_previewScale));
+    m_preview.ShowEffect(scaled);
 }
 
 void CShiftDialog::OnShiftXSpin(NMHDR *header, LRESULT *result)

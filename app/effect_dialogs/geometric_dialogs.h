@@ -54,6 +54,33 @@ void stepFloatEdit(CFloatEdit &edit, NMHDR *header, float fMin, float fMax, cons
 // back as those degrees.
 int shownDegrees(float radians);
 
+// Picture pixels per view pixel at a canvas zoom level: 1 - n zoomed out
+// (n below 0), 1 / (n + 1) otherwise.
+float zoomFactorOf(int32_t level);
+
+class CTransformEffectDialog;
+
+// The handle icon in place of item 1197: pressed and dragged onto the
+// picture's view, it moves the centre there.  It hands the mouse to its
+// dialog in the dialog's client coordinates.
+class CCenterHandleIcon : public CWnd {
+    DECLARE_DYNAMIC(CCenterHandleIcon)
+public:
+    BOOL Create(CTransformEffectDialog *pOwner, const CRect &rect);
+    void OnPaintDC(CDC *pDC) override;
+    WND_PEER *CreatePeer(CWnd *pParent) override;
+
+protected:
+    void OnLButtonDown(UINT nFlags, CPoint point) { Forward(WM_LBUTTONDOWN, nFlags, point); }
+    void OnMouseMove(UINT nFlags, CPoint point) { Forward(WM_MOUSEMOVE, nFlags, point); }
+    void OnLButtonUp(UINT nFlags, CPoint point) { Forward(WM_LBUTTONUP, nFlags, point); }
+    void Forward(UINT message, UINT nFlags, CPoint point);
+
+    CWnd *m_owner = nullptr;
+    CRect m_place;
+    DECLARE_MESSAGE_MAP()
+};
+
 class CTransformEffectDialog : public CEffectDialogBase {
     DECLARE_DYNAMIC(CTransformEffectDialog)
 public:
@@ -69,6 +96,16 @@ public:
     float GetCenterY() const { return m_centerY; }
     // The handle on the picture's rubber-band layer, or null.
     CROSS_HAIR *GetHandle() const { return m_handle; }
+    // The handle icon's place in the dialog's client coordinates.
+    const CRect &GetIconRect() const { return m_iconRect; }
+    BOOL IsDraggingCenter() const { return m_dragging; }
+
+    // A press on the handle icon starts a drag of the centre; while the
+    // cursor lies over the main window's active view the centre follows
+    // it, in picture pixels; the release stores it.
+    void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnMouseMove(UINT nFlags, CPoint point);
+    void OnLButtonUp(UINT nFlags, CPoint point);
 
 protected:
     // The box the operation's centre is relative to.
@@ -81,8 +118,16 @@ protected:
     void OnCenterXSpin(NMHDR *header, LRESULT *result);
     void OnCenterYSpin(NMHDR *header, LRESULT *result);
     void RemoveHandle();
+    // The centre from a screen position over the active view: FALSE (and
+    // nothing changed) anywhere else.
+    BOOL CenterFromScreen(CPoint screen);
+    void ShowCenter();
 
     AFFINE_EFFECT *m_affine = nullptr;
+    CCenterHandleIcon m_icon;
+    CRect m_iconRect;
+    BOOL m_dragArmed = FALSE;
+    BOOL m_dragging = FALSE;
     CFloatEdit m_centerXEdit;
     CFloatEdit m_centerYEdit;
     CSpinButtonCtrl m_centerXSpin;
@@ -175,6 +220,8 @@ public:
     BOOL OnInitDialog() override;
     void OnOK() override;
     void ParametersChanged() override;
+    // The After preview shows the shift at the preview's own scale.
+    void UpdatePreviews() override;
     float GetShiftX() const { return m_dx; }
     float GetShiftY() const { return m_dy; }
     float GetRangeX() const { return m_rangeX; }
@@ -184,8 +231,13 @@ protected:
     void OnChangeShiftY();
     void OnShiftXSpin(NMHDR *header, LRESULT *result);
     void OnShiftYSpin(NMHDR *header, LRESULT *result);
+    // A value read from its edit; the previews wait while its slider is
+    // dragged and refresh once at the release.
+    void ShiftChanged(CSliderBar &slider);
+    void OnSliderReleased();
 
     SHIFT_EFFECT_OP *m_shiftOp;
+    BOOL m_refreshPending = FALSE;
     float m_dx = 0.0f;
     float m_dy = 0.0f;
     float m_rangeX = 1.0f;
