@@ -21,6 +21,9 @@ IMPLEMENT_DYNCREATE(CTessalyView, TYScrollView)
 BEGIN_MESSAGE_MAP(CTessalyView, TYScrollView)
     ON_WM_SIZE()
     ON_WM_DESTROY()
+    ON_COMMAND(IDC_VIEW_ZOOM_IN, OnZoomInButton)
+    ON_COMMAND(IDC_VIEW_ZOOM_OUT, OnZoomOutButton)
+    ON_CBN_SELCHANGE(IDC_VIEW_ZOOM_BOX, OnZoomBoxChange)
 END_MESSAGE_MAP()
 
 namespace {

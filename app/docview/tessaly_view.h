@@ -28,6 +28,9 @@ class PICTURE;
 class V787_CANVAS;
 class CTessalyDoc;
 
+// The zoom controls of the frame's dialog bar.
+enum : UINT { IDC_VIEW_ZOOM_BOX = 1011, IDC_VIEW_ZOOM_OUT = 1015, IDC_VIEW_ZOOM_IN = 1016 };
+
 class CTessalyView : public TYScrollView, public DISPLAY_SURFACE, public RULER_VIEW {
     DECLARE_DYNCREATE(CTessalyView)
 public:
@@ -106,6 +109,26 @@ public:
     const CRect *HandleRects() const { return m_handles; }
     BOOL AreHandlesDrawn() const { return m_bHandlesDrawn; }
 
+    // ---- zoom and positioning
+    // One power-of-two step in or out (nothing beyond 16x or 1/16).
+    void ZoomStep(BOOL in);
+    // Applies a signed magnification (-2 is 50 %, 0 and 1 are 100 %).
+    void SetZoom(int32_t magnification);
+    // The magnification becomes f, or 1/f.
+    void ZoomInTo(int32_t factor);
+    void ZoomOutTo(int32_t factor);
+    // Centres the view on a point of the displayed picture; a picture
+    // smaller than the window stays centred.
+    void ScrollToCentre(int32_t x, int32_t y);
+    // Brings a box of the displayed picture into view; one outside the
+    // picture is refused with message 4112.
+    void ScrollToBox(int32_t top, int32_t left, int32_t right, int32_t bottom);
+    // The largest power-of-two magnification (up to 16x) at which the
+    // picture fits the main window; the frame is sized for it.
+    void FitZoomToWindow();
+    // The magnification of a zoom box entry (0..8), 1 for any other.
+    static int32_t ZoomBoxMagnification(int index);
+
     static void PictureBoxToRect(const BBOX &box, CRect *rect);
     static BBOX RectToPictureBox(const CRect &rect);
     V787_CANVAS *Canvas() const;
@@ -115,6 +138,14 @@ public:
     BOOL m_bMaskWindow = FALSE;
 
 protected:
+    void OnZoomInButton();
+    void OnZoomOutButton();
+    void OnZoomBoxChange();
+    // The toolbar, the Locator and the rulers told of a new zoom.
+    void AfterZoomChange();
+    // The canvas's origin and the scroll position at the origin.
+    void MoveOriginTo(int32_t x, int32_t y);
+
     // The handles in client coordinates, inverted on the DC.
     void DrawHandles(CDC *pDC);
     BOOL IsHandleTool() const;
