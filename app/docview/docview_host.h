@@ -102,6 +102,9 @@ public:
         (void)key;
         (void)repeat;
     }
+    // The brush box's stroke geometry (1 and 2 build a stroke click by
+    // click).
+    virtual int32_t BrushStrokeGeometry() { return 0; }
     // A lens's source picture is open for editing.
     virtual BOOL IsEditingLensSource() { return FALSE; }
 };
