@@ -8,7 +8,9 @@
 #include <QClipboard>
 #include <QImage>
 #include <QMimeData>
+#include <QStringList>
 
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -86,6 +88,36 @@ std::vector<uint8_t> dibOfImage(const QImage &source)
     return dib;
 }
 
+// What this program puts on the clipboard.  The BMP file other programs
+// read is made from the packed DIB only when one asks for it, and items
+// with the same bytes share one array, so a large copy costs one copy of
+// its bytes.
+class ENGINE_MIME_DATA : public QMimeData {
+public:
+    QByteArray dib;
+
+protected:
+    QVariant retrieveData(const QString &type, QMetaType kind) const override
+    {
+        if (type == BMP_TYPE && !dib.isEmpty())
+            return bmpFileOf(std::vector<uint8_t>(dib.begin(), dib.end()));
+        return QMimeData::retrieveData(type, kind);
+    }
+
+public:
+    bool hasFormat(const QString &type) const override
+    {
+        return (type == BMP_TYPE && !dib.isEmpty()) || QMimeData::hasFormat(type);
+    }
+    QStringList formats() const override
+    {
+        QStringList all = QMimeData::formats();
+        if (!dib.isEmpty())
+            all.append(BMP_TYPE);
+        return all;
+    }
+};
+
 class DESKTOP_CLIPBOARD : public CLIPBOARD {
 public:
     uint32_t registerFormat(const char *name) override
@@ -102,18 +134,26 @@ public:
     }
     bool setContents(const std::vector<CLIPBOARD_ITEM> &items) override
     {
-        auto *data = new QMimeData;
+        auto *data = new ENGINE_MIME_DATA;
         data->setData(OWNER_TYPE, ownerMark());
+        // The last array put, lent to an item of the same bytes.
+        QByteArray last;
+        auto shared = [&last](const std::vector<uint8_t> &bytes) {
+            if (size_t(last.size()) != bytes.size() ||
+                (!bytes.empty() && std::memcmp(last.constData(), bytes.data(), bytes.size()) != 0))
+                last = bytesOf(bytes);
+            return last;
+        };
         for (const CLIPBOARD_ITEM &item : items) {
             if (item.format == CLIPBOARD_IMAGE) {
-                data->setData(RAW_DIB_TYPE, bytesOf(item.bytes));
-                data->setData(BMP_TYPE, bmpFileOf(item.bytes));
+                data->dib = shared(item.bytes);
+                data->setData(RAW_DIB_TYPE, data->dib);
             } else if (item.format == CLIPBOARD_TEXT) {
                 std::string text(item.bytes.begin(), item.bytes.end());
                 text = text.substr(0, text.find('\0'));
                 data->setData(TEXT_TYPE, QByteArray::fromStdString(text));
             } else if (QString type = typeOf(item.format); !type.isEmpty()) {
-                data->setData(type, bytesOf(item.bytes));
+                data->setData(type, shared(item.bytes));
             }
         }
         QApplication::clipboard()->setMimeData(data);
