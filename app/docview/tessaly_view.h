@@ -24,6 +24,7 @@
 #include <vector>
 
 class BRED;
+class BRED_OP;
 class PICTURE;
 class V787_CANVAS;
 class CTessalyDoc;

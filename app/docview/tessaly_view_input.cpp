@@ -22,6 +22,7 @@
 #include "picture/objects/selection.h"
 #include "picture/op_bases/bred_op.h"
 #include "picture/picture/picture.h"
+#include "text/text_op.h"
 #include "transforms/move_op.h"
 
 #include <algorithm>
@@ -530,8 +531,21 @@ void CTessalyView::OnLButtonDblClk(UINT nFlags, CPoint point)
     if (rectHolds(picture, vp) && !s_bConsumed) {
         m_lastViewPoint = vp;
         ClampPointToRect(&vp, picture);
-        // The second click of a double-click ends a construction there.
-        SendPressPair(vp, alt ? KEY_SHIFT_ALT : shift ? KEY_SHIFT : 0);
+        // With the select or text tool, one selected text lens opens for
+        // editing (the text dialog is the installed text-editing command's).
+        BOOL handled = FALSE;
+        if ((kind == 65 || kind == 60) && SelectionMode() == 2) {
+            MODIFY_TEXT_OP modify;
+            handled = modify.edit() ? TRUE : FALSE;
+            if (errorPending()) {
+                showPendingDocviewError();
+                handled = TRUE;
+            }
+        }
+        // Otherwise the second click of a double-click ends a construction
+        // there.
+        if (!handled)
+            SendPressPair(vp, alt ? KEY_SHIFT_ALT : shift ? KEY_SHIFT : 0);
     }
     EndPress();
     s_bTracking = FALSE;
