@@ -65,6 +65,7 @@ const STRING_ENTRY stringTable[] = {
     {3007, "Pattern\nPatterns can only be created over rectangular areas.\nThe shape of the selection will not be reflected in this pattern. The invisible rectangle enclosing it will be used instead.\nDefine Pattern\tCancel\t"},
     {3008, "Crop\nCrop can only be rendered over rectangular areas.\nThe shape of the selection will not be reflected in the operation. The invisible rectangle enclosing it will be used instead.\nRectangular Crop\tCancel\t"},
     {3009, "Suspended Image\nWhat you see is what you get.\nThe picture is currently suspended. Only the actual visible pixels will be used to perform this operation.\nPerform\tCancel\t"},
+    {3011, "Operations\nDelete All?\nWarning, you are about to delete all the lenses and operations of this picture.\nDelete\tCancel\t"},
     {3013, "Save\nThe picture will be saved.\nDo you want to continue?\nOK\tCancel\t"},
     {3020, "Paste With Mask\nOne or more operations already have mask.\nDo you want to replace them with the "
            "selected mask?\nOK\tCancel\t"},
@@ -75,6 +76,7 @@ const STRING_ENTRY stringTable[] = {
            "Mode, or use Fetch Image instead. instead.\nProceed\tCancel\tShow This Alert Next Time\t"},
     {3028, "Reveal\nReveal Source Point has set\nReveal Source Point has been set for this new (or newly imported) image. The Reveal source point will be lost.\nClose\tCancel\t"},
     {3032, "Save\nThere may not be enough room on \"%2\" to copy this document.\nTo be safe, an additional %1 KB should be thrown away.\nProceed\tAbort\t"},
+    {3033, "Lens\nDo you want to complete the lens?\nThis operation requieres the lens you are currently designing to be completed first.\nComplete\tCancel\t"},
     {3035, "Revert to Frame\nThis operation will discard all frames after this frame.\nDo you really want do this?\nOK\tCancel\t"},
     {3040, "%1\nFile not found\nPlease verify the correct file path or name was given."},
     {3044, "Plug-In\n%1 does not exist in current plug-in folder.\nClick \"OK\" to skip it. Click \"Cancel\" to "
@@ -94,6 +96,7 @@ const STRING_ENTRY stringTable[] = {
            "value of '%4 %1' will be used instead.\nOK\t"},
     {4025, "Save\nThere is not enough room on \"%2\" to copy this document.\n"
            "An additional %1 MB must be thrown away first.\nOK\t"},
+    {4026, "Selection\nNo lens is selected.\nThis operation can only be performed on lens. Select a lens to continue.\nOK\t"},
     {4027, "Multiple Selection\nMultiple objects selected.\nThis operation cannot be done on multiple objects.\nOK\t"},
     {4030, "Brush\nInvalid Brush.\nPlease select a brush from brush palette.\nOK\t"},
     {4031, "Source\nSource point has not been set.\nPlease click the image while pressing the \"Alt\" key to set the Source point.\nOK\t"},
@@ -141,6 +144,7 @@ const STRING_ENTRY stringTable[] = {
     {4108, "Illegal Input\nThis is a float input field.\nPlease enter a float.\nOK\t"},
     {4110, "Name\nThis is a required field and connot be left empty.\nOK\t"},
     {4111, "Pattern\nPlease select a  lens before defining a pattern.\nOK\t"},
+    {4112, "Magnet\nThis task requires the object/s to be inside of the visible canvas area.\nOK\t"},
     {4115, "Name\nThis is a required field and the number of characters connot be longer than 64.\nOK\t"},
     {4116, "Texture\nThere are no texture librarys to be used to replace in current texture library folder.\nOK\t"},
     {4118, "Text\nThe font named \"%1\" hasn't been installed in your local fonts folder.\n A default font named "
@@ -228,6 +232,8 @@ const STRING_ENTRY stringTable[] = {
     {5294, "Current texture:"},
     {5303, "Effec&ts"},
     {5320, "Plug-&ins"},
+    {5325, "D&elete\tDel"},
+    {5326, "D&elete All\tDel"},
     {5499, "Task in progress..."},
     {5501, "OK"},
     {6109, "Intermediate Frames"},
@@ -252,6 +258,8 @@ const STRING_ENTRY stringTable[] = {
     {10018, "Performing Changes..."},
     {10020, "Calculating Mask..."},
     {10027, "Rotating Operation..."},
+    {32937, "&Undo\tCtrl+Z"},
+    {32938, "&Redo\tCtrl+Z"},
     {33776, "Find or replace the pictures of a library\nFind/Replace"},
     {33820, "Rotate the selection\nRotate"},
     {33822, "Magnify the picture\nMagnify"},

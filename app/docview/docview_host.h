@@ -13,6 +13,7 @@
 class CDocument;
 class CFrameWnd;
 class CMDIChildWnd;
+class CView;
 
 // What a new picture is made with: its background colour (the session's
 // unless one is given), pixel size, pixel type, resolution, and whether the
@@ -83,6 +84,29 @@ public:
     virtual BOOL MainWindowHasMenu() { return TRUE; }
     // Places a picture window beside the Tools palette.
     virtual void MoveChildBesideToolsPalette(CMDIChildWnd *child) { (void)child; }
+
+    // ---- what the picture view asks (the main toolbar, the palettes)
+    // The main toolbar's zoom box shows the canvas's zoom level.
+    virtual void ShowZoomLevel(int32_t level) { (void)level; }
+    // The selection of the dialog bar's zoom box (control 1011); -1 for
+    // none.
+    virtual int ZoomBoxSelection() { return -1; }
+    // The view's zoom or position changed, or it became active: the
+    // Locator panel follows it.
+    virtual void ViewPlacementChanged(CView *view) { (void)view; }
+    virtual void ViewActivated(CView *view) { (void)view; }
+    // A tool shortcut key for the Tools palette (posted, handled after the
+    // current message).
+    virtual void PostToolKey(UINT key, UINT repeat)
+    {
+        (void)key;
+        (void)repeat;
+    }
+    // The brush box's stroke geometry (1 and 2 build a stroke click by
+    // click).
+    virtual int32_t BrushStrokeGeometry() { return 0; }
+    // A lens's source picture is open for editing.
+    virtual BOOL IsEditingLensSource() { return FALSE; }
 };
 
 // A library error left pending is shown (unless it is the silent code or

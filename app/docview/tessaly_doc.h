@@ -27,6 +27,17 @@ class BRED;
 struct SAVE_REQUEST;
 class EXPORT_OPTIONS;
 
+class BRED_OP;
+class CCmdUI;
+
+// The Edit and View commands of the picture documents.
+enum : UINT {
+    ID_DOC_EDIT_COPY = 57634, ID_DOC_EDIT_CUT = 57635, ID_DOC_EDIT_PASTE = 57637, ID_DOC_EDIT_SELECT_ALL = 57642,
+    ID_DOC_EDIT_UNDO = 57643, ID_DOC_EDIT_DUPLICATE = 32924, ID_DOC_EDIT_DELETE = 32925,
+    ID_DOC_EDIT_SELECT_NONE = 32926, ID_DOC_VIEW_ZOOM_IN = 32933,
+    ID_DOC_VIEW_ZOOM_OUT = 32934, ID_DOC_VIEW_ACTUAL_SIZE = 33839,
+};
+
 class CTessalyDoc : public CDocument, public SESSION_DOCUMENT {
     DECLARE_DYNCREATE(CTessalyDoc)
 public:
@@ -92,6 +103,35 @@ public:
     // File Close: the close question, then the document's windows close
     // (the program's own close, which the frames let through).
     void OnFileClose();
+
+    // ---- the Edit, zoom and colour-mode commands (tessaly_doc_edit.cpp)
+    // The tool's half-built construction completed (asking 3033 first when
+    // `ask`); FALSE when it is busy or the user chose Cancel.
+    BOOL EnsureLensComplete(BOOL ask);
+    // The operation performed on this document's editor (made the
+    // session's current one); FALSE with the error shown when it fails.
+    BOOL PerformEdit(BRED_OP *op);
+    void OnEditUndo();
+    void OnUpdateEditUndo(CCmdUI *pCmdUI);
+    void OnEditCut();
+    void OnEditCopy();
+    void OnEditPaste();
+    void OnEditDuplicate();
+    void OnEditDelete();
+    void OnEditSelectNone();
+    void OnEditSelectAll();
+    void OnUpdateSelectionCommand(CCmdUI *pCmdUI);
+    void OnUpdateEditPaste(CCmdUI *pCmdUI);
+    void OnUpdateEditDelete(CCmdUI *pCmdUI);
+    void OnUpdateEditSelectAll(CCmdUI *pCmdUI);
+    void OnViewZoomIn();
+    void OnViewZoomOut();
+    void OnViewActualSize();
+    void OnUpdateViewZoomIn(CCmdUI *pCmdUI);
+    void OnUpdateViewZoomOut(CCmdUI *pCmdUI);
+    void OnUpdateViewActualSize(CCmdUI *pCmdUI);
+    // The picture's selection mode, 0 without a picture or selection.
+    int32_t SelectionMode() const;
 
     // ---- the save road (tessaly_doc_save.cpp)
     void OnFileSave();

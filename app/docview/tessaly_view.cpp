@@ -1,6 +1,7 @@
 #include "app/docview/tessaly_view.h"
 
 #include "app/afx/afx_dc.h"
+#include "app/afx/afx_mouse.h"
 #include "app/docview/child_frame.h"
 #include "app/docview/docview_host.h"
 #include "app/docview/tessaly_doc.h"
@@ -21,6 +22,18 @@ IMPLEMENT_DYNCREATE(CTessalyView, TYScrollView)
 BEGIN_MESSAGE_MAP(CTessalyView, TYScrollView)
     ON_WM_SIZE()
     ON_WM_DESTROY()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_MOUSEMOVE()
+    ON_WM_LBUTTONUP()
+    ON_WM_LBUTTONDBLCLK()
+    ON_WM_KEYDOWN()
+    ON_WM_KEYUP()
+    ON_WM_CHAR()
+    ON_WM_KILLFOCUS()
+    ON_WM_TIMER()
+    ON_COMMAND(IDC_VIEW_ZOOM_IN, OnZoomInButton)
+    ON_COMMAND(IDC_VIEW_ZOOM_OUT, OnZoomOutButton)
+    ON_CBN_SELCHANGE(IDC_VIEW_ZOOM_BOX, OnZoomBoxChange)
 END_MESSAGE_MAP()
 
 namespace {

@@ -24,9 +24,13 @@
 #include <vector>
 
 class BRED;
+class BRED_OP;
 class PICTURE;
 class V787_CANVAS;
 class CTessalyDoc;
+
+// The zoom controls of the frame's dialog bar.
+enum : UINT { IDC_VIEW_ZOOM_BOX = 1011, IDC_VIEW_ZOOM_OUT = 1015, IDC_VIEW_ZOOM_IN = 1016 };
 
 class CTessalyView : public TYScrollView, public DISPLAY_SURFACE, public RULER_VIEW {
     DECLARE_DYNCREATE(CTessalyView)
@@ -106,6 +110,70 @@ public:
     const CRect *HandleRects() const { return m_handles; }
     BOOL AreHandlesDrawn() const { return m_bHandlesDrawn; }
 
+    // ---- input (tessaly_view_input.cpp)
+    void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnMouseMove(UINT nFlags, CPoint point);
+    void OnLButtonUp(UINT nFlags, CPoint point);
+    void OnLButtonDblClk(UINT nFlags, CPoint point);
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnKillFocus(CWnd *pNewWnd);
+    void OnTimer(UINT_PTR nIDEvent);
+    // The key is down now (modifiers: either side).
+    static BOOL IsKeyDown(int virtualKey);
+    static BOOL IsCtrlDown() { return IsKeyDown(0x11); }
+    static BOOL IsShiftDown() { return IsKeyDown(0x10); }
+    static BOOL IsAltDown() { return IsKeyDown(0x12); }
+    // The held arrows as a step (left and up -1, right and down +1); FALSE
+    // when none is held.
+    static BOOL ReadArrowKeys(CPoint *step);
+    static void ClampPointToRect(CPoint *point, const CRect &rect);
+    // The step towards each side of the picture that lies beyond the
+    // visible rectangle while the point is beyond that side, at most 10
+    // pixels; FALSE when there is none.
+    static BOOL ComputeAutoScroll(CPoint viewPoint, const CRect &visible, const CRect &picture, CSize *step);
+    // The nudge step of an arrow press: 20 times with Shift, else doubled
+    // from the 20th repeat, 4 times from the 30th and 8 times from the 40th.
+    static int32_t NudgeMultiplier(int32_t repeat, BOOL shift);
+    // Chooses the cursor for the tool at the view point.
+    void UpdateCursor(CPoint viewPoint);
+    void SetToolCursor(BRED_OP *op);
+    // The cursor last chosen (its resource id; 0 for none) and the normal
+    // cursor of the tool.
+    int32_t ShownCursorId() const { return m_nShownCursor; }
+    int32_t LastCursorId() const { return m_nLastCursor; }
+    // Return and Escape of the mask window; 0 when the key was used.
+    int HandleReturnOrEscape(UINT key);
+    // A press is being followed (no tool has ended it).
+    BOOL IsTrackingPress() const { return !m_bIdle; }
+    // The view's editor becomes the session's current one.
+    void MakeEditorCurrent();
+    void OnActivateView(BOOL bActivate, CView *pActivateView, CView *pDeactiveView);
+    // How long a nudge waits for another arrow before it becomes one move.
+    static constexpr UINT NUDGE_COMMIT_MS = 2000;
+    static constexpr UINT_PTR NUDGE_TIMER = 0x4E55;
+
+    // ---- zoom and positioning
+    // One power-of-two step in or out (nothing beyond 16x or 1/16).
+    void ZoomStep(BOOL in);
+    // Applies a signed magnification (-2 is 50 %, 0 and 1 are 100 %).
+    void SetZoom(int32_t magnification);
+    // The magnification becomes f, or 1/f.
+    void ZoomInTo(int32_t factor);
+    void ZoomOutTo(int32_t factor);
+    // Centres the view on a point of the displayed picture; a picture
+    // smaller than the window stays centred.
+    void ScrollToCentre(int32_t x, int32_t y);
+    // Brings a box of the displayed picture into view; one outside the
+    // picture is refused with message 4112.
+    void ScrollToBox(int32_t top, int32_t left, int32_t right, int32_t bottom);
+    // The largest power-of-two magnification (up to 16x) at which the
+    // picture fits the main window; the frame is sized for it.
+    void FitZoomToWindow();
+    // The magnification of a zoom box entry (0..8), 1 for any other.
+    static int32_t ZoomBoxMagnification(int index);
+
     static void PictureBoxToRect(const BBOX &box, CRect *rect);
     static BBOX RectToPictureBox(const CRect &rect);
     V787_CANVAS *Canvas() const;
@@ -115,6 +183,45 @@ public:
     BOOL m_bMaskWindow = FALSE;
 
 protected:
+    // The picture's selection mode, 0 without one.
+    virtual int32_t SelectionMode() const;
+    // The nudge: the selection's outline moved by the step; after the pause
+    // the move is performed as one step of the picture.
+    virtual void NudgeBy(int32_t dx, int32_t dy);
+    virtual void CommitNudge();
+    CPoint ClientToViewPoint(CPoint client) const;
+    CRect PictureRect() const;
+    CPoint CursorClientPoint() const;
+    void EndPress();
+    void SendPressPair(CPoint viewPoint, int16_t modifier);
+    void HoverSwitch(CPoint viewPoint);
+    int32_t HandleAt(CPoint viewPoint) const;
+    void StepNudge(int32_t multiplier);
+
+    int16_t m_nModifier = 0;
+    BOOL m_bIdle = TRUE;
+    BOOL m_bZoomClick = FALSE;
+    BOOL m_bOutsideAllowed = FALSE;
+    CPoint m_lastViewPoint;
+    CPoint m_lastPress;
+    int32_t m_nArrowRepeat = 0;
+    int32_t m_nLastCursor = 0;
+    int32_t m_nShownCursor = 0;
+    BOOL m_bNudgePending = FALSE;
+    BOOL m_bSpacePan = FALSE;
+    // Shared by every view: one press is followed at a time.
+    static BOOL s_bTracking;
+    static BOOL s_bDragAllowed;
+    static BOOL s_bConsumed;
+
+    void OnZoomInButton();
+    void OnZoomOutButton();
+    void OnZoomBoxChange();
+    // The toolbar, the Locator and the rulers told of a new zoom.
+    void AfterZoomChange();
+    // The canvas's origin and the scroll position at the origin.
+    void MoveOriginTo(int32_t x, int32_t y);
+
     // The handles in client coordinates, inverted on the DC.
     void DrawHandles(CDC *pDC);
     BOOL IsHandleTool() const;

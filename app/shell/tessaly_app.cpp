@@ -2,6 +2,8 @@
 // preferences and the documents it opens.
 #include "app/shell/tessaly_app.h"
 
+#include "platform/clipboard.h"
+#include "app/afx/afx_clipboard.h"
 #include "app/afx/afx_bus.h"
 #include "app/controls/message_dialog.h"
 #include "app/afx/afx_script.h"
@@ -161,6 +163,8 @@ CTessalyApp::~CTessalyApp()
     if (m_textCommand != nullptr && TEXT_EDIT_COMMAND::current() == m_textCommand.get())
         TEXT_EDIT_COMMAND::install(m_previousTextCommand);
     m_messageHost.reset();
+    if (currentClipboard() == AfxDesktopClipboard())
+        installClipboard(nullptr);
     if (m_docviewHost != nullptr && &docviewHost() == m_docviewHost.get())
         installDocviewHost(nullptr);
     if (m_sizeLink != nullptr && currentSizeDocumentLink() == m_sizeLink.get())
@@ -328,6 +332,7 @@ BOOL CTessalyApp::InitEngine()
     static CDialogWindowHosts dialogWindows;
     m_docviewHost = std::make_unique<SHELL_DOCVIEW_HOST>();
     installDocviewHost(m_docviewHost.get());
+    installClipboard(AfxDesktopClipboard());
     m_progressFront = std::make_unique<CProgressFront>();
     installProgressHost(m_progressFront.get());
     m_sizeLink = std::make_unique<SHELL_SIZE_LINK>(this);

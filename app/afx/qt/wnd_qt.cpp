@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimerEvent>
@@ -28,6 +29,9 @@
 namespace {
 
 CWnd *captureWindow = nullptr;
+// The keys held down in picture views (other than the modifiers, which Qt
+// tracks): GetKeyState answers for them as the desktop's key state would.
+std::set<UINT> heldViewKeys;
 
 // The image paints draw into is kept between paints of the same size: a
 // fresh one of a large window costs more in page faults than the paint.
@@ -82,11 +86,50 @@ public:
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setFocusPolicy(Qt::StrongFocus);
+        // A view follows the mouse while it hovers too: its tool and
+        // cursor change over handles.
+        viewport()->setMouseTracking(true);
         connectBar(horizontalScrollBar(), WM_HSCROLL);
         connectBar(verticalScrollBar(), WM_VSCROLL);
     }
 
 protected:
+    // A key's WM_KEYDOWN (its repeat count 1, bit 30 while held), then the
+    // character it types as WM_CHAR; its release WM_KEYUP.
+    static LPARAM viewKeyData(const QKeyEvent *e) { return LPARAM(e->isAutoRepeat() ? (1u | (1u << 30)) : 1u); }
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        const UINT key = virtualKeyOf(e->key());
+        if (key != 0)
+            heldViewKeys.insert(key);
+        QPointer<QWidget> alive(this);
+        const LRESULT used = owner != nullptr ? owner->SendMessage(WM_KEYDOWN, key, viewKeyData(e)) : 1;
+        if (alive.isNull())
+            return;
+        if (!e->text().isEmpty() && e->text().at(0).unicode() >= 0x20 && owner != nullptr)
+            owner->SendMessage(WM_CHAR, e->text().at(0).unicode(), viewKeyData(e));
+        if (alive.isNull())
+            return;
+        if (used != 0)
+            QAbstractScrollArea::keyPressEvent(e);
+    }
+    void keyReleaseEvent(QKeyEvent *e) override
+    {
+        if (e->isAutoRepeat())
+            return;
+        const UINT key = virtualKeyOf(e->key());
+        heldViewKeys.erase(key);
+        if (owner != nullptr)
+            owner->SendMessage(WM_KEYUP, key, LPARAM(1u | (1u << 30) | (1u << 31)));
+    }
+    void focusOutEvent(QFocusEvent *e) override
+    {
+        QAbstractScrollArea::focusOutEvent(e);
+        // Keys released while the view lacked the focus never reach it.
+        heldViewKeys.clear();
+        if (owner != nullptr)
+            owner->SendMessage(WM_KILLFOCUS, 0, 0);
+    }
     // The bars only report: the window decides every move, as a window
     // procedure does, so Qt's own step is taken back at once.
     void connectBar(QScrollBar *bar, UINT message)
@@ -138,6 +181,16 @@ protected:
             auto *mouse = static_cast<QMouseEvent *>(e);
             QPoint at = mouse->position().toPoint();
             owner->SendMessage(e->type() == QEvent::MouseButtonPress ? WM_LBUTTONDOWN : WM_LBUTTONDBLCLK,
+                               keyFlagsOf(mouse->modifiers(), mouse->buttons()), packPoint(at.x(), at.y()));
+            return true;
+        }
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease: {
+            auto *mouse = static_cast<QMouseEvent *>(e);
+            if (e->type() == QEvent::MouseButtonRelease && mouse->button() != Qt::LeftButton)
+                return true;
+            QPoint at = mouse->position().toPoint();
+            owner->SendMessage(e->type() == QEvent::MouseMove ? UINT(WM_MOUSEMOVE) : UINT(WM_LBUTTONUP),
                                keyFlagsOf(mouse->modifiers(), mouse->buttons()), packPoint(at.x(), at.y()));
             return true;
         }
@@ -701,6 +754,8 @@ CWnd *CWnd::GetCapture() { return captureWindow; }
 
 int16_t GetKeyState(int nVirtKey)
 {
+    if (heldViewKeys.count(UINT(nVirtKey)) != 0)
+        return int16_t(0x8000);
     const Qt::KeyboardModifiers held = QApplication::keyboardModifiers();
     const Qt::KeyboardModifier wanted = nVirtKey == VK_SHIFT     ? Qt::ShiftModifier
                                         : nVirtKey == VK_CONTROL ? Qt::ControlModifier

@@ -166,6 +166,62 @@ TEST(AfxRuntimeClass, KindOfFollowsTheBaseChain)
     delete made;
 }
 
+// A view that records the pointer and key messages it gets.
+class InputProbeView : public CView {
+    DECLARE_DYNCREATE(InputProbeView)
+public:
+    void OnDraw(CDC *) override {}
+    void OnMouseMove(UINT, CPoint p) { g_calls.push_back("move " + std::to_string(p.x)); }
+    void OnLButtonUp(UINT, CPoint p) { g_calls.push_back("up " + std::to_string(p.x)); }
+    void OnKeyDown(UINT key, UINT, UINT)
+    {
+        g_calls.push_back("keydown " + std::to_string(key) + (GetKeyState('Q') < 0 ? " held" : ""));
+    }
+    void OnKeyUp(UINT key, UINT, UINT) { g_calls.push_back("keyup " + std::to_string(key)); }
+    void OnChar(UINT ch, UINT, UINT) { g_calls.push_back(std::string("char ") + char(ch)); }
+    void OnKillFocus(CWnd *) { g_calls.push_back("killfocus"); }
+    DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(InputProbeView, CView)
+BEGIN_MESSAGE_MAP(InputProbeView, CView)
+    ON_WM_MOUSEMOVE()
+    ON_WM_LBUTTONUP()
+    ON_WM_KEYDOWN()
+    ON_WM_KEYUP()
+    ON_WM_CHAR()
+    ON_WM_KILLFOCUS()
+END_MESSAGE_MAP()
+
+TEST_F(AfxFixture, AViewHearsHoveringReleasesKeyUpsTypedCharactersAndFocusLoss)
+{
+    auto *input = new CDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(ProbeDoc), RUNTIME_CLASS(ProbeChild),
+                                   RUNTIME_CLASS(InputProbeView));
+    app.AddDocTemplate(input);
+    CDocument *second = input->OpenDocumentFile(nullptr);
+    ASSERT_NE(second, nullptr);
+    auto *probe = dynamic_cast<InputProbeView *>(second->Views().front());
+    ASSERT_NE(probe, nullptr);
+    QWidget *area = probe->Peer()->widget;
+    QWidget *client = probe->Peer()->client();
+    area->setFocus();
+    QApplication::processEvents();
+    g_calls.clear();
+    QMouseEvent hover(QEvent::MouseMove, QPointF(5, 6), client->mapToGlobal(QPointF(5, 6)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(client, &hover);
+    QTest::mouseRelease(client, Qt::LeftButton, {}, QPoint(7, 8));
+    QTest::keyPress(area, Qt::Key_Q);
+    QTest::keyRelease(area, Qt::Key_Q);
+    const std::vector<std::string> expected = {"move 5", "up 7", "keydown 81 held", "char q", "keyup 81"};
+    EXPECT_EQ(g_calls, expected);
+    // Released: the key state says so.
+    EXPECT_EQ(GetKeyState('Q'), 0);
+    g_calls.clear();
+    area->clearFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(g_calls, std::vector<std::string>{"killfocus"});
+}
+
 TEST_F(AfxFixture, ACommandReachesOnlyTheFirstHandlerOnTheRoute)
 {
     struct CASE {

@@ -1,3 +1,7 @@
+// The session's header names a member `slots`, which Qt's keyword macro
+// would rewrite: it comes before Qt in every file of a unity batch.
+#include "editor/session.h"
+
 // The progress front: what reaches the Progress Dialog's reporter, an
 // outside sink or only the cursor, by the main window's state.
 #include "app/afx/afx_image.h"

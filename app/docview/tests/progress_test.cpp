@@ -1,3 +1,7 @@
+// The session's header names a member `slots`, which Qt's keyword macro
+// would rewrite: it comes before Qt in every file of a unity batch.
+#include "editor/session.h"
+
 // The progress display: the dialog's show rule and texts on a clock the
 // test turns, and the reporter driving the progress thread.
 #include "app/afx/afx_script.h"

@@ -1,3 +1,7 @@
+// The session's header names a member `slots`, which Qt's keyword macro
+// would rewrite: it comes before Qt in every file of a unity batch.
+#include "editor/session.h"
+
 #include "app/afx/qt/peer.h"
 #include "app/docview/ty_scroll_view.h"
 #include "app/res/resource_ids.h"

@@ -1,0 +1,292 @@
+// The picture document's Edit menu (undo and redo, cut, copy, paste,
+// duplicate, delete, select none, select all lenses) and
+// the View menu's zoom commands.  Each command checks that no lens is half
+// built, builds the editing operation and has this document's editor
+// perform it; the operation records itself for undo.  While a lens's
+// source picture is open for editing the selection commands are disabled.
+#include "app/docview/tessaly_doc.h"
+
+#include "app/docview/docview_host.h"
+#include "app/docview/tessaly_view.h"
+#include "editor/bred.h"
+#include "editor/clipboard_ops.h"
+#include "editor/delete_ops.h"
+#include "editor/display/canvas.h"
+#include "editor/picture_state_ops.h"
+#include "editor/session.h"
+#include "editor/tool_switcher.h"
+#include "foundation/error_slots.h"
+#include "foundation/pers_linked_list.h"
+#include "foundation/sm_file.h"
+#include "picture/objects/selection.h"
+#include "picture/op_bases/bred_op.h"
+#include "picture/picture/picture.h"
+#include "resources/string_table.h"
+#include "tools/redo_op.h"
+#include "tools/select_op.h"
+#include "platform/clipboard.h"
+
+namespace {
+
+constexpr int32_t MSG_COMPLETE_LENS = 3033;
+constexpr int32_t MSG_DELETE_ALL = 3011;
+constexpr int32_t STR_UNDO = 32937, STR_REDO = 32938;
+constexpr int32_t EDIT_SELECT_NONE_MODE = 5, EDIT_SELECT_ALL_LENSES_MODE = 4;
+
+BRED_OP *currentToolOp()
+{
+    SESSION *session = SESSION::current();
+    TOOL_SWITCHER *switcher = session != nullptr ? session->viewToolSwitcher() : nullptr;
+    return switcher != nullptr ? switcher->viewCurrentOp() : nullptr;
+}
+
+// The main frame's active picture window is hidden (the commands that
+// would act on an unseen picture wait).
+bool activeFrameHidden()
+{
+    CWinApp *app = AfxGetApp();
+    auto *main = app != nullptr ? dynamic_cast<CMDIFrameWnd *>(app->m_pMainWnd) : nullptr;
+    CMDIChildWnd *child = main != nullptr ? main->MDIGetActive() : nullptr;
+    return child != nullptr && !child->IsWindowVisible();
+}
+
+float currentZoomLevel()
+{
+    SESSION *session = SESSION::current();
+    BRED *bred = nullptr;
+    if (session != nullptr)
+        session->viewCurrentBred(&bred);
+    V787_CANVAS *canvas = bred != nullptr ? bred->viewCanvas() : nullptr;
+    return canvas != nullptr ? float(canvas->viewZoomLevel()) : 0.0f;
+}
+
+} // namespace
+
+int32_t CTessalyDoc::SelectionMode() const
+{
+    if (m_pPicture == nullptr)
+        return 0;
+    SELECTION *selection = nullptr;
+    m_pPicture->viewSelection(&selection);
+    return selection != nullptr ? selection->viewMode() : 0;
+}
+
+BOOL CTessalyDoc::EnsureLensComplete(BOOL ask)
+{
+    BRED_OP *tool = currentToolOp();
+    if (tool == nullptr)
+        return TRUE;
+    if (m_pBred != nullptr && m_pBred->isBusy())
+        return FALSE;
+    if (tool->isConstructing()) {
+        SESSION *session = SESSION::current();
+        if (ask && session != nullptr && !session->askMessage(MSG_COMPLETE_LENS))
+            return FALSE;
+        tool->finishConstruction();
+        if (errorPending()) {
+            showPendingDocviewError();
+            return FALSE;
+        }
+    }
+    return tool->isConstructing() ? FALSE : TRUE;
+}
+
+BOOL CTessalyDoc::PerformEdit(BRED_OP *op)
+{
+    SESSION *session = SESSION::current();
+    if (session == nullptr || m_pBred == nullptr)
+        return FALSE;
+    BRED *current = nullptr;
+    session->viewCurrentBred(&current);
+    if (current != m_pBred)
+        session->setCurrentBred(m_pBred);
+    session->performOp(op);
+    if (errorPending()) {
+        showPendingDocviewError();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// ---- Undo
+
+void CTessalyDoc::OnEditUndo()
+{
+    if (m_pPicture == nullptr)
+        return;
+    SM_FILE *store = m_pPicture->viewStore();
+    if (store == nullptr)
+        return;
+    if (store->canUndo()) {
+        UNDO_OP undo;
+        PerformEdit(&undo);
+    } else if (store->canRedo()) {
+        REDO_OP redo;
+        PerformEdit(&redo);
+    }
+}
+
+void CTessalyDoc::OnUpdateEditUndo(CCmdUI *pCmdUI)
+{
+    if (activeFrameHidden()) {
+        pCmdUI->Enable(FALSE);
+        return;
+    }
+    if (m_pPicture == nullptr)
+        return;
+    SM_FILE *store = m_pPicture->viewStore();
+    const bool undo = store != nullptr && store->canUndo();
+    const bool redo = !undo && store != nullptr && store->canRedo();
+    // Only a redo left: the item offers it, checked so that it reads as
+    // the other way.
+    pCmdUI->SetText(loadString(redo ? STR_REDO : STR_UNDO));
+    pCmdUI->SetCheck(redo ? 1 : 0);
+    pCmdUI->Enable(undo || redo);
+}
+
+// ---- Cut, Copy, Paste, Duplicate, Delete
+
+void CTessalyDoc::OnEditCut()
+{
+    if (!EnsureLensComplete(TRUE))
+        return;
+    CUT_OP cut;
+    PerformEdit(&cut);
+}
+
+void CTessalyDoc::OnEditCopy()
+{
+    if (!EnsureLensComplete(TRUE))
+        return;
+    COPY_OP copy;
+    PerformEdit(&copy);
+}
+
+void CTessalyDoc::OnEditPaste()
+{
+    if (!EnsureLensComplete(TRUE))
+        return;
+    PASTE_OP paste;
+    paste.setPlacement(1);
+    paste.setPasteMaskMode(2);
+    PerformEdit(&paste);
+}
+
+void CTessalyDoc::OnEditDuplicate()
+{
+    if (!EnsureLensComplete(TRUE))
+        return;
+    DUPLICATE_OP duplicate;
+    PerformEdit(&duplicate);
+}
+
+void CTessalyDoc::OnEditDelete()
+{
+    if (m_pPicture == nullptr || !EnsureLensComplete(TRUE))
+        return;
+    SELECTION *selection = nullptr;
+    m_pPicture->viewSelection(&selection);
+    const bool holdsAnything = selection != nullptr &&
+                               (selection->viewLensList().viewCount() != 0 ||
+                                selection->viewGroupList().viewCount() != 0 ||
+                                selection->viewItemList().viewCount() != 0 || selection->viewRtopList().viewCount() != 0);
+    if (holdsAnything) {
+        DELETE_SELECTION_OP remove;
+        PerformEdit(&remove);
+        return;
+    }
+    SESSION *session = SESSION::current();
+    if (session == nullptr || !session->askMessage(MSG_DELETE_ALL))
+        return;
+    DELETE_ALL_OP removeAll;
+    PerformEdit(&removeAll);
+}
+
+void CTessalyDoc::OnEditSelectNone()
+{
+    if (!EnsureLensComplete(TRUE))
+        return;
+    SELECT_OP select;
+    select.setSelectMode(EDIT_SELECT_NONE_MODE);
+    PerformEdit(&select);
+}
+
+void CTessalyDoc::OnEditSelectAll()
+{
+    if (!EnsureLensComplete(TRUE))
+        return;
+    SELECT_OP select;
+    select.setSelectMode(EDIT_SELECT_ALL_LENSES_MODE);
+    PerformEdit(&select);
+}
+
+// ---- enabling
+
+void CTessalyDoc::OnUpdateSelectionCommand(CCmdUI *pCmdUI)
+{
+    if (docviewHost().IsEditingLensSource()) {
+        pCmdUI->Enable(FALSE);
+        return;
+    }
+    pCmdUI->Enable(SelectionMode() != 0);
+}
+
+void CTessalyDoc::OnUpdateEditPaste(CCmdUI *pCmdUI)
+{
+    if (docviewHost().IsEditingLensSource() || activeFrameHidden()) {
+        pCmdUI->Enable(FALSE);
+        return;
+    }
+    // The engine's own picture on the clipboard, or another program's.
+    CLIPBOARD *clipboard = currentClipboard();
+    const bool own = clipboard->isOwnedByThisProgram() &&
+                     clipboard->isFormatAvailable(clipboard->registerFormat("CF_DIB_TESSALY"));
+    pCmdUI->Enable(PASTE_OP::hasForeignClipboardData() || own);
+}
+
+void CTessalyDoc::OnUpdateEditDelete(CCmdUI *pCmdUI)
+{
+    if (docviewHost().IsEditingLensSource() || activeFrameHidden())
+        pCmdUI->Enable(FALSE);
+}
+
+void CTessalyDoc::OnUpdateEditSelectAll(CCmdUI *pCmdUI)
+{
+    if (activeFrameHidden() || m_pPicture == nullptr) {
+        pCmdUI->Enable(FALSE);
+        return;
+    }
+    LENS_LIST *lenses = nullptr;
+    m_pPicture->_viewLensList(&lenses);
+    pCmdUI->Enable(lenses != nullptr && reinterpret_cast<PERS_LINKED_LIST *>(lenses)->viewCount() != 0);
+}
+
+// ---- zoom
+
+namespace {
+CTessalyView *firstPictureView(const CTessalyDoc *doc) { return dynamic_cast<CTessalyView *>(doc->GetFirstView()); }
+} // namespace
+
+void CTessalyDoc::OnViewZoomIn()
+{
+    if (CTessalyView *view = firstPictureView(this); view != nullptr)
+        view->ZoomStep(TRUE);
+}
+
+void CTessalyDoc::OnViewZoomOut()
+{
+    if (CTessalyView *view = firstPictureView(this); view != nullptr)
+        view->ZoomStep(FALSE);
+}
+
+void CTessalyDoc::OnViewActualSize()
+{
+    if (CTessalyView *view = firstPictureView(this); view != nullptr)
+        view->SetZoom(1);
+}
+
+void CTessalyDoc::OnUpdateViewZoomIn(CCmdUI *pCmdUI) { pCmdUI->Enable(!activeFrameHidden() && currentZoomLevel() < 15.0f); }
+
+void CTessalyDoc::OnUpdateViewZoomOut(CCmdUI *pCmdUI) { pCmdUI->Enable(!activeFrameHidden() && currentZoomLevel() > -15.0f); }
+
+void CTessalyDoc::OnUpdateViewActualSize(CCmdUI *pCmdUI) { pCmdUI->Enable(!activeFrameHidden() && currentZoomLevel() != 0.0f); }

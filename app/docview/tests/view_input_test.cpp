@@ -1,0 +1,368 @@
+// The view's input driven as a user drives it: QTest presses, moves and
+// keys on the view of a picture window, the current tool recording what
+// the editor hands it.
+#include "app/docview/tests/view_fixture.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+// A view whose selection mode the test sets and whose nudges it records
+// (the picture's selection and its outline are the library's business).
+class SELECTION_TEST_VIEW : public CTessalyView {
+    DECLARE_DYNCREATE(SELECTION_TEST_VIEW)
+public:
+    static inline int32_t s_mode = 0;
+    static inline std::vector<CPoint> s_nudges;
+    static inline int s_commits = 0;
+
+protected:
+    int32_t SelectionMode() const override { return s_mode; }
+    void NudgeBy(int32_t dx, int32_t dy) override { s_nudges.push_back(CPoint{dx, dy}); }
+    void CommitNudge() override { ++s_commits; }
+};
+IMPLEMENT_DYNCREATE(SELECTION_TEST_VIEW, CTessalyView)
+
+namespace {
+
+class ViewInput : public ViewFixture {
+protected:
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        SELECTION_TEST_VIEW::s_mode = 0;
+        SELECTION_TEST_VIEW::s_nudges.clear();
+        SELECTION_TEST_VIEW::s_commits = 0;
+        selectionTemplate = new CMultiDocTemplate(159, RUNTIME_CLASS(CForeignDoc), RUNTIME_CLASS(CChildFrame),
+                                                  RUNTIME_CLASS(SELECTION_TEST_VIEW));
+        app->AddDocTemplate(selectionTemplate);
+    }
+    // A picture window of the selection-test view.
+    CTessalyView *openSelectionView(int w, int h, int cw = 300, int ch = 200)
+    {
+        const std::string path = writeImage("selection.bmp", w, h, "BMP");
+        CDocument *doc = selectionTemplate->OpenDocumentFile(path.c_str(), TRUE);
+        if (doc == nullptr || doc->Views().empty())
+            return nullptr;
+        auto *view = dynamic_cast<CTessalyView *>(doc->Views().front());
+        setClientSize(view, cw, ch);
+        view->SetFocus();
+        return view;
+    }
+    // The client point of a view point.
+    static QPoint at(CTessalyView *view, int x, int y)
+    {
+        const CPoint offset = view->GetCentringOffsets(), scroll = view->GetDeviceScrollPosition();
+        return QPoint(x + offset.x - scroll.x, y + offset.y - scroll.y);
+    }
+    static void press(CTessalyView *view, QPoint p, Qt::KeyboardModifiers mods = {})
+    {
+        QTest::mousePress(viewport(view), Qt::LeftButton, mods, p);
+    }
+    static void release(CTessalyView *view, QPoint p, Qt::KeyboardModifiers mods = {})
+    {
+        QTest::mouseRelease(viewport(view), Qt::LeftButton, mods, p);
+    }
+    static void drag(CTessalyView *view, QPoint p, Qt::KeyboardModifiers mods = {},
+                     Qt::MouseButtons buttons = Qt::LeftButton)
+    {
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), viewport(view)->mapToGlobal(QPointF(p)), Qt::NoButton,
+                         buttons, mods);
+        QApplication::sendEvent(viewport(view), &move);
+    }
+    // A key as the keyboard sends it; a held key's repeats carry the
+    // auto-repeat mark.
+    static void key(CTessalyView *view, QEvent::Type type, int qtKey, Qt::KeyboardModifiers mods = {},
+                    bool repeat = false)
+    {
+        if (!repeat) {
+            QTest::sendKeyEvent(type == QEvent::KeyPress ? QTest::Press : QTest::Release, view->Peer()->widget,
+                                Qt::Key(qtKey), QString(), mods);
+            return;
+        }
+        QKeyEvent e(type, qtKey, mods, QString(), true);
+        QApplication::sendEvent(view->Peer()->widget, &e);
+    }
+
+    CMultiDocTemplate *selectionTemplate = nullptr;
+};
+
+TEST_F(ViewInput, CtrlClicksZoomAboutThePointAndCtrlShiftReachesTheTool)
+{
+    CTessalyView *view = openPicture(200, 150, 300, 200);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->Canvas(), nullptr);
+    RECORDING_TOOL_OP tool(62);
+    useTool(&tool);
+    press(view, at(view, 150, 100), Qt::ControlModifier);
+    release(view, at(view, 150, 100), Qt::ControlModifier);
+    EXPECT_EQ(level(view), 1);
+    EXPECT_TRUE(tool.seen.empty());
+    press(view, at(view, 100, 80), Qt::ControlModifier | Qt::AltModifier);
+    release(view, at(view, 100, 80), Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(level(view), 0);
+    EXPECT_TRUE(tool.seen.empty());
+    // Ctrl with Shift: the tool's own press, Shift first and Ctrl second.
+    press(view, at(view, 20, 30), Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_FALSE(tool.seen.empty());
+    EXPECT_EQ(tool.seen[0].kind, DOWN_EVENT(FLOAT_POINT()).viewKind());
+    EXPECT_EQ(tool.seen[0].key1, 16);
+    EXPECT_EQ(tool.seen[0].key2, 17);
+    release(view, at(view, 20, 30), Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(level(view), 0);
+    // The layout tool: a Ctrl-click just ends the press.
+    RECORDING_TOOL_OP layout(101);
+    useTool(&layout);
+    press(view, at(view, 50, 50), Qt::ControlModifier);
+    release(view, at(view, 50, 50), Qt::ControlModifier);
+    EXPECT_EQ(level(view), 0);
+    EXPECT_TRUE(layout.seen.empty());
+    EXPECT_FALSE(view->IsTrackingPress());
+}
+
+TEST_F(ViewInput, AltClickWithTheCloneToolDefinesTheSourceWithoutDrags)
+{
+    CTessalyView *view = openPicture(200, 150);
+    ASSERT_NE(view, nullptr);
+    RECORDING_TOOL_OP source(5);
+    RECORDING_TOOL_OP clone(4, &source);
+    useTool(&clone);
+    press(view, at(view, 40, 40), Qt::AltModifier);
+    drag(view, at(view, 60, 50), Qt::AltModifier);
+    drag(view, at(view, 80, 60), Qt::AltModifier);
+    release(view, at(view, 80, 60), Qt::AltModifier);
+    ASSERT_FALSE(source.seen.empty());
+    EXPECT_EQ(source.seen[0].key1, 18);
+    for (const SEEN_EVENT &e : source.seen)
+        EXPECT_NE(e.kind, DRAG_EVENT(FLOAT_POINT()).viewKind());
+    EXPECT_TRUE(clone.seen.empty());
+    // Without Alt the clone tool drags.
+    press(view, at(view, 40, 40));
+    drag(view, at(view, 60, 50));
+    release(view, at(view, 60, 50));
+    const std::vector<int16_t> kinds = clone.kinds();
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), DRAG_EVENT(FLOAT_POINT()).viewKind()), kinds.end());
+}
+
+TEST_F(ViewInput, ATransformPressWithoutALensIsRefusedWith4026)
+{
+    CTessalyView *view = openSelectionView(200, 150);
+    ASSERT_NE(view, nullptr);
+    RECORDING_TOOL_OP rotate(71);
+    useTool(&rotate);
+    struct CASE {
+        int32_t mode;
+        bool refused;
+    } cases[] = {{5, true}, {1, true}, {2, false}, {4, false}, {0, false}};
+    for (const CASE &c : cases) {
+        SELECTION_TEST_VIEW::s_mode = c.mode;
+        messages.shown.clear();
+        rotate.seen.clear();
+        press(view, at(view, 50, 50));
+        release(view, at(view, 50, 50));
+        EXPECT_EQ(shownMessageStartingWith("Selection\nNo lens is selected."), c.refused) << "mode " << c.mode;
+        EXPECT_EQ(rotate.seen.empty(), c.refused) << "mode " << c.mode;
+    }
+}
+
+TEST_F(ViewInput, APressOutsideThePictureFinishesAPolygonAndEndsThePress)
+{
+    CTessalyView *view = openPicture(100, 60, 300, 200);
+    ASSERT_NE(view, nullptr);
+    ASSERT_GT(view->GetCentringOffsets().x, 0);
+    RECORDING_TOOL_OP polygon(69);
+    polygon.completesOnUp = FALSE;
+    useTool(&polygon);
+    press(view, at(view, -20, 30));
+    ASSERT_EQ(polygon.kinds().size(), 2u);
+    EXPECT_EQ(polygon.seen[0].kind, DOWN_EVENT(FLOAT_POINT()).viewKind());
+    EXPECT_EQ(polygon.seen[1].kind, MULTI_CLICK_EVENT(FLOAT_POINT()).viewKind());
+    // Held inside the picture.
+    EXPECT_EQ(polygon.seen[0].x, 0.0f);
+    EXPECT_FALSE(view->IsTrackingPress());
+    release(view, at(view, -20, 30));
+    // A tool that allows no press outside hears nothing.
+    RECORDING_TOOL_OP freehand(62);
+    useTool(&freehand);
+    press(view, at(view, -20, 30));
+    release(view, at(view, -20, 30));
+    EXPECT_TRUE(freehand.seen.empty());
+}
+
+TEST_F(ViewInput, HeldArrowsNudgeFasterAndThePauseCommitsOneMove)
+{
+    CTessalyView *view = openSelectionView(200, 150);
+    ASSERT_NE(view, nullptr);
+    SELECTION_TEST_VIEW::s_mode = 2;
+    key(view, QEvent::KeyPress, Qt::Key_Right);
+    for (int i = 1; i < 45; ++i)
+        key(view, QEvent::KeyPress, Qt::Key_Right, {}, true);
+    ASSERT_EQ(SELECTION_TEST_VIEW::s_nudges.size(), 45u);
+    for (int i = 0; i < 45; ++i) {
+        const int repeat = i + 1;
+        const int expected = repeat >= 40 ? 8 : repeat >= 30 ? 4 : repeat >= 20 ? 2 : 1;
+        EXPECT_EQ(SELECTION_TEST_VIEW::s_nudges[size_t(i)], (CPoint{expected, 0})) << "repeat " << repeat;
+    }
+    key(view, QEvent::KeyRelease, Qt::Key_Right);
+    // Another arrow within the pause continues the nudge (Shift: 20).
+    QTest::qWait(300);
+    key(view, QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    key(view, QEvent::KeyPress, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(SELECTION_TEST_VIEW::s_nudges.back(), (CPoint{0, -20}));
+    key(view, QEvent::KeyRelease, Qt::Key_Up, Qt::ShiftModifier);
+    key(view, QEvent::KeyRelease, Qt::Key_Shift);
+    // Keys and painting go on while the pause runs.
+    QTest::qWait(int(CTessalyView::NUDGE_COMMIT_MS) / 2);
+    EXPECT_EQ(SELECTION_TEST_VIEW::s_commits, 0);
+    QTest::qWait(int(CTessalyView::NUDGE_COMMIT_MS) / 2 + 400);
+    EXPECT_EQ(SELECTION_TEST_VIEW::s_commits, 1);
+    QTest::qWait(200);
+    EXPECT_EQ(SELECTION_TEST_VIEW::s_commits, 1);
+}
+
+TEST_F(ViewInput, ReleasingShiftRepostsTheUpArrowAtThePlainRate)
+{
+    CTessalyView *view = openSelectionView(200, 150);
+    ASSERT_NE(view, nullptr);
+    SELECTION_TEST_VIEW::s_mode = 2;
+    key(view, QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    key(view, QEvent::KeyPress, Qt::Key_Left, Qt::ShiftModifier);
+    key(view, QEvent::KeyPress, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(SELECTION_TEST_VIEW::s_nudges.back(), (CPoint{-20, -20}));
+    SELECTION_TEST_VIEW::s_nudges.clear();
+    key(view, QEvent::KeyRelease, Qt::Key_Shift);
+    QApplication::processEvents();
+    ASSERT_EQ(SELECTION_TEST_VIEW::s_nudges.size(), 1u);
+    // Both arrows are still held: the step is both, at the plain rate.
+    EXPECT_EQ(SELECTION_TEST_VIEW::s_nudges[0], (CPoint{-1, -1}));
+    key(view, QEvent::KeyRelease, Qt::Key_Up);
+    key(view, QEvent::KeyRelease, Qt::Key_Left);
+}
+
+TEST_F(ViewInput, HandlesShowScaleCursorsOverLensesOnlyAndSpaceShowsTheHand)
+{
+    CTessalyView *view = openSelectionView(200, 150);
+    ASSERT_NE(view, nullptr);
+    RECORDING_TOOL_OP move(65);
+    useTool(&move);
+    const BBOX frameBox(40, 40, 120, 100);
+    view->LayoutSelectionHandles(&frameBox);
+    view->ShowHandles();
+    const CRect topLeft = view->HandleRects()[0];
+    const QPoint onHandle = at(view, topLeft.left + 2, topLeft.top + 2);
+    struct CASE {
+        int32_t mode;
+        int32_t cursor;
+    } cases[] = {{2, 251}, {3, 251}, {5, 216}};
+    for (const CASE &c : cases) {
+        SELECTION_TEST_VIEW::s_mode = c.mode;
+        drag(view, onHandle, {}, Qt::NoButton);
+        EXPECT_EQ(view->ShownCursorId(), c.cursor) << "mode " << c.mode;
+    }
+    // Off the handles: the tool's own cursor.
+    SELECTION_TEST_VIEW::s_mode = 2;
+    drag(view, at(view, 80, 70), {}, Qt::NoButton);
+    EXPECT_EQ(view->ShownCursorId(), 216);
+    // Space: the hand.
+    key(view, QEvent::KeyPress, Qt::Key_Space);
+    EXPECT_EQ(view->ShownCursorId(), 221);
+    key(view, QEvent::KeyRelease, Qt::Key_Space);
+    EXPECT_EQ(view->ShownCursorId(), 216);
+    // Space with Alt over a brush: the zoom tool for the moment.
+    RECORDING_TOOL_OP brush(1);
+    useTool(&brush);
+    key(view, QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    key(view, QEvent::KeyPress, Qt::Key_Space, Qt::AltModifier);
+    EXPECT_EQ(session->viewToolSwitcher()->viewCurrentOp()->viewKind(), 76);
+    key(view, QEvent::KeyRelease, Qt::Key_Space, Qt::AltModifier);
+    key(view, QEvent::KeyRelease, Qt::Key_Alt);
+    EXPECT_EQ(session->viewToolSwitcher()->viewCurrentOp(), &brush);
+}
+
+TEST_F(ViewInput, ADragOutOfTheWindowScrollsAtMostTenPixelsAMoveAndAxis)
+{
+    CTessalyView *view = openPicture(600, 400, 200, 150);
+    ASSERT_NE(view, nullptr);
+    RECORDING_TOOL_OP freehand(62);
+    freehand.completesOnUp = TRUE;
+    useTool(&freehand);
+    CRect client;
+    view->GetClientRect(&client);
+    press(view, QPoint(100, 70));
+    CPoint before = view->GetDeviceScrollPosition();
+    for (int i = 0; i < 3; ++i) {
+        drag(view, QPoint(client.right + 30, client.bottom + 30));
+        const CPoint now = view->GetDeviceScrollPosition();
+        // A drag and a motion event each may scroll once.
+        EXPECT_GT(now.x, before.x);
+        EXPECT_LE(now.x - before.x, 20);
+        EXPECT_GT(now.y, before.y);
+        EXPECT_LE(now.y - before.y, 20);
+        before = now;
+    }
+    release(view, QPoint(client.right + 30, client.bottom + 30));
+}
+
+TEST_F(ViewInput, ADoubleClickOrLosingTheFocusEndsAHalfBuiltPolyline)
+{
+    CTessalyView *view = openPicture(200, 150);
+    ASSERT_NE(view, nullptr);
+    RECORDING_TOOL_OP polyline(68);
+    polyline.completesOnUp = FALSE;
+    useTool(&polyline);
+    view->SetFocus();
+    QApplication::processEvents();
+    press(view, at(view, 10, 10));
+    release(view, at(view, 10, 10));
+    drag(view, at(view, 50, 40), {}, Qt::NoButton);
+    QTest::mouseDClick(viewport(view), Qt::LeftButton, {}, at(view, 60, 45));
+    std::vector<int16_t> kinds = polyline.kinds();
+    ASSERT_GE(kinds.size(), 2u);
+    EXPECT_EQ(kinds.back(), MULTI_CLICK_EVENT(FLOAT_POINT()).viewKind());
+    EXPECT_EQ(polyline.seen.back().x, 60.0f);
+    EXPECT_EQ(polyline.seen.back().y, 45.0f);
+
+    // Half built again, then the focus goes elsewhere: it ends at the last
+    // point the pointer was seen.
+    polyline.seen.clear();
+    press(view, at(view, 20, 20));
+    release(view, at(view, 20, 20));
+    drag(view, at(view, 70, 30), {}, Qt::NoButton);
+    ASSERT_TRUE(view->IsTrackingPress());
+    view->SendMessage(WM_KILLFOCUS, 0, 0);
+    kinds = polyline.kinds();
+    ASSERT_GE(kinds.size(), 2u);
+    EXPECT_EQ(kinds[kinds.size() - 2], DOWN_EVENT(FLOAT_POINT()).viewKind());
+    EXPECT_EQ(kinds.back(), MULTI_CLICK_EVENT(FLOAT_POINT()).viewKind());
+    EXPECT_EQ(polyline.seen.back().x, 70.0f);
+    EXPECT_FALSE(view->IsTrackingPress());
+}
+
+TEST_F(ViewInput, TypedLettersPickToolsButNotOAndNotWithCtrl)
+{
+    CTessalyView *view = openPicture(100, 80);
+    ASSERT_NE(view, nullptr);
+    view->SetFocus();
+    QApplication::processEvents();
+    struct CASE {
+        int qtKey;
+        Qt::KeyboardModifiers mods;
+        const char *text;
+        bool forwarded;
+    } cases[] = {
+        {Qt::Key_B, {}, "b", true},
+        {Qt::Key_O, {}, "o", false},
+        {Qt::Key_B, Qt::ControlModifier, "\x02", false},
+    };
+    for (const CASE &c : cases) {
+        viewHost.toolKeys.clear();
+        QTest::keyClick(view->Peer()->widget, Qt::Key(c.qtKey), c.mods);
+        const bool lower = std::find(viewHost.toolKeys.begin(), viewHost.toolKeys.end(), UINT(c.text[0])) !=
+                           viewHost.toolKeys.end();
+        EXPECT_EQ(lower, c.forwarded) << c.text;
+        if (!c.forwarded) {
+            EXPECT_TRUE(viewHost.toolKeys.empty()) << c.text;
+        }
+    }
+}
+
+} // namespace
