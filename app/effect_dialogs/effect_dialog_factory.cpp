@@ -3,6 +3,7 @@
 #include "app/effect_dialogs/angle_dialogs.h"
 #include "app/effect_dialogs/choice_dialogs.h"
 #include "app/effect_dialogs/distortion_dialogs.h"
+#include "app/effect_dialogs/fill_dialogs.h"
 #include "app/effect_dialogs/geometric_dialogs.h"
 #include "app/effect_dialogs/parameter_dialogs.h"
 #include "app/effect_dialogs/radius_mode_dialogs.h"
@@ -32,7 +33,12 @@
 #include "effects/trace_contours.h"
 #include "effects/twirl_effect.h"
 #include "effects/video_color_effect.h"
+#include "paint/bevel_fill_op.h"
+#include "paint/border_fill_op.h"
 #include "paint/erase_op.h"
+#include "paint/paint_op.h"
+
+#include <typeinfo>
 
 namespace {
 
@@ -83,6 +89,24 @@ std::unique_ptr<CEffectDialogBase> makeEraseDialog(BRED_OP *op, CWnd *pParent, B
     return erase != nullptr ? std::make_unique<CEraseDialog>(erase, pParent, bApplyAllowed) : nullptr;
 }
 
+// The fills have no host; the view's commands fill with the foreground
+// colour.  A fill dialog edits exactly its operation's class: the other
+// painting operations derive from the colour fill's.
+template <class DIALOG, class OP>
+std::unique_ptr<CEffectDialogBase> makeFillDialogOf(BRED_OP *op, CWnd *pParent, BOOL bApplyAllowed, BRED_OP *)
+{
+    if (op == nullptr || typeid(*op) != typeid(OP))
+        return nullptr;
+    return std::make_unique<DIALOG>(static_cast<OP *>(op), pParent, bApplyAllowed);
+}
+
+std::unique_ptr<CEffectDialogBase> makeAltSourceFillDialog(BRED_OP *op, CWnd *pParent, BOOL, BRED_OP *)
+{
+    if (op == nullptr || typeid(*op) != typeid(PAINT_SOURCE_OP))
+        return nullptr;
+    return std::make_unique<CAltSourceFillDialog>(static_cast<PAINT_SOURCE_OP *>(op), pParent);
+}
+
 const DIALOG_MAKER dialogMakers[] = {
     makeDialogOf<CAddNoiseDialog, ADD_NOISE_OP>,
     makeDialogOf<CAverageDialog, AVERAGE_OP>,
@@ -114,6 +138,10 @@ const DIALOG_MAKER dialogMakers[] = {
     makeDialogOf<CMagnifyDialog, MAGNIFY_OP>,
     makeDialogOf<CTwirlDialog, TWIRL_OP>,
     makeEraseDialog,
+    makeFillDialogOf<CFillDialog, PAINT_OP>,
+    makeFillDialogOf<CBorderFillDialog, BORDER_FILL_OP>,
+    makeFillDialogOf<CBevelDialog, BEVEL_FILL_OP>,
+    makeAltSourceFillDialog,
 };
 
 } // namespace
