@@ -2,6 +2,7 @@
 
 #include "app/effect_dialogs/angle_dialogs.h"
 #include "app/effect_dialogs/choice_dialogs.h"
+#include "app/effect_dialogs/color_correction_dialogs.h"
 #include "app/effect_dialogs/distortion_dialogs.h"
 #include "app/effect_dialogs/fill_dialogs.h"
 #include "app/effect_dialogs/geometric_dialogs.h"
@@ -12,16 +13,19 @@
 #include "effects/blur_sharpen_ops.h"
 #include "effects/brighten_op.h"
 #include "effects/contrast_effect.h"
+#include "effects/contrast_map_op.h"
 #include "effects/convert_to_gray_effect.h"
 #include "effects/de_interlace_effect.h"
 #include "effects/edge_effects.h"
 #include "effects/emboss.h"
+#include "effects/end_points_op.h"
 #include "effects/equalize_effect.h"
 #include "effects/gaussian_blur.h"
 #include "effects/motion_blur.h"
 #include "effects/negative_effect.h"
 #include "effects/radial_distortions.h"
 #include "effects/rank_effects.h"
+#include "effects/scc_op.h"
 #include "effects/reduce_effect.h"
 #include "effects/ripple_effect.h"
 #include "effects/special_transform.h"
@@ -142,6 +146,9 @@ const DIALOG_MAKER dialogMakers[] = {
     makeFillDialogOf<CBorderFillDialog, BORDER_FILL_OP>,
     makeFillDialogOf<CBevelDialog, BEVEL_FILL_OP>,
     makeAltSourceFillDialog,
+    makeDialogOf<CHistogramDialog, CONTRAST_MAP_OP>,
+    makeDialogOf<CSelectiveColorDialog, SCC_OP>,
+    makeDialogOf<CEndPointsDialog, END_POINTS_OP>,
 };
 
 } // namespace

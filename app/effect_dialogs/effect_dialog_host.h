@@ -15,6 +15,9 @@ public:
     virtual ~EFFECT_DIALOG_HOST() = default;
     // The picture the dialog works on: the session's current one, or null.
     virtual PICTURE *currentPicture();
+    // The colour model code of a picture (1 RGB, 12 CMYK, 13 grey, ...);
+    // 1 without a picture.
+    virtual int32_t colorModel(PICTURE *picture);
     // Performs through the session; an error stays pending.
     virtual void performOp(BRED_OP *op);
     // Re-renders an operation recorded in the picture in place, with its

@@ -84,19 +84,19 @@ std::unique_ptr<COLOR> newFillColor()
     return std::make_unique<RGB_COLOR>(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
 }
 
-void enableItem(CWnd *dialog, UINT id, BOOL enable)
+} // namespace
+
+void enableDialogItem(CWnd *dialog, UINT id, BOOL enable)
 {
     if (CWnd *item = dialog->GetDlgItem(int(id)); item != nullptr)
         item->EnableWindow(enable);
 }
 
-void showItem(CWnd *dialog, UINT id, BOOL show)
+void showDialogItem(CWnd *dialog, UINT id, BOOL show)
 {
     if (CWnd *item = dialog->GetDlgItem(int(id)); item != nullptr)
         item->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
-
-} // namespace
 
 int replaceWhatOf(BOOL bHue, BOOL bSaturation, BOOL bBrightness)
 {
@@ -187,7 +187,7 @@ BOOL CFillDialog::OnInitDialog()
     const uint32_t flags = m_paintOp->viewPaintFlags();
     CheckDlgButton(IDC_FILL_PRESERVE, (flags & PAINT_FLAG_PRESERVE_TRANSPARENCY) != 0 ? BST_CHECKED : BST_UNCHECKED);
     // Preserving transparency needs a layer below the one painted on.
-    enableItem(this, IDC_FILL_PRESERVE, m_picture != nullptr && m_picture->isInOpLayerMode() ? TRUE : FALSE);
+    enableDialogItem(this, IDC_FILL_PRESERVE, m_picture != nullptr && m_picture->isInOpLayerMode() ? TRUE : FALSE);
     CheckDlgButton(IDC_FILL_HOST_BACKGROUND, (flags & PAINT_FLAG_HOST_BACKGROUND) != 0 ? BST_CHECKED : BST_UNCHECKED);
     WriteControls();
     EnableReplaceWhat();
@@ -228,7 +228,7 @@ void CFillDialog::EnableReplaceWhat()
     if (m_replaceList.IsWindow())
         m_replaceList.EnableWindow(replace);
     for (UINT id : {IDC_FILL_HUE, IDC_FILL_SATURATION, IDC_FILL_BRIGHTNESS})
-        enableItem(this, id, replace);
+        enableDialogItem(this, id, replace);
 }
 
 void CFillDialog::OnChannelClicked(UINT nID)
@@ -490,7 +490,7 @@ BOOL CBevelDialog::OnInitDialog()
             percent.slider->SetBuddyEdit(percent.editId, percent.value);
     }
     CheckDlgButton(IDC_BEVEL_USE_COLOR, m_useColor ? BST_CHECKED : BST_UNCHECKED);
-    showItem(this, IDC_BEVEL_USE_COLOR, FALSE);
+    showDialogItem(this, IDC_BEVEL_USE_COLOR, FALSE);
     EnableColorControls();
     m_ready = TRUE;
     return TRUE;
@@ -500,10 +500,10 @@ void CBevelDialog::EnableColorControls()
 {
     for (UINT id : {UINT(IDC_BEVEL_FILL_INSIDE), UINT(IDC_EFFECT_OPACITY_EDIT), UINT(IDC_FILL_REPLACE_WHAT), UINT(IDC_FILL_HUE),
                     UINT(IDC_FILL_SATURATION), UINT(IDC_FILL_BRIGHTNESS)})
-        enableItem(this, id, m_useColor);
+        enableDialogItem(this, id, m_useColor);
     if (m_opacitySlider.IsWindow())
         m_opacitySlider.Enable(m_useColor);
-    showItem(this, IDC_FILL_COLOR, m_useColor);
+    showDialogItem(this, IDC_FILL_COLOR, m_useColor);
 }
 
 void CBevelDialog::ModeFromBoxes()

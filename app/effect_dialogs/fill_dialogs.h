@@ -78,6 +78,10 @@ struct FILL_REPLACE_BYTES {
     uint8_t mask = 0;
 };
 
+// Enables or shows a dialog's item when the template has it.
+void enableDialogItem(CWnd *dialog, UINT id, BOOL enable);
+void showDialogItem(CWnd *dialog, UINT id, BOOL show);
+
 // The Replace What entry the three channel flags describe.
 int replaceWhatOf(BOOL bHue, BOOL bSaturation, BOOL bBrightness);
 // The record of a combine choice (0 to 2), a condition and a Replace What

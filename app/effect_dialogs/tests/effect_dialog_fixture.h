@@ -64,6 +64,8 @@ public:
         bool operator==(const RESULT &) const = default;
     };
     PICTURE *currentPicture() override { return nullptr; }
+    int32_t colorModel(PICTURE *) override { return colorModelCode; }
+    int32_t colorModelCode = 1;
     void performOp(BRED_OP *op) override
     {
         ++performs;
