@@ -6,12 +6,15 @@
 #include "app/effect_dialogs/distortion_dialogs.h"
 #include "app/effect_dialogs/fill_dialogs.h"
 #include "app/effect_dialogs/geometric_dialogs.h"
+#include "app/effect_dialogs/level_dialogs.h"
 #include "app/effect_dialogs/parameter_dialogs.h"
 #include "app/effect_dialogs/radius_mode_dialogs.h"
 #include "effects/add_noise_effect.h"
 #include "effects/average.h"
 #include "effects/blur_sharpen_ops.h"
 #include "effects/brighten_op.h"
+#include "effects/color_brush_effect.h"
+#include "effects/convert_to_bw_effect.h"
 #include "effects/contrast_effect.h"
 #include "effects/contrast_map_op.h"
 #include "effects/convert_to_gray_effect.h"
@@ -24,6 +27,7 @@
 #include "effects/motion_blur.h"
 #include "effects/negative_effect.h"
 #include "effects/radial_distortions.h"
+#include "effects/posterize_effect.h"
 #include "effects/rank_effects.h"
 #include "effects/scc_op.h"
 #include "effects/reduce_effect.h"
@@ -39,6 +43,7 @@
 #include "effects/video_color_effect.h"
 #include "paint/bevel_fill_op.h"
 #include "paint/border_fill_op.h"
+#include "paint/color_spread_op.h"
 #include "paint/erase_op.h"
 #include "paint/paint_op.h"
 
@@ -149,6 +154,10 @@ const DIALOG_MAKER dialogMakers[] = {
     makeDialogOf<CHistogramDialog, CONTRAST_MAP_OP>,
     makeDialogOf<CSelectiveColorDialog, SCC_OP>,
     makeDialogOf<CEndPointsDialog, END_POINTS_OP>,
+    makeDialogOf<CPosterizeDialog, POSTERIZE_OP>,
+    makeDialogOf<CColorChangeDialog, COLOR_BRUSH_OP>,
+    makeDialogOf<CColorSpreadDialog, COLOR_SPREAD_OP>,
+    makeDialogOf<CThresholdDialog, CONVERT_TO_BW_OP>,
 };
 
 } // namespace

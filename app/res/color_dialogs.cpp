@@ -90,6 +90,73 @@ const DLG_ITEM_TEMPLATE endPointsItems[] = {
     COLOR_OPACITY_AND_BUTTONS(232),
 };
 
+#define LEVEL_ROW(label, labelStyle, edit, slider, y)                                                       \
+    {WC_BUTTON, label, "", labelStyle, 13, y, 22, 10}, {WC_STATIC, slider, "", SS_BLACKFRAME, 40, y + 3, 100, 5}, \
+        {WC_EDIT, edit, "", kColorEdit, 146, y - 1, 28, 12}
+
+const DLG_ITEM_TEMPLATE posterizeItems[] = {
+    COLOR_PREVIEWS,
+    {WC_STATIC, IDC_STATIC, "Color &Mode:", SS_LEFT, 13, 102, 44, 8},
+    {WC_COMBOBOX, 1012, "", kColorList, 60, 100, 60, 60},
+    {WC_BUTTON, IDC_STATIC, "Color Levels:", BS_GROUPBOX, 7, 116, 180, 58},
+    {WC_STATIC, 1276, "&R", SS_LEFT, 13, 128, 22, 8},
+    {WC_STATIC, 1006, "", SS_BLACKFRAME, 40, 131, 100, 5},
+    {WC_EDIT, 1005, "", kColorEdit, 146, 127, 28, 12},
+    {WC_STATIC, 1277, "&G", SS_LEFT, 13, 144, 22, 8},
+    {WC_STATIC, 1026, "", SS_BLACKFRAME, 40, 147, 100, 5},
+    {WC_EDIT, 1010, "", kColorEdit, 146, 143, 28, 12},
+    {WC_STATIC, 1278, "&B", SS_LEFT, 13, 160, 22, 8},
+    {WC_STATIC, 1027, "", SS_BLACKFRAME, 40, 163, 100, 5},
+    {WC_EDIT, 1029, "", kColorEdit, 146, 159, 28, 12},
+    COLOR_OPACITY_AND_BUTTONS(178),
+};
+
+const DLG_ITEM_TEMPLATE colorChangeItems[] = {
+    COLOR_PREVIEWS,
+    {WC_BUTTON, IDC_STATIC, "Tolerance:", BS_GROUPBOX, 7, 116, 180, 58},
+    LEVEL_ROW(1276, BS_AUTOCHECKBOX | WS_TABSTOP, 1005, 1006, 128),
+    LEVEL_ROW(1277, BS_AUTOCHECKBOX | WS_TABSTOP, 1010, 1026, 144),
+    LEVEL_ROW(1278, BS_AUTOCHECKBOX | WS_TABSTOP, 1029, 1027, 160),
+    {WC_STATIC, IDC_STATIC, "&Color Mode:", SS_LEFT, 13, 102, 44, 8},
+    {WC_COMBOBOX, 1012, "", kColorList, 60, 100, 60, 60},
+    COLOR_OPACITY_AND_BUTTONS(178),
+};
+
+const DLG_ITEM_TEMPLATE colorSpreadItems[] = {
+    {WC_STATIC, IDC_STATIC, "&Type:", SS_LEFT, 13, 9, 26, 8},
+    {WC_COMBOBOX, 1273, "", kColorList, 44, 7, 90, 90},
+    {WC_BUTTON, IDC_STATIC, "Colors:", BS_GROUPBOX, 7, 24, 138, 34},
+    {WC_STATIC, IDC_STATIC, "&Start", SS_LEFT, 13, 38, 20, 8},
+    {WC_STATIC, 1199, "", SS_NOTIFY | SS_BLACKFRAME, 36, 34, 30, 16},
+    {WC_STATIC, IDC_STATIC, "&End", SS_LEFT, 76, 38, 20, 8},
+    {WC_STATIC, 1274, "", SS_NOTIFY | SS_BLACKFRAME, 98, 34, 30, 16},
+    {WC_STATIC, IDC_STATIC, "An&gle:", SS_LEFT, 13, 70, 26, 8},
+    {WC_EDIT, 1200, "", kColorEdit, 44, 68, 26, 12},
+    {UPDOWN_CLASS, 1201, "", kColorSpin, 70, 68, 10, 12},
+    {WC_STATIC, IDC_STATIC, "o", SS_LEFT, 82, 66, 6, 8},
+    {WC_STATIC, 1191, "Angle Wheel", SS_BLACKFRAME, 104, 62, 30, 30},
+    {WC_STATIC, IDC_STATIC, "&Depth:", SS_LEFT, 13, 100, 26, 8},
+    {WC_EDIT, 1202, "", kColorEdit, 44, 98, 26, 12},
+    {UPDOWN_CLASS, 1203, "", kColorSpin, 70, 98, 10, 12},
+    {WC_STATIC, IDC_STATIC, "Pixels", SS_LEFT, 84, 100, 24, 8},
+    {WC_STATIC, IDC_STATIC, "&Opacity:", SS_LEFT, 13, 122, 28, 8},
+    {WC_EDIT, 1070, "", kColorEdit, 44, 120, 18, 12},
+    {WC_STATIC, 1068, "", SS_BLACKFRAME, 66, 123, 66, 5},
+    {WC_STATIC, IDC_STATIC, "%", SS_LEFT, 136, 122, 8, 8},
+    {WC_BUTTON, 1, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 13, 150, 40, 14},
+    {WC_BUTTON, 2, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 57, 150, 40, 14},
+    {WC_BUTTON, 1000, "&Apply", BS_PUSHBUTTON | WS_TABSTOP, 101, 150, 40, 14},
+};
+
+const DLG_ITEM_TEMPLATE thresholdItems[] = {
+    COLOR_PREVIEWS,
+    {WC_STATIC, 2130, "", SS_BLACKFRAME, 40, 100, 100, 80, WS_VISIBLE},
+    {WC_STATIC, IDC_STATIC, "&Threshold Level:", SS_LEFT, 13, 194, 60, 8},
+    {WC_EDIT, 1071, "", kColorEdit, 76, 192, 28, 12},
+    {WC_STATIC, 1069, "", SS_BLACKFRAME, 13, 208, 160, 5},
+    COLOR_OPACITY_AND_BUTTONS(216),
+};
+
 #define COLOR_TEMPLATE(id, caption, height, items)                                                           \
     {id, caption, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 194, height, "Tahoma", \
      8, items, sizeof items / sizeof items[0]}
@@ -98,9 +165,15 @@ const DLG_TEMPLATE colorTemplates[] = {
     COLOR_TEMPLATE(6261, "Histogram", 286, histogramItems),
     COLOR_TEMPLATE(6262, "Selective Color Correction", 287, selectiveColorItems),
     COLOR_TEMPLATE(6252, "End Points", 282, endPointsItems),
+    COLOR_TEMPLATE(20503, "Posterize", 228, posterizeItems),
+    COLOR_TEMPLATE(30724, "Color Change", 228, colorChangeItems),
+    {6227, "Color Spread", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 151, 170, "Tahoma", 8,
+     colorSpreadItems, sizeof colorSpreadItems / sizeof colorSpreadItems[0]},
+    COLOR_TEMPLATE(6322, "Threshold", 266, thresholdItems),
 };
 
 #undef COLOR_TEMPLATE
+#undef LEVEL_ROW
 #undef END_POINTS_ROW
 #undef SCC_PLATE
 #undef COLOR_OPACITY_AND_BUTTONS
