@@ -42,6 +42,7 @@ BEGIN_MESSAGE_MAP(CSelectiveColorDialog, CEffectDialogBase)
     ON_CONTROL_RANGE(EN_CHANGE, IDC_SCC_MAGENTA, IDC_SCC_MAGENTA, OnChangePercent)
     ON_CONTROL_RANGE(EN_CHANGE, IDC_SCC_YELLOW, IDC_SCC_YELLOW, OnChangePercent)
     ON_EN_CHANGE(IDC_SCC_TOLERANCE, OnChangeTolerance)
+    ON_MESSAGE(WM_EYEDROPPER_MOVE, OnDropperMove)
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CEndPointsDialog, CEffectDialogBase)
@@ -49,6 +50,7 @@ BEGIN_MESSAGE_MAP(CEndPointsDialog, CEffectDialogBase)
     ON_CONTROL_RANGE(EN_CHANGE, 1310, 1310, OnChangeValue)
     ON_CONTROL_RANGE(BN_CLICKED, IDC_END_WHITE_POINT, IDC_END_BLACK_POINT, OnPointRadio)
     ON_BN_CLICKED(IDC_END_BRIGHTNESS, OnBrightness)
+    ON_MESSAGE(WM_EYEDROPPER_MOVE, OnDropperMove)
 END_MESSAGE_MAP()
 
 namespace {
@@ -474,6 +476,7 @@ BOOL CSelectiveColorDialog::OnInitDialog()
     }
     if (m_swatch.SubclassItem(this, IDC_SCC_SWATCH))
         m_swatch.SetColor(GetCustomColor());
+    m_dropper.SubclassItem(this, IDC_SCC_EYEDROPPER);
     SetDlgItemInt(IDC_SCC_TOLERANCE, UINT(m_tolerance));
     TieSpin(m_toleranceSpin, IDC_SCC_TOLERANCE_SPIN, m_toleranceEdit, 100, 1, m_tolerance);
     for (int plate = 0; plate < PLATES; ++plate) {
@@ -572,6 +575,21 @@ void CSelectiveColorDialog::OnPickColor()
     ParametersChanged();
 }
 
+// A colour picked off the picture is the custom colour at once, stored as
+// a typed change is.
+LRESULT CSelectiveColorDialog::OnDropperMove(WPARAM wParam, LPARAM lParam)
+{
+    const auto *point = reinterpret_cast<const CPoint *>(lParam);
+    uint32_t picked = 0;
+    if (wParam != IDC_SCC_EYEDROPPER || point == nullptr ||
+        !effectDialogHost().colorAtScreen(point->x, point->y, &picked))
+        return 0;
+    setColorFromRef(m_customColor.get(), COLORREF(picked));
+    m_swatch.SetColor(GetCustomColor());
+    ParametersChanged();
+    return 0;
+}
+
 void CSelectiveColorDialog::ParametersChanged()
 {
     float red = 0.0f, green = 0.0f, blue = 0.0f;
@@ -668,6 +686,8 @@ BOOL CEndPointsDialog::OnInitDialog()
     }
     CheckRadioButton(IDC_END_WHITE_POINT, IDC_END_BLACK_POINT,
                      m_whiteSelected ? IDC_END_WHITE_POINT : IDC_END_BLACK_POINT);
+    m_blackDropper.SubclassItem(this, IDC_END_BLACK_DROPPER);
+    m_whiteDropper.SubclassItem(this, IDC_END_WHITE_DROPPER);
     if (m_brightness.CreateFromItem(IDC_END_BRIGHTNESS, this, 100, 0, m_brightLow, m_brightHigh))
         m_brightness.SetBuddyEdits(IDC_END_BRIGHT_LOW, IDC_END_BRIGHT_HIGH, TRUE, m_brightLow, m_brightHigh);
     LayOutRows();
@@ -738,6 +758,52 @@ void CEndPointsDialog::OnBrightness()
     m_brightLow = m_brightness.GetLow();
     m_brightHigh = m_brightness.GetHigh();
     ParametersChanged();
+}
+
+void CEndPointsDialog::WriteValues()
+{
+    const BOOL ready = m_ready;
+    m_ready = FALSE;
+    for (int row = 0; row < ROWS; ++row) {
+        SetDlgItemInt(int(BLACK_EDITS[row]), UINT(m_black[row]));
+        SetDlgItemInt(int(WHITE_EDITS[row]), UINT(m_white[row]));
+    }
+    m_ready = ready;
+}
+
+// The selected point takes the colour of the picture under the mouse; the
+// record is written on every move, a colour found or not.
+LRESULT CEndPointsDialog::OnDropperMove(WPARAM wParam, LPARAM lParam)
+{
+    const UINT selected = m_whiteSelected ? IDC_END_WHITE_DROPPER : IDC_END_BLACK_DROPPER;
+    const auto *point = reinterpret_cast<const CPoint *>(lParam);
+    if (!m_ready || wParam != selected || point == nullptr)
+        return 0;
+    uint32_t picked = 0;
+    if (effectDialogHost().colorAtScreen(point->x, point->y, &picked)) {
+        int *column = m_whiteSelected ? m_white : m_black;
+        const int red = int(picked & 0xFF), green = int((picked >> 8) & 0xFF), blue = int((picked >> 16) & 0xFF);
+        const int rows = VisibleRows();
+        if (rows == 3) {
+            column[0] = red;
+            column[1] = green;
+            column[2] = blue;
+        } else {
+            std::unique_ptr<COLOR> color = newRgbColor();
+            color->setRGB(float(red) / 255.0f, float(green) / 255.0f, float(blue) / 255.0f);
+            if (rows == 1) {
+                column[0] = levelOfFraction(color->viewGray(), 255);
+            } else {
+                float inks[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+                color->viewCMYK(&inks[0], &inks[1], &inks[2], &inks[3]);
+                for (int row = 0; row < ROWS; ++row)
+                    column[row] = levelOfFraction(inks[row], 100);
+            }
+        }
+        WriteValues();
+    }
+    ParametersChanged();
+    return 0;
 }
 
 void CEndPointsDialog::ParametersChanged()

@@ -12,6 +12,7 @@
 #include "app/controls/bitmap_buttons.h"
 #include "app/controls/slider_bar.h"
 #include "app/effect_dialogs/effect_dialog_base.h"
+#include "app/effect_dialogs/eyedropper_well.h"
 #include "effects/histogram.h"
 
 #include <array>
@@ -171,6 +172,7 @@ protected:
     void OnChangeTolerance();
     void OnPickColor();
     void OnReset() {}
+    LRESULT OnDropperMove(WPARAM wParam, LPARAM lParam);
     void RefreshLayout();
     int PlateOfEdit(UINT nID) const;
 
@@ -185,6 +187,7 @@ protected:
     CSpinButtonCtrl m_toleranceSpin;
     CSliderBar m_slider[PLATES];
     CEffectColorWell m_swatch;
+    CEyedropperWell m_dropper;
     int m_toleranceGuard = 1;
     BOOL m_ready = FALSE;
     DECLARE_MESSAGE_MAP()
@@ -218,6 +221,8 @@ protected:
     void OnChangeValue(UINT nID);
     void OnPointRadio(UINT nID);
     void OnBrightness();
+    LRESULT OnDropperMove(WPARAM wParam, LPARAM lParam);
+    void WriteValues();
     void EnableColumns();
     void LayOutRows();
 
@@ -231,6 +236,7 @@ protected:
     CIntEdit m_blackEdit[ROWS], m_whiteEdit[ROWS];
     CSpinButtonCtrl m_blackSpin[ROWS], m_whiteSpin[ROWS];
     CRangeSliderBar m_brightness;
+    CEyedropperWell m_blackDropper, m_whiteDropper;
     BOOL m_ready = FALSE;
     DECLARE_MESSAGE_MAP()
 };

@@ -11,6 +11,7 @@
 #include "effects/scc_op.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace effect_dialogs_test {
 namespace {
@@ -321,6 +322,70 @@ TEST_F(ColorCorrectionDialogs, EndPointsRecordIsStoredWhiteFirstForCmyk)
                                  "00000000" "0000803f"
                                  "00000000" "0000803f"
                                  "00000000" "00000000");
+}
+
+// The eyedropper takes the picture's colour through the view on every
+// move, and stores on every move, a colour found or not.
+TEST_F(ColorCorrectionDialogs, EndPointsEyedropperPicksThroughTheView)
+{
+    struct CASE {
+        int model;
+        std::optional<uint32_t> color;
+        bool white;
+        std::vector<int> column;
+    } cases[] = {{1, RGB(10, 20, 30), true, {10, 20, 30}},
+                 {1, RGB(10, 20, 30), false, {10, 20, 30}},
+                 {13, RGB(255, 255, 255), true, {255}},
+                 {1, std::nullopt, true, {255, 255, 255}}};
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(std::to_string(c.model) + (c.white ? " white" : " black"));
+        picture.colorModelCode = c.model;
+        picture.screenColor = c.color;
+        picture.colorReads = 0;
+        END_POINTS_OP op;
+        CEndPointsDialog dialog(&op, mainFrame, TRUE, nullptr);
+        run<CEndPointsDialog>(dialog, [&](CEndPointsDialog &d) {
+            if (!c.white)
+                clickMark(&d, IDC_END_BLACK_POINT);
+            // Only the selected point's eyedropper picks.
+            dragFrom(&d, c.white ? IDC_END_BLACK_DROPPER : IDC_END_WHITE_DROPPER, 1);
+            EXPECT_EQ(picture.colorReads, 0);
+            dragFrom(&d, c.white ? IDC_END_WHITE_DROPPER : IDC_END_BLACK_DROPPER, 3);
+            EXPECT_EQ(picture.colorReads, 3);
+            EXPECT_TRUE(d.IsModified());
+            for (size_t row = 0; row < c.column.size(); ++row) {
+                EXPECT_EQ(c.white ? d.GetWhite(int(row)) : d.GetBlack(int(row)), c.column[row]) << row;
+                const UINT edit = c.white ? CEndPointsDialog::WHITE_EDITS[row] : CEndPointsDialog::BLACK_EDITS[row];
+                EXPECT_EQ(d.GetDlgItemText(int(edit)), std::to_string(c.column[row])) << row;
+            }
+            click(&d, IDOK);
+        });
+        GEOM_INTERP *interp = nullptr;
+        END_POINTS_PARAMS params;
+        op.viewAttributes(&interp, &params);
+        const float *stored = c.white ? params.whitePoint : params.blackPoint;
+        EXPECT_FLOAT_EQ(stored[0], float(c.column[0]) / 255.0f);
+        EXPECT_EQ(picture.performs, 1);
+        picture.performs = 0;
+    }
+}
+
+TEST_F(ColorCorrectionDialogs, SelectiveColorEyedropperSetsTheCustomColour)
+{
+    picture.screenColor = RGB(0, 128, 255);
+    SCC_OP op;
+    CSelectiveColorDialog dialog(&op, mainFrame, TRUE, nullptr);
+    run<CSelectiveColorDialog>(dialog, [&](CSelectiveColorDialog &d) {
+        panels_test::choose(&d, IDC_SCC_COLORS, SCC_CUSTOM_COLOR);
+        EXPECT_TRUE(itemOf(&d, IDC_SCC_EYEDROPPER)->isVisible());
+        dragFrom(&d, IDC_SCC_EYEDROPPER, 2);
+        EXPECT_EQ(d.GetCustomColor(), RGB(0, 128, 255));
+        click(&d, IDOK);
+    });
+    const SCC_PARAMS params = sccOf(op);
+    ASSERT_EQ(params.count, 4);
+    EXPECT_FLOAT_EQ(params.corrections[0].customColor[1], 128.0f / 255.0f);
+    EXPECT_FLOAT_EQ(params.corrections[0].customColor[2], 1.0f);
 }
 
 TEST_F(ColorCorrectionDialogs, TheFactoryOpensTheColourDialogs)
