@@ -11,7 +11,7 @@
 // released by the picker.
 #pragma once
 
-#include "foundation/types.h"
+#include "app/afx/afx_core.h"
 
 #include <cstdint>
 #include <vector>
