@@ -2,8 +2,11 @@
 
 #include "app/effect_dialogs/angle_dialogs.h"
 #include "app/effect_dialogs/choice_dialogs.h"
+#include "app/effect_dialogs/color_correction_dialogs.h"
 #include "app/effect_dialogs/distortion_dialogs.h"
+#include "app/effect_dialogs/fill_dialogs.h"
 #include "app/effect_dialogs/geometric_dialogs.h"
+#include "app/effect_dialogs/level_dialogs.h"
 #include "app/effect_dialogs/parameter_dialogs.h"
 #include "app/effect_dialogs/radius_mode_dialogs.h"
 #include "app/effect_dialogs/shear_perspective_dialogs.h"
@@ -13,18 +16,24 @@
 #include "effects/average.h"
 #include "effects/blur_sharpen_ops.h"
 #include "effects/brighten_op.h"
+#include "effects/color_brush_effect.h"
+#include "effects/convert_to_bw_effect.h"
 #include "effects/contrast_effect.h"
+#include "effects/contrast_map_op.h"
 #include "effects/convert_to_gray_effect.h"
 #include "effects/de_interlace_effect.h"
 #include "effects/edge_effects.h"
 #include "effects/emboss.h"
+#include "effects/end_points_op.h"
 #include "effects/equalize_effect.h"
 #include "effects/gaussian_blur.h"
 #include "effects/motion_blur.h"
 #include "effects/negative_effect.h"
 #include "effects/perspective_effect.h"
 #include "effects/radial_distortions.h"
+#include "effects/posterize_effect.h"
 #include "effects/rank_effects.h"
+#include "effects/scc_op.h"
 #include "effects/reduce_effect.h"
 #include "effects/ripple_effect.h"
 #include "effects/special_transform.h"
@@ -39,7 +48,13 @@
 #include "effects/video_color_effect.h"
 #include "effects/wave_c_effect.h"
 #include "effects/wave_effect.h"
+#include "paint/bevel_fill_op.h"
+#include "paint/border_fill_op.h"
+#include "paint/color_spread_op.h"
 #include "paint/erase_op.h"
+#include "paint/paint_op.h"
+
+#include <typeinfo>
 
 namespace {
 
@@ -90,6 +105,24 @@ std::unique_ptr<CEffectDialogBase> makeEraseDialog(BRED_OP *op, CWnd *pParent, B
     return erase != nullptr ? std::make_unique<CEraseDialog>(erase, pParent, bApplyAllowed) : nullptr;
 }
 
+// The fills have no host; the view's commands fill with the foreground
+// colour.  A fill dialog edits exactly its operation's class: the other
+// painting operations derive from the colour fill's.
+template <class DIALOG, class OP>
+std::unique_ptr<CEffectDialogBase> makeFillDialogOf(BRED_OP *op, CWnd *pParent, BOOL bApplyAllowed, BRED_OP *)
+{
+    if (op == nullptr || typeid(*op) != typeid(OP))
+        return nullptr;
+    return std::make_unique<DIALOG>(static_cast<OP *>(op), pParent, bApplyAllowed);
+}
+
+std::unique_ptr<CEffectDialogBase> makeAltSourceFillDialog(BRED_OP *op, CWnd *pParent, BOOL, BRED_OP *)
+{
+    if (op == nullptr || typeid(*op) != typeid(PAINT_SOURCE_OP))
+        return nullptr;
+    return std::make_unique<CAltSourceFillDialog>(static_cast<PAINT_SOURCE_OP *>(op), pParent);
+}
+
 const DIALOG_MAKER dialogMakers[] = {
     makeDialogOf<CAddNoiseDialog, ADD_NOISE_OP>,
     makeDialogOf<CAverageDialog, AVERAGE_OP>,
@@ -126,6 +159,17 @@ const DIALOG_MAKER dialogMakers[] = {
     makeDialogOf<CWaveDialog, WAVE_OP>,
     makeDialogOf<CCWaveDialog, WAVE_C_OP>,
     makeEraseDialog,
+    makeFillDialogOf<CFillDialog, PAINT_OP>,
+    makeFillDialogOf<CBorderFillDialog, BORDER_FILL_OP>,
+    makeFillDialogOf<CBevelDialog, BEVEL_FILL_OP>,
+    makeAltSourceFillDialog,
+    makeDialogOf<CHistogramDialog, CONTRAST_MAP_OP>,
+    makeDialogOf<CSelectiveColorDialog, SCC_OP>,
+    makeDialogOf<CEndPointsDialog, END_POINTS_OP>,
+    makeDialogOf<CPosterizeDialog, POSTERIZE_OP>,
+    makeDialogOf<CColorChangeDialog, COLOR_BRUSH_OP>,
+    makeDialogOf<CColorSpreadDialog, COLOR_SPREAD_OP>,
+    makeDialogOf<CThresholdDialog, CONVERT_TO_BW_OP>,
 };
 
 } // namespace

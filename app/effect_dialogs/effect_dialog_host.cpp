@@ -20,6 +20,12 @@ PICTURE *EFFECT_DIALOG_HOST::currentPicture()
     return picture;
 }
 
+// The picture's colour model is the pixel type it renders to.
+int32_t EFFECT_DIALOG_HOST::colorModel(PICTURE *picture)
+{
+    return picture != nullptr ? int32_t(picture->viewRenderPixType()) : 1;
+}
+
 void EFFECT_DIALOG_HOST::performOp(BRED_OP *op)
 {
     if (SESSION *session = SESSION::current(); session != nullptr)

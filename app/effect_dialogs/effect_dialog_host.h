@@ -15,6 +15,9 @@ public:
     virtual ~EFFECT_DIALOG_HOST() = default;
     // The picture the dialog works on: the session's current one, or null.
     virtual PICTURE *currentPicture();
+    // The colour model code of a picture (1 RGB, 12 CMYK, 13 grey, ...);
+    // 1 without a picture.
+    virtual int32_t colorModel(PICTURE *picture);
     // Performs through the session; an error stays pending.
     virtual void performOp(BRED_OP *op);
     // Re-renders an operation recorded in the picture in place, with its
@@ -37,6 +40,10 @@ public:
     // FALSE when the choice was cancelled.  The stand-in's colour dialog
     // unless the shell offers its Colors palette.
     virtual Boolean pickColor(CWnd *parent, uint32_t initial, uint32_t *picked);
+    // The colour (0x00BBGGRR) of the picture shown under a screen point,
+    // read through the picture view there; FALSE where no picture is
+    // shown.  Nothing is read off the screen.
+    virtual Boolean colorAtScreen(int32_t, int32_t, uint32_t *) { return FALSE; }
     // The Effect Brush Options dialog of the brush palettes, modal over the
     // effect dialog, showing `current`; TRUE when it ended with OK and a
     // change, `chosen` then holds the brush and the spacing.  Without the

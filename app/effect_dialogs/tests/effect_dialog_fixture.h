@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -46,6 +48,23 @@ inline void clickMark(const CWnd *dialog, UINT id)
     process();
 }
 
+// Drags with the left button from the middle of a dialog's item over
+// `moves` points and lets go, as an eyedropper is used.
+inline void dragFrom(const CWnd *dialog, UINT id, int moves)
+{
+    QWidget *widget = itemOf(dialog, id);
+    const QPoint middle(widget->width() / 2, widget->height() / 2);
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, middle);
+    for (int i = 1; i <= moves; ++i) {
+        const QPoint at = middle + QPoint(40 * i, 10 * i);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    }
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, middle + QPoint(40 * moves, 10 * moves));
+    process();
+}
+
 inline float blurRadiusOf(GAUSSIAN_BLUR_OP &op)
 {
     GEOM_INTERP *interp = nullptr;
@@ -64,6 +83,8 @@ public:
         bool operator==(const RESULT &) const = default;
     };
     PICTURE *currentPicture() override { return nullptr; }
+    int32_t colorModel(PICTURE *) override { return colorModelCode; }
+    int32_t colorModelCode = 1;
     void performOp(BRED_OP *op) override
     {
         ++performs;
@@ -138,6 +159,19 @@ public:
         return TRUE;
     }
     std::vector<BRUSH_SETTINGS> brushShown;
+
+    // The picture's colour under a screen point, as the view gives it
+    // (none: no picture there); each asking is counted.
+    Boolean colorAtScreen(int32_t, int32_t, uint32_t *rgb) override
+    {
+        ++colorReads;
+        if (!screenColor)
+            return FALSE;
+        *rgb = *screenColor;
+        return TRUE;
+    }
+    std::optional<uint32_t> screenColor;
+    int colorReads = 0;
     std::optional<BRUSH_SETTINGS> brushAnswer;
 };
 

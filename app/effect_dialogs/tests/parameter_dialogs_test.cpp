@@ -6,6 +6,7 @@
 
 #include "app/controls/slider_bar.h"
 #include "app/effect_dialogs/effect_dialog_factory.h"
+#include "app/effect_dialogs/level_dialogs.h"
 #include "app/effect_dialogs/angle_dialogs.h"
 #include "app/effect_dialogs/parameter_dialogs.h"
 #include "effects/add_noise_effect.h"
@@ -75,9 +76,9 @@ TEST_F(EffectDialogFactory, EffectsWithoutParametersOpenThePlainDialogTitledWith
         });
         dialog->DoModal();
     }
-    // Posterize has its dialog elsewhere.
+    // Posterize has a dialog of its own.
     POSTERIZE_OP posterize;
-    EXPECT_EQ(makeEffectDialog(&posterize, view, TRUE, nullptr), nullptr);
+    EXPECT_EQ(makeEffectDialog(&posterize, view, TRUE, nullptr)->GetRuntimeClass(), RUNTIME_CLASS(CPosterizeDialog));
 }
 
 // What one setting of an operation holds, as a number.
