@@ -79,15 +79,15 @@ protected:
         session = std::make_unique<SESSION>();
         ASSERT_FALSE(errorPending());
         picture = newPicture("names.tsy");
-        editor = std::make_unique<BRED>(picture.get());
-        session->setCurrentBred(editor.get());
+        bred = std::make_unique<BRED>(picture.get());
+        session->setCurrentBred(bred.get());
         ASSERT_FALSE(errorPending());
     }
     void TearDown() override
     {
         resetErrorState();
         session->setCurrentBred(nullptr);
-        editor.reset();
+        bred.reset();
         for (auto *p : {&picture, &other}) {
             if (*p) {
                 (*p)->flush();
@@ -187,7 +187,7 @@ protected:
     std::unique_ptr<SESSION> session;
     std::unique_ptr<PICTURE> picture;
     std::unique_ptr<PICTURE> other;
-    std::unique_ptr<BRED> editor;
+    std::unique_ptr<BRED> bred;
 };
 
 } // namespace op_list_test
