@@ -22,27 +22,6 @@ namespace {
 
 constexpr int32_t FORCE_REBUILD = CHANGE_FLATTENED;  // 'FRCc'
 
-PERS_LINKED_LIST *layerListOf(PICTURE *picture)
-{
-    OP_LAYER_LIST *layers = nullptr;
-    viewCurrOpLayerList(picture, &layers);
-    return layers;
-}
-
-PERS_LINKED_LIST *graphicListOf(OP_LAYER *layer)
-{
-    GRAPHIC_LIST *graphics = nullptr;
-    layer->viewGraphicList(&graphics);
-    return graphics;
-}
-
-PERS_LINKED_LIST *lensListOf(OP_LAYER *layer)
-{
-    LENS_LIST *lenses = nullptr;
-    layer->viewLensList(&lenses);
-    return lenses;
-}
-
 } // namespace
 
 CLensEditor *LensEditor()

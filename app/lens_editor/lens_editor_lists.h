@@ -5,6 +5,9 @@
 
 #include "foundation/error_slots.h"
 #include "foundation/pers_linked_list.h"
+#include "picture/objects/op_layer.h"
+#include "picture/objects/picture_lists.h"
+#include "picture/picture/picture.h"
 
 #include <cstdint>
 
@@ -49,4 +52,27 @@ template <class MEMBER> MEMBER *listMemberAt(PERS_LINKED_LIST *list, uint32_t in
     if (errorPending() || !isPersObjectRef(member))
         return nullptr;
     return dynamic_cast<MEMBER *>(member);
+}
+
+// The picture's current list of layers, a layer's graphics and lenses;
+// null for none (errors stay pending).
+inline PERS_LINKED_LIST *layerListOf(PICTURE *picture)
+{
+    OP_LAYER_LIST *layers = nullptr;
+    viewCurrOpLayerList(picture, &layers);
+    return layers;
+}
+
+inline PERS_LINKED_LIST *graphicListOf(OP_LAYER *layer)
+{
+    GRAPHIC_LIST *graphics = nullptr;
+    layer->viewGraphicList(&graphics);
+    return graphics;
+}
+
+inline PERS_LINKED_LIST *lensListOf(OP_LAYER *layer)
+{
+    LENS_LIST *lenses = nullptr;
+    layer->viewLensList(&lenses);
+    return lenses;
 }

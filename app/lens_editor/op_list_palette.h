@@ -55,7 +55,7 @@ public:
     virtual void SetMaskOutState(int state) = 0;
     // Ends any label editing in the tree as the Return key does.
     virtual void EndLabelEdit() = 0;
-    // The palette's layer menu (its first submenu is the list of layers);
+    // The first submenu of the palette's menu, which lists the layers;
     // null when it has none.
-    virtual CMenu *GetMenu() = 0;
+    virtual CMenu *GetLayerMenu() = 0;
 };

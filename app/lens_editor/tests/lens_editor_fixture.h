@@ -9,6 +9,9 @@
 #include "app/lens_editor/lens_editor.h"
 #include "app/lens_editor/tests/tree_palette.h"
 #include "editor/tests/op_list_picture.h"
+#include "picture/objects/selection.h"
+#include "platform/message_host.h"
+#include "tools/select_tool_hosts.h"
 
 #include <QCoreApplication>
 
@@ -43,9 +46,13 @@ protected:
         shell.palette = palette.get();
         editor.SetShell(&shell);
         session->setChangeReceiver(SESSION::LENS_EDITOR, &editor);
+        installMessageHost(&messages);
+        // The picture selects its graphics through the selection tool.
+        installSelectToolHosts();
     }
     void TearDown() override
     {
+        installMessageHost(nullptr);
         session->setChangeReceiver(SESSION::LENS_EDITOR, nullptr);
         editor.SetShell(nullptr);
         palette.reset();
@@ -87,8 +94,24 @@ protected:
         session->broadcastChange(CHANGE_PICTURE);
     }
     std::vector<std::string> lines() const { return palette->Lines(); }
+    // The first line (the title) of each message shown since the last call.
+    std::vector<std::string> shownTitles()
+    {
+        std::vector<std::string> titles;
+        for (const auto &shown : messages.shown)
+            titles.push_back(shown.text.substr(0, shown.text.find('\n')));
+        messages.shown.clear();
+        return titles;
+    }
+    SELECTION *selection()
+    {
+        SELECTION *s = nullptr;
+        picture->viewSelection(&s);
+        return s;
+    }
 
     std::unique_ptr<CWinApp> app;
+    SCRIPTED_MESSAGE_HOST messages;
     std::unique_ptr<TREE_OP_LIST_PALETTE> palette;
     TEST_SHELL shell;
     CLensEditor editor;

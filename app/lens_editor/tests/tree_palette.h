@@ -46,7 +46,7 @@ public:
         ++maskOutSets;
     }
     void EndLabelEdit() override { ++labelEditsEnded; }
-    CMenu *GetMenu() override { return &menu; }
+    CMenu *GetLayerMenu() override { return &layerMenu; }
 
     HTREEITEM ItemOf(INT_OBJECT *object) const;
     // The tree as lines, two blanks of indent a level, in display order;
@@ -60,7 +60,7 @@ public:
 
     CWnd host;
     CTreeCtrl tree;
-    CMenu menu;
+    CMenu layerMenu;
     bool enabled = true;
     int enableCalls = 0;
     int resets = 0;

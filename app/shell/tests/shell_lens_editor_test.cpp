@@ -51,7 +51,7 @@ public:
     int GetMaskOutState() override { return 0; }
     void SetMaskOutState(int) override {}
     void EndLabelEdit() override {}
-    CMenu *GetMenu() override { return nullptr; }
+    CMenu *GetLayerMenu() override { return nullptr; }
 
     std::map<INT_OBJECT *, std::string> items;
     std::vector<std::string> log;
