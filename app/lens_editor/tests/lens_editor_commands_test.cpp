@@ -76,6 +76,16 @@ TEST_F(LensEditorTest, DeletingALayerAsksOnlyWhenItHoldsGraphics)
     // The items of what was deleted left the tree with it.
     EXPECT_EQ(palette->Labels(), (Lines{"Background"}));
     EXPECT_GE(palette->labelEditsEnded, 3);
+
+    // The bottom layer is emptied and stays; its graphics' items go.
+    record(addLens(), {3});
+    scan();
+    ASSERT_EQ(palette->Labels(), (Lines{"Background", "Sharpen 1", "Sharpen"}));
+    messages.answers = {0};
+    editor.DeleteLayer();
+    EXPECT_EQ(layers().size(), 1u);
+    EXPECT_TRUE(graphicsOf(layers()[0]).empty());
+    EXPECT_EQ(palette->Labels(), (Lines{"Background"}));
 }
 
 TEST_F(LensEditorTest, DeleteAllEmptiesTheTreeOrTheCurrentLayersItems)
