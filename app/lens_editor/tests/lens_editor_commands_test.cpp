@@ -79,6 +79,7 @@ TEST_F(LensEditorTest, DeletingALayerAsksOnlyWhenItHoldsGraphics)
 
     // The bottom layer is emptied and stays; its graphics' items go.
     record(addLens(), {3});
+    editor.RestartIdleScan(CHANGE_OPERATIONS);
     scan();
     ASSERT_EQ(palette->Labels(), (Lines{"Background", "Sharpen 1", "Sharpen"}));
     messages.answers = {0};
