@@ -67,6 +67,11 @@ void CLensEditor::ClearCursors()
 {
     m_nLayerCursor = m_nGraphicLayerCursor = m_nOpLayerCursor = 0;
     m_nGraphicCursor = m_nLensCursor = m_nOpCursor = 0;
+    m_pRelabelLens = nullptr;
+    m_layers.forget();
+    m_graphics.forget();
+    m_lenses.forget();
+    m_ops.forget();
 }
 
 void CLensEditor::ResetPalette()
@@ -141,6 +146,13 @@ void CLensEditor::SetCheck(INT_OBJECT *object)
         palette->SetItemChecked(object, object->viewSelectionMark() == 1);
 }
 
+void CLensEditor::MarkListed(INT_OBJECT *object, OP_LAYER *layer)
+{
+    OP_LIST_PALETTE *palette = Palette();
+    if (palette->HasItem(object))
+        palette->SetItemCurrent(object, layer == m_pCurrentLayer);
+}
+
 // ---- The idle step.
 
 BOOL CLensEditor::DoIdleStep()
@@ -173,6 +185,10 @@ BOOL CLensEditor::DoIdleStep()
         m_pScannedPicture = picture;
         ResetPalette();
     }
+    m_pCurrentLayer = nullptr;
+    viewCurrOpLayer(picture, &m_pCurrentLayer);
+    if (ReportFailure())
+        return FALSE;
     bool done = false;
     BOOL worked = FALSE;
     if (m_nLayerCursor >= 0) {
@@ -209,9 +225,12 @@ BOOL CLensEditor::LayerPhase(PICTURE *picture, bool *done)
         m_nLayerCursor = -1;
         return FALSE;
     }
-    auto *layer = listMemberAt<OP_LAYER>(layers, uint32_t(m_nLayerCursor));
-    if (layer != nullptr)
+    auto *layer = m_layers.at<OP_LAYER>(layers, uint32_t(m_nLayerCursor), nullptr);
+    if (layer != nullptr) {
         ListObject(layer, nullptr, LABEL_LAYER, false);
+        if (!errorPending())
+            MarkListed(layer, layer);
+    }
     *done = true;
     if (ReportFailure())
         return FALSE;
@@ -229,7 +248,7 @@ BOOL CLensEditor::GraphicPhase(PICTURE *picture, bool *done)
         return FALSE;
     }
     *done = true;
-    auto *layer = listMemberAt<OP_LAYER>(layers, uint32_t(m_nGraphicLayerCursor));
+    auto *layer = m_layers.at<OP_LAYER>(layers, uint32_t(m_nGraphicLayerCursor), nullptr);
     PERS_LINKED_LIST *graphics = layer != nullptr ? graphicListOf(layer) : nullptr;
     if (ReportFailure())
         return FALSE;
@@ -241,11 +260,13 @@ BOOL CLensEditor::GraphicPhase(PICTURE *picture, bool *done)
         ++m_nGraphicLayerCursor;
         return TRUE;
     }
-    auto *graphic = listMemberAt<GRAPHIC>(graphics, m_nGraphicCursor);
+    auto *graphic = m_graphics.at<GRAPHIC>(graphics, m_nGraphicCursor, layer);
     if (graphic != nullptr && (graphic->isLens() || graphic->isRtop())) {
         ListObject(graphic, graphic->viewRef1(), LABEL_GRAPHIC, true);
-        if (!errorPending())
+        if (!errorPending()) {
             SetCheck(graphic);
+            MarkListed(graphic, layer);
+        }
     }
     if (ReportFailure())
         return FALSE;
@@ -256,8 +277,21 @@ BOOL CLensEditor::GraphicPhase(PICTURE *picture, bool *done)
     return TRUE;
 }
 
+void CLensEditor::RelabelLens()
+{
+    INT_OBJECT *lens = m_pRelabelLens;
+    m_pRelabelLens = nullptr;
+    OP_LIST_PALETTE *palette = Palette();
+    if (lens == nullptr || !INT_OBJECT::isLive(lens) || !palette->HasItem(lens))
+        return;
+    LoadName(lens);
+    if (!errorPending())
+        palette->SetItemText(lens, FormatItemLabel(m_pNameBuffer.get(), LABEL_GRAPHIC).c_str());
+}
+
 void CLensEditor::AdvanceLens(int32_t lensCount)
 {
+    RelabelLens();
     m_nOpCursor = 0;
     if (++m_nLensCursor >= uint32_t(lensCount)) {
         m_nLensCursor = 0;
@@ -273,7 +307,7 @@ BOOL CLensEditor::OperationPhase(PICTURE *picture, bool *done)
     if (layers == nullptr || uint32_t(m_nOpLayerCursor) >= listCount(layers))
         return FALSE;
     *done = true;
-    auto *layer = listMemberAt<OP_LAYER>(layers, uint32_t(m_nOpLayerCursor));
+    auto *layer = m_layers.at<OP_LAYER>(layers, uint32_t(m_nOpLayerCursor), nullptr);
     PERS_LINKED_LIST *lenses = layer != nullptr ? lensListOf(layer) : nullptr;
     if (ReportFailure())
         return FALSE;
@@ -283,7 +317,7 @@ BOOL CLensEditor::OperationPhase(PICTURE *picture, bool *done)
         ++m_nOpLayerCursor;
         return TRUE;
     }
-    auto *lens = listMemberAt<LENS>(lenses, m_nLensCursor);
+    auto *lens = m_lenses.at<LENS>(lenses, m_nLensCursor, layer);
     PERS_LINKED_LIST *ops = lens != nullptr ? lens->viewOpList() : nullptr;
     if (ReportFailure())
         return FALSE;
@@ -293,23 +327,22 @@ BOOL CLensEditor::OperationPhase(PICTURE *picture, bool *done)
         AdvanceLens(int32_t(lensCount));
         return TRUE;
     }
-    auto *op = listMemberAt<BRED_OP>(ops, m_nOpCursor);
+    auto *op = m_ops.at<BRED_OP>(ops, m_nOpCursor, lens);
     OP_LIST_PALETTE *palette = Palette();
     // An operation is shown only under its lens's item.
     if (op != nullptr && palette->HasItem(lens)) {
         if (!palette->HasItem(op)) {
             ListObject(op, lens, LABEL_OPERATION, palette->IsItemOpen(lens));
-            // The lens's default name counts its operations.
-            if (!errorPending()) {
-                LoadName(lens);
-                if (!errorPending())
-                    palette->SetItemText(lens, FormatItemLabel(m_pNameBuffer.get(), LABEL_GRAPHIC).c_str());
-            }
+            // The lens's default name counts its operations: its label is
+            // refreshed once its new operations are listed.
+            m_pRelabelLens = lens;
         } else {
             ListObject(op, lens, LABEL_OPERATION, false);
         }
-        if (!errorPending())
+        if (!errorPending()) {
             SetCheck(op);
+            MarkListed(op, layer);
+        }
     }
     if (ReportFailure())
         return FALSE;
@@ -331,9 +364,9 @@ void CLensEditor::FinalStep(PICTURE *picture)
     UpdatePaletteControls();
     if (errorPending())
         return;
-    MarkCurrentLayer();
-    if (errorPending())
-        return;
+    // Each item was marked current or not as the scan listed it: the
+    // whole tree is not walked again in one step.
+    palette->SetCurrentLayerItem(m_pCurrentLayer);
     m_bScanActive = FALSE;
 }
 

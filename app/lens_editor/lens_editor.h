@@ -19,6 +19,7 @@
 #pragma once
 
 #include "app/afx/afx_core.h"
+#include "app/lens_editor/lens_editor_lists.h"
 #include "app/lens_editor/op_list_palette.h"
 #include "editor/session.h"
 
@@ -139,11 +140,14 @@ private:
     // One object's item: added (under the parent) or its text refreshed.
     void ListObject(INT_OBJECT *object, INT_OBJECT *parent, int32_t depth, bool makeVisible);
     void SetCheck(INT_OBJECT *object);
+    // Marks a listed object's item as in the current layer or not.
+    void MarkListed(INT_OBJECT *object, OP_LAYER *layer);
     BOOL LayerPhase(PICTURE *picture, bool *done);
     BOOL GraphicPhase(PICTURE *picture, bool *done);
     BOOL OperationPhase(PICTURE *picture, bool *done);
     void FinalStep(PICTURE *picture);
     void AdvanceLens(int32_t lensCount);
+    void RelabelLens();
     // Reports a pending library failure; TRUE when there was one.
     static bool ReportFailure();
     INT_OBJECT *FirstTextLens(PERS_LINKED_LIST *graphics);
@@ -162,6 +166,14 @@ private:
     std::unique_ptr<char[]> m_pNameBuffer;
     std::string m_workString;
     PICTURE *m_pScannedPicture = nullptr;
+    // The lists the scan walks, as it last walked them.
+    LIST_SNAPSHOT m_layers, m_graphics, m_lenses, m_ops;
+    // The picture's current layer, read at each step: the items listed are
+    // marked as in it or not as they go.
+    OP_LAYER *m_pCurrentLayer = nullptr;
+    // The lens that got new operation items in this scan, relabelled when
+    // the scan leaves it.
+    INT_OBJECT *m_pRelabelLens = nullptr;
     // The drop operations, made on first use.
     std::unique_ptr<CUT_LIST_OP> m_pCutOp;
     std::unique_ptr<COPY_LIST_OP> m_pCopyOp;

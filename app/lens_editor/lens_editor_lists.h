@@ -10,6 +10,9 @@
 #include "picture/picture/picture.h"
 
 #include <cstdint>
+#include <vector>
+
+#include "picture/op_bases/int_object.h"
 
 class SAVED_LIST_POSITION {
 public:
@@ -76,3 +79,53 @@ inline PERS_LINKED_LIST *lensListOf(OP_LAYER *layer)
     layer->viewLensList(&lenses);
     return lenses;
 }
+
+// The members of one list as the scan last walked it, so that a step takes
+// its object by index without walking the list again.  A snapshot is only
+// a guide: a member is used only while it is still a live object of the
+// same owner, and a list whose count changed is walked again.
+struct LIST_SNAPSHOT {
+    PERS_LINKED_LIST *list = nullptr;
+    int32_t count = -1;
+    std::vector<INT_OBJECT *> members;
+
+    void forget()
+    {
+        list = nullptr;
+        count = -1;
+        members.clear();
+    }
+    void take(PERS_LINKED_LIST *from)
+    {
+        forget();
+        SAVED_LIST_POSITION keep(from);
+        PERS_OBJECT *member = nullptr;
+        Boolean found = FALSE;
+        for (from->PERS_LINKED_LIST::viewFirst(&member, &found); found && !errorPending();
+             from->PERS_LINKED_LIST::viewNext(&member, &found))
+            members.push_back(isPersObjectRef(member) ? dynamic_cast<INT_OBJECT *>(member) : nullptr);
+        if (errorPending())
+            return forget();
+        list = from;
+        count = from->viewCount();
+    }
+    // The member at the index as MEMBER; null past the end, for another
+    // class, or for one that no longer belongs to the owner (when given).
+    template <class MEMBER> MEMBER *at(PERS_LINKED_LIST *from, uint32_t index, INT_OBJECT *owner)
+    {
+        if (from == nullptr || index >= listCount(from))
+            return nullptr;
+        for (int pass = 0; pass < 2; ++pass) {
+            if (list != from || count != from->viewCount() || pass == 1)
+                take(from);
+            if (errorPending() || index >= members.size())
+                return nullptr;
+            INT_OBJECT *member = members[index];
+            // viewRef1 answers only for a live object, so the owner test
+            // is also the liveness test.
+            if (member != nullptr && (owner != nullptr ? member->viewRef1() == owner : INT_OBJECT::isLive(member)))
+                return dynamic_cast<MEMBER *>(member);
+        }
+        return nullptr;
+    }
+};
