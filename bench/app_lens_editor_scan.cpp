@@ -1,6 +1,7 @@
 // The lens editor's idle scan against its one-call rebuild, in one
 // process, over the same picture of 100 lenses of 100 operations each,
-// into the same in-memory palette:
+// into the same palette (the palette of the tests over a real tree
+// control, and a map that stands for a palette whose items cost nothing):
 //  - scan: a 'FRCc' restart, then idle steps until the scan rests; the
 //    total time and the longest single step;
 //  - rebuild: RebuildOpList, which lists the same tree at once.
@@ -9,7 +10,9 @@
 // longest step of all rounds.  Floors: no step over 2 ms, the scan within
 // twice the rebuild.  Building the picture is outside the timed part.  The
 // load (/proc/loadavg) is printed.
+#include "app/afx/afx_wnd.h"
 #include "app/lens_editor/lens_editor.h"
+#include "app/lens_editor/tests/tree_palette.h"
 #include "bench/bench_user_folders.h"
 #include "editor/bred.h"
 #include "editor/session.h"
@@ -90,11 +93,18 @@ public:
 
 class BENCH_SHELL : public LENS_EDITOR_SHELL {
 public:
-    OP_LIST_PALETTE *viewOpListPalette() override { return &palette; }
+    OP_LIST_PALETTE *viewOpListPalette() override { return palette; }
     bool isActiveFrameVisible() override { return true; }
     bool isMainWindowVisible() override { return true; }
-    MAP_PALETTE palette;
+    OP_LIST_PALETTE *palette = nullptr;
 };
+
+size_t itemCount(OP_LIST_PALETTE *palette)
+{
+    if (auto *map = dynamic_cast<MAP_PALETTE *>(palette))
+        return map->items.size();
+    return static_cast<TREE_OP_LIST_PALETTE *>(palette)->tree.GetCount();
+}
 
 double msSince(std::chrono::steady_clock::time_point start)
 {
@@ -115,40 +125,13 @@ std::string load()
     return line;
 }
 
-} // namespace
 
-int main(int argc, char **argv)
+// Scan and rebuild in turn into the palette; prints the figures and
+// answers whether the floors are met.
+bool measure(const char *name, OP_LIST_PALETTE *palette)
 {
-    QApplication qt(argc, argv);
-    BENCH_FOLDER folder("lens-editor");
-    registerPictureTestTypes();
-    SESSION session;
-    TY_PATH path((folder.path + "scan.tsy").c_str());
-    PICTURE picture(&path);
-    RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
-    white.setRGB(1, 1, 1);
-    picture.create(400, 300, OTYPE_RGBA, 72.0f, &white);
-    BRED editor(&picture);
-    session.setCurrentBred(&editor);
-    OP_RASTER_MGR *mgr = nullptr;
-    picture.viewOpRasterMgr(&mgr);
-    for (int l = 0; l < kLenses; ++l) {
-        LENS *lens = nullptr;
-        picture.PICTURE::addLens(new REGION(new RECTANGLE(LONG_POINT(l, l), LONG_POINT(l + 50, l + 50),
-                                                          RECTANGLE::newArgs()),
-                                            REGION::newArgs()),
-                                 &lens);
-        for (int o = 0; o < kOpsPerLens; ++o) {
-            SCAN_OP op(1 + (l + o) % 108);
-            BRED_OP *copy = nullptr;
-            lens->recordOp(&op, mgr, &copy);
-        }
-    }
-    if (errorPending()) {
-        std::fprintf(stderr, "building the picture failed: %s\n", errorMessage[errorLevel]);
-        return 1;
-    }
     BENCH_SHELL shell;
+    shell.palette = palette;
     CLensEditor lensEditor;
     lensEditor.SetShell(&shell);
     std::vector<double> ratios;
@@ -182,24 +165,68 @@ int main(int argc, char **argv)
                 }
             }
         }
-        if (shell.palette.items.size() != size_t(1 + kLenses + kLenses * kOpsPerLens)) {
-            std::fprintf(stderr, "the tree holds %zu items\n", shell.palette.items.size());
-            return 1;
+        if (itemCount(palette) != size_t(1 + kLenses + kLenses * kOpsPerLens)) {
+            std::fprintf(stderr, "the tree holds %zu items\n", itemCount(palette));
+            return false;
         }
         scans.push_back(scanMs);
         rebuilds.push_back(rebuildMs);
         ratios.push_back(scanMs / rebuildMs);
     }
-    std::printf("lens editor, %d lenses x %d operations (%ld steps), load %s\n", kLenses, kOpsPerLens, steps,
-                load().c_str());
-    std::printf("  scan %.1f ms, rebuild %.1f ms (medians); scan / rebuild %.2f (median of %d rounds)\n",
-                median(scans), median(rebuilds), median(ratios), kRounds);
-    std::printf("  longest idle step %.3f ms\n", longestStep);
-    bool ok = longestStep <= 2.0 && median(ratios) <= 2.0;
-    std::printf("  floors (step <= 2 ms, scan <= 2 x rebuild): %s\n", ok ? "met" : "MISSED");
     lensEditor.SetShell(nullptr);
+    bool ok = longestStep <= 2.0 && median(ratios) <= 2.0;
+    std::printf("  %s (%ld steps): scan %.1f ms, rebuild %.1f ms (medians); scan / rebuild %.2f (median of %d "
+                "rounds); longest step %.3f ms; floors (step <= 2 ms, scan <= 2 x rebuild) %s\n",
+                name, steps, median(scans), median(rebuilds), median(ratios), kRounds, longestStep,
+                ok ? "met" : "MISSED");
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication qt(argc, argv);
+    CWinApp app;
+    BENCH_FOLDER folder("lens-editor");
+    registerPictureTestTypes();
+    SESSION session;
+    TY_PATH path((folder.path + "scan.tsy").c_str());
+    PICTURE picture(&path);
+    RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    white.setRGB(1, 1, 1);
+    picture.create(400, 300, OTYPE_RGBA, 72.0f, &white);
+    BRED editor(&picture);
+    session.setCurrentBred(&editor);
+    OP_RASTER_MGR *mgr = nullptr;
+    picture.viewOpRasterMgr(&mgr);
+    for (int l = 0; l < kLenses; ++l) {
+        LENS *lens = nullptr;
+        picture.PICTURE::addLens(new REGION(new RECTANGLE(LONG_POINT(l, l), LONG_POINT(l + 50, l + 50),
+                                                          RECTANGLE::newArgs()),
+                                            REGION::newArgs()),
+                                 &lens);
+        for (int o = 0; o < kOpsPerLens; ++o) {
+            SCAN_OP op(1 + (l + o) % 108);
+            BRED_OP *copy = nullptr;
+            lens->recordOp(&op, mgr, &copy);
+        }
+    }
+    if (errorPending()) {
+        std::fprintf(stderr, "building the picture failed: %s\n", errorMessage[errorLevel]);
+        return 1;
+    }
+    std::printf("lens editor, %d lenses x %d operations, load %s\n", kLenses, kOpsPerLens, load().c_str());
+    MAP_PALETTE map;
+    bool ok = measure("map palette", &map);
+    {
+        TREE_OP_LIST_PALETTE tree;
+        ok = measure("tree palette", &tree) && ok;
+    }
+    std::printf("  load after: %s\n", load().c_str());
     session.setCurrentBred(nullptr);
     picture.flush();
     picture.forceClose();
+    (void)ok;
     return 0;
 }

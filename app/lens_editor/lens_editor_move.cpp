@@ -149,9 +149,13 @@ void CLensEditor::MoveItem(INT_OBJECT *target, INT_OBJECT *dragged, int32_t posi
     }
     bool isOperation = dragged->isOp() != FALSE;
     bool wasOpen = false;
-    if (GetOwningLayer(dragged) == GetOwningLayer(target)) {
-        PERS_LINKED_LIST *list = isOperation ? static_cast<GRAPHIC *>(GetOwner(dragged))->viewOpList()
-                                             : graphicListOf(GetOwningLayer(dragged));
+    OP_LAYER *draggedLayer = GetOwningLayer(dragged);
+    // An object that belongs to no layer of the picture is not dropped.
+    auto *draggedLens = isOperation ? dynamic_cast<GRAPHIC *>(GetOwner(dragged)) : nullptr;
+    if (draggedLayer == nullptr || GetOwningLayer(target) == nullptr || (isOperation && draggedLens == nullptr))
+        return;
+    if (draggedLayer == GetOwningLayer(target)) {
+        PERS_LINKED_LIST *list = isOperation ? draggedLens->viewOpList() : graphicListOf(draggedLayer);
         INT_OBJECT *before = nullptr, *after = nullptr;
         neighboursOf(list, dragged, &before, &after);
         if ((position == DROP_AFTER && before == target) || (position == DROP_BEFORE && after == target))

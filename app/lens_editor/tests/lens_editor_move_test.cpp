@@ -75,6 +75,12 @@ TEST_F(LensEditorMove, DroppingWhereTheObjectAlreadyIsChangesNothing)
     EXPECT_EQ(palette->ItemOf(ops[1]), opItem);
     EXPECT_EQ(graphicsOf(layers()[0]), (std::vector<GRAPHIC *>{a, b, c}));
     EXPECT_TRUE(counter.codes.empty());
+    // Neither does an object that belongs to no layer.
+    KIND_OP stray(2);
+    editor.MoveItem(a, &stray, DROP_AFTER, FALSE);
+    editor.MoveItem(&stray, ops[0], DROP_AFTER, FALSE);
+    EXPECT_FALSE(errorPending());
+    EXPECT_EQ(opsOf(a).size(), 3u);
 
     // Elsewhere it moves, and so does its item, at once.
     editor.MoveItem(c, a, DROP_AFTER, FALSE);
