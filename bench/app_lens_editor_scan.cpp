@@ -137,6 +137,7 @@ bool measure(const char *name, OP_LIST_PALETTE *palette)
     std::vector<double> ratios;
     std::vector<double> scans, rebuilds;
     double longestStep = 0.0;
+    std::vector<double> stepTimes;
     long steps = 0;
     for (int round = 0; round < kRounds; ++round) {
         double scanMs = 0.0, rebuildMs = 0.0;
@@ -149,7 +150,9 @@ bool measure(const char *name, OP_LIST_PALETTE *palette)
                 for (;;) {
                     auto stepStart = std::chrono::steady_clock::now();
                     BOOL more = lensEditor.DoIdleStep();
-                    longestStep = std::max(longestStep, msSince(stepStart));
+                    double stepMs = msSince(stepStart);
+                    longestStep = std::max(longestStep, stepMs);
+                    stepTimes.push_back(stepMs);
                     if (!more)
                         break;
                     ++count;
@@ -175,9 +178,14 @@ bool measure(const char *name, OP_LIST_PALETTE *palette)
     }
     lensEditor.SetShell(nullptr);
     bool ok = longestStep <= 2.0 && median(ratios) <= 2.0;
+    // On a busy machine the longest step is the longest preemption; the
+    // 99.9th percentile shows the steps themselves.
+    std::sort(stepTimes.begin(), stepTimes.end());
+    double p999 = stepTimes[stepTimes.size() * 999 / 1000];
     std::printf("  %s (%ld steps): scan %.1f ms, rebuild %.1f ms (medians); scan / rebuild %.2f (median of %d "
-                "rounds); longest step %.3f ms; floors (step <= 2 ms, scan <= 2 x rebuild) %s\n",
-                name, steps, median(scans), median(rebuilds), median(ratios), kRounds, longestStep,
+                "rounds); step 99.9th percentile %.3f ms, longest %.3f ms; floors (step <= 2 ms, scan <= 2 x "
+                "rebuild) %s\n",
+                name, steps, median(scans), median(rebuilds), median(ratios), kRounds, p999, longestStep,
                 ok ? "met" : "MISSED");
     return ok;
 }
