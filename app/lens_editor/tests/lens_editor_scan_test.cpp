@@ -202,3 +202,36 @@ TEST(LensEditorInstance, EveryCallerReachesTheSameEditor)
 }
 
 } // namespace
+
+namespace {
+
+// Another walker of the lists the scan reads finds its place kept, also
+// when a step ends with a failure.
+TEST_F(LensEditorTest, StepsLeaveTheListsWhereOtherWalkersHadThem)
+{
+    LENS *lens = addLens();
+    record(lens, {2, 3, 9});
+    addLens();
+    PERS_LINKED_LIST *ops = lens->viewOpList();
+    GRAPHIC_LIST *graphics = nullptr;
+    layers()[0]->viewGraphicList(&graphics);
+    PERS_OBJECT *member = nullptr;
+    Boolean found = FALSE;
+    ops->viewFirst(&member, &found);
+    ops->viewNext(&member, &found);
+    graphics->PERS_LINKED_LIST::viewFirst(&member, &found);
+    graphics->PERS_LINKED_LIST::viewNext(&member, &found);
+    PERS_LIST_LINK *opAt = ops->viewCurrentLink();
+    PERS_LIST_LINK *graphicAt = graphics->viewCurrentLink();
+    ASSERT_NE(opAt, nullptr);
+    while (editor.DoIdleStep()) {
+        EXPECT_EQ(ops->viewCurrentLink(), opAt);
+        EXPECT_EQ(graphics->viewCurrentLink(), graphicAt);
+    }
+    editor.RestartIdleScan(CHANGE_FLATTENED);
+    scan();
+    EXPECT_EQ(ops->viewCurrentLink(), opAt);
+    EXPECT_EQ(graphics->viewCurrentLink(), graphicAt);
+}
+
+} // namespace
