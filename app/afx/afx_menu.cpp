@@ -88,6 +88,41 @@ CMenu::ITEM *CMenu::find(UINT nID, UINT nFlags)
     return const_cast<ITEM *>(static_cast<const CMenu *>(this)->find(nID, nFlags));
 }
 
+BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, const char *lpszNewItem)
+{
+    if (nFlags & MF_POPUP)
+        return FALSE;
+    ITEM item;
+    if (!(nFlags & MF_SEPARATOR)) {
+        item.id = UINT(nIDNewItem);
+        item.text = lpszNewItem != nullptr ? lpszNewItem : "";
+        item.state = nFlags & (MF_CHECKED | MF_GRAYED | MF_DISABLED);
+    }
+    m_items.push_back(std::move(item));
+    m_bLoaded = TRUE;
+    return TRUE;
+}
+
+BOOL CMenu::DeleteMenu(UINT nPosition, UINT nFlags)
+{
+    if (nFlags & MF_BYPOSITION) {
+        if (nPosition >= m_items.size())
+            return FALSE;
+        m_items.erase(m_items.begin() + std::ptrdiff_t(nPosition));
+        return TRUE;
+    }
+    for (auto it = m_items.begin(); it != m_items.end(); ++it) {
+        if (it->popup) {
+            if (it->popup->DeleteMenu(nPosition, nFlags))
+                return TRUE;
+        } else if (it->id != 0 && it->id == nPosition) {
+            m_items.erase(it);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
 std::string CMenu::GetMenuString(UINT nIDItem, UINT nFlags) const
 {
     const ITEM *item = find(nIDItem, nFlags);

@@ -29,6 +29,7 @@ enum : UINT {
     MF_UNCHECKED = 0x0000,
     MF_CHECKED = 0x0008,
     MF_POPUP = 0x0010,
+    MF_STRING = 0x0000,
     MF_SEPARATOR = 0x0800,
 };
 
@@ -68,6 +69,13 @@ public:
     UINT CheckMenuItem(UINT nIDCheckItem, UINT nCheck);
     UINT EnableMenuItem(UINT nIDEnableItem, UINT nEnable);
     UINT GetMenuState(UINT nID, UINT nFlags) const;
+    // A command item (MF_STRING, with MF_CHECKED or MF_GRAYED) or a
+    // separator (MF_SEPARATOR) at the end; popups are only loaded.  FALSE
+    // for a popup.  Built items make the menu a loaded one.
+    BOOL AppendMenu(UINT nFlags, UINT_PTR nIDNewItem = 0, const char *lpszNewItem = nullptr);
+    // Removes an item (with its popup) by command or by position; FALSE
+    // when there is no such item.
+    BOOL DeleteMenu(UINT nPosition, UINT nFlags);
 
     // Tracks this popup at the screen point; see the top of the file.
     // With TPM_RETURNCMD the chosen command (0: none); otherwise TRUE when

@@ -74,6 +74,33 @@ TEST(AfxMenu, LoadsThePopupsOfATableAndKeepsItemStates)
     EXPECT_EQ(menu.GetMenuItemCount(), 0u);
 }
 
+TEST(AfxMenu, ItemsAppendedAndDeletedByPositionOrCommand)
+{
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(IDR_COLOR_MODEL_MENU));
+    CMenu *popup = menu.GetSubMenu(0);
+    ASSERT_NE(popup, nullptr);
+    // Emptied last first, as a menu that is rebuilt each time.
+    while (popup->GetMenuItemCount() > 0)
+        EXPECT_TRUE(popup->DeleteMenu(popup->GetMenuItemCount() - 1, MF_BYPOSITION));
+    EXPECT_FALSE(popup->DeleteMenu(0, MF_BYPOSITION));
+    EXPECT_TRUE(popup->AppendMenu(MF_STRING, 501, "First"));
+    EXPECT_TRUE(popup->AppendMenu(MF_SEPARATOR));
+    EXPECT_TRUE(popup->AppendMenu(MF_STRING | MF_CHECKED, 502, "Second"));
+    EXPECT_FALSE(popup->AppendMenu(MF_POPUP, 0, "Nested"));
+    ASSERT_EQ(popup->GetMenuItemCount(), 3u);
+    EXPECT_EQ(popup->GetMenuItemID(1), 0u);
+    EXPECT_EQ(popup->GetMenuString(502, MF_BYCOMMAND), "Second");
+    EXPECT_EQ(menu.GetMenuState(502, MF_BYCOMMAND), UINT(MF_CHECKED));
+    // By command from the top menu, into its popups.
+    EXPECT_TRUE(menu.DeleteMenu(501, MF_BYCOMMAND));
+    EXPECT_FALSE(menu.DeleteMenu(501, MF_BYCOMMAND));
+    EXPECT_EQ(popup->GetMenuItemCount(), 2u);
+    CMenu built;
+    EXPECT_TRUE(built.AppendMenu(MF_STRING, 7, "Only"));
+    EXPECT_TRUE(built.IsLoaded());
+}
+
 TEST_F(MenuScriptFixture, AScriptedChoiceIsSentToTheOwnerOnlyWhenAPersonCouldMakeIt)
 {
     struct Case {
