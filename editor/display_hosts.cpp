@@ -1,4 +1,5 @@
 #include "editor/display_hosts.h"
+#include "editor/operation_names.h"
 
 #include "editor/bred.h"
 #include "editor/bred_list.h"
@@ -35,6 +36,12 @@ void SESSION_DISPLAY_HOSTS::uninstall()
         GEOM_OP_HOST::install(nullptr);
     if (ZOOM_OP_HOST::current() == this)
         ZOOM_OP_HOST::install(nullptr);
+}
+
+const char *SESSION_DISPLAY_HOSTS::viewOpNameOf(BRED_OP *op)
+{
+    opName = getOperationName(op);
+    return opName.c_str();
 }
 
 void SESSION_DISPLAY_HOSTS::updateProgressText(BRED_OP *op)

@@ -10,6 +10,8 @@
 #include "picture/op_bases/bred_op.h"
 #include "picture/op_bases/geom_op.h"
 
+#include <string>
+
 class SESSION;
 
 class SESSION_DISPLAY_HOSTS : public BRED_OP_HOST, public GEOM_OP_HOST, public ZOOM_OP_HOST {
@@ -28,9 +30,10 @@ public:
     TY_CURSOR_MANAGER *viewCursorManager() const { return cursors; }
     Boolean isEventInProgress() const { return eventInProgress; }
 
-    // BRED_OP_HOST.  Operation names are the application's to give: none
-    // here.
+    // BRED_OP_HOST.  An operation is named by its kind and contents
+    // (getOperationName); a type alone names nothing.
     const char *viewOpName(int32_t) override { return nullptr; }
+    const char *viewOpNameOf(BRED_OP *op) override;
     PICTURE *viewCurrentPicture() override;
     void updateRegionAlpha(PICTURE *picture) override;
 
@@ -53,4 +56,5 @@ private:
     SESSION *session;
     TY_CURSOR_MANAGER *cursors = nullptr;
     Boolean eventInProgress = FALSE;
+    std::string opName;
 };

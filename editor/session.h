@@ -129,11 +129,19 @@ public:
 
 // The change codes: four characters, the first in the most significant
 // byte.
-constexpr int32_t CHANGE_PICTURE = 0x50494363;    // 'PICc'
-constexpr int32_t CHANGE_SELECTION = 0x53454C63;  // 'SELc'
-constexpr int32_t CHANGE_OPERATIONS = 0x4E4F5463; // 'NOTc'
-constexpr int32_t CHANGE_IMAGE = 0x494E4F63;      // 'INOc'
-constexpr int32_t CHANGE_FLATTENED = 0x46524363;  // 'FRCc'
+constexpr int32_t changeCode(const char (&code)[5])
+{
+    return int32_t(uint32_t(uint8_t(code[0])) << 24 | uint32_t(uint8_t(code[1])) << 16 |
+                   uint32_t(uint8_t(code[2])) << 8 | uint32_t(uint8_t(code[3])));
+}
+constexpr int32_t CHANGE_PICTURE = changeCode("PICc");
+constexpr int32_t CHANGE_SELECTION = changeCode("SELc");
+constexpr int32_t CHANGE_OPERATIONS = changeCode("NOTc");
+constexpr int32_t CHANGE_IMAGE = changeCode("INOc");
+// Also "rebuild the operation list from nothing" to the lens editor.
+constexpr int32_t CHANGE_FLATTENED = changeCode("FRCc");
+constexpr int32_t CHANGE_SUSPENDED = changeCode("SUSc");
+static_assert(CHANGE_FLATTENED == 0x46524363 && CHANGE_OPERATIONS == 0x4E4F5463);
 
 class SESSION : public SESSION_SERVICES {
 public:

@@ -42,7 +42,7 @@ public:
     void setName(const char *name);
     // The interpreter (slot 3) and the name, cut to the buffer's size.
     void viewAttributes(GEOM_INTERP **interp_ptr, char *name, size_t size) const;
-    const char *viewPlugInName() const;
+    const char *viewPlugInName() const override;
     int32_t viewParamSize() const;
     const unsigned char *viewParams() const;
 

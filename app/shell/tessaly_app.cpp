@@ -1,6 +1,7 @@
 // The application object: start-up over the bus, the templates, the
 // preferences and the documents it opens.
 #include "app/shell/tessaly_app.h"
+#include "app/shell/shell_lens_editor_link.h"
 
 #include "app/afx/afx_bus.h"
 #include "app/controls/message_dialog.h"
@@ -174,6 +175,9 @@ CTessalyApp::~CTessalyApp()
         m_pMainWnd = nullptr;
         delete main;
     }
+    if (m_lensEditorLink != nullptr)
+        m_lensEditorLink->uninstall(m_session.get());
+    m_lensEditorLink.reset();
     if (m_session != nullptr)
         m_session->setAppHost(nullptr);
     m_session.reset();
@@ -338,6 +342,8 @@ BOOL CTessalyApp::InitEngine()
     AddTemplates();
     m_session = std::make_unique<SESSION>(0, nullptr);
     m_session->setAppHost(this);
+    m_lensEditorLink = std::make_unique<SHELL_LENS_EDITOR_LINK>(this);
+    m_lensEditorLink->install(m_session.get());
     if (errorPending())
         ShowPendingError();
     auto *frame = new CMainFrame;

@@ -36,6 +36,7 @@ class CProgressFront;
 class CSizeCommands;
 class PANEL_SHELL;
 class SIZE_DOCUMENT_LINK;
+class SHELL_LENS_EDITOR_LINK;
 class CTessalyDoc;
 class CTessalyView;
 class MESSAGE_HOST;
@@ -209,6 +210,9 @@ public:
 
     // What idle processing renders (the session's unless replaced).
     IDLE_RENDERING *m_pIdleRendering = nullptr;
+    // The lens editor's view of the main frame (the Operation List
+    // palette is set on it while the palette's window exists).
+    SHELL_LENS_EDITOR_LINK *LensEditorLink() const { return m_lensEditorLink.get(); }
     // The Locator panel's update from a view, while the panel exists.
     std::function<void(CView *)> m_locatorUpdate;
 
@@ -228,6 +232,8 @@ private:
     std::unique_ptr<CColorPaletteDialog> m_colorPanel;
     std::unique_ptr<CDensitometerHost> m_densitometer;
     std::unique_ptr<CColorPanelCommands> m_colorCommands;
+    // The lens editor's shell, installed from the engine's start to its end.
+    std::unique_ptr<SHELL_LENS_EDITOR_LINK> m_lensEditorLink;
     // Makes the Colors panel (hidden) and the Densitometer's host over the
     // frame, and the commands that show them; undone before the frame goes.
     void CreateColorPanels(CWnd *frame);

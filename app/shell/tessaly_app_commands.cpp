@@ -12,6 +12,7 @@
 #include "app/shell/size_commands.h"
 #include "app/panels/colors/color_panel_commands.h"
 #include "app/shell/tessaly_app.h"
+#include "app/lens_editor/lens_editor.h"
 #include "foundation/error_slots.h"
 #include "picture/picture/picture.h"
 #include "pixels/pix_store.h"
@@ -103,6 +104,10 @@ BOOL CTessalyApp::OnIdle(int32_t lCount)
             return more;
         m_mainFrameIdleLevel = lCount;
     }
+    // The Operation List's scan comes first: while it has work, the
+    // picture waits for its render slice.
+    if (LensEditor()->DoIdleStep())
+        return TRUE;
     IDLE_RENDERING &rendering = *m_pIdleRendering;
     if (rendering.hasCurrentPicture()) {
         bool wasPending = rendering.currentHasPendingPieces();

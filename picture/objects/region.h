@@ -84,6 +84,8 @@ public:
     // stored shapes and drops the text, so it is no longer editable; a text
     // goes to a glyph outline, otherwise to slot 5 (the region takes it).
     Boolean hasText() const;
+    // That text's characters; "" without one.
+    const char *viewTextString() const;
     void setShapeText(TY_TEXT *text);
 
     // Replaces the outline (the old one is the caller's); the new one takes

@@ -24,6 +24,16 @@ Boolean REGION::hasText() const
     return glyphs != nullptr && glyphs->hasText() ? TRUE : FALSE;
 }
 
+const char *REGION::viewTextString() const
+{
+    const char *text = nullptr;
+    if (auto *own = dynamic_cast<TY_TEXT *>(viewSlot(REGION_TEXT_SLOT)))
+        text = own->viewString();
+    else if (POLY_GC *glyphs = regionGlyphOutline(viewShape()))
+        text = glyphs->viewTextString();
+    return text != nullptr ? text : "";
+}
+
 void REGION::setShapeText(TY_TEXT *text)
 {
     CALL_GUARD guard;

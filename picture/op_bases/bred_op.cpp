@@ -64,10 +64,12 @@ uint32_t BRED_OP::viewOpWord() const { return getU32(body, BRED_OP_WORD_OFFSET);
 
 void BRED_OP::setOpWord(uint32_t word) { putU32(body, BRED_OP_WORD_OFFSET, word); }
 
+const char *BRED_OP_HOST::viewOpNameOf(BRED_OP *op) { return viewOpName(op->viewType()); }
+
 const char *BRED_OP::viewName()
 {
     BRED_OP_HOST *host = BRED_OP_HOST::current();
-    const char *name = host != nullptr ? host->viewOpName(type) : nullptr;
+    const char *name = host != nullptr ? host->viewOpNameOf(this) : nullptr;
     return name != nullptr ? name : "";
 }
 

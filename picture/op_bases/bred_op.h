@@ -31,6 +31,7 @@
 #include "geometry/shape_events_fwd.h"
 
 class BRED;
+class BRED_OP;
 class PICTURE;
 class OP_RASTER_MGR;
 class ATTENUATOR;
@@ -53,6 +54,10 @@ public:
 
     // The display name of an operation type; stays valid after the call.
     virtual const char *viewOpName(int32_t persistent_type) = 0;
+    // The display name of the operation itself, which may depend on more
+    // than its type (what it paints, how it was applied); by default the
+    // name of its type.  Stays valid until the next call.
+    virtual const char *viewOpNameOf(BRED_OP *op);
     // The picture being edited, or null.
     virtual PICTURE *viewCurrentPicture() = 0;
     // Has the picture update its region alpha (errors through the slots).

@@ -56,6 +56,12 @@ public:
     int16_t viewSelectionMark() const { return selectionMark; }
     void setSelectionMark(int16_t mark) { selectionMark = mark; }
 
+    // The handle of the object's item in the application's operation list
+    // (null when it has none).  Opaque here, kept in memory only: never
+    // stored, never copied to a duplicate, so a copy starts without an item.
+    void *viewListItem() const { return listItem; }
+    void setListItem(void *item) { listItem = item; }
+
     // Copies the name (through its terminator) and the state word.
     void _copyTo(INT_OBJECT *other) const;
 
@@ -73,4 +79,5 @@ protected:
 
 private:
     int16_t selectionMark = 0;
+    void *listItem = nullptr;
 };

@@ -13,6 +13,9 @@ public:
     // Asks the user whether to skip the operation whose plug-in is missing:
     // TRUE for OK (skip it and go on), FALSE for Cancel.
     virtual Boolean confirmSkipMissingPlugIn() = 0;
+    // The name of the plug-in the operation runs, which is also the
+    // operation's name for the user; "" when it has none.
+    virtual const char *viewPlugInName() const { return ""; }
 
 protected:
     PLUG_IN_CHECK() = default;

@@ -1,0 +1,121 @@
+// The lens editor in the running engine: its idle step runs before the
+// picture's render slices, and the session's change codes reach it.
+#include "app/lens_editor/lens_editor.h"
+#include "app/shell/shell_lens_editor_link.h"
+#include "app/shell/tests/shell_fixture.h"
+#include "editor/session.h"
+#include "picture/op_bases/int_object.h"
+
+#include <QCoreApplication>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A palette that keeps its items by object and logs the calls that
+// matter here.
+class LISTING_PALETTE : public OP_LIST_PALETTE {
+public:
+    void Reset() override
+    {
+        for (auto &entry : items)
+            if (INT_OBJECT::isLive(entry.first))
+                entry.first->setListItem(nullptr);
+        items.clear();
+        log.push_back("reset");
+    }
+    void SyncItemStates() override {}
+    void EnableControls(bool) override {}
+    bool HasItems() override { return !items.empty(); }
+    bool HasItem(INT_OBJECT *object) override { return items.count(object) != 0; }
+    void AddItem(INT_OBJECT *object, INT_OBJECT *, const char *label, bool) override
+    {
+        items[object] = label;
+        object->setListItem(object);
+        log.push_back(std::string("add ") + label);
+    }
+    void InsertItem(INT_OBJECT *object, INT_OBJECT *, const char *label, int32_t, bool, bool) override
+    {
+        AddItem(object, nullptr, label, false);
+    }
+    void RemoveItem(INT_OBJECT *object) override { items.erase(object); }
+    void SetItemText(INT_OBJECT *object, const char *label) override { items[object] = label; }
+    void SetItemChecked(INT_OBJECT *, bool) override {}
+    bool IsItemOpen(INT_OBJECT *) override { return false; }
+    void SetItemCurrent(INT_OBJECT *, bool) override {}
+    void SetCurrentLayerItem(INT_OBJECT *) override {}
+    void UpdateControls(INT_OBJECT *) override {}
+    void UpdateExportMark(INT_OBJECT *) override {}
+    int GetMaskOutState() override { return 0; }
+    void SetMaskOutState(int) override {}
+    void EndLabelEdit() override {}
+    CMenu *GetMenu() override { return nullptr; }
+
+    std::map<INT_OBJECT *, std::string> items;
+    std::vector<std::string> log;
+};
+
+// Rendering that counts its slices and always has work.
+class SLICE_COUNTER : public IDLE_RENDERING {
+public:
+    bool hasCurrentPicture() override { return true; }
+    bool currentHasPendingPieces() override { return true; }
+    int renderCurrentSlice() override
+    {
+        ++slices;
+        return 1;
+    }
+    bool hasCurrentEditor() override { return false; }
+    int32_t pendingPictureCount() override { return 0; }
+    int renderPendingSlice(int32_t) override { return 0; }
+    int slices = 0;
+};
+
+class ShellLensEditor : public ShellFixture {
+protected:
+    void TearDown() override
+    {
+        if (app != nullptr && app->LensEditorLink() != nullptr)
+            app->LensEditorLink()->SetOpListPalette(nullptr);
+        ShellFixture::TearDown();
+    }
+};
+
+TEST_F(ShellLensEditor, TheScanRunsBeforeRenderingAndHearsTheSessionsCodes)
+{
+    ASSERT_EQ(LensEditor()->GetShell(), app->LensEditorLink());
+    frame()->ShowWindow(SW_SHOW);
+    newPictureThroughTheDialog(*app);
+    QCoreApplication::sendPostedEvents(nullptr, 0);
+    LISTING_PALETTE palette;
+    app->LensEditorLink()->SetOpListPalette(&palette);
+    SLICE_COUNTER rendering;
+    app->m_pIdleRendering = &rendering;
+    ASSERT_TRUE(app->LensEditorLink()->isActiveFrameVisible());
+
+    // A code from the session starts the scan over from an empty tree.
+    SESSION::current()->broadcastChange(CHANGE_FLATTENED);
+    EXPECT_EQ(palette.log, std::vector<std::string>{"reset"});
+    int32_t count = 0;
+    while (LensEditor()->IsScanActive() && count < 50)
+        EXPECT_EQ(app->OnIdle(count++), 1);
+    // Not a slice while the scan worked; the step that rests lets the
+    // render slice run in the same call.
+    EXPECT_EQ(rendering.slices, 1);
+    EXPECT_EQ(palette.items.size(), 1u);
+    EXPECT_NE(std::find(palette.log.begin(), palette.log.end(), "add Background"), palette.log.end());
+    EXPECT_EQ(app->OnIdle(count++), 1);
+    EXPECT_EQ(rendering.slices, 2);
+    app->m_pIdleRendering = nullptr;
+}
+
+TEST_F(ShellLensEditor, TheLinkIsTakenBackWhenTheEngineEnds)
+{
+    ASSERT_EQ(LensEditor()->GetShell(), app->LensEditorLink());
+    app.reset();
+    EXPECT_EQ(LensEditor()->GetShell(), nullptr);
+}
+
+} // namespace
