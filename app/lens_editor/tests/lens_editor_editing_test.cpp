@@ -12,6 +12,8 @@
 #include "effects/blur_sharpen_ops.h"
 #include "effects/brighten_op.h"
 #include "effects/negative_effect.h"
+#include "editor/plug_in_effect_manager_maker.h"
+#include "effects/plug_in_effect_manager.h"
 #include "effects/plug_in_effect_op.h"
 #include "paint/fill_interp.h"
 
@@ -216,6 +218,31 @@ TEST_F(OperationEditing, AGraphicOpensItsFirstOperationAndALensItsSetup)
     // A layer opens nothing.
     editor.EditItem(layers().front());
     EXPECT_EQ(host.panels.size(), 1u);
+}
+
+} // namespace
+} // namespace lens_editor_test
+
+namespace lens_editor_test {
+namespace {
+
+TEST_F(OperationEditing, APlugInWhoseModuleIsGoneIsToldOnceWithoutAnErrorBox)
+{
+    makeCurrent(picture.get());
+    PLUG_IN_EFFECT_MANAGER::installSessionMaker();
+    PLUG_IN_EFFECT_OP gone;
+    gone.setName("Vanished Filter");
+    AfxScriptAnswer("dialog", "ok");
+    editor.EditOperation(&gone, nullptr);
+    int told = 0;
+    for (const std::string &line : AfxScriptAsked()) {
+        told += line.rfind("message 4074", 0) == 0 ? 1 : 0;
+        EXPECT_EQ(line.rfind("msgbox", 0), std::string::npos) << line;
+    }
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(errorPending());
+    session->endPlugInEffectManager();
+    installPlugInEffectManagerMaker(nullptr);
 }
 
 } // namespace
