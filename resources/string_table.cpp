@@ -51,6 +51,8 @@ const STRING_ENTRY stringTable[] = {
     {1024, "mm"},
     {1025, "Points"},
     {1026, "Pica"},
+    {1154, "Delete Mask\nDo you want to permanently remove this lens mask?  If you would like to use this mask again "
+           "later, we suggest you temporarily \"Hide\" it instead.\nDelete\tCancel\t"},
     {1159, "Pattern Library"},
     {1161, "Keyframe"},
     {1162, "Export Image"},
@@ -233,6 +235,8 @@ const STRING_ENTRY stringTable[] = {
     {5274, "Word Justify"},
     {5275, "Letter Justify"},
     {5276, "Stretch Justify"},
+    {5278, "Opacity"},
+    {5279, "Start"},
     {5293, "Original texture:"},
     {5294, "Current texture:"},
     {5303, "Effec&ts"},

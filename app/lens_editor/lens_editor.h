@@ -123,6 +123,21 @@ public:
     OP_LAYER *GetOwningLayer(INT_OBJECT *object);
     static INT_OBJECT *GetOwner(INT_OBJECT *object);
 
+    // ---- Editing operations (lens_editor_editing.cpp).
+    // Opens the editor of a tree item: the Lens Setup of a lens, the
+    // editor of an operation, of a graphic's first operation; nothing for a
+    // layer.
+    void EditItem(INT_OBJECT *object);
+    // Chooses and opens the operation's editor (the graphic that holds it
+    // is looked up when null).
+    void EditOperation(BRED_OP *op, GRAPHIC *graphic);
+    void EditBrushOperation(int32_t kind, BRED_OP *op, GRAPHIC *graphic);
+    void EditEffectOperation(int32_t kind, BRED_OP *op);
+    void RecordEditedOperation(BRED_OP *op, GRAPHIC *graphic);
+    void RefreshObject(INT_OBJECT *object);
+    // The stroke operation whose carried operation an effect dialog edits.
+    BRED_OP *GetStrokeOpUnderEdit() const { return m_pStrokeOpUnderEdit; }
+
     // SESSION_CHANGE_RECEIVER: the session's change codes restart the scan.
     void noteChange(int32_t code) override { RestartIdleScan(code); }
 

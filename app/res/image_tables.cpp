@@ -18,6 +18,8 @@ PANEL_PICTURE(6162)
 PANEL_PICTURE(6163)
 PANEL_PICTURE(6166)
 #undef PANEL_PICTURE
+extern const unsigned char kShadowWheelHandle[], kShadowWheelCentre[], kShadowPreviewButton[];
+extern const std::size_t kShadowWheelHandleSize, kShadowWheelCentreSize, kShadowPreviewButtonSize;
 extern const unsigned char kPanelCursor230[], kPanelCursor6127[];
 extern const std::size_t kPanelCursor230Size, kPanelCursor6127Size;
 
@@ -32,6 +34,8 @@ constexpr unsigned kMainToolBarIds[] = {
 // Filled as the application's pictures land; each entry names its file's
 // bytes (an array generated from the picture).
 const IMAGE_RESOURCE kBitmapRows[] = {
+    {1004, kShadowWheelHandle, kShadowWheelHandleSize},
+    {1005, kShadowWheelCentre, kShadowWheelCentreSize},
     {6037, kPanelPicture6037, kPanelPicture6037Size},
     {6045, kPanelPicture6045, kPanelPicture6045Size},
     {6105, kPanelPicture6105, kPanelPicture6105Size},
@@ -41,6 +45,7 @@ const IMAGE_RESOURCE kBitmapRows[] = {
     {6162, kPanelPicture6162, kPanelPicture6162Size},
     {6163, kPanelPicture6163, kPanelPicture6163Size},
     {6166, kPanelPicture6166, kPanelPicture6166Size},
+    {6241, kShadowPreviewButton, kShadowPreviewButtonSize},
     {6344, kMainToolBarStrip, kMainToolBarStripSize},
 };
 constexpr TOOLBAR_RESOURCE kToolBarRows[] = {
