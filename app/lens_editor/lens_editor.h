@@ -169,6 +169,8 @@ private:
     void DeselectAll();
 
     LENS_EDITOR_SHELL *m_pShell = nullptr;
+    // The stroke whose painted operation's editor is open.
+    BRED_OP *m_pStrokeOpUnderEdit = nullptr;
     int32_t m_nLayerCursor = 0;
     int32_t m_nGraphicLayerCursor = 0;
     int32_t m_nOpLayerCursor = 0;
