@@ -9,7 +9,9 @@
 // - the separable fast road (`fastPath`, `_setupSpeedLuts`): a symmetric
 //   one-dimensional kernel of 10-bit products, run down the columns and
 //   then along the rows; each output is floor(S / 4), S the sum of the
-//   products at the taps, the table held so that S never passes 1023.
+//   products at the taps, the table held so that S never passes 1023;
+//   a small reach whose products all have a linear form is computed by
+//   multiplication instead, with the same bytes.
 // `setupFlag` decides which form of the kernel `setKernel` keeps: the
 // single-precision form for the block road, the fixed-point form for the
 // vector road.  Beyond the store's edges every road sees the edge pixels
