@@ -257,6 +257,25 @@ uint32_t FOREIGN_RASTER_FILE::LZWDecode(uint8_t *out, uint32_t count)
     };
     while (delivered < count) {
         int32_t code = readCode();
+        // Most codes of a busy picture are single bytes: their own short
+        // road, the same steps as the general one below.
+        if (code < 256 && previous >= 0) {
+            out[delivered] = uint8_t(code);
+            if (next_free < LZW_TABLE_SIZE - 1) {
+                s.prefix[next_free] = int16_t(previous);
+                s.suffix[next_free] = uint8_t(code);
+                s.length[next_free] = uint16_t(s.length[previous] + 1);
+                s.position[next_free] = previous_at;
+                if (++next_free > limit && width < LZW_MAX_WIDTH) {
+                    ++width;
+                    limit = lzwDecodeLimit(width);
+                }
+            }
+            first = code;
+            previous_at = base + delivered++;
+            previous = code;
+            continue;
+        }
         if (code == LZW_END_CODE)
             break;
         if (code == LZW_CLEAR_CODE) {
