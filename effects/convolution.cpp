@@ -9,11 +9,15 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
 #include "foundation/session_services.h"
 #include "foundation/worker_pool.h"
+#include "kernels/vector_paths.h"
 #include "pixels/pix_store.h"
 
 namespace {
@@ -34,6 +38,103 @@ void setField(uint32_t *word, int32_t shift, uint32_t value)
 {
     *word = (*word & ~(0x3ffu << shift)) | ((value & 0x3ffu) << shift);
 }
+
+// (v * M + R) >> shift equal to t[v] for every v in 0 .. 255, with M and
+// R in 0 .. 32767 (a signed 16-bit multiply-add takes them); the packed
+// pair and the shift, or false when no such form exists.
+bool fitLinearFloor(const int32_t *t, int32_t *pair, int32_t *shift)
+{
+    for (int32_t s = 6; s <= 14; ++s) {
+        const int64_t one = int64_t(1) << s;
+        const int64_t guess = (int64_t(t[255]) * one + 127) / 255;
+        for (int64_t step = 0; step <= 128; ++step)
+            for (const int64_t m : {guess - step, guess + step}) {
+                if (m < 0 || m > 32767 || (step == 0 && m != guess - step))
+                    continue;
+                int64_t lo = 0, hi = 32767;
+                for (int32_t v = 0; v < 256 && lo <= hi; ++v) {
+                    lo = std::max(lo, int64_t(t[v]) * one - v * m);
+                    hi = std::min(hi, (int64_t(t[v]) + 1) * one - 1 - v * m);
+                }
+                if (lo <= hi) {
+                    *pair = int32_t(uint32_t(m) | (uint32_t(lo) << 16));
+                    *shift = s;
+                    return true;
+                }
+            }
+    }
+    return false;
+}
+
+#if defined(__x86_64__)
+struct SMALL_FORMS {
+    const int32_t *pairs;
+    const int32_t *shifts;
+    int32_t reach;
+    bool balanced;
+};
+
+// One pass of the small-kernel road: out[y][i] = min(S / 4, 255), S the
+// sum of the products of in[y][i + d * tap] for d in -reach .. reach, the
+// products computed eight at a time in 32-bit lanes; the last bytes of a
+// row go through the table.
+__attribute__((target("avx2"))) void smallPassAvx2(const unsigned char *in, ptrdiff_t in_row, unsigned char *out,
+                                                   ptrdiff_t out_row, int32_t cols, int32_t rows, ptrdiff_t tap,
+                                                   const SMALL_FORMS &f, const int32_t *table)
+{
+    const __m256i with_one = _mm256_set1_epi32(0x10000);
+    __m256i pair[CONVOLUTION::SMALL_REACH + 1];
+    __m128i shift[CONVOLUTION::SMALL_REACH + 1];
+    for (int32_t d = 0; d <= f.reach; ++d) {
+        pair[d] = _mm256_set1_epi32(f.pairs[d]);
+        shift[d] = _mm_cvtsi32_si128(f.shifts[d]);
+    }
+    const __m256i top = _mm256_set1_epi32(1023);
+    const __m256i zero = _mm256_setzero_si256();
+    // Eight bytes as (v, 1) pairs.
+    auto widen = [&](const unsigned char *p) __attribute__((always_inline, target("avx2"))) {
+        return _mm256_or_si256(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p))), with_one);
+    };
+    auto product = [&](__m256i v, int32_t d) __attribute__((always_inline, target("avx2"))) {
+        return _mm256_srl_epi32(_mm256_madd_epi16(v, pair[d]), shift[d]);
+    };
+    auto sums = [&](const unsigned char *p) __attribute__((always_inline, target("avx2"))) {
+        const __m256i c = widen(p);
+        __m256i sum;
+        if (f.balanced) {
+            __m256i side = product(c, 1);
+            for (int32_t d = 2; d <= f.reach; ++d)
+                side = _mm256_add_epi32(side, product(c, d));
+            // 4 v - 2 side: the pairs' 1 in the high half is masked off.
+            const __m256i v4 = _mm256_slli_epi32(_mm256_and_si256(c, _mm256_set1_epi32(0xFF)), 2);
+            sum = _mm256_min_epi32(_mm256_max_epi32(_mm256_sub_epi32(v4, _mm256_add_epi32(side, side)), zero), top);
+        } else {
+            sum = product(c, 0);
+        }
+        for (int32_t d = 1; d <= f.reach; ++d)
+            sum = _mm256_add_epi32(sum, _mm256_add_epi32(product(widen(p + d * tap), d), product(widen(p - d * tap), d)));
+        return _mm256_srli_epi32(sum, 2);
+    };
+    for (int32_t y = 0; y < rows; ++y) {
+        const unsigned char *line = in + ptrdiff_t(y) * in_row;
+        unsigned char *dst = out + ptrdiff_t(y) * out_row;
+        int32_t i = 0;
+        for (; i + 16 <= cols; i += 16) {
+            // Sums below 2^15 pack to 16 bits unchanged; the second packing
+            // clamps to 255.
+            const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(sums(line + i), sums(line + i + 8)), 0xD8);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i),
+                             _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)));
+        }
+        for (; i < cols; ++i) {
+            int32_t sum = table[line[i]];
+            for (int32_t d = 1; d <= f.reach; ++d)
+                sum += table[d * 256 + line[i + d * tap]] + table[d * 256 + line[i - d * tap]];
+            dst[i] = uint8_t(std::min(sum >> 2, 255));
+        }
+    }
+}
+#endif
 
 } // namespace
 
@@ -360,6 +461,39 @@ void CONVOLUTION::unpackSpeedTable(int32_t count)
         sound = sound && speedCentres[size_t(v)] <= 1023;
     }
     speedPacked = sound && most[0] <= 1023 && most[1] <= 1023 && most[2] <= 1023;
+    fitSmallKernel();
+}
+
+void CONVOLUTION::fitSmallKernel()
+{
+    smallFits = false;
+    const int32_t reach = speedReach;
+    if (reach < 1 || reach > SMALL_REACH || speedTaps.size() < size_t(reach + 1) * 256)
+        return;
+    const int32_t *taps = speedTaps.data();
+    for (int32_t d = 1; d <= reach; ++d)
+        if (!fitLinearFloor(taps + d * 256, &smallPairs[d], &smallShifts[d]))
+            return;
+    // Every sum must stay below 2^15 for the packing to 16 bits.
+    int32_t most = 0;
+    for (int32_t v = 0; v < 256; ++v) {
+        int32_t sum = taps[v];
+        for (int32_t d = 1; d <= reach; ++d)
+            sum += 2 * taps[d * 256 + v];
+        most = std::max(most, sum);
+    }
+    if (most > 1023 * (2 * SMALL_REACH + 1))
+        return;
+    smallCentreBalanced = !fitLinearFloor(taps, &smallPairs[0], &smallShifts[0]);
+    if (smallCentreBalanced)
+        for (int32_t v = 0; v < 256; ++v) {
+            int32_t side = 0;
+            for (int32_t d = 1; d <= reach; ++d)
+                side += taps[d * 256 + v];
+            if (taps[v] != std::clamp(4 * v - 2 * side, 0, 1023))
+                return;
+        }
+    smallFits = true;
 }
 
 void CONVOLUTION::packedLine(const unsigned char *line, int32_t n, unsigned char *out, ptrdiff_t out_step,
@@ -494,6 +628,28 @@ void CONVOLUTION::speedBoxBySpans(const unsigned char *ext, int32_t ext_row_byte
                    false, bpp);
 }
 
+void CONVOLUTION::speedBoxSmall(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
+                                const BBOX &out_box) const
+{
+#if defined(__x86_64__)
+    const int32_t bpp = bytesPerPixel;
+    const int32_t reach = speedReach;
+    const int32_t rows = out_box.bottom - out_box.top + 1;
+    const int32_t width = out_box.right - out_box.left + 1;
+    thread_local std::vector<unsigned char> middle;
+    middle.resize(size_t(ext_row_bytes) * size_t(rows));
+    const SMALL_FORMS forms{smallPairs, smallShifts, reach, smallCentreBalanced};
+    // Down the columns over whole rows of the neighbourhood, then along
+    // the rows.
+    smallPassAvx2(ext + ptrdiff_t(reach) * ext_row_bytes, ext_row_bytes, middle.data(), ext_row_bytes, ext_row_bytes,
+                  rows, ext_row_bytes, forms, speedTaps.data());
+    smallPassAvx2(middle.data() + ptrdiff_t(reach) * bpp, ext_row_bytes, out, ptrdiff_t(width) * bpp, width * bpp,
+                  rows, bpp, forms, speedTaps.data());
+#else
+    speedBoxBySpans(ext, ext_row_bytes, out, out_box);
+#endif
+}
+
 void CONVOLUTION::speedPass(const unsigned char *in, ptrdiff_t tap_step, unsigned char *out, int32_t bpp) const
 {
     const int32_t *taps = speedTaps.data();
@@ -546,6 +702,10 @@ void CONVOLUTION::_finishSpeedBox(const unsigned char *, int32_t, unsigned char 
 void CONVOLUTION::speedBox(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
                            const BBOX &out_box) const
 {
+    if (smallFits && spanWalk && useAvx2()) {
+        speedBoxSmall(ext, ext_row_bytes, out, out_box);
+        return;
+    }
     if (speedPacked && spanWalk) {
         speedBoxBySpans(ext, ext_row_bytes, out, out_box);
         return;

@@ -32,6 +32,36 @@ const char W_LZW_DECODE[] = "FOREIGN_RASTER_FILE::LZWDecode( )";
 int32_t lzwDecodeLimit(int32_t width) { return (1 << width) - 2; }
 int32_t lzwEncodeLimit(int32_t width) { return (1 << width) - 1; }
 
+// Copies a string delivered earlier in the same buffer (the two never
+// overlap); most strings are a few bytes long, where a call to memcpy
+// costs more than the copy, so these take two overlapping words.
+inline void copyLZWString(uint8_t *to, const uint8_t *from, uint32_t n)
+{
+    if (n >= 16) {
+        std::memcpy(to, from, n);
+    } else if (n >= 8) {
+        uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4) {
+        uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+    } else if (n >= 2) {
+        uint16_t head, tail;
+        std::memcpy(&head, from, 2);
+        std::memcpy(&tail, from + n - 2, 2);
+        std::memcpy(to, &head, 2);
+        std::memcpy(to + n - 2, &tail, 2);
+    } else if (n == 1) {
+        *to = *from;
+    }
+}
+
 }  // namespace
 
 // ---- decoding -----------------------------------------------------------------
@@ -149,19 +179,111 @@ uint32_t FOREIGN_RASTER_FILE::LZWDecode(uint8_t *out, uint32_t count)
     uint32_t delivered = 0;
     while (s.stackTop > 0 && delivered < count)
         out[delivered++] = s.stack[--s.stackTop];
+    if (errorPending()) {
+        s.delivered = base + delivered;
+        return delivered;
+    }
     // Where the previous code's output began, when all of it lies in this
     // call's buffer; -1 when not.
     int64_t previous_at = -1;
+    // The reader and the table's counters live in registers: writes through
+    // `out` may alias the state, so the state's copy is brought up to date
+    // only around the calls that read it (refilling the buffer, starting
+    // the next segment, walking a string onto the stack) and at the end.
+    uint64_t acc = s.bitAccumulator;
+    int32_t bits = s.bitCount;
+    uint32_t at = s.bufferPosition, fill = lzwBufferFill;
+    const uint8_t *in = lzwBuffer.data();
+    int32_t width = s.codeWidth, limit = s.widthLimit, next_free = s.nextFree;
+    int32_t previous = s.previousCode, first = s.firstByte;
+    auto save = [&] {
+        s.bitAccumulator = acc;
+        s.bitCount = bits;
+        s.bufferPosition = at;
+        s.codeWidth = width;
+        s.widthLimit = limit;
+        s.nextFree = next_free;
+        s.previousCode = previous;
+        s.firstByte = first;
+    };
+    auto load = [&] {
+        acc = s.bitAccumulator;
+        bits = s.bitCount;
+        at = s.bufferPosition;
+        fill = lzwBufferFill;
+        in = lzwBuffer.data();
+        width = s.codeWidth;
+        limit = s.widthLimit;
+        next_free = s.nextFree;
+        previous = s.previousCode;
+        first = s.firstByte;
+    };
+    // The buffer is empty or a segment ended: the slow road refills it or
+    // moves on to the next segment (which may report an error).
+    auto refillAndRead = [&](bool ended) __attribute__((always_inline)) -> int32_t {
+        save();
+        int32_t code = LZW_END_CODE;
+        if (!ended)
+            code = nextDecodedCode();
+        else
+            while (code == LZW_END_CODE && !errorPending() && nextLZWSegment())
+                code = nextDecodedCode();
+        load();
+        return errorPending() ? LZW_END_CODE : code;
+    };
+    auto readCode = [&]() __attribute__((always_inline)) -> int32_t {
+        if (bits < width) {
+            if (fill - at >= 8) {
+                // Whole bytes up to 63 bits, from one big-endian load.
+                uint64_t next = 0;
+                for (int i = 0; i < 8; ++i)
+                    next = (next << 8) | in[at + uint32_t(i)];
+                const int32_t take = (63 - bits) >> 3;
+                acc = (acc << (8 * take)) | (next >> (64 - 8 * take));
+                at += uint32_t(take);
+                bits += 8 * take;
+            } else {
+                while (bits <= 56 && at < fill) {
+                    acc = (acc << 8) | in[at++];
+                    bits += 8;
+                }
+            }
+        }
+        if (bits < width)
+            return refillAndRead(false);
+        bits -= width;
+        const int32_t code = int32_t((acc >> bits) & ((1u << width) - 1));
+        return code != LZW_END_CODE ? code : refillAndRead(true);
+    };
     while (delivered < count) {
-        int32_t code = nextDecodedCode();
-        if (errorPending() || code == LZW_END_CODE)
+        int32_t code = readCode();
+        // Most codes of a busy picture are single bytes: their own short
+        // road, the same steps as the general one below.
+        if (code < 256 && previous >= 0) {
+            out[delivered] = uint8_t(code);
+            if (next_free < LZW_TABLE_SIZE - 1) {
+                s.prefix[next_free] = int16_t(previous);
+                s.suffix[next_free] = uint8_t(code);
+                s.length[next_free] = uint16_t(s.length[previous] + 1);
+                s.position[next_free] = previous_at;
+                if (++next_free > limit && width < LZW_MAX_WIDTH) {
+                    ++width;
+                    limit = lzwDecodeLimit(width);
+                }
+            }
+            first = code;
+            previous_at = base + delivered++;
+            previous = code;
+            continue;
+        }
+        if (code == LZW_END_CODE)
             break;
         if (code == LZW_CLEAR_CODE) {
-            s.codeWidth = LZW_MIN_WIDTH;
-            s.widthLimit = lzwDecodeLimit(LZW_MIN_WIDTH);
-            s.nextFree = LZW_FIRST_CODE;
-            code = nextDecodedCode();
-            if (errorPending() || code == LZW_END_CODE)
+            width = LZW_MIN_WIDTH;
+            limit = lzwDecodeLimit(LZW_MIN_WIDTH);
+            next_free = LZW_FIRST_CODE;
+            code = readCode();
+            if (code == LZW_END_CODE)
                 break;
             if (code > 255) {
                 reportError(ERR_FOREIGN_DAMAGED, "An LZW clear is followed by a code that is not a byte",
@@ -170,14 +292,14 @@ uint32_t FOREIGN_RASTER_FILE::LZWDecode(uint8_t *out, uint32_t count)
             }
             previous_at = base + delivered;
             out[delivered++] = uint8_t(code);
-            s.previousCode = s.firstByte = code;
+            previous = first = code;
             continue;
         }
-        if (s.previousCode < 0) {
+        if (previous < 0) {
             reportError(ERR_FOREIGN_DAMAGED, "An LZW code comes before the stream's first clear", W_LZW_DECODE);
             break;
         }
-        if (code > s.nextFree) {
+        if (code > next_free) {
             reportError(ERR_FOREIGN_DAMAGED, "An LZW code lies beyond the code table", W_LZW_DECODE);
             break;
         }
@@ -185,51 +307,55 @@ uint32_t FOREIGN_RASTER_FILE::LZWDecode(uint8_t *out, uint32_t count)
         bool whole = true;
         if (code < 256) {
             out[delivered++] = uint8_t(code);
-        } else if (code < s.nextFree && s.length[code] <= room) {
+            first = code;
+        } else if (code < next_free && s.length[code] <= room) {
             const uint32_t length = s.length[code];
             if (s.position[code] >= base) {
-                std::memcpy(out + delivered, out + (s.position[code] - base), length);
+                copyLZWString(out + delivered, out + (s.position[code] - base), length);
             } else {
                 // Walked last byte first, as the stack would deliver it.
-                uint8_t *at = out + delivered + length - 1;
+                uint8_t *to = out + delivered + length - 1;
                 int32_t walk = code;
                 while (walk > 255) {
-                    *at-- = s.suffix[walk];
+                    *to-- = s.suffix[walk];
                     walk = s.prefix[walk];
                 }
-                *at = uint8_t(walk);
+                *to = uint8_t(walk);
             }
             s.position[code] = base + delivered;
             delivered += length;
-        } else if (code == s.nextFree && s.nextFree < LZW_TABLE_SIZE - 1 && previous_at >= base &&
-                   uint32_t(s.length[s.previousCode]) + 1 <= room) {
+        } else if (code == next_free && next_free < LZW_TABLE_SIZE - 1 && previous_at >= base &&
+                   uint32_t(s.length[previous]) + 1 <= room) {
             // The entry being made: the previous string and its own first
             // byte.
-            const uint32_t length = s.length[s.previousCode];
-            std::memcpy(out + delivered, out + (previous_at - base), length);
+            const uint32_t length = s.length[previous];
+            copyLZWString(out + delivered, out + (previous_at - base), length);
             out[delivered + length] = out[previous_at - base];
             delivered += length + 1;
         } else {
+            save();
             pushLZWString(code);
+            first = s.firstByte;
             while (s.stackTop > 0 && delivered < count)
                 out[delivered++] = s.stack[--s.stackTop];
             whole = s.stackTop == 0;
         }
-        if (whole)
-            s.firstByte = out[start];
-        if (s.nextFree < LZW_TABLE_SIZE - 1) {
-            s.prefix[s.nextFree] = int16_t(s.previousCode);
-            s.suffix[s.nextFree] = uint8_t(s.firstByte);
-            s.length[s.nextFree] = uint16_t(s.length[s.previousCode] + 1);
-            s.position[s.nextFree] = previous_at;
-            if (++s.nextFree > s.widthLimit && s.codeWidth < LZW_MAX_WIDTH) {
-                ++s.codeWidth;
-                s.widthLimit = lzwDecodeLimit(s.codeWidth);
+        if (whole && code > 255)
+            first = out[start];
+        if (next_free < LZW_TABLE_SIZE - 1) {
+            s.prefix[next_free] = int16_t(previous);
+            s.suffix[next_free] = uint8_t(first);
+            s.length[next_free] = uint16_t(s.length[previous] + 1);
+            s.position[next_free] = previous_at;
+            if (++next_free > limit && width < LZW_MAX_WIDTH) {
+                ++width;
+                limit = lzwDecodeLimit(width);
             }
         }
         previous_at = whole ? base + start : -1;
-        s.previousCode = code;
+        previous = code;
     }
+    save();
     s.delivered = base + delivered;
     return delivered;
 }

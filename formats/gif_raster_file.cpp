@@ -403,6 +403,7 @@ void GIF_RASTER_FILE::startDecoder(int32_t min_code_size)
     for (int32_t i = 0; i < GIF_MAX_CODES; ++i) {
         d.prefix[i] = 0;
         d.suffix[i] = uint8_t(i < d.clearCode ? i : 0);
+        d.length[i] = uint16_t(i < d.clearCode ? 1 : 0);
     }
 }
 
@@ -422,7 +423,10 @@ int32_t GIF_RASTER_FILE::readCode()
             }
             d.blockLeft = size;
         }
-        const int32_t c = nextByte();
+        // Straight from the read buffer when the byte is there.
+        const int32_t c = dataOffset >= readBufferAt && dataOffset - readBufferAt < readBuffer.size()
+                              ? readBuffer[size_t(dataOffset++ - readBufferAt)]
+                              : nextByte();
         if (c < 0) {
             if (!errorPending())
                 gifDamaged("The GIF file ends inside its image data", W_GIF_IMAGE);
@@ -501,6 +505,7 @@ int32_t GIF_RASTER_FILE::nextIndex()
         if (d.nextFree < GIF_MAX_CODES) {
             d.prefix[d.nextFree] = uint16_t(d.previous);
             d.suffix[d.nextFree] = d.first;
+            d.length[d.nextFree] = uint16_t(d.length[d.previous] + 1);
             ++d.nextFree;
             if (d.nextFree == (1 << d.width) && d.width < 12)
                 ++d.width;
@@ -520,6 +525,43 @@ uint32_t GIF_RASTER_FILE::nextIndices(uint8_t *out, uint32_t count)
             out[n++] = d.stack[--d.stackTop];
         if (n == count)
             break;
+        // A code of the table whose whole string fits is written in place,
+        // last byte first, with no stack between; everything else (clear,
+        // end, the entry being made, the first code, a damaged stream)
+        // takes the careful road one index at a time.
+        while (!d.ended && d.bitCount < d.width && d.blockLeft > 0 && dataOffset >= readBufferAt &&
+               dataOffset - readBufferAt < readBuffer.size()) {
+            d.bits |= uint32_t(readBuffer[size_t(dataOffset++ - readBufferAt)]) << d.bitCount;
+            d.bitCount += 8;
+            --d.blockLeft;
+        }
+        if (!d.ended && d.previous >= 0 && d.bitCount >= d.width) {
+            const int32_t code = int32_t(d.bits & ((1u << d.width) - 1));
+            if (code < d.nextFree && code != d.clearCode && code != d.endCode && d.length[code] <= count - n) {
+                d.bits >>= d.width;
+                d.bitCount -= d.width;
+                const uint32_t length = d.length[code];
+                uint8_t *at = out + n + length - 1;
+                int32_t walk = code;
+                while (walk > d.endCode) {
+                    *at-- = d.suffix[walk];
+                    walk = d.prefix[walk];
+                }
+                *at = uint8_t(walk);
+                d.first = out[n];
+                n += length;
+                if (d.nextFree < GIF_MAX_CODES) {
+                    d.prefix[d.nextFree] = uint16_t(d.previous);
+                    d.suffix[d.nextFree] = d.first;
+                    d.length[d.nextFree] = uint16_t(d.length[d.previous] + 1);
+                    ++d.nextFree;
+                    if (d.nextFree == (1 << d.width) && d.width < 12)
+                        ++d.width;
+                }
+                d.previous = code;
+                continue;
+            }
+        }
         const int32_t index = nextIndex();
         if (index < 0)
             break;

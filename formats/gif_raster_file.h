@@ -97,6 +97,9 @@ private:
         Boolean ended = FALSE;
         uint16_t prefix[4096] = {};
         uint8_t suffix[4096] = {};
+        // Bytes of each entry's string (1 for the roots), for the entries
+        // made since the last clear.
+        uint16_t length[4096] = {};
         uint8_t stack[4097] = {};
         int32_t stackTop = 0;
     };

@@ -30,8 +30,9 @@ struct LZW_STATE {
     int32_t widthLimit = 0;
     int32_t nextFree = LZW_FIRST_CODE;
     // Bits waiting in the accumulator (decoder: read, encoder: not yet
-    // written), most significant first.
-    uint32_t bitAccumulator = 0;
+    // written), most significant first; the decoder takes in up to 7 bytes
+    // at a time.
+    uint64_t bitAccumulator = 0;
     int32_t bitCount = 0;
 
     // ---- decoder

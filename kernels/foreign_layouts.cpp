@@ -245,6 +245,23 @@ void rgbRunToRgba(const uint8_t *from, uint8_t *to, uint32_t count)
         rgbToRgba(from, to);
 }
 
+// And back: a word read a pixel, its colour bytes written as a word whose
+// last byte the next pixel overwrites, so the run's last pixel writes
+// three bytes alone.
+void rgbaRunToRgb(const uint8_t *from, uint8_t *to, uint32_t count)
+{
+    uint32_t i = 0;
+    if constexpr (std::endian::native == std::endian::little)
+        for (; i + 1 < count; ++i, from += 4, to += 3) {
+            uint32_t pixel = 0;
+            std::memcpy(&pixel, from, 4);
+            pixel >>= 8;
+            std::memcpy(to, &pixel, 4);
+        }
+    for (; i < count; ++i, from += 4, to += 3)
+        rgbaToRgb(from, to);
+}
+
 struct FOREIGN_RUN_TABLES {
     ForeignRunRoutine read[FOREIGN_LAYOUT_COUNT][OTYPE_COUNT];
     ForeignRunRoutine write[OTYPE_COUNT][FOREIGN_LAYOUT_COUNT];
@@ -263,6 +280,7 @@ constexpr FOREIGN_RUN_TABLES buildRunTables(std::integer_sequence<int, Layouts..
     ((t.write[OTYPE_CMYKA][Layouts] = writeRun<OTYPE_CMYKA, Layouts>()), ...);
     ((t.write[OTYPE_GRAYA][Layouts] = writeRun<OTYPE_GRAYA, Layouts>()), ...);
     t.read[FOREIGN_RGB][OTYPE_RGBA] = rgbRunToRgba;
+    t.write[OTYPE_RGBA][FOREIGN_RGB] = rgbaRunToRgb;
     return t;
 }
 

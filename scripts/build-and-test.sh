@@ -34,6 +34,7 @@ packages=(
   libtiff-tools     # tests only: tiffcp and tiffcmp check our TIFF files
   libgif-dev        # benchmarks only: giflib, the GIF codec's peer
   libimagequant-dev # benchmarks only: the colour quantiser's peer
+  python3-dev       # benchmarks only: embeds Python to reach Pillow, the codecs' peer
   libfreetype-dev   # glyph outlines of the text shapes
   libfontconfig-dev # font choice for the glyph outlines
   fonts-dejavu-core # tests only: DejaVu Sans, the fixed test font

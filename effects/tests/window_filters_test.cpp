@@ -12,6 +12,7 @@
 #include "effects/gaussian_blur.h"
 #include "effects/tests/point_fixtures.h"
 #include "foundation/worker_pool.h"
+#include "kernels/vector_paths.h"
 
 namespace {
 
@@ -638,4 +639,61 @@ TEST_F(WindowFilters, GaussianSpanWalkMatchesTheLineWalk)
                 }
     setWorkerCount(0);
     EXPECT_TRUE(changed);
+}
+
+// Small radii take the multiply road (each product of the table computed
+// eight at a time); it must give the table's bytes, the same as the span
+// walk without it and the line walk, for every pixel size and at 1, 2, 4
+// and 8 threads.  Wider kernels keep the span walk.
+TEST_F(WindowFilters, GaussianSmallKernelRoadGivesTheTablesBytes)
+{
+    const uint32_t seed = pictureSeed();
+    for (float radius : {0.4f, 0.5f, 0.75f, 1.0f, 1.3f, 3.5f}) {
+        MEMORY_TEST_STORE *probe_store = memoryStore(20, 20, OTYPE_RGBA, 16, 16);
+        GAUSSIAN_BLUR_EFFECT probe(GAUSSIAN_BLUR_EFFECT::newArgs());
+        probe.setRadius(radius);
+        probe.initEffect(probe_store, OTYPE_RGBA);
+        const bool small = (probe.viewKernelLength() - 1) / 2 <= CONVOLUTION::SMALL_REACH;
+        EXPECT_EQ(probe.viewsSmallKernel(), small) << "radius " << radius;
+        probe.endEffect();
+        for (Otype type : {OTYPE_GRAYA, OTYPE_RGBA, OTYPE_CMYKA}) {
+            const int32_t bpp = pixBytesPerPixel[type];
+            constexpr int32_t w = 77, h = 41;
+            std::mt19937 gen(seed + uint32_t(radius * 100) + uint32_t(type));
+            auto pixels = std::make_shared<std::vector<BYTES>>();
+            for (int32_t i = 0; i < w * h; ++i) {
+                BYTES p(static_cast<size_t>(bpp));
+                // Runs of white and black among noise reach the table's ends.
+                const int kind = int(gen() % 4);
+                for (uint8_t &b : p)
+                    b = kind == 0 ? 255 : kind == 1 ? 0 : uint8_t(gen());
+                pixels->push_back(p);
+            }
+            const auto value = [pixels, bpp](int32_t x, int32_t y) {
+                return x < w && y < h ? (*pixels)[size_t(y * w + x)] : BYTES(size_t(bpp), 0);
+            };
+            std::vector<uint8_t> reference;
+            // The line walk, then the span walk with vectors up to SSE2 only,
+            // then the default road at each thread count.
+            for (int road = 0; road < 6; ++road) {
+                const int32_t threads[] = {1, 1, 1, 2, 4, 8};
+                setWorkerCount(threads[road]);
+                setVectorLimit(road == 1 ? VECTOR_LIMIT::Sse2 : VECTOR_LIMIT::Any);
+                MEMORY_TEST_STORE *store = paintedStore(uint32_t(w), uint32_t(h), type, 16, 8, value);
+                GAUSSIAN_BLUR_EFFECT gauss(GAUSSIAN_BLUR_EFFECT::newArgs());
+                gauss.setRadius(radius);
+                gauss.setSpanWalk(road == 0 ? FALSE : TRUE);
+                store->effect(BBOX(2, 1, w - 2, h - 1), &gauss, 255);
+                ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+                const std::vector<uint8_t> got = storeBytes(store, w, h);
+                if (road == 0)
+                    reference = got;
+                else
+                    ASSERT_EQ(got, reference) << "radius " << radius << " type " << type << " road " << road
+                                              << " seed " << seed;
+            }
+            setVectorLimit(VECTOR_LIMIT::Any);
+            setWorkerCount(0);
+        }
+    }
 }

@@ -433,4 +433,37 @@ TEST_F(GifFiles, ReferencesAgreeOnEveryPixel)
     }
 }
 
+// A picture large enough to fill the code table many times over, mixing
+// flat areas (long strings), a repeating grid and noise among 150 colours
+// (short strings, clears): read back in tiles of several heights (rows
+// end inside strings), from our own file and from ImageMagick's.
+TEST_F(GifFiles, LongStreamsReadBackAtEveryTileSize)
+{
+    const uint32_t w = 301, h = 203;
+    PIX_STORE *store = memoryStore(w, h, OTYPE_RGBA, 0, 0);
+    paint(store, [&](int32_t x, int32_t y) {
+        uint32_t k = 1;
+        if (y < 60)
+            k = x < 150 ? 3 : 90;
+        else if (y < 130)
+            k = uint32_t(x * 3 + y * 5) % 150 + 1;
+        else
+            k = (uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u) % 150 + 1;
+        return std::vector<uint8_t>{255, uint8_t((k * 8) % 256), uint8_t((k / 32) * 8 + 8), uint8_t(248 - (k % 7) * 8)};
+    });
+    const BYTES want = rgbOf(store);
+    std::vector<std::string> files = {writeGif(store, "long.gif")};
+    if (haveImageMagick()) {
+        const std::string ppm = temp.write("long.ppm", "P6\n301 203\n255\n" + std::string(want.begin(), want.end()));
+        files.push_back(temp.path("long-theirs.gif"));
+        ASSERT_EQ(std::system(("/usr/bin/convert " + ppm + " " + files.back()).c_str()), 0);
+    }
+    for (const std::string &file : files)
+        for (uint32_t tile : {8u, 64u, 256u}) {
+            SCOPED_TRACE(file + " tile " + std::to_string(tile));
+            EXPECT_EQ(readRgbThroughTiles<GIF_RASTER_FILE>(file, tile), want);
+            EXPECT_FALSE(errorPending());
+        }
+}
+
 }  // namespace

@@ -187,3 +187,33 @@ TEST_F(LzwCodec, HostileCodesAreRefused)
 }
 
 }  // namespace
+
+// The decoder takes input a word at a time when the buffer holds one and
+// a byte at a time near its end: input chunks around a word's size, three
+// segments each ending inside a chunk, decoded whole and in slices.
+TEST_F(LzwCodec, InputChunksAroundAWordAcrossSegments)
+{
+    const LZW_BYTES a = lzwSample(4000, 1), b = lzwSample(3000, 2), c = lzwSample(2500, 3);
+    LZW_BYTES all = a;
+    all.insert(all.end(), b.begin(), b.end());
+    all.insert(all.end(), c.begin(), c.end());
+    const std::vector<LZW_BYTES> segments = {LZW_MEMORY_STREAM::encode(a), LZW_MEMORY_STREAM::encode(b),
+                                             LZW_MEMORY_STREAM::encode(c)};
+    for (uint32_t chunk : {1u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 8192u})
+        for (uint32_t slice : {7u, 0xFFFFFFFFu}) {
+            SCOPED_TRACE(testing::Message() << "chunk " << chunk << " slice " << slice);
+            LZW_MEMORY_STREAM stream;
+            stream.segments = segments;
+            stream.chunk = chunk;
+            stream.initLZWDecode();
+            LZW_BYTES out;
+            while (out.size() < all.size()) {
+                LZW_BYTES piece(std::min<size_t>(slice, all.size() - out.size()), 0xA5);
+                const uint32_t n = stream.LZWDecode(piece.data(), uint32_t(piece.size()));
+                out.insert(out.end(), piece.begin(), piece.begin() + n);
+                if (n < piece.size()) break;
+            }
+            EXPECT_EQ(out, all);
+            EXPECT_FALSE(errorPending());
+        }
+}

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Times JPEG decoding and encoding, GIF decoding, uncompressed TIFF encoding
+# and LZW TIFF decoding of a 3000 x 2000 photograph-like picture against
+# Pillow, in one process (formats_pillow.cpp says how).  Pillow and the
+# Python headers are installed through apt for the comparison only.
+# Usage: bench/compare/compare_pillow.sh [build-dir] [rounds] [job prefix]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${1:-build-compare}
+rounds=${2:-7}
+only=${3:-}
+
+if ! /usr/bin/python3 -c 'import PIL' 2>/dev/null || [ ! -e "$(python3 -c 'import sysconfig; print(sysconfig.get_paths()["include"])')/Python.h" ]; then
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  $sudo_cmd apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends python3-pil python3-dev
+fi
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLW_BENCH=ON -DLW_COMPARE_PILLOW=ON >/dev/null
+cmake --build "$build" -j4 --target compare_pillow >/dev/null
+echo "machine: $(nproc) cores; $(uptime)"
+"$build/bench/compare_pillow" "$rounds" $only
+echo "after: $(uptime)"
