@@ -20,6 +20,7 @@
 #include "platform/avi_file.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -76,6 +77,27 @@ void closeSize(std::vector<uint8_t> &out, size_t at) { setLe32(out.data() + at, 
 uint32_t clamp32(uint64_t value) { return value > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(value); }
 
 }  // namespace
+
+bool aviRateFraction(double framesPerSecond, uint32_t *rate, uint32_t *scale)
+{
+    constexpr uint32_t MOST_SCALE = 1001;
+    if (!(framesPerSecond > 0.0) || !(framesPerSecond * MOST_SCALE < 4294967295.0))
+        return false;
+    for (uint32_t s = 1; s <= MOST_SCALE; ++s) {
+        const double whole = std::nearbyint(framesPerSecond * s);
+        if (whole >= 1.0 && std::fabs(whole / s - framesPerSecond) <= framesPerSecond * 4e-8) {
+            *rate = uint32_t(whole);
+            *scale = s;
+            return true;
+        }
+    }
+    const double thousandths = std::nearbyint(framesPerSecond * 1000.0);
+    if (thousandths < 1.0)
+        return false;
+    *rate = uint32_t(thousandths);
+    *scale = 1000;
+    return true;
+}
 
 AVI_FILE::~AVI_FILE()
 {

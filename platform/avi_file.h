@@ -24,6 +24,12 @@
 #include <string>
 #include <vector>
 
+// A frame rate as the fraction rate / scale a stream header holds: the
+// smallest scale (up to 1001) that gives the rate to within 4e-8 of
+// it (12.5 → 25/2, 0.5 → 1/2, 29.97 → 2997/100), else thousandths.  False
+// for a rate that is not a number above 0 or does not fit.
+bool aviRateFraction(double framesPerSecond, uint32_t *rate, uint32_t *scale);
+
 class AVI_FILE {
 public:
     // The size a RIFF form is kept under, unless a test lowers it.

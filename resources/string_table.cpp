@@ -145,6 +145,7 @@ const STRING_ENTRY stringTable[] = {
     {4116, "Texture\nThere are no texture librarys to be used to replace in current texture library folder.\nOK\t"},
     {4118, "Text\nThe font named \"%1\" hasn't been installed in your local fonts folder.\n A default font named "
            "\"Courier New\" will be used to replace the font.\nOK\t"},
+    {4223, "AVI Error.\nThe Compression format you have chosen is currently not supported.\nPlease choose another compression format.\nOK\t"},
     {4234, "In-between Frames\n Could not be set bigger value. Because of 32767 In-between frames limitation.\nOK\t"},
     {4238, "Replace Text\nThe string to replace can't be empty.\nOK\t"},
     {4500, "Can't find the disk %1."},
@@ -196,6 +197,7 @@ const STRING_ENTRY stringTable[] = {
     {5092, "New Mask Library"},
     {5093, "New Pattern Library"},
     {5094, "Texture"},
+    {5095, "Save As AVI"},
     {5096, "Update Mask"},
     {5097, "Enter Text Here!"},
     {5098, "Courier New"},
@@ -229,7 +231,9 @@ const STRING_ENTRY stringTable[] = {
     {5303, "Effec&ts"},
     {5320, "Plug-&ins"},
     {5499, "Task in progress..."},
+    {5500, "Animation Gif Files (*.gif)|*.gif|Windows Video AVI Files (*.avi)|*.avi|Sequence Gif Files (*.gif)|*.gif|Sequence TIF Files (*.tif)|*.tif|Sequence PNG Files (*.png)|*.png|Sequence BMP Files (*.bmp)|*.bmp|Sequence JPEG Files (*.jpg)|*.jpg|Sequence Targa Files (*.tga)|*.tga||"},
     {5501, "OK"},
+    {5503, "Untitled file"},
     {6109, "Intermediate Frames"},
     {6120, "Import Animation"},
     // The Colors panel's tool tips.

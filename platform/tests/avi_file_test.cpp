@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -223,6 +224,30 @@ TEST(AviFile, AFailedWriteFailsTheFrameAndTheClose)
     // The next file starts sound.
     ASSERT_TRUE(avi.create(dir.path("next.avi").c_str(), &message));
     EXPECT_TRUE(avi.close(&message));
+}
+
+TEST(AviFile, TheFrameRateBecomesAFractionNeverTruncated)
+{
+    struct CASE {
+        double fps;
+        bool ok;
+        uint32_t rate, scale;
+    } cases[] = {
+        {15.0, true, 15, 1},       {12.5, true, 25, 2},        {0.5, true, 1, 2},
+        {double(29.97f), true, 2997, 100}, {double(1.0f / 3.0f), true, 1, 3}, {30000.0 / 1001.0, true, 30000, 1001}, {double(float(30000.0 / 1001.0)), true, 30000, 1001},
+        {double(23.976f), true, 2997, 125},
+        {0.001, true, 1, 1000},    {0.0001, false, 0, 0},      {0.0, false, 0, 0},
+        {-5.0, false, 0, 0},
+        {NAN, false, 0, 0},        {INFINITY, false, 0, 0},    {1e10, false, 0, 0},
+    };
+    for (const CASE &c : cases) {
+        uint32_t rate = 0, scale = 0;
+        EXPECT_EQ(aviRateFraction(c.fps, &rate, &scale), c.ok) << c.fps;
+        if (c.ok) {
+            EXPECT_EQ(rate, c.rate) << c.fps;
+            EXPECT_EQ(scale, c.scale) << c.fps;
+        }
+    }
 }
 
 // Past the RIFF limit the movie goes on in AVIX forms, each with its
