@@ -140,7 +140,7 @@ BOOL CAnimFileDialog::OnInitDialog()
     auto *types = static_cast<CComboBox *>(GetDlgItem(IDC_ANIM_FILE_TYPES));
     for (const std::string &name : filterNames(m_filterText))
         types->AddString(name.c_str());
-    types->SetCurSel(std::clamp(int(m_nChosenFilterIndex) - 1, 0, std::max(types->GetCount() - 1, 0)));
+    types->SetCurSel(std::clamp(int(m_ofn.nFilterIndex) - 1, 0, std::max(types->GetCount() - 1, 0)));
     SetDlgItemText(IDC_ANIM_FILE_NAME, m_initialName.c_str());
 
     struct SPIN {
@@ -369,8 +369,13 @@ void CAnimFileDialog::OnOK()
     if (name.empty())
         return;
     m_strExt = TypedExtension();
-    if (m_strExt.empty() && !m_ofn.lpstrDefExt.empty())
-        name += "." + m_ofn.lpstrDefExt;
+    // A name typed without an extension takes the chosen type's.
+    if (m_strExt.empty()) {
+        static const int32_t extensionOfKind[] = {5103, 5117, 5103, 5101, 5116, 5102, 5104, 5111};
+        std::string ext = loadString(extensionOfKind[GetChosenKind() - 1]);
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        name += "." + ext;
+    }
     if (name[0] != '/' && !m_ofn.lpstrInitialDir.empty())
         name = m_ofn.lpstrInitialDir + (m_ofn.lpstrInitialDir.back() == '/' ? "" : "/") + name;
     m_nChosenFilterIndex = GetFilterIndex();
