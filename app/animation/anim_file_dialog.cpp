@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 namespace {
 
@@ -378,6 +379,12 @@ void CAnimFileDialog::OnOK()
     }
     if (name[0] != '/' && !m_ofn.lpstrInitialDir.empty())
         name = m_ofn.lpstrInitialDir + (m_ofn.lpstrInitialDir.back() == '/' ? "" : "/") + name;
+    // The file dialog's own check: replacing a file is asked first.
+    std::error_code error;
+    if ((m_ofn.Flags & OFN_OVERWRITEPROMPT) && std::filesystem::exists(name, error) &&
+        AfxMessageBox((name + " already exists.\nDo you want to replace it?").c_str(), MB_YESNO | MB_ICONWARNING) !=
+            IDYES)
+        return;
     m_nChosenFilterIndex = GetFilterIndex();
     m_nFromFrame = std::max(m_nFromFrame, 1);
     int32_t kind = 0;

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
 
 namespace animation_test {
@@ -181,10 +183,30 @@ TEST_F(AnimFileDialogTest, AcceptingANameFillsTheExportBlockFromFrameOneOn)
     EXPECT_EQ(params.aviOptions, &dialog->GetAviOptions());
     EXPECT_EQ(dialog->GetChosenKind(), ANIM_KIND_AVI);
 
+    // A file that exists: replacing it is asked first; No keeps the dialog.
+    const std::string existing = ::testing::TempDir() + "movie.avi";
+    std::ofstream(existing) << "x";
     auto avi = makeDialog(2, "movie.avi");
     avi->SetExportSettings(10, 1, 10, 15, 2, 40000, mainFrame, nullptr, nullptr, TRUE, nullptr);
+    AfxScriptAnswer("msgbox", "no");
+    AfxScriptAnswer("msgbox", "yes");
+    bool keptOpen = false;
+    ASSERT_EQ(run(*avi, [&] {
+                  press(IDOK);
+                  keptOpen = avi->IsWindowVisible() != FALSE;
+                  press(IDOK);
+              }),
+              IDOK);
+    std::remove(existing.c_str());
+    EXPECT_TRUE(keptOpen);
+    int asked = 0;
+    for (const std::string &line : AfxScriptAsked())
+        asked += line.find("movie.avi already exists.") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(asked, 2);
     std::string plays;
     bool entire = false;
+    avi = makeDialog(2, "movie.avi");
+    avi->SetExportSettings(10, 1, 10, 15, 2, 40000, mainFrame, nullptr, nullptr, TRUE, nullptr);
     ASSERT_EQ(run(*avi, [&] {
                   plays = text(IDC_ANIM_FILE_PLAYS);
                   entire = avi->IsDlgButtonChecked(IDC_ANIM_FILE_ENTIRE) == BST_CHECKED;
