@@ -16,6 +16,8 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -24,11 +26,25 @@ namespace {
 
 class AnimFileDialogTest : public AnimationFixture {
 protected:
+    void SetUp() override
+    {
+        AnimationFixture::SetUp();
+        // A folder of this process's own: test shards run side by side.
+        std::string pattern = ::testing::TempDir() + "anim_file-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern + "/";
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        AnimationFixture::TearDown();
+    }
     std::unique_ptr<CAnimFileDialog> makeDialog(DWORD filterIndex, const char *name = "")
     {
         auto dialog = std::make_unique<CAnimFileDialog>(FALSE, "gif", loadString(5503), 6, loadString(5500), mainFrame);
         dialog->m_ofn.nFilterIndex = filterIndex;
-        dialog->m_ofn.lpstrInitialDir = ::testing::TempDir();
+        dialog->m_ofn.lpstrInitialDir = folder;
         if (*name != '\0')
             AfxScriptAnswer("file", name);
         return dialog;
@@ -62,6 +78,7 @@ protected:
     std::string text(UINT id) { return current->GetDlgItemText(int(id)); }
 
     CAnimFileDialog *current = nullptr;
+    std::string folder;
 };
 
 // The extension decides before the filter; an AVI is one file whatever
@@ -173,7 +190,7 @@ TEST_F(AnimFileDialogTest, AcceptingANameFillsTheExportBlockFromFrameOneOn)
     EXPECT_FALSE(entireChecked);
     const ANIM_EXPORT_PARAMS &params = dialog->GetExportParams();
     // No extension typed: the chosen type's.
-    EXPECT_EQ(params.path, ::testing::TempDir() + "clip.avi");
+    EXPECT_EQ(params.path, folder + "clip.avi");
     EXPECT_EQ(params.frameRate, 24);
     EXPECT_EQ(params.firstFrame, 0);
     EXPECT_EQ(params.lastFrame, 7);
@@ -184,7 +201,7 @@ TEST_F(AnimFileDialogTest, AcceptingANameFillsTheExportBlockFromFrameOneOn)
     EXPECT_EQ(dialog->GetChosenKind(), ANIM_KIND_AVI);
 
     // A file that exists: replacing it is asked first; No keeps the dialog.
-    const std::string existing = ::testing::TempDir() + "movie.avi";
+    const std::string existing = folder + "movie.avi";
     std::ofstream(existing) << "x";
     auto avi = makeDialog(2, "movie.avi");
     avi->SetExportSettings(10, 1, 10, 15, 2, 40000, mainFrame, nullptr, nullptr, TRUE, nullptr);

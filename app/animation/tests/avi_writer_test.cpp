@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -57,9 +58,10 @@ protected:
         installMessageHost(&messages);
         // Every test starts without settings, as a first run does.
         std::filesystem::remove(SETTINGS_FILE::defaultPath());
-        folder = ::testing::TempDir() + "avi_writer/";
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        // A folder of this process's own: test shards run side by side.
+        std::string pattern = ::testing::TempDir() + "avi_writer-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern + "/";
     }
     void TearDown() override
     {
