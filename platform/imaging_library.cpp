@@ -678,9 +678,20 @@ int32_t IMAGING_LIBRARY::encodeMemory(const IMAGING_BITMAP &bitmap, int32_t qual
                                       std::vector<uint8_t> *out, std::string *message)
 {
     out->clear();
-    if (bitmap.width == 0 || bitmap.height == 0 || bitmap.width > JPEG_MAX_DIMENSION ||
-        bitmap.height > JPEG_MAX_DIMENSION || (bitmap.components != 1 && bitmap.components != 3) ||
-        bitmap.pixels.size() != size_t(bitmap.width) * bitmap.height * size_t(bitmap.components)) {
+    if (bitmap.pixels.size() != size_t(bitmap.width) * bitmap.height * size_t(bitmap.components)) {
+        *message = "A JPEG file cannot hold an image of this size or layout";
+        return IMAGING_BAD_REQUEST;
+    }
+    BITMAP_ROWS rows(bitmap);
+    return encodeRows(bitmap.width, bitmap.height, bitmap.components, &rows, jpegQualityOf(quality_factor), out,
+                      message);
+}
+
+int32_t IMAGING_LIBRARY::encodeRows(uint32_t width, uint32_t height, int32_t components, IMAGING_ROW_SOURCE *rows,
+                                    int32_t jpeg_quality, std::vector<uint8_t> *out, std::string *message)
+{
+    if (width == 0 || height == 0 || width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION ||
+        (components != 1 && components != 3) || rows == nullptr) {
         *message = "A JPEG file cannot hold an image of this size or layout";
         return IMAGING_BAD_REQUEST;
     }
@@ -689,20 +700,21 @@ int32_t IMAGING_LIBRARY::encodeMemory(const IMAGING_BITMAP &bitmap, int32_t qual
         *message = "The process has run out of virtual memory";
         return IMAGING_TOO_LARGE;
     }
-    BITMAP_ROWS rows(bitmap);
-    job->width = bitmap.width;
-    job->height = bitmap.height;
-    job->components = bitmap.components;
-    job->rows = &rows;
-    job->quality = jpegQualityOf(quality_factor);
+    job->width = width;
+    job->height = height;
+    job->components = components;
+    job->rows = rows;
+    job->quality = jpeg_quality < 1 ? 1 : jpeg_quality > 100 ? 100 : jpeg_quality;
     encodeStream(job);
     int32_t answer = job->answer;
+    const size_t kept = out->size();
     if (answer != IMAGING_OK) {
         *message = job->err.text;
     } else {
         try {
-            out->assign(job->memory.bytes, job->memory.bytes + job->memory.used);
+            out->insert(out->end(), job->memory.bytes, job->memory.bytes + job->memory.used);
         } catch (const std::bad_alloc &) {
+            out->resize(kept);
             *message = "The process has run out of virtual memory";
             answer = IMAGING_TOO_LARGE;
         }

@@ -129,6 +129,11 @@ public:
     // (without a resolution); *out is empty on any failure.
     static int32_t encodeMemory(const IMAGING_BITMAP &bitmap, int32_t quality_factor, std::vector<uint8_t> *out,
                                 std::string *message);
+    // A JPEG stream of rows from a source (1 or 3 components), at a libjpeg
+    // quality from 1 to 100 (clamped), appended to *out, whose earlier bytes
+    // stay; on any failure *out is cut back to them.
+    static int32_t encodeRows(uint32_t width, uint32_t height, int32_t components, IMAGING_ROW_SOURCE *rows,
+                              int32_t jpeg_quality, std::vector<uint8_t> *out, std::string *message);
     // The libjpeg quality (10 to 100) of a quality factor.
     static int32_t jpegQualityOf(int32_t quality_factor);
 };

@@ -43,6 +43,7 @@ packages=(
   dbus              # tests only: the automation tests' own bus
   libglib2.0-bin    # tests only: gdbus calls the automation object
   locales-all       # tests only: a comma-decimal locale for the numeric edits
+  ffmpeg            # tests only: ffprobe and ffmpeg read and decode our AVI files
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -9,6 +9,7 @@
 #include "app/afx/qt/peer.h"
 #include "app/animation/anim_preview_dialog.h"
 #include "app/animation/playback_worker.h"
+#include "app/controls/pix_store_bitmap.h"
 #include "editor/session.h"
 #include "pixels/simple_raster.h"
 
