@@ -14,6 +14,7 @@
 #include "picture/libraries/library_files.h"
 #include "picture/libraries/texture.h"
 #include "picture/op_bases/attenuator.h"
+#include "picture/picture/picture.h"
 #include "resources/string_table.h"
 
 #include <cstring>
@@ -60,6 +61,8 @@ CToolOptionsPanel::~CToolOptionsPanel()
 {
     if (IsWindow())
         DestroyWindow();
+    if (m_pGivenTo != nullptr && m_pGivenTexture != nullptr && m_pGivenTo->attenuatorPtr() == m_pGivenTexture.get())
+        m_pGivenTo->setTexture(nullptr);
 }
 
 void CToolOptionsPanel::DoDataExchange(CDataExchange *pDX)
@@ -292,10 +295,8 @@ void CToolOptionsPanel::InitTexture(int nSwitch, BRED_OP *pOp)
         m_pTexture = textureOf(pOp);
         delete m_pTextureCopy;
         m_pTextureCopy = nullptr;
-        if (m_pTexture != nullptr) {
-            OP_RASTER_MGR *manager = painting != nullptr ? painting->viewOpRasterMgr() : nullptr;
-            m_pTextureCopy = duplicateTexture(m_pTexture, manager);
-        }
+        if (m_pTexture != nullptr)
+            m_pTextureCopy = duplicateTexture(m_pTexture, TextureManager(pOp));
     } else {
         m_pTextureCopy = nullptr;
         m_pTexture = viewCurrentTexture();
@@ -311,6 +312,20 @@ void CToolOptionsPanel::InitTexture(int nSwitch, BRED_OP *pOp)
     CheckDlgButton(int(IDC_TEXTURE_CHECK), textureSwitch != 0 && m_pTexture != nullptr ? 1 : 0);
 }
 
+OP_RASTER_MGR *CToolOptionsPanel::TextureManager(BRED_OP *pOp)
+{
+    auto *painting = dynamic_cast<GRAPHIST_GI_OP *>(pOp);
+    if (painting != nullptr && painting->viewOpRasterMgr() != nullptr)
+        return painting->viewOpRasterMgr();
+    PICTURE *picture = nullptr;
+    if (SESSION *session = SESSION::current(); session != nullptr)
+        session->viewCurrentPicture(&picture);
+    OP_RASTER_MGR *manager = nullptr;
+    if (picture != nullptr)
+        picture->viewOpRasterMgr(&manager);
+    return manager;
+}
+
 void CToolOptionsPanel::ApplyTexture(int nSwitch, BRED_OP *pOp)
 {
     auto *painting = dynamic_cast<GRAPHIST_GI_OP *>(pOp);
@@ -320,10 +335,8 @@ void CToolOptionsPanel::ApplyTexture(int nSwitch, BRED_OP *pOp)
     if (nSwitch == 0) {
         // The operation lets its texture go (deleting it when it is its
         // own); nothing else may go on pointing at it.  A mask stays.
-        if (held != nullptr) {
-            ForgetTexture(held);
-            painting->setTexture(nullptr);
-        }
+        if (held != nullptr)
+            DropOperationTexture(painting, held);
         painting->setTextureFlag(FALSE);
         checkLibraryError();
         return;
@@ -332,18 +345,37 @@ void CToolOptionsPanel::ApplyTexture(int nSwitch, BRED_OP *pOp)
         m_pTexture = viewCurrentTexture();
     if (m_pTexture == nullptr) {
         if (held != nullptr)
-            painting->setTexture(nullptr);
+            DropOperationTexture(painting, held);
         checkLibraryError();
         return;
     }
     if (held == m_pTexture)
         return;
+    TEXTURE *copy = duplicateTexture(m_pTexture, TextureManager(pOp));
+    if (copy == nullptr) {
+        checkLibraryError();
+        return;
+    }
     if (held != nullptr)
-        ForgetTexture(held);
-    // The operation makes and keeps its own copy for the picture's raster
-    // manager.
-    painting->setTexture(m_pTexture);
+        DropOperationTexture(painting, held);
+    painting->setAttenuator(copy);
+    // A live operation's texture stays its giver's: the panel keeps it.
+    if (!painting->isRecorded()) {
+        m_pGivenTexture.reset(copy);
+        m_pGivenTo = painting;
+    }
     checkLibraryError();
+}
+
+void CToolOptionsPanel::DropOperationTexture(GRAPHIST_GI_OP *pPainting, TEXTURE *pHeld)
+{
+    ForgetTexture(pHeld);
+    // Deletes it when the operation owns it; else it is the panel's.
+    pPainting->setTexture(nullptr);
+    if (m_pGivenTexture.get() == pHeld) {
+        m_pGivenTexture.reset();
+        m_pGivenTo = nullptr;
+    }
 }
 
 void CToolOptionsPanel::SelectTexture(const char *pszName, TEXTURE_LIBRARY *pLibrary, int nSwitch, BRED_OP *pOp)
@@ -433,6 +465,11 @@ void CToolOptionsPanel::ReleaseTextures()
         delete m_pTextureCopy;
         m_pTextureCopy = nullptr;
     }
+    // The copy a live operation holds goes back from it before it goes.
+    if (m_pGivenTo != nullptr && m_pGivenTexture != nullptr && m_pGivenTo->attenuatorPtr() == m_pGivenTexture.get())
+        m_pGivenTo->setTexture(nullptr);
+    m_pGivenTexture.reset();
+    m_pGivenTo = nullptr;
     TEXTURE_LIBRARY *library = m_pTextureDialog != nullptr ? m_pTextureDialog->GetLibrary() : nullptr;
     try {
         if (library != nullptr && library->isAcquired() && library != viewCurrentTextureLib())

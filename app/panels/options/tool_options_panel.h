@@ -32,6 +32,8 @@
 class BRED_OP;
 class CPixStorePreview;
 class CTextureDialog;
+class GRAPHIST_GI_OP;
+class OP_RASTER_MGR;
 class PIX_STORE;
 class TEXTURE;
 class TEXTURE_LIBRARY;
@@ -146,6 +148,15 @@ protected:
     CRect FrameRect() const;
     // Whatever pointed at the attenuator about to go lets it go.
     void ForgetTexture(const TEXTURE *pGone);
+    // The operation lets its texture go, and every pointer to it with it.
+    void DropOperationTexture(GRAPHIST_GI_OP *pPainting, TEXTURE *pHeld);
+    // Where the operation's texture copies go: its own raster manager, else
+    // the current picture's.
+    static OP_RASTER_MGR *TextureManager(BRED_OP *pOp);
+    // The copy a live (not recorded) operation holds but does not own.
+    // A panel that goes takes it back from the operation first.
+    std::unique_ptr<TEXTURE> m_pGivenTexture;
+    GRAPHIST_GI_OP *m_pGivenTo = nullptr;
 
     DECLARE_MESSAGE_MAP()
 };
