@@ -141,13 +141,17 @@ TEST_F(OptionPanel, APanelThatCannotInitialiseEndsAsCancel)
         TEST_PANEL modal;
         modal.failOwnControl = c.failOwn;
         bool stayed = false;
-        // A panel left half built would wait here for a human.
-        QTimer::singleShot(500, [&]() {
+        // A panel left half built would wait here for a human; the timer
+        // goes with this round.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&]() {
             if (modal.IsWindow() && modal.IsWindowVisible()) {
                 stayed = true;
                 modal.EndDialog(IDOK);
             }
         });
+        guard.start(500);
         ASSERT_TRUE(modal.InitModalIndirect(c.tpl, nullptr));
         EXPECT_EQ(modal.DoModal(), IDCANCEL) << c.failOwn;
         EXPECT_FALSE(stayed);
