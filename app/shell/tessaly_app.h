@@ -31,6 +31,7 @@ class BUS_CONNECTION;
 class CMainFrame;
 class CColorPaletteDialog;
 class CColorPanelCommands;
+class CBrushesPaletteCommands;
 class CDensitometerHost;
 class CProgressFront;
 class CSizeCommands;
@@ -228,6 +229,8 @@ private:
     std::unique_ptr<CColorPaletteDialog> m_colorPanel;
     std::unique_ptr<CDensitometerHost> m_densitometer;
     std::unique_ptr<CColorPanelCommands> m_colorCommands;
+    // Command 33022 "&Brushes\tCtrl+4": the Brushes palette.
+    std::unique_ptr<CBrushesPaletteCommands> m_brushCommands;
     // Makes the Colors panel (hidden) and the Densitometer's host over the
     // frame, and the commands that show them; undone before the frame goes.
     void CreateColorPanels(CWnd *frame);
