@@ -1,5 +1,6 @@
 #include "app/panels/options/brush_dialogs.h"
 
+#include "app/controls/pix_store_bitmap.h"
 #include "app/docview/docview_host.h"
 #include "app/panels/options/tool_options_panel.h"
 #include "app/panels/palettes/brushes_palette.h"

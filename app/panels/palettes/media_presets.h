@@ -11,6 +11,7 @@
 // checks them.
 #pragma once
 
+#include "app/afx/afx_core.h"
 #include "foundation/types.h"
 #include "picture/libraries/media.h"
 
