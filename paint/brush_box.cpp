@@ -52,11 +52,7 @@ int32_t caption(const BRUSH *brush) { return brush == nullptr ? 0 : int32_t(brus
 } // namespace
 
 // ---------------------------------------------------------------------------
-// The settings record and thumbnail rows of a box without an application
-
-void CBrushSettings::setCategory(CBrushBox *box, uint8_t category) { box->setCurrentCategory(category); }
-void CBrushSettings::setRow(CBrushBox *box, uint8_t row) { box->setCurrentRow(row); }
-void CBrushSettings::setColumn(CBrushBox *box, uint8_t column) { box->setCurrentColumn(column); }
+// The thumbnail rows of a box without an application
 
 void BRUSH_THUMBNAIL_ROW::refreshItem(int32_t column, CWnd *window, PIX_STORE *tip, int32_t caption)
 {
@@ -294,9 +290,12 @@ void CBrushBox::setCurrentBrush(uint8_t column, uint8_t category, uint8_t row)
     if (entry != nullptr && entry->brush != nullptr) {
         category_ = category;
         row_ = row;
-        settings().setCategory(this, category);
-        settings().setRow(this, row);
-        settings().setColumn(this, column);
+        settings().SetShape(category);
+        if (category == CBrushSettings::CUSTOM)
+            settings().SetCustomRow(row);
+        else
+            settings().SetRow(row);
+        settings().SetColumn(column);
     }
     _rebuildCurrentRow();
 }
@@ -358,7 +357,7 @@ Boolean CBrushBox::findBrush(const ELLIPSE_BRUSH *brush, uint8_t *column, uint8_
 // ---------------------------------------------------------------------------
 // Palette settings
 
-void CBrushBox::viewCurrentOpacity(float *opacity) const { *opacity = float(settings().viewOpacity()) * 0.01f; }
+void CBrushBox::viewCurrentOpacity(float *opacity) const { *opacity = float(settings().GetOpacity()) * 0.01f; }
 
 void CBrushBox::setCurrentOpacity(float opacity)
 {
@@ -366,13 +365,13 @@ void CBrushBox::setCurrentOpacity(float opacity)
         reportError(ERR_BRUSH_BOX_OPACITY, "Invalid opacity", W_OPACITY);
         return;
     }
-    settings().setOpacity(int32_t(opacity * 100.0f));
+    settings().SetOpacity(int32_t(opacity * 100.0f));
 }
 
-void CBrushBox::viewCurrentLevel(int32_t *level) const { *level = settings().viewSpacing(); }
-void CBrushBox::setCurrentLevel(int32_t level) { settings().setSpacing(level); }
-void CBrushBox::viewCurrentFade(int32_t *fade) const { *fade = settings().viewFade(); }
-void CBrushBox::viewCurrentChannels(int32_t *channels) const { *channels = settings().viewChannels(); }
+void CBrushBox::viewCurrentLevel(int32_t *level) const { *level = settings().GetSpacing(); }
+void CBrushBox::setCurrentLevel(int32_t level) { settings().SetSpacing(level); }
+void CBrushBox::viewCurrentFade(int32_t *fade) const { *fade = settings().GetFade(); }
+void CBrushBox::viewCurrentChannels(int32_t *channels) const { *channels = settings().GetChannels(); }
 
 void CBrushBox::setCurrentGC(int index)
 {

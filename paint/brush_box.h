@@ -11,23 +11,23 @@
 // brushes and their tips back.  Custom brushes replace entries of category
 // 2 one by one, in the table and in the library alike.
 //
-// The box is headless: the settings record and the palette's thumbnail
-// rows are the small interfaces below, which the application implements;
-// until it installs its own, the box keeps the settings itself and its
-// thumbnail rows only record what they would show.
+// The box is headless: its settings record (paint/brush_settings.h) is the
+// program's brush settings, and the palette's thumbnail rows are the small
+// interface below, which the application implements; until it installs
+// its own, the rows only record what they would show.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "foundation/types.h"
+#include "paint/brush_settings.h"
 
 class BRUSH;
 class ELLIPSE_BRUSH;
 class GEOM_COMP;
 class PIX_STORE;
 class CWnd;
-class CBrushBox;
 
 constexpr int32_t ERR_BRUSH_BOX_GC = -48700;       // "Invalid GC index"
 constexpr int32_t ERR_BRUSH_BOX_OPACITY = -48702;  // "Invalid opacity"
@@ -37,39 +37,6 @@ constexpr int32_t BRUSH_BOX_ROWS = 5;
 constexpr int32_t BRUSH_BOX_COLUMNS = 12;
 constexpr int32_t BRUSH_BOX_ENTRIES = BRUSH_BOX_CATEGORIES * BRUSH_BOX_ROWS * BRUSH_BOX_COLUMNS;
 constexpr int32_t BRUSH_BOX_TEMPLATES = 4;
-
-// The Brushes palette's settings record.  Opacity is a percent kept to 1
-// to 100 and spacing a percent kept to 0 to 100: other values leave them
-// as they were.  Choosing a category, row or column tells the box.
-class CBrushSettings {
-public:
-    virtual ~CBrushSettings() = default;
-    virtual int32_t viewOpacity() const { return opacity; }
-    virtual void setOpacity(int32_t percent)
-    {
-        if (percent >= 1 && percent <= 100)
-            opacity = percent;
-    }
-    virtual int32_t viewSpacing() const { return spacing; }
-    virtual void setSpacing(int32_t percent)
-    {
-        if (percent >= 0 && percent <= 100)
-            spacing = percent;
-    }
-    virtual int32_t viewFade() const { return fade; }
-    virtual void setFade(int32_t percent) { fade = percent; }
-    virtual int32_t viewChannels() const { return channels; }
-    virtual void setChannels(int32_t value) { channels = value; }
-    virtual void setCategory(CBrushBox *box, uint8_t category);
-    virtual void setRow(CBrushBox *box, uint8_t row);
-    virtual void setColumn(CBrushBox *box, uint8_t column);
-
-private:
-    int32_t opacity = 100;
-    int32_t spacing = 0;
-    int32_t fade = 0;
-    int32_t channels = 0;
-};
 
 // One row of the palette's brush thumbnails as the box keeps it: an item
 // per column, showing the entry's tip captioned with its base size.  The
@@ -110,8 +77,9 @@ public:
     // and selects the round medium brush of size 9, the freehand template
     // and a spacing of 70.  The two values have no effect.
     void initialize(uint8_t, uint8_t);
-    // The application's settings record; null goes back to the box's own.
+    // Another settings record; null goes back to the box's own.
     void setSettings(CBrushSettings *settings);
+    CBrushSettings &viewSettings() const { return *settings_; }
 
     // ---- Selection
     void viewCurrentBrushIndex(uint8_t *column, uint8_t *category, uint8_t *row) const;
@@ -181,6 +149,6 @@ private:
     BRUSH_THUMBNAIL_ROW *thumbnailRow = nullptr;
     int32_t thumbnailCategory = -1, thumbnailRowIndex = -1;
     BRUSH_THUMBNAIL_ROW *secondRow = nullptr;
-    CBrushSettings ownSettings;
+    CBrushSettings ownSettings{this};
     CBrushSettings *settings_ = &ownSettings;
 };

@@ -214,6 +214,8 @@ public:
     void setOpRasterMgr(OP_RASTER_MGR *mgr) { rasterMgr = mgr; }
     OP_RASTER_MGR *viewOpRasterMgr() const { return rasterMgr; }
     Boolean viewTextureFlag() const { return textureFlag; }
+    // The option panels' texture switch.
+    void setTextureFlag(Boolean on) { textureFlag = on ? TRUE : FALSE; }
     Boolean viewMaskFlag() const { return maskFlag; }
     // The picture the operation works on while it acquires, performs or
     // replays; null otherwise.

@@ -10,6 +10,7 @@ extern const std::size_t kMainToolBarStripSize;
     extern const std::size_t kPanelPicture##id##Size;
 PANEL_PICTURE(6037)
 PANEL_PICTURE(6045)
+PANEL_PICTURE(6071)
 PANEL_PICTURE(6105)
 PANEL_PICTURE(6106)
 PANEL_PICTURE(6108)
@@ -17,6 +18,12 @@ PANEL_PICTURE(6161)
 PANEL_PICTURE(6162)
 PANEL_PICTURE(6163)
 PANEL_PICTURE(6166)
+PANEL_PICTURE(6223)
+PANEL_PICTURE(6224)
+PANEL_PICTURE(6225)
+PANEL_PICTURE(6226)
+PANEL_PICTURE(6229)
+PANEL_PICTURE(6230)
 #undef PANEL_PICTURE
 extern const unsigned char kShadowWheelHandle[], kShadowWheelCentre[], kShadowPreviewButton[];
 extern const std::size_t kShadowWheelHandleSize, kShadowWheelCentreSize, kShadowPreviewButtonSize;
@@ -38,6 +45,7 @@ const IMAGE_RESOURCE kBitmapRows[] = {
     {1005, kShadowWheelCentre, kShadowWheelCentreSize},
     {6037, kPanelPicture6037, kPanelPicture6037Size},
     {6045, kPanelPicture6045, kPanelPicture6045Size},
+    {6071, kPanelPicture6071, kPanelPicture6071Size},
     {6105, kPanelPicture6105, kPanelPicture6105Size},
     {6106, kPanelPicture6106, kPanelPicture6106Size},
     {6108, kPanelPicture6108, kPanelPicture6108Size},
@@ -45,6 +53,12 @@ const IMAGE_RESOURCE kBitmapRows[] = {
     {6162, kPanelPicture6162, kPanelPicture6162Size},
     {6163, kPanelPicture6163, kPanelPicture6163Size},
     {6166, kPanelPicture6166, kPanelPicture6166Size},
+    {6223, kPanelPicture6223, kPanelPicture6223Size},
+    {6224, kPanelPicture6224, kPanelPicture6224Size},
+    {6225, kPanelPicture6225, kPanelPicture6225Size},
+    {6226, kPanelPicture6226, kPanelPicture6226Size},
+    {6229, kPanelPicture6229, kPanelPicture6229Size},
+    {6230, kPanelPicture6230, kPanelPicture6230Size},
     {6241, kShadowPreviewButton, kShadowPreviewButtonSize},
     {6344, kMainToolBarStrip, kMainToolBarStripSize},
 };

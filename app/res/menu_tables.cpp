@@ -59,6 +59,7 @@ constexpr MENU_TEMPLATE_ITEM kEngineFrameMenu[] = {
     {1, "&Full Screen\tCtrl+Space", ID_ENGINE_FULL_SCREEN},
     {1, "", 0},
     {1, "&Colors\tCtrl+3", 33021},
+    {1, "&Brushes\tCtrl+4", 33022},
     {1, "D&ensitometer\tCtrl+5", 33023},
     {1, "", 0},
     {1, "&Cascade", ID_WINDOW_CASCADE},
@@ -77,6 +78,7 @@ constexpr ACCEL_ENTRY kEngineFrameAccel[] = {
     {FVIRTKEY | FCONTROL, ' ', ID_ENGINE_FULL_SCREEN},
     {FVIRTKEY | FCONTROL, 'I', 32935},
     {FVIRTKEY | FCONTROL, '3', 33021},
+    {FVIRTKEY | FCONTROL, '4', 33022},
     {FVIRTKEY | FCONTROL, '5', 33023},
 };
 

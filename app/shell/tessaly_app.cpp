@@ -18,6 +18,7 @@
 #include "app/panels/colors/color_palette_dialog.h"
 #include "app/panels/colors/color_panel_commands.h"
 #include "app/panels/colors/densitometer.h"
+#include "app/panels/palettes/brushes_palette.h"
 #include "app/shell/shell_docview_host.h"
 #include "app/shell/shell_panel_link.h"
 #include "app/shell/shell_size_link.h"
@@ -382,10 +383,13 @@ void CTessalyApp::CreateColorPanels(CWnd *frame)
     if (m_session != nullptr)
         m_session->setChangeReceiver(SESSION::DENSITOMETER, m_densitometer.get());
     m_colorCommands = std::make_unique<CColorPanelCommands>(m_colorPanel.get(), m_densitometer.get());
+    m_brushCommands = std::make_unique<CBrushesPaletteCommands>();
 }
 
 void CTessalyApp::DestroyColorPanels()
 {
+    m_brushCommands.reset();
+    CBrushesPalette::Destroy();
     m_colorCommands.reset();
     if (m_session != nullptr && m_densitometer != nullptr)
         m_session->setChangeReceiver(SESSION::DENSITOMETER, nullptr);

@@ -31,6 +31,7 @@ class BUS_CONNECTION;
 class CMainFrame;
 class CColorPaletteDialog;
 class CColorPanelCommands;
+class CBrushesPaletteCommands;
 class CDensitometerHost;
 class CProgressFront;
 class CSizeCommands;
@@ -235,6 +236,8 @@ private:
     std::unique_ptr<CColorPanelCommands> m_colorCommands;
     // The lens editor's shell, installed from the engine's start to its end.
     std::unique_ptr<SHELL_LENS_EDITOR_LINK> m_lensEditorLink;
+    // Command 33022 "&Brushes\tCtrl+4": the Brushes palette.
+    std::unique_ptr<CBrushesPaletteCommands> m_brushCommands;
     // Makes the Colors panel (hidden) and the Densitometer's host over the
     // frame, and the commands that show them; undone before the frame goes.
     void CreateColorPanels(CWnd *frame);

@@ -231,3 +231,32 @@ void MEDIUM::setParams(const vchar *name, const vchar *texture_name, const vchar
 void MEDIUM::setBrushColumn(const char *, int16_t column) { putInt16(body, M_CURRENT_BRUSH_COLUMN, column); }
 
 void MEDIUM::viewName(char *out) const { getName(body, M_NAME, size_t(MEDIUM_NAME_BYTES), out); }
+
+void MEDIUM::setName(const vchar *name)
+{
+    if (!fits(name, MEDIUM_NAME_BYTES)) {
+        reportError(ERR_INVALID_INVOCATION, "A medium name is longer than its field", "MEDIUM::setName( )");
+        return;
+    }
+    putName(body, M_NAME, size_t(MEDIUM_NAME_BYTES), name != nullptr ? name : "");
+}
+
+void MEDIUM::viewCurrentBrush(MEDIUM_BRUSH *out) const
+{
+    out->column = getInt16(body, M_CURRENT_BRUSH_COLUMN);
+    out->transparency = getInt16(body, M_TRANSPARENCY + 2);
+    out->spacing = getInt16(body, M_SPACING + 2);
+    out->fifth = getInt16(body, M_FIFTH + 2);
+    out->category = getInt16(body, M_BRUSH_CATEGORY + 2);
+    out->row = getInt16(body, M_BRUSH_ROW + 2);
+}
+
+void MEDIUM::setCurrentBrush(const MEDIUM_BRUSH &brush)
+{
+    putInt16(body, M_CURRENT_BRUSH_COLUMN, brush.column);
+    putInt16(body, M_TRANSPARENCY + 2, brush.transparency);
+    putInt16(body, M_SPACING + 2, brush.spacing);
+    putInt16(body, M_FIFTH + 2, brush.fifth);
+    putInt16(body, M_BRUSH_CATEGORY + 2, brush.category);
+    putInt16(body, M_BRUSH_ROW + 2, brush.row);
+}

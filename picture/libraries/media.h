@@ -64,6 +64,16 @@ private:
     void setUp();
 };
 
+// A medium's brush settings as the option panels read and write them.
+struct MEDIUM_BRUSH {
+    int16_t column = 0;
+    int16_t fifth = 0;
+    int16_t transparency = 0;  // percent, 100 - opacity
+    int16_t spacing = 0;
+    int16_t category = 0;      // the brush shape
+    int16_t row = 0;
+};
+
 class MEDIUM : public PERS_OBJECT {
 public:
     explicit MEDIUM(const ImplConstr &args);
@@ -85,6 +95,12 @@ public:
 
     // The name, always terminated: out holds MEDIUM_NAME_BYTES + 1 bytes.
     void viewName(char *out) const;
+    // A name that does not fit its field is refused with -3.
+    void setName(const vchar *name);
+    // The current copy of each brush setting (the second of its pair),
+    // which the option panels overwrite with the user's brush.
+    void viewCurrentBrush(MEDIUM_BRUSH *out) const;
+    void setCurrentBrush(const MEDIUM_BRUSH &brush);
     // The texture of slot 1, null when there is none.
     TEXTURE *viewTexture() const;
 

@@ -1,3 +1,4 @@
+#include "app/afx/afx_beep.h"
 #include "app/afx/afx_dc.h"
 #include "app/afx/afx_mouse.h"
 #include "app/afx/afx_pump.h"
@@ -769,3 +770,23 @@ TEST(AfxMouse, MovesWithNoButtonHeldArriveOnlyWhileTracking)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::pair<std::string, UINT>> heardSounds;
+void recordSound(const char *name, UINT flags) { heardSounds.emplace_back(name, flags); }
+
+} // namespace
+
+TEST(AfxSound, TheHookHearsEachSoundWithoutItNothingPlays)
+{
+    heardSounds.clear();
+    EXPECT_FALSE(PlaySound("WHOOSH", nullptr, SND_RESOURCE | SND_SYNC));
+    const AFX_SOUND_HOOK before = AfxSetSoundHook(recordSound);
+    EXPECT_TRUE(PlaySound("WHOOSH", nullptr, SND_RESOURCE | SND_SYNC));
+    EXPECT_FALSE(PlaySound(nullptr, nullptr, SND_RESOURCE));
+    EXPECT_EQ(AfxSetSoundHook(before), recordSound);
+    ASSERT_EQ(heardSounds.size(), 1u);
+    EXPECT_EQ(heardSounds[0].first, "WHOOSH");
+    EXPECT_EQ(heardSounds[0].second, SND_RESOURCE);
+}

@@ -1,5 +1,7 @@
 #include "app/panels/textures/texture_libraries.h"
 
+#include "app/afx/afx_dlg.h"
+
 #include "app/controls/pix_store_bitmap.h"
 #include "app/panels/colors/color_drawing.h"
 #include "app/panels/textures/scratch_store.h"

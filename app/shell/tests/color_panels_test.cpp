@@ -6,6 +6,7 @@
 #include "app/panels/colors/color_drawing.h"
 #include "app/panels/colors/color_palette_dialog.h"
 #include "app/panels/colors/densitometer.h"
+#include "app/panels/palettes/brushes_palette.h"
 #include "app/panels/panel_shell.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "editor/session.h"
@@ -27,6 +28,12 @@ bool colorsShown()
     return panel != nullptr && panel->IsWindowVisible();
 }
 
+bool brushesShown()
+{
+    CBrushesPalette *palette = CBrushesPalette::Get(FALSE);
+    return palette != nullptr && palette->IsWindow() && palette->IsWindowVisible();
+}
+
 bool densitometerShown()
 {
     CDensitometerHost *host = currentDensitometerHost();
@@ -44,6 +51,7 @@ TEST_F(ColorPanels, EachCommandAndItsKeyShowsItsPanelWhenHiddenAndHidesItWhenSho
         std::function<bool()> shown;
     } cases[] = {
         {33021, Qt::Key_3, colorsShown},
+        {33022, Qt::Key_4, brushesShown},
         {33023, Qt::Key_5, densitometerShown},
     };
     for (const auto &c : cases) {
