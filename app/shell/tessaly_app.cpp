@@ -14,6 +14,7 @@
 #include "app/docview/tessaly_view.h"
 #include "app/panels/format_dialogs/dialog_window_hosts.h"
 #include "app/res/resource_ids.h"
+#include "app/shell/app_objects.h"
 #include "app/shell/main_frame.h"
 #include "app/panels/colors/color_palette_dialog.h"
 #include "app/panels/colors/color_panel_commands.h"
@@ -24,6 +25,7 @@
 #include "app/shell/shell_size_link.h"
 #include "app/shell/size_commands.h"
 #include "foundation/error_slots.h"
+#include "paint/brush_box.h"
 #include "picture/picture/picture.h"
 #include "pixels/curr_pix_store.h"
 #include "platform/message_host.h"
@@ -185,11 +187,21 @@ CTessalyApp::~CTessalyApp()
     m_lensEditorLink.reset();
     if (m_session != nullptr)
         m_session->setAppHost(nullptr);
-    m_session.reset();
+    EndSession();
     if (m_bus != nullptr && m_ownsName)
         m_bus->releaseName(ENGINE_BUS_NAME);
     if (theTessalyApp == this)
         theTessalyApp = nullptr;
+}
+
+// The brush box's table is the session's brush library's: it goes first.
+void CTessalyApp::EndSession()
+{
+    if (m_session == nullptr)
+        return;
+    if (APP_OBJECTS *objects = APP_OBJECTS::current(); objects != nullptr && objects->brushBox != nullptr)
+        objects->brushBox->forgetBrushes();
+    m_session.reset();
 }
 
 int CTessalyApp::s_startExitStatus = -1;
@@ -225,7 +237,7 @@ int CTessalyApp::ExitInstance()
         SavePreferences();
         m_session->setAppHost(nullptr);
     }
-    m_session.reset();
+    EndSession();
     if (m_bus != nullptr && m_ownsName) {
         m_bus->releaseName(ENGINE_BUS_NAME);
         m_ownsName = FALSE;
@@ -348,6 +360,11 @@ BOOL CTessalyApp::InitEngine()
     AddTemplates();
     m_session = std::make_unique<SESSION>(0, nullptr);
     m_session->setAppHost(this);
+    // The application's brush box takes its table from the session's
+    // default brush library, the round medium brush current.
+    if (APP_OBJECTS *objects = APP_OBJECTS::current(); objects != nullptr && objects->brushBox != nullptr &&
+                                                       !errorPending())
+        objects->brushBox->initialize(0, 0);
     m_lensEditorLink = std::make_unique<SHELL_LENS_EDITOR_LINK>(this);
     m_lensEditorLink->install(m_session.get());
     if (errorPending())

@@ -221,6 +221,7 @@ public:
     DECLARE_MESSAGE_MAP()
 
 private:
+    void EndSession();
     COMMAND_LINE m_commandLine;
     std::unique_ptr<BUS_CONNECTION> m_bus;
     std::unique_ptr<IDLE_RENDERING> m_sessionRendering;

@@ -1,6 +1,8 @@
 // The application-wide objects: built once, reachable while they live, the
 // colour pair black over white.
 #include "app/shell/app_objects.h"
+#include "app/shell/tessaly_app.h"
+#include "foundation/error_slots.h"
 #include "editor/session.h"
 #include "editor/session_start_up.h"
 #include "formats/custom_file_select.h"
@@ -50,6 +52,25 @@ TEST(AppObjects, ASessionMadeWhileTheyLiveHasTheOperationsHost)
         EXPECT_EQ(GRAPHIST_GI_OP_HOST::current(), nullptr);
     }
     EXPECT_EQ(SESSION_START_UP::current(), nullptr);
+}
+
+// The engine's start sets the application's brush box up from the
+// session's brush library: the Brushes palette has brushes to show.
+TEST(AppObjects, TheEnginesStartFillsTheBrushBox)
+{
+    APP_OBJECTS objects;
+    objects.brushBox->forgetBrushes();
+    BRUSH *brush = nullptr;
+    objects.brushBox->viewCurrentBrush(&brush);
+    ASSERT_EQ(brush, nullptr);
+    resetErrorState();
+    {
+        CTessalyApp app;
+        ASSERT_TRUE(app.InitEngine());
+        objects.brushBox->viewCurrentBrush(&brush);
+        EXPECT_NE(brush, nullptr);
+    }
+    resetErrorState();
 }
 
 } // namespace
