@@ -14,6 +14,7 @@
 #include "app/controls/thumbnail_strip.h"
 #include "app/effect_dialogs/image_clip_picker.h"
 #include "app/res/dialog_templates.h"
+#include "bench/bench_measure.h"
 #include "bench/bench_user_folders.h"
 #include "editor/session.h"
 #include "effects/library_start_up.h"
@@ -39,35 +40,6 @@ namespace {
 
 constexpr int kClips = 200;
 constexpr int kRounds = 11;
-
-double secondsOf(const std::function<void()> &work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-void failIfPending(const char *step)
-{
-    if (errorPending()) {
-        std::fprintf(stderr, "%s: %s: %s\n", step, errorWhere[errorLevel], errorMessage[errorLevel]);
-        std::exit(2);
-    }
-}
-
-std::string load()
-{
-    std::ifstream in("/proc/loadavg");
-    std::string text;
-    std::getline(in, text);
-    return text;
-}
 
 const DLG_ITEM_TEMPLATE stripItems[] = {
     {WC_STATIC, 1247, "", SS_BLACKFRAME, 4, 4, 182, 70},

@@ -12,6 +12,7 @@
 #include "app/afx/qt/peer.h"
 #include "app/effect_dialogs/effect_dialog_host.h"
 #include "app/effect_dialogs/tone_cast_dialog.h"
+#include "bench/bench_measure.h"
 #include "bench/bench_user_folders.h"
 #include "editor/session.h"
 #include "effects/library_start_up.h"
@@ -44,53 +45,6 @@ constexpr uint32_t kSide = 1000;
 constexpr int kRounds = 41;
 constexpr double kFrame = 1.0 / 60.0;
 
-double secondsOf(const std::function<void()> &work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-void failIfPending(const char *step)
-{
-    if (errorPending()) {
-        std::fprintf(stderr, "%s: %s: %s\n", step, errorWhere[errorLevel], errorMessage[errorLevel]);
-        std::exit(2);
-    }
-}
-
-std::string load()
-{
-    std::ifstream in("/proc/loadavg");
-    std::string text;
-    std::getline(in, text);
-    return text;
-}
-
-// A photograph-like picture: smooth gradients with noise, opacity first.
-std::vector<uint8_t> photograph()
-{
-    std::vector<uint8_t> argb(std::size_t(kSide) * kSide * 4);
-    uint32_t seed = 12345;
-    for (uint32_t y = 0; y < kSide; ++y)
-        for (uint32_t x = 0; x < kSide; ++x) {
-            seed = seed * 1103515245u + 12345u;
-            const int noise = int((seed >> 24) & 15) - 8;
-            uint8_t *p = argb.data() + (std::size_t(y) * kSide + x) * 4;
-            p[0] = 255;
-            p[1] = uint8_t(std::clamp(int(x * 255 / kSide) + noise, 0, 255));
-            p[2] = uint8_t(std::clamp(int(y * 255 / kSide) - noise, 0, 255));
-            p[3] = uint8_t(std::clamp(int(128 + 100 * std::sin(double(x + y) / 300.0)) + noise, 0, 255));
-        }
-    return argb;
-}
-
 // The dialogs work on this picture; nothing is performed.
 class BENCH_PICTURE_HOST : public EFFECT_DIALOG_HOST {
 public:
@@ -117,7 +71,7 @@ int main(int argc, char **argv)
         auto session = std::make_unique<SESSION>();
         failIfPending("start the session");
 
-        std::vector<uint8_t> argb = photograph();
+        std::vector<uint8_t> argb = photographLike(kSide);
         SIMPLE_RASTER source(nullptr);
         source.createWithBackground(kSide, kSide, OTYPE_RGBA, 72.0f, nullptr, 0, 0, 1, 0);
         source.setPixelBuffer(reinterpret_cast<char *>(argb.data()),
