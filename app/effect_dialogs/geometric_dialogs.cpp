@@ -75,6 +75,8 @@ END_MESSAGE_MAP()
 namespace {
 
 constexpr float centerLimit = 1000.0f;
+// Over the handle icon, and while its drag carries the centre.
+constexpr UINT centerIconCursor = 261, centerDragCursor = 291;
 constexpr double degreesPerRadian = 180.0 / 3.14159265358979323846;
 
 float clampTo(float value, float low, float high)
@@ -193,8 +195,8 @@ BOOL CTransformEffectDialog::OnInitDialog()
             spin->SetPos(int(value));
         }
     DWORD style = 0;
-    if (AfxTakeItemPlace(this, IDC_TRANSFORM_HANDLE_ICON, &m_iconRect, &style))
-        m_icon.Create(this, m_iconRect);
+    if (AfxTakeItemPlace(this, IDC_TRANSFORM_HANDLE_ICON, &m_iconRect, &style) && m_icon.Create(this, m_iconRect))
+        AfxSetMouseTracking(&m_icon, TRUE);  // its cursor shows on hovering
     if (m_picture != nullptr && m_picture->viewRbandLayer() != nullptr) {
         m_handle = new CROSS_HAIR(10, 10);
         m_picture->viewRbandLayer()->addShape(m_handle, 1);
@@ -259,23 +261,33 @@ void CTransformEffectDialog::ShowCenter()
             spin->SetPos(int(value));
 }
 
+UINT CTransformEffectDialog::CursorAt(CPoint point) const
+{
+    const bool inside = m_iconRect.Width() && point.x >= m_iconRect.left && point.x < m_iconRect.right &&
+                        point.y >= m_iconRect.top && point.y < m_iconRect.bottom;
+    return inside ? centerIconCursor : 0;
+}
+
 void CTransformEffectDialog::OnLButtonDown(UINT, CPoint point)
 {
-    if (!m_iconRect.Width() || point.x < m_iconRect.left || point.x >= m_iconRect.right ||
-        point.y < m_iconRect.top || point.y >= m_iconRect.bottom)
+    if (CursorAt(point) == 0)
         return;
     // A numeric edit that had to correct what was typed keeps the focus.
     if (AfxFocusedEditRejects(this, 0, 0))
         return;
     m_dragArmed = TRUE;
     m_dragging = TRUE;
+    m_cursor.Show(centerDragCursor);
     SetCapture();
 }
 
 void CTransformEffectDialog::OnMouseMove(UINT, CPoint point)
 {
-    if (!m_dragging)
+    if (!m_dragging) {
+        m_cursor.Show(CursorAt(point));
         return;
+    }
+    m_cursor.Show(centerDragCursor);
     CPoint screen = point;
     ClientToScreen(&screen);
     if (CenterFromScreen(screen))

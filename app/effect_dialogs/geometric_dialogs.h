@@ -7,6 +7,7 @@
 
 #include "app/controls/angle_dial.h"
 #include "app/effect_dialogs/angle_dialogs.h"
+#include "app/effect_dialogs/dialog_cursor.h"
 #include "app/effect_dialogs/effect_dialog_base.h"
 
 class AFFINE_EFFECT;
@@ -99,6 +100,9 @@ public:
     // The handle icon's place in the dialog's client coordinates.
     const CRect &GetIconRect() const { return m_iconRect; }
     BOOL IsDraggingCenter() const { return m_dragging; }
+    // The cursor over a position of the client area: 261 over the handle
+    // icon, 0 (the arrow) elsewhere; a drag shows 291.
+    UINT CursorAt(CPoint point) const;
 
     // A press on the handle icon starts a drag of the centre; while the
     // cursor lies over the main window's active view the centre follows
@@ -126,6 +130,7 @@ protected:
     AFFINE_EFFECT *m_affine = nullptr;
     CCenterHandleIcon m_icon;
     CRect m_iconRect;
+    CDialogCursor m_cursor;
     BOOL m_dragArmed = FALSE;
     BOOL m_dragging = FALSE;
     CFloatEdit m_centerXEdit;

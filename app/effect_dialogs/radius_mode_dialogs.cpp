@@ -2,6 +2,7 @@
 
 #include "app/docview/docview_host.h"
 #include "app/effect_dialogs/effect_dialog_host.h"
+#include "editor/session.h"
 #include "effects/gaussian_blur.h"
 #include "effects/stylise_diffuse.h"
 #include "effects/stylise_pointillise.h"

@@ -331,7 +331,8 @@ BOOL CToneCastDialog::OnInitDialog()
     if (AfxTakeItemPlace(this, IDC_TONE_CURVE_AREA, &area, &style)) {
         area.bottom = area.top + area.Width();
         m_curveRect = area;
-        m_curve.Create(this, area);
+        if (m_curve.Create(this, area))
+            AfxSetMouseTracking(&m_curve, TRUE);  // its cursor shows on hovering
     }
     return TRUE;
 }
@@ -409,14 +410,19 @@ UINT CToneCastDialog::CursorAt(CPoint point, UINT nFlags) const
 
 void CToneCastDialog::OnLButtonDown(UINT nFlags, CPoint point)
 {
+    // A drag keeps the cursor of the point it starts at.
+    m_cursor.Show(CursorAt(point, nFlags));
     if (m_curve.ButtonDown(point.x - m_curveRect.left, point.y - m_curveRect.top, nFlags))
         ParametersChanged();
 }
 
 void CToneCastDialog::OnMouseMove(UINT nFlags, CPoint point)
 {
-    if (!m_curve.IsDragging())
+    if (!m_curve.IsDragging()) {
+        m_cursor.Show(CursorAt(point, nFlags));
         return;
+    }
+    m_cursor.Show(m_cursor.Shown());
     const int x = std::clamp(int(point.x - m_curveRect.left), 0, m_curveRect.Width());
     const int y = std::clamp(int(point.y - m_curveRect.top), 0, m_curveRect.Height());
     if (m_curve.Drag(x, y))

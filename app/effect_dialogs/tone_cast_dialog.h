@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/controls/bitmap_buttons.h"
+#include "app/effect_dialogs/dialog_cursor.h"
 #include "app/effect_dialogs/effect_dialog_base.h"
 #include "effects/tone_cast_effect.h"
 #include "effects/ty_utilities.h"
@@ -133,5 +134,6 @@ protected:
     // The picker's swatches: grey, red, green, blue.
     CBitmap m_swatches[4];
     CToneCurveControl m_curve;
+    CDialogCursor m_cursor;
     DECLARE_MESSAGE_MAP()
 };

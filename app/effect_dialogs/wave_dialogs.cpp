@@ -176,7 +176,8 @@ BOOL CWaveDialog::OnInitDialog()
     DWORD style = 0;
     if (AfxTakeItemPlace(this, IDC_WAVE_CONTROL, &place, &style)) {
         m_gridRect = {place.left, place.top, place.left + GRID, place.top + GRID};
-        m_graph.Create(m_gridRect, this, this);
+        if (m_graph.Create(m_gridRect, this, this))
+            AfxSetMouseTracking(&m_graph, TRUE);  // the handles' cursor shows on hovering
     }
     for (int e = 0; e < 2 * POINTS; ++e) {
         const bool horizontal = e < POINTS;
@@ -383,6 +384,7 @@ void CWaveDialog::OnLButtonDown(UINT, CPoint point)
     m_dragging = TRUE;
     m_dragHorizontal = horizontal;
     m_dragIndex = i;
+    m_cursor.Show(waveDragCursor);
     // Each point's offset from the reference line relative to the
     // grabbed point's, for a Ctrl-drag that scales them together.
     const int *values = horizontal ? m_hValue : m_vValue;
@@ -398,8 +400,11 @@ void CWaveDialog::OnLButtonDown(UINT, CPoint point)
 
 void CWaveDialog::OnMouseMove(UINT nFlags, CPoint point)
 {
-    if (!m_dragging)
+    if (!m_dragging) {
+        m_cursor.Show(CursorAt(point));
         return;
+    }
+    m_cursor.Show(waveDragCursor);
     if (m_dragHorizontal)
         DragHorizontal(nFlags, point);
     else
@@ -606,7 +611,8 @@ BOOL CCWaveDialog::OnInitDialog()
     DWORD style = 0;
     if (AfxTakeItemPlace(this, IDC_WAVE_CONTROL, &place, &style)) {
         m_shapeRect = {place.left, place.top, place.left + SIDE, place.top + SIDE};
-        m_shape.Create(this, m_shapeRect, this);
+        if (m_shape.Create(this, m_shapeRect, this))
+            AfxSetMouseTracking(&m_shape, TRUE);  // the handles' cursor shows on hovering
     }
     for (int k = 0; k < POINTS; ++k) {
         if (!m_edits[k].SubclassItem(cwaveEdits[k], this, LOW, HIGH, TRUE, FALSE))
@@ -732,6 +738,7 @@ void CCWaveDialog::OnLButtonDown(UINT, CPoint point)
         if (inBox(m_handle[k], point)) {
             m_dragging = TRUE;
             m_dragIndex = k;
+            m_cursor.Show(waveDragCursor);
             SetCapture();
             return;
         }
@@ -768,8 +775,11 @@ int CCWaveDialog::ValueAt(int k, CPoint at) const
 
 void CCWaveDialog::OnMouseMove(UINT nFlags, CPoint point)
 {
-    if (!m_dragging)
+    if (!m_dragging) {
+        m_cursor.Show(CursorAt(point));
         return;
+    }
+    m_cursor.Show(waveDragCursor);
     const int k = m_dragIndex;
     const CPoint at{std::clamp(int(point.x - m_shapeRect.left), 0, SIDE),
                     std::clamp(int(point.y - m_shapeRect.top), 0, SIDE)};

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "app/controls/wave_controls.h"
+#include "app/effect_dialogs/dialog_cursor.h"
 #include "app/effect_dialogs/effect_dialog_base.h"
 #include "effects/ty_utilities.h"
 
@@ -129,6 +130,7 @@ protected:
     int m_first = 0;
     int m_last = POINTS;
     BOOL m_dragging = FALSE;
+    CDialogCursor m_cursor;
     bool m_dragHorizontal = true;
     int m_dragIndex = -1;
     float m_ratioH[POINTS] = {};
@@ -193,6 +195,7 @@ protected:
     BOOL m_smooth = TRUE;
     int m_mode = 2;
     BOOL m_dragging = FALSE;
+    CDialogCursor m_cursor;
     int m_dragIndex = -1;
     CRect m_handle[POINTS];
     CRect m_shapeRect;

@@ -29,6 +29,18 @@ extern const unsigned char kShadowWheelHandle[], kShadowWheelCentre[], kShadowPr
 extern const std::size_t kShadowWheelHandleSize, kShadowWheelCentreSize, kShadowPreviewButtonSize;
 extern const unsigned char kPanelCursor230[], kPanelCursor6127[];
 extern const std::size_t kPanelCursor230Size, kPanelCursor6127Size;
+#define EFFECT_CURSOR(id)                                                                                  \
+    extern const unsigned char kEffectCursor##id[];                                                          \
+    extern const std::size_t kEffectCursor##id##Size;
+EFFECT_CURSOR(261)
+EFFECT_CURSOR(270)
+EFFECT_CURSOR(272)
+EFFECT_CURSOR(278)
+EFFECT_CURSOR(280)
+EFFECT_CURSOR(282)
+EFFECT_CURSOR(291)
+EFFECT_CURSOR(6425)
+#undef EFFECT_CURSOR
 
 namespace {
 
@@ -66,8 +78,16 @@ constexpr TOOLBAR_RESOURCE kToolBarRows[] = {
     {6344, 16, 15, kMainToolBarIds, std::size(kMainToolBarIds)},
 };
 const IMAGE_RESOURCE kCursorRows[] = {
+    {261, kEffectCursor261, kEffectCursor261Size, 1, 1},
+    {270, kEffectCursor270, kEffectCursor270Size, 8, 8},
+    {272, kEffectCursor272, kEffectCursor272Size, 8, 8},
+    {278, kEffectCursor278, kEffectCursor278Size, 8, 8},
+    {280, kEffectCursor280, kEffectCursor280Size, 8, 8},
+    {282, kEffectCursor282, kEffectCursor282Size, 8, 8},
+    {291, kEffectCursor291, kEffectCursor291Size, 15, 15},
     {230, kPanelCursor230, kPanelCursor230Size, 1, 30},
     {6127, kPanelCursor6127, kPanelCursor6127Size, 15, 15},
+    {6425, kEffectCursor6425, kEffectCursor6425Size, 8, 8},
 };
 const std::span<const IMAGE_RESOURCE> kBitmaps(kBitmapRows);
 constexpr std::span<const IMAGE_RESOURCE> kIcons;
