@@ -20,11 +20,14 @@
 #include "app/panels/colors/color_panel_commands.h"
 #include "app/panels/colors/densitometer.h"
 #include "app/panels/palettes/brushes_palette.h"
+#include "app/shell/shell_brush_links.h"
 #include "app/shell/shell_docview_host.h"
+#include "app/shell/shell_effect_dialog_host.h"
 #include "app/shell/shell_panel_link.h"
 #include "app/shell/shell_size_link.h"
 #include "app/shell/size_commands.h"
 #include "foundation/error_slots.h"
+#include "foundation/ty_path.h"
 #include "paint/brush_box.h"
 #include "picture/picture/picture.h"
 #include "pixels/curr_pix_store.h"
@@ -401,10 +404,25 @@ void CTessalyApp::CreateColorPanels(CWnd *frame)
         m_session->setChangeReceiver(SESSION::DENSITOMETER, m_densitometer.get());
     m_colorCommands = std::make_unique<CColorPanelCommands>(m_colorPanel.get(), m_densitometer.get());
     m_brushCommands = std::make_unique<CBrushesPaletteCommands>();
+    m_toolPaletteHost = std::make_unique<SHELL_TOOL_PALETTE_HOST>();
+    TOOL_PALETTE_HOST::install(m_toolPaletteHost.get());
+    m_brushColorHost = std::make_unique<SHELL_BRUSH_COLOR_HOST>();
+    installBrushColorHost(m_brushColorHost.get());
+    m_effectDialogHost = std::make_unique<SHELL_EFFECT_DIALOG_HOST>(this);
+    installEffectDialogHost(m_effectDialogHost.get());
 }
 
 void CTessalyApp::DestroyColorPanels()
 {
+    if (m_effectDialogHost != nullptr && &effectDialogHost() == m_effectDialogHost.get())
+        installEffectDialogHost(nullptr);
+    m_effectDialogHost.reset();
+    if (m_brushColorHost != nullptr && currentBrushColorHost() == m_brushColorHost.get())
+        installBrushColorHost(nullptr);
+    m_brushColorHost.reset();
+    if (m_toolPaletteHost != nullptr && TOOL_PALETTE_HOST::current() == m_toolPaletteHost.get())
+        TOOL_PALETTE_HOST::install(nullptr);
+    m_toolPaletteHost.reset();
     m_brushCommands.reset();
     CBrushesPalette::Destroy();
     m_colorCommands.reset();

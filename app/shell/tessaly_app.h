@@ -38,6 +38,9 @@ class CSizeCommands;
 class PANEL_SHELL;
 class SIZE_DOCUMENT_LINK;
 class SHELL_LENS_EDITOR_LINK;
+class SHELL_TOOL_PALETTE_HOST;
+class SHELL_BRUSH_COLOR_HOST;
+class SHELL_EFFECT_DIALOG_HOST;
 class CTessalyDoc;
 class CTessalyView;
 class MESSAGE_HOST;
@@ -239,6 +242,11 @@ private:
     std::unique_ptr<SHELL_LENS_EDITOR_LINK> m_lensEditorLink;
     // Command 33022 "&Brushes\tCtrl+4": the Brushes palette.
     std::unique_ptr<CBrushesPaletteCommands> m_brushCommands;
+    // The tool switcher's palette host, the library's brush-and-colour host
+    // and the effect dialogs' host, installed with the panels.
+    std::unique_ptr<SHELL_TOOL_PALETTE_HOST> m_toolPaletteHost;
+    std::unique_ptr<SHELL_BRUSH_COLOR_HOST> m_brushColorHost;
+    std::unique_ptr<SHELL_EFFECT_DIALOG_HOST> m_effectDialogHost;
     // Makes the Colors panel (hidden) and the Densitometer's host over the
     // frame, and the commands that show them; undone before the frame goes.
     void CreateColorPanels(CWnd *frame);

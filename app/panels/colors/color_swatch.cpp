@@ -6,6 +6,7 @@
 #include "app/panels/colors/color_palette_dialog.h"
 #include "app/panels/panel_shell.h"
 #include "editor/session.h"
+#include "foundation/error_slots.h"
 #include "pixels/color.h"
 #include "pixels/color_index_table.h"
 

@@ -4,6 +4,7 @@
 #include "app/afx/afx_image.h"
 #include "app/controls/bitmap_buttons.h"
 #include "app/controls/picture_well.h"
+#include "app/controls/pix_store_bitmap.h"
 #include "app/controls/thumbnail_strip.h"
 #include "app/panels/textures/texture_libraries.h"
 #include "foundation/error_slots.h"
