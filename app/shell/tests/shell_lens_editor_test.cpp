@@ -111,6 +111,25 @@ TEST_F(ShellLensEditor, TheScanRunsBeforeRenderingAndHearsTheSessionsCodes)
     app->m_pIdleRendering = nullptr;
 }
 
+// Show Object reaches the active picture window: without one there is
+// nothing to show in; with one, a box outside the picture is refused by
+// the view itself (message 4112).
+TEST_F(ShellLensEditor, ShowingABoxReachesTheActiveView)
+{
+    SHELL_LENS_EDITOR_LINK *link = app->LensEditorLink();
+    ASSERT_NE(link, nullptr);
+    EXPECT_FALSE(link->showInActiveView(BBOX(0, 0, 10, 10)));
+    frame()->ShowWindow(SW_SHOW);
+    newPictureThroughTheDialog(*app);
+    QCoreApplication::sendPostedEvents(nullptr, 0);
+    messages.shown.clear();
+    EXPECT_TRUE(link->showInActiveView(BBOX(0, 0, 10, 10)));
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(link->showInActiveView(BBOX(90000, 90000, 90010, 90010)));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text.rfind("Magnet\n", 0), 0u) << messages.shown[0].text;
+}
+
 TEST_F(ShellLensEditor, TheLinkIsTakenBackWhenTheEngineEnds)
 {
     ASSERT_EQ(LensEditor()->GetShell(), app->LensEditorLink());
