@@ -153,8 +153,9 @@ void SKIP_OP::skipSelected(PICTURE *picture)
         picture->_viewGraphicList(&graphics);
     if (errorPending() || selection == nullptr || graphics == nullptr)
         return;
+    const std::vector<GRAPHIC *> members = listedMembers<GRAPHIC>(graphics);
     GRAPHIC *first = nullptr;
-    for (GRAPHIC *graphic : listedMembers<GRAPHIC>(graphics)) {
+    for (GRAPHIC *graphic : members) {
         Boolean selected = FALSE;
         selection->isSelected(graphic, &selected);
         if (errorPending())
@@ -164,8 +165,6 @@ void SKIP_OP::skipSelected(PICTURE *picture)
             break;
         }
     }
-    if (first == nullptr)
-        return;
     BRED_OP *start_op = nullptr;
     BBOX damage;
     // Marks one object whose mark differs and widens the damage by the box
@@ -182,18 +181,36 @@ void SKIP_OP::skipSelected(PICTURE *picture)
         uniteBox(damage, box);
     };
     if (opList != nullptr && opList->viewCount() > 0) {
+        // The listed operations are the picture's selected operations,
+        // which need not lie in a selected graphic nor all in one: each is
+        // marked in the graphic that records it, and the replay starts at
+        // the earliest of those graphics.
         const std::vector<BRED_OP *> listed_ops = listedMembers<BRED_OP>(opList);
-        for (BRED_OP *each : listedMembers<BRED_OP>(first->viewOpList())) {
-            for (BRED_OP *candidate : listed_ops)
-                if (candidate == each && start_op == nullptr)
-                    start_op = each;
+        auto ownerOf = [&](BRED_OP *each) {
+            auto *owner = dynamic_cast<GRAPHIC *>(each->viewRef1());
+            return owner != nullptr ? owner : first;
+        };
+        first = nullptr;
+        for (GRAPHIC *graphic : members) {
+            for (BRED_OP *each : listedMembers<BRED_OP>(graphic->viewOpList()))
+                for (BRED_OP *candidate : listed_ops)
+                    if (candidate == each && start_op == nullptr)
+                        start_op = each;
+            if (start_op != nullptr) {
+                first = graphic;
+                break;
+            }
         }
         for (BRED_OP *each : listed_ops) {
+            GRAPHIC *owner = ownerOf(each);
             if (errorPending())
                 return;
-            mark(first, each);
+            if (owner != nullptr)
+                mark(owner, each);
         }
     } else {
+        if (first == nullptr)
+            return;
         std::vector<GRAPHIC *> chosen;
         for (RTOP *rtop : listedMembers<RTOP>(&selection->viewRtopList()))
             chosen.push_back(static_cast<GRAPHIC *>(rtop));
@@ -210,7 +227,7 @@ void SKIP_OP::skipSelected(PICTURE *picture)
     }
     if (errorPending())
         return;
-    if (!damage.isEmpty())
+    if (!damage.isEmpty() && first != nullptr)
         replayAndNote(picture, first, start_op, damage);
     if (errorPending())
         return;

@@ -43,8 +43,8 @@ public:
     // A lens, RTOP or op layer, an operation of it (or null) and the mark
     // to give.
     void setTarget(GRAPHIC *target, BRED_OP *op, Boolean skip);
-    // The operations of the first selected graphic to mark; with no list
-    // the selected graphics themselves are marked.
+    // The operations to mark, each in the graphic that records it; with no
+    // list the selected graphics themselves are marked.
     void setOpList(PERS_LINKED_LIST *ops, Boolean skip);
     void performOn(BRED *editor) override;
     // Clears every skipped mark of the current op layer after its freeze

@@ -22,6 +22,7 @@
 #include "app/lens_editor/lens_editor_lists.h"
 #include "app/lens_editor/op_list_palette.h"
 #include "editor/session.h"
+#include "foundation/bbox.h"
 
 #include <cstdint>
 #include <memory>
@@ -32,6 +33,7 @@ class BRED_OP;
 class GRAPHIC;
 class INT_OBJECT;
 class LENS;
+class OP_LIST_COMMAND_OP;
 class OP_LAYER;
 class PERS_LINKED_LIST;
 class PICTURE;
@@ -49,6 +51,9 @@ public:
     // Whether the main window shows (not when the engine works hidden for
     // another program).
     virtual bool isMainWindowVisible() = 0;
+    // Brings the box (in the active view's scaled picture pixels) into
+    // sight in the main frame's active view; false when there is none.
+    virtual bool showInActiveView(const BBOX &box) { return false; }
 };
 
 // Drop positions of MoveItem and OP_LIST_PALETTE::InsertItem.
@@ -117,6 +122,22 @@ public:
     void SetExportable(BOOL notExportable);
     void ToggleMaskOut();
 
+    // ---- Skipping and showing (lens_editor_skip.cpp).  A skipped object
+    // stays in the picture but is not drawn.
+    // The picture's selected operations when there are any, else its
+    // selected graphics.
+    void SkipSelection(BOOL skip);
+    // An operation in the graphic that records it; a lens or layer itself;
+    // any other graphic through its first operation.
+    void SkipObject(INT_OBJECT *object, BOOL skip);
+    // Skips every lens and RTOP of the current layer; nothing stays selected.
+    void HideAll();
+    // Shows everything skipped in the current layer again and redraws it;
+    // a failure lists the picture anew.
+    void RedrawAll();
+    // Brings the object's box into sight in the active view.
+    void ShowObject(INT_OBJECT *object);
+
     // ---- Moving items.
     void MoveItem(INT_OBJECT *target, INT_OBJECT *dragged, int32_t position, BOOL copy);
     void MoveSelectedGraphics(INT_OBJECT *target, int32_t position, BOOL copy);
@@ -166,6 +187,8 @@ private:
     // Reports a pending library failure; TRUE when there was one.
     static bool ReportFailure();
     INT_OBJECT *FirstTextLens(PERS_LINKED_LIST *graphics);
+    // Performs a skip command and brings the palette's marks into line.
+    void PerformSkip(OP_LIST_COMMAND_OP &command);
     void DeselectAll();
 
     LENS_EDITOR_SHELL *m_pShell = nullptr;

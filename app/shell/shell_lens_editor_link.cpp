@@ -1,6 +1,7 @@
 #include "app/shell/shell_lens_editor_link.h"
 
 #include "app/afx/afx_wnd.h"
+#include "app/docview/tessaly_view.h"
 #include "editor/session.h"
 
 bool SHELL_LENS_EDITOR_LINK::isActiveFrameVisible()
@@ -13,6 +14,17 @@ bool SHELL_LENS_EDITOR_LINK::isActiveFrameVisible()
 bool SHELL_LENS_EDITOR_LINK::isMainWindowVisible()
 {
     return m_app != nullptr && m_app->m_pMainWnd != nullptr && m_app->m_pMainWnd->IsWindowVisible();
+}
+
+bool SHELL_LENS_EDITOR_LINK::showInActiveView(const BBOX &box)
+{
+    auto *frame = m_app != nullptr ? dynamic_cast<CFrameWnd *>(m_app->m_pMainWnd) : nullptr;
+    CFrameWnd *active = frame != nullptr ? frame->GetActiveFrame() : nullptr;
+    auto *view = active != nullptr ? dynamic_cast<CTessalyView *>(active->GetActiveView()) : nullptr;
+    if (view == nullptr)
+        return false;
+    view->ScrollToBox(box.top, box.left, box.right, box.bottom);
+    return true;
 }
 
 void SHELL_LENS_EDITOR_LINK::install(SESSION *session)

@@ -18,6 +18,8 @@ public:
     OP_LIST_PALETTE *viewOpListPalette() override { return m_palette; }
     bool isActiveFrameVisible() override;
     bool isMainWindowVisible() override;
+    // Scrolls the active frame's picture view to the box.
+    bool showInActiveView(const BBOX &box) override;
 
     void install(SESSION *session);
     // Takes back only what is still this link's.

@@ -3,7 +3,12 @@
 #include "app/lens_editor/lens_editor.h"
 #include "app/shell/shell_lens_editor_link.h"
 #include "app/shell/tests/shell_fixture.h"
+#include "app/docview/tessaly_view.h"
 #include "editor/session.h"
+#include "geometry/rectangle.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/region.h"
+#include "picture/picture/picture.h"
 #include "picture/op_bases/int_object.h"
 
 #include <QCoreApplication>
@@ -109,6 +114,61 @@ TEST_F(ShellLensEditor, TheScanRunsBeforeRenderingAndHearsTheSessionsCodes)
     EXPECT_EQ(app->OnIdle(count++), 1);
     EXPECT_EQ(rendering.slices, 2);
     app->m_pIdleRendering = nullptr;
+}
+
+// Show Object reaches the active picture window: without one there is
+// nothing to show in; with one, a box outside the picture is refused by
+// the view itself (message 4112).
+TEST_F(ShellLensEditor, ShowingABoxReachesTheActiveView)
+{
+    SHELL_LENS_EDITOR_LINK *link = app->LensEditorLink();
+    ASSERT_NE(link, nullptr);
+    EXPECT_FALSE(link->showInActiveView(BBOX(0, 0, 10, 10)));
+    frame()->ShowWindow(SW_SHOW);
+    newPictureThroughTheDialog(*app);
+    QCoreApplication::sendPostedEvents(nullptr, 0);
+    messages.shown.clear();
+    EXPECT_TRUE(link->showInActiveView(BBOX(0, 0, 10, 10)));
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(link->showInActiveView(BBOX(90000, 90000, 90010, 90010)));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text.rfind("Magnet\n", 0), 0u) << messages.shown[0].text;
+}
+
+// Show Object on a zoomed picture: the lens's box is scaled by the zoom
+// before the view centres on it.
+TEST_F(ShellLensEditor, ShowObjectScrollsTheZoomedViewToTheLens)
+{
+    frame()->ShowWindow(SW_SHOW);
+    newPictureThroughTheDialog(*app);
+    QCoreApplication::sendPostedEvents(nullptr, 0);
+    CFrameWnd *active = frame()->GetActiveFrame();
+    auto *view = active != nullptr ? dynamic_cast<CTessalyView *>(active->GetActiveView()) : nullptr;
+    ASSERT_NE(view, nullptr);
+    PICTURE *picture = view->GetPicture();
+    ASSERT_NE(picture, nullptr);
+    BBOX whole;
+    picture->viewBBox(&whole);
+    // A small lens near the far corner.
+    const BBOX box(whole.bottom - 20, whole.right - 20, whole.right - 10, whole.bottom - 10);
+    LENS *lens = nullptr;
+    picture->addLens(new REGION(new RECTANGLE(LONG_POINT(box.left, box.top), LONG_POINT(box.right, box.bottom),
+                                              RECTANGLE::newArgs()),
+                                REGION::newArgs()),
+                     &lens);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    BBOX lensBox;
+    lens->viewRegionBBox(lensBox);
+    view->SetZoom(4);
+    QCoreApplication::sendPostedEvents(nullptr, 0);
+    view->ScrollToCentre(0, 0);
+
+    LensEditor()->ShowObject(lens);
+    const CPoint shown = view->GetDeviceScrollPosition();
+    view->ScrollToBox(lensBox.top * 4, lensBox.left * 4, lensBox.right * 4, lensBox.bottom * 4);
+    EXPECT_EQ(shown, view->GetDeviceScrollPosition());
+    view->ScrollToBox(lensBox.top, lensBox.left, lensBox.right, lensBox.bottom);
+    EXPECT_NE(shown, view->GetDeviceScrollPosition()) << "the box was not scaled";
 }
 
 TEST_F(ShellLensEditor, TheLinkIsTakenBackWhenTheEngineEnds)
