@@ -86,12 +86,12 @@ int main(int argc, char **argv)
         {
             TONE_CAST_OP op;
             TONE_CAST_CURVES curves;
-            for (ToneCastChannelSpec &spec : curves.channel) {
-                spec.curveType = 1;
-                spec.numPts = 3;
-                spec.x[0] = 0.0f, spec.y[0] = 0.0f;
-                spec.x[1] = 0.5f, spec.y[1] = 0.5f;
-                spec.x[2] = 1.0f, spec.y[2] = 1.0f;
+            for (ToneCastChannelSpec &channelCurve : curves.channel) {
+                channelCurve.curveType = 1;
+                channelCurve.numPts = 3;
+                channelCurve.x[0] = 0.0f, channelCurve.y[0] = 0.0f;
+                channelCurve.x[1] = 0.5f, channelCurve.y[1] = 0.5f;
+                channelCurve.x[2] = 1.0f, channelCurve.y[2] = 1.0f;
             }
             op.setChannelSpecs(curves);
             CToneCastDialog dialog(&op, frame, TRUE, nullptr);

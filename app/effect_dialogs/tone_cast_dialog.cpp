@@ -39,12 +39,12 @@ constexpr COLORREF channelColors[] = {RGB(128, 128, 128), RGB(255, 0, 0), RGB(0,
 
 // A curve the renderer takes: 2 to 16 points, x rising strictly.  Only
 // such a curve is drawn; painting never reports.
-bool drawableCurve(const ToneCastChannelSpec &spec)
+bool drawableCurve(const ToneCastChannelSpec &channelCurve)
 {
-    if (spec.numPts < 2 || spec.numPts > uint32_t(TONE_CURVE_MAX_POINTS))
+    if (channelCurve.numPts < 2 || channelCurve.numPts > uint32_t(TONE_CURVE_MAX_POINTS))
         return false;
-    for (uint32_t i = 1; i < spec.numPts; ++i)
-        if (!(spec.x[i] > spec.x[i - 1]))
+    for (uint32_t i = 1; i < channelCurve.numPts; ++i)
+        if (!(channelCurve.x[i] > channelCurve.x[i - 1]))
             return false;
     return true;
 }
@@ -71,14 +71,14 @@ void fillColumn(CDC *pDC, int column, int bottom, int top, COLORREF color)
 
 ToneCastChannelSpec identityLine()
 {
-    ToneCastChannelSpec spec;
-    spec.curveType = 0;
-    spec.numPts = 2;
-    spec.x[0] = 0.0f;
-    spec.y[0] = 0.0f;
-    spec.x[1] = 1.0f;
-    spec.y[1] = 1.0f;
-    return spec;
+    ToneCastChannelSpec channelCurve;
+    channelCurve.curveType = 0;
+    channelCurve.numPts = 2;
+    channelCurve.x[0] = 0.0f;
+    channelCurve.y[0] = 0.0f;
+    channelCurve.x[1] = 1.0f;
+    channelCurve.y[1] = 1.0f;
+    return channelCurve;
 }
 
 } // namespace
@@ -290,11 +290,11 @@ CToneCastDialog::CToneCastDialog(TONE_CAST_OP *op, CWnd *pParent, BOOL bApplyAll
 {
     TONE_CAST_CURVES record;
     record.currentChannel = -1;
-    for (ToneCastChannelSpec &spec : record.channel) {
-        spec.curveType = 0;
-        spec.numPts = 0;
-        std::fill(std::begin(spec.x), std::end(spec.x), 0.0f);
-        std::fill(std::begin(spec.y), std::end(spec.y), 0.0f);
+    for (ToneCastChannelSpec &channelCurve : record.channel) {
+        channelCurve.curveType = 0;
+        channelCurve.numPts = 0;
+        std::fill(std::begin(channelCurve.x), std::end(channelCurve.x), 0.0f);
+        std::fill(std::begin(channelCurve.y), std::end(channelCurve.y), 0.0f);
     }
     GEOM_INTERP *interp = nullptr;
     op->viewAttributes(&interp, &record);
@@ -393,8 +393,8 @@ void CToneCastDialog::OnDefault()
         m_picker.SetSelection(0);
     TONE_CAST_CURVES record;
     record.currentChannel = 0;
-    for (ToneCastChannelSpec &spec : record.channel)
-        spec = identityLine();
+    for (ToneCastChannelSpec &channelCurve : record.channel)
+        channelCurve = identityLine();
     m_curve.SetCurve(record);
     ParametersChanged();
     m_curve.Invalidate();

@@ -198,12 +198,12 @@ TEST_F(DialogCursors, TheToneCurveShowsWhatAPressWouldDo)
     for (const auto &c : cases) {
         TONE_CAST_OP op;
         TONE_CAST_CURVES curves;
-        for (ToneCastChannelSpec &spec : curves.channel) {
-            spec.curveType = c.curveType;
-            spec.numPts = 3;
-            spec.x[0] = spec.y[0] = 0.0f;
-            spec.x[1] = spec.y[1] = 0.5f;
-            spec.x[2] = spec.y[2] = 1.0f;
+        for (ToneCastChannelSpec &channelCurve : curves.channel) {
+            channelCurve.curveType = c.curveType;
+            channelCurve.numPts = 3;
+            channelCurve.x[0] = channelCurve.y[0] = 0.0f;
+            channelCurve.x[1] = channelCurve.y[1] = 0.5f;
+            channelCurve.x[2] = channelCurve.y[2] = 1.0f;
         }
         op.setChannelSpecs(curves);
         CToneCastDialog dialog(&op, view, TRUE, nullptr);

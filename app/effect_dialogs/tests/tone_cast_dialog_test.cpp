@@ -33,16 +33,16 @@ public:
 
 ToneCastChannelSpec curveOf(int32_t type, std::initializer_list<std::pair<float, float>> points)
 {
-    ToneCastChannelSpec spec;
-    spec.curveType = type;
-    spec.numPts = uint32_t(points.size());
+    ToneCastChannelSpec channelCurve;
+    channelCurve.curveType = type;
+    channelCurve.numPts = uint32_t(points.size());
     int i = 0;
     for (const auto &[x, y] : points) {
-        spec.x[i] = x;
-        spec.y[i] = y;
+        channelCurve.x[i] = x;
+        channelCurve.y[i] = y;
         ++i;
     }
-    return spec;
+    return channelCurve;
 }
 
 TONE_CAST_CURVES storedCurves(TONE_CAST_OP &op)
@@ -53,14 +53,14 @@ TONE_CAST_CURVES storedCurves(TONE_CAST_OP &op)
     return curves;
 }
 
-// An operation whose every channel holds `spec`, channel `channel`
+// An operation whose every channel holds `channelCurve`, channel `channel`
 // current.
-void storeEverywhere(TONE_CAST_OP &op, const ToneCastChannelSpec &spec, int channel = 0)
+void storeEverywhere(TONE_CAST_OP &op, const ToneCastChannelSpec &channelCurve, int channel = 0)
 {
     TONE_CAST_CURVES curves;
     curves.currentChannel = channel;
     for (ToneCastChannelSpec &each : curves.channel)
-        each = spec;
+        each = channelCurve;
     op.setChannelSpecs(curves);
 }
 
@@ -94,12 +94,12 @@ public:
     QWidget *widget;
 };
 
-// Where a point of the current spec lies in the area.
+// Where a point of the current curve lies in the area.
 CPoint pointAt(CToneCastDialog &d, int index)
 {
-    const ToneCastChannelSpec *spec = d.GetCurveControl().GetSpec();
+    const ToneCastChannelSpec *channelCurve = d.GetCurveControl().GetSpec();
     const float w = d.GetCurveControl().AreaWidth(), h = d.GetCurveControl().AreaHeight();
-    return {int(spec->x[index] * w), int(h - spec->y[index] * h)};
+    return {int(channelCurve->x[index] * w), int(h - channelCurve->y[index] * h)};
 }
 
 // The record as the effect stores it: the channel, then five channel
@@ -109,8 +109,8 @@ TEST_F(ToneCastDialogs, TheCurveRecordIsStoredInItsLayout)
     TONE_CAST_OP op;
     TONE_CAST_CURVES curves;
     curves.currentChannel = 2;
-    for (ToneCastChannelSpec &spec : curves.channel)
-        spec = curveOf(0, {{0.0f, 0.0f}, {1.0f, 1.0f}});
+    for (ToneCastChannelSpec &channelCurve : curves.channel)
+        channelCurve = curveOf(0, {{0.0f, 0.0f}, {1.0f, 1.0f}});
     curves.channel[2] = curveOf(1, {{0.0f, 0.0f}, {0.5f, 0.25f}, {1.0f, 1.0f}});
     op.setChannelSpecs(curves);
     const unsigned char *body = op.viewOwnEffect()->viewBody();
@@ -342,13 +342,13 @@ TEST_F(ToneCastDialogs, DefaultGivesTheIdentityLineInEveryChannel)
         EXPECT_EQ(stored.currentChannel, 0);
         for (int channel = 0; channel < 5; ++channel) {
             SCOPED_TRACE(channel);
-            const ToneCastChannelSpec &spec = stored.channel[channel];
-            EXPECT_EQ(spec.curveType, 0);
-            ASSERT_EQ(spec.numPts, 2u);
-            EXPECT_EQ(spec.x[0], 0.0f);
-            EXPECT_EQ(spec.y[0], 0.0f);
-            EXPECT_EQ(spec.x[1], 1.0f);
-            EXPECT_EQ(spec.y[1], 1.0f);
+            const ToneCastChannelSpec &channelCurve = stored.channel[channel];
+            EXPECT_EQ(channelCurve.curveType, 0);
+            ASSERT_EQ(channelCurve.numPts, 2u);
+            EXPECT_EQ(channelCurve.x[0], 0.0f);
+            EXPECT_EQ(channelCurve.y[0], 0.0f);
+            EXPECT_EQ(channelCurve.x[1], 1.0f);
+            EXPECT_EQ(channelCurve.y[1], 1.0f);
         }
         click(&d, IDOK);
     });
@@ -396,7 +396,7 @@ TEST_F(ToneCastDialogs, CurvesDrawAsTheirGoldenImage)
 {
     struct CASE {
         int channel;
-        ToneCastChannelSpec spec;
+        ToneCastChannelSpec channelCurve;
     } cases[] = {
         {0, curveOf(0, {{0.0f, 0.0f}, {1.0f, 1.0f}})},
         {1, curveOf(1, {{0.0f, 0.1f}, {0.3f, 0.6f}, {0.7f, 0.4f}, {1.0f, 0.9f}})},
@@ -406,7 +406,7 @@ TEST_F(ToneCastDialogs, CurvesDrawAsTheirGoldenImage)
     std::vector<QImage> tiles;
     for (const CASE &c : cases) {
         TONE_CAST_OP op;
-        storeEverywhere(op, c.spec, c.channel);
+        storeEverywhere(op, c.channelCurve, c.channel);
         CToneCastDialog dialog(&op, view, TRUE, nullptr);
         whenShown<CToneCastDialog>([&](CToneCastDialog &d) {
             tiles.push_back(grabOf(&d.GetCurveControl()));
