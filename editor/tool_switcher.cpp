@@ -328,7 +328,8 @@ int32_t TOOL_SWITCHER::brushPaletteState(int32_t kind, Boolean uses_interpreter,
     };
     ROW row = {uses_interpreter ? 0 : 1, uses_interpreter, uses_interpreter, uses_interpreter};
     switch (kind) {
-    case 2: case 3: case 6: case 7: case 9: case 12: case 53: row = {0, TRUE, FALSE, TRUE}; break;
+    // The effect brushes take no opacity, so the palette shows it off.
+    case 2: case 3: case 6: case 7: case 9: case 12: case 53: row = {2, TRUE, FALSE, TRUE}; break;
     case 13: case 55: case 88: row = {3, FALSE, TRUE, FALSE}; break;
     case 54: row = {4, FALSE, TRUE, TRUE}; break;
     case KIND_AREA: row = {2, TRUE, FALSE, TRUE}; break;

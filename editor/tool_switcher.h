@@ -43,7 +43,8 @@ public:
     virtual void selectOptionPane(const unsigned char *counted_name, BRED_OP *op) {}
     virtual void setBrushPaletteState(int32_t state) {}
     virtual Boolean hasBrushPalette() { return FALSE; }
-    // The current brush (category, row, column), opacity and level.
+    // The current brush as the operations hold it (column, category, row),
+    // its opacity and level.
     virtual void viewCurrentBrushIndex(int16_t index[3]) { index[0] = index[1] = index[2] = 0; }
     virtual float viewCurrentOpacity() { return 1.0f; }
     virtual int32_t viewCurrentLevel() { return 0; }

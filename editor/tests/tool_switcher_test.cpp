@@ -281,7 +281,7 @@ TEST_F(ToolSwitcherTest, BrushPaletteStateByKind)
         int32_t state;
         Boolean brush, opacity, level;
     } const cases[] = {
-        {2, TRUE, 0, TRUE, FALSE, TRUE},   {53, FALSE, 0, TRUE, FALSE, TRUE}, {13, TRUE, 3, FALSE, TRUE, FALSE},
+        {2, TRUE, 2, TRUE, FALSE, TRUE},   {53, FALSE, 2, TRUE, FALSE, TRUE}, {13, TRUE, 3, FALSE, TRUE, FALSE},
         {88, TRUE, 3, FALSE, TRUE, FALSE}, {54, TRUE, 4, FALSE, TRUE, TRUE},  {57, FALSE, 2, TRUE, FALSE, TRUE},
         {39, TRUE, 0, TRUE, TRUE, TRUE},   {73, FALSE, 1, FALSE, FALSE, FALSE},
     };

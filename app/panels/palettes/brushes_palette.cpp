@@ -198,10 +198,11 @@ int CBrushesPalette::ModeOfCurrentTool()
     if (reportPending())
         return -1;
     switch (kind) {
-    case 2: case 3: case 6: case 7: case 9: case 12: case 53: return MODE_NO_OPACITY;
+    // The effect brushes and the brush trace take no opacity; the tool
+    // switcher chooses the same modes on a tool change.
+    case 2: case 3: case 6: case 7: case 9: case 12: case 53: case 57: return MODE_NO_OPACITY;
     case 13: case 55: case 88: return MODE_OPACITY_ONLY;
     case 54: return MODE_NO_BRUSH;
-    case 57: return MODE_ALL;
     default: return op->usesInterpreter() ? MODE_ALL : MODE_NONE;
     }
 }

@@ -78,6 +78,7 @@ TEST_F(BrushLinks, AToolChangeEnablesAndRefillsTheBrushesPalette)
         {136, false, true, false},   // Bucket Fill: opacity only
         {157, false, true, true},    // Neon brush: no brush picker
         {135, true, false, true},    // Brush Trace (area): no opacity
+        {172, true, false, true},    // Sharpen/Blur, an effect brush: no opacity
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.tool);
