@@ -124,6 +124,27 @@ TEST_F(BrushLinks, AToolChangeEnablesAndRefillsTheBrushesPalette)
     EXPECT_FALSE(errorPending());
 }
 
+// Opened while a tool is current, the palette enables what that tool
+// takes, as a later tool change would: the brush trace and the effect
+// brushes take no opacity.
+TEST_F(BrushLinks, OpeningThePaletteFollowsTheCurrentTool)
+{
+    const struct {
+        int32_t tool;
+        bool brush, opacity;
+    } cases[] = {{160, true, true}, {135, true, false}, {172, true, false}, {136, false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tool);
+        CBrushesPalette::Destroy();
+        switcher().setTool(c.tool);
+        ASSERT_FALSE(errorPending());
+        CBrushesPalette *palette = showPalette();
+        ASSERT_NE(palette, nullptr);
+        EXPECT_EQ(enabled(palette, CBrushesPalette::IDC_BRUSH_PICKER), c.brush);
+        EXPECT_EQ(enabled(palette, CBrushesPalette::IDC_OPACITY), c.opacity);
+    }
+}
+
 // The library's brush opacity, spacing and channels are the palette's;
 // the painting colours are the Colors panel's both ways.
 TEST_F(BrushLinks, TheLibraryReadsTheBrushAndTheColoursFromThePanels)
