@@ -10,6 +10,13 @@
 //   menu:File/Exit     the menu item by its popup and item text
 //   log:children       writes "children <n>" (the main frame's MDI
 //                      children) as a line to the file LW_SCRIPT_LOG
+//   drag:10,20,200,80  the left button pressed at (10, 20) of the focused
+//                      top-level window (on the window under that point),
+//                      moved to (200, 80) in ten steps and released;
+//                      "drag:10,20,200,80,40" in forty steps
+//   click:10,20        a left click at (10, 20) of the focused top-level
+//                      window
+//   grab:/tmp/v.png    the focused top-level window's picture as a PNG
 //
 // Answers: while the hook runs (LW_SCRIPTED_ANSWERS or LW_SCRIPTED_INPUT
 // is set, even empty, or a test called AfxScriptEnable), message boxes,

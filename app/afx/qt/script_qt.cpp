@@ -5,10 +5,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPixmap>
 #include <QMenuBar>
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
@@ -80,6 +84,73 @@ void typeText(const QString &text)
 {
     for (QChar c : text)
         sendKey(int(c.toUpper().unicode()), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
+}
+
+// Integers of a step's argument ("10,20,200,80"); empty when one is not.
+std::vector<int> numbersOf(const QString &argument)
+{
+    std::vector<int> numbers;
+    for (const QString &part : argument.split(',')) {
+        bool ok = false;
+        const int n = part.trimmed().toInt(&ok);
+        if (!ok)
+            return {};
+        numbers.push_back(n);
+    }
+    return numbers;
+}
+
+// The left button's press, moves and release as the window system gives
+// them: to the window under the pointer, a move while the button is held
+// carries it in its buttons, and the window that took the press has the
+// moves and the release until then.
+void sendMouse(QWidget *target, QEvent::Type type, QPoint at, Qt::MouseButtons held)
+{
+    const QPointF local(at), global(target->mapToGlobal(at));
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, local, local, global, button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+// The deepest window under a point of the top-level window.
+QWidget *widgetAt(QWidget *top, QPoint at)
+{
+    QWidget *child = top->childAt(at);
+    return child != nullptr ? child : top;
+}
+
+void dragMouse(const QString &argument, bool click)
+{
+    const std::vector<int> n = numbersOf(argument);
+    QWidget *focus = keyTarget();
+    const bool counted = click ? n.size() == 2u : (n.size() == 4u || n.size() == 5u);
+    if (focus == nullptr || !counted)
+        return;
+    QPointer<QWidget> top(focus->window());
+    const QPoint from(n[0], n[1]);
+    QPointer<QWidget> target(widgetAt(top, from));
+    auto local = [&](QPoint at) { return target->mapFrom(top, at); };
+    sendMouse(target, QEvent::MouseMove, local(from), Qt::NoButton);
+    if (target && top)
+        sendMouse(target, QEvent::MouseButtonPress, local(from), Qt::LeftButton);
+    QPoint to = from;
+    if (!click) {
+        to = QPoint(n[2], n[3]);
+        const int steps = n.size() == 5 ? std::max(1, n[4]) : 10;
+        for (int i = 1; i <= steps && target && top; ++i) {
+            const QPoint at(from.x() + (to.x() - from.x()) * i / steps, from.y() + (to.y() - from.y()) * i / steps);
+            sendMouse(target, QEvent::MouseMove, local(at), Qt::LeftButton);
+            QCoreApplication::processEvents();
+        }
+    }
+    if (target && top)
+        sendMouse(target, QEvent::MouseButtonRelease, local(to), Qt::NoButton);
+}
+
+void grabWindow(const QString &file)
+{
+    if (QWidget *focus = keyTarget(); focus != nullptr && !file.isEmpty())
+        focus->window()->grab().save(file, "PNG");
 }
 
 struct SCRIPT_STATE {
@@ -178,6 +249,10 @@ void runSteps(std::shared_ptr<QStringList> steps, std::shared_ptr<QElapsedTimer>
         triggerMenu(argument);
     else if (kind == "log")
         logLine(argument);
+    else if (kind == "drag" || kind == "click")
+        dragMouse(argument, kind == "click");
+    else if (kind == "grab")
+        grabWindow(argument);
     runningSteps.pop_back();
 }
 

@@ -2,6 +2,7 @@
 #include "app/afx/afx_dc.h"
 #include "app/afx/afx_mouse.h"
 #include "app/afx/afx_pump.h"
+#include "app/afx/afx_script.h"
 #include "app/afx/afx_screen.h"
 #include "app/afx/afx_scroll_view.h"
 #include "app/afx/afx_wnd.h"
@@ -12,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -19,6 +23,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -221,6 +226,65 @@ TEST_F(AfxFixture, AViewHearsHoveringReleasesKeyUpsTypedCharactersAndFocusLoss)
     area->clearFocus();
     QApplication::processEvents();
     EXPECT_EQ(g_calls, std::vector<std::string>{"killfocus"});
+}
+
+class DragProbeView : public CView {
+    DECLARE_DYNCREATE(DragProbeView)
+public:
+    void OnDraw(CDC *) override {}
+    void note(const char *what, UINT flags, CPoint p)
+    {
+        g_calls.push_back(std::string(what) + " " + std::to_string(p.x) + "," + std::to_string(p.y) +
+                          ((flags & MK_LBUTTON) != 0 ? " held" : ""));
+    }
+    void OnMouseMove(UINT flags, CPoint p) { note("move", flags, p); }
+    void OnLButtonDown(UINT flags, CPoint p) { note("down", flags, p); }
+    void OnLButtonUp(UINT flags, CPoint p) { note("up", flags, p); }
+    DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(DragProbeView, CView)
+BEGIN_MESSAGE_MAP(DragProbeView, CView)
+    ON_WM_MOUSEMOVE()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+END_MESSAGE_MAP()
+
+// The scripted input's pointer steps reach the view under the point of the
+// top-level window as a person's would: hover, press, moves with the
+// button held, release; a click is a press and a release in place; a grab
+// writes the whole window as a picture.
+TEST_F(AfxFixture, ScriptedDragsAndClicksReachTheViewUnderThePoint)
+{
+    auto *input = new CDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(ProbeDoc), RUNTIME_CLASS(ProbeChild),
+                                   RUNTIME_CLASS(DragProbeView));
+    app.AddDocTemplate(input);
+    CDocument *doc = input->OpenDocumentFile(nullptr);
+    ASSERT_NE(doc, nullptr);
+    auto *probe = dynamic_cast<DragProbeView *>(doc->Views().front());
+    ASSERT_NE(probe, nullptr);
+    // Large enough to be hit, in front of the fixture's own window.
+    probe->GetParentFrame()->MoveWindow(CRect{0, 0, 300, 200});
+    probe->Peer()->widget->setFocus();
+    QApplication::processEvents();
+    QWidget *client = probe->Peer()->client();
+    const QPoint origin = client->mapTo(client->window(), QPoint(0, 0));
+    auto at = [&](int x, int y) { return std::to_string(origin.x() + x) + "," + std::to_string(origin.y() + y); };
+    const QString folder = QString::fromLocal8Bit(std::getenv("XDG_CACHE_HOME"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const std::string grab = (folder + "/scripted-grab.png").toStdString();
+    const std::string script = "drag:" + at(5, 6) + "," + at(45, 26) + ",4;click:" + at(9, 9) + ";grab:" + grab;
+    ASSERT_EQ(::setenv("LW_SCRIPTED_INPUT", script.c_str(), 1), 0);
+    g_calls.clear();
+    AfxStartScriptedInput();
+    ::unsetenv("LW_SCRIPTED_INPUT");
+    for (int i = 0; i < 50 && !QFileInfo::exists(QString::fromStdString(grab)); ++i)
+        QTest::qWait(10);
+    const std::vector<std::string> expected = {"move 5,6",       "down 5,6 held",  "move 15,11 held", "move 25,16 held",
+                                               "move 35,21 held", "move 45,26 held", "up 45,26",        "move 9,9",
+                                               "down 9,9 held",   "up 9,9"};
+    EXPECT_EQ(g_calls, expected);
+    const QImage written(QString::fromStdString(grab));
+    EXPECT_EQ(written.size(), client->window()->size() * client->window()->devicePixelRatio());
 }
 
 TEST_F(AfxFixture, ACommandReachesOnlyTheFirstHandlerOnTheRoute)
