@@ -75,6 +75,10 @@ public:
     // stands and is not on its way out (a modal message during a long step
     // may have let the user close it).
     static BOOL IsLiveObject(const CWnd *window);
+    // Lays out the window and its children at their present sizes even
+    // while it is hidden, as a window system that sizes children on
+    // creation would have them (a frame measured before it shows).
+    void LayOutNow();
     BOOL IsWindow() const { return m_peer != nullptr; }
     WND_PEER *Peer() const { return m_peer; }
     // Files dragged in from another program and dropped on the window

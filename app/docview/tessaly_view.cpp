@@ -595,7 +595,9 @@ void CTessalyView::SizeFrameToContent(int32_t cx, int32_t cy)
     // not assumed, so the client area comes out at exactly cx by cy.
     // The bars around it may lay out differently at the new size: measure
     // again and make up the difference (a few rounds at most).
+    // A frame not shown yet is laid out first, as it would be on showing.
     for (int round = 0; round < 3; ++round) {
+        frame->LayOutNow();
         CRect frameRect, client;
         frame->GetWindowRect(&frameRect);
         GetClientRect(&client);
@@ -611,19 +613,16 @@ void CTessalyView::OnInitialUpdate()
 {
     CTessalyDoc *doc = GetTessalyDoc();
     CFrameWnd *frame = GetParentFrame();
-    if (doc != nullptr && frame != nullptr && doc->viewPicture() != nullptr) {
-        doc->ComputeInitialSize();
-        const CSize size = doc->GetInitialSize();
-        CRect frameRect, client;
-        frame->GetWindowRect(&frameRect);
-        GetClientRect(&client);
-        if (size.cx > 0 && size.cy > 0)
-            frame->SetWindowSize(frameRect.Width() - client.Width() + size.cx,
-                                 frameRect.Height() - client.Height() + size.cy);
-    }
+    // The rulers start hidden: the picture's first size is the view's
+    // whole client area.
     if (auto *child = dynamic_cast<CChildFrame *>(frame); child != nullptr) {
         child->Rulers().SetView(this);
         child->Rulers().Show(FALSE);
+    }
+    if (doc != nullptr && frame != nullptr && doc->viewPicture() != nullptr) {
+        doc->ComputeInitialSize();
+        const CSize size = doc->GetInitialSize();
+        SizeFrameToContent(size.cx, size.cy);
     }
     CRect client;
     GetClientRect(&client);

@@ -9,6 +9,8 @@
 #include "app/res/menu_tables.h"
 #include "resources/string_table.h"
 
+#include <QLayout>
+#include <QResizeEvent>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
@@ -361,6 +363,35 @@ BOOL CWnd::IsLiveObject(const CWnd *window)
 }
 
 // The window goes without a word to this object (no PostNcDestroy).
+namespace {
+
+void layOutTree(QWidget *widget)
+{
+    widget->ensurePolished();
+    if (QLayout *layout = widget->layout(); layout != nullptr) {
+        layout->invalidate();
+        layout->activate();
+    }
+    // A hidden widget hears of its size only when shown; a scroll area
+    // places its viewport then.
+    if (widget->testAttribute(Qt::WA_PendingResizeEvent)) {
+        widget->setAttribute(Qt::WA_PendingResizeEvent, false);
+        QResizeEvent resized(widget->size(), QSize());
+        QCoreApplication::sendEvent(widget, &resized);
+    }
+    for (QObject *child : widget->children())
+        if (auto *w = qobject_cast<QWidget *>(child); w != nullptr && !w->isWindow())
+            layOutTree(w);
+}
+
+} // namespace
+
+void CWnd::LayOutNow()
+{
+    if (m_peer != nullptr && m_peer->widget != nullptr)
+        layOutTree(m_peer->widget);
+}
+
 void CWnd::DropPeer()
 {
     if (m_peer == nullptr)
@@ -1140,3 +1171,4 @@ BOOL CMDIChildWnd::OnCmdMsg(UINT nID, int nCode, void *pExtra, AFX_CMDHANDLERINF
         return TRUE;
     return CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
+

@@ -269,6 +269,23 @@ TEST_F(Views, TheRulersFollowThePageTheZoomTheScrollAndTheResolution)
     QApplication::processEvents();
 }
 
+// An opened picture's window shows it whole at its first size, measured
+// before the window shows: no scroll bar and no margin around it.
+TEST_F(Views, AnOpenedPicturesWindowFitsItExactly)
+{
+    for (const CSize size : {CSize{400, 300}, CSize{150, 220}}) {
+        const std::string path = writeImage("fit" + std::to_string(size.cx) + ".bmp", size.cx, size.cy, "BMP");
+        CTessalyView *view = openView(path.c_str());
+        ASSERT_NE(view, nullptr);
+        QApplication::processEvents();
+        CRect client;
+        view->GetClientRect(&client);
+        EXPECT_EQ(client.Size(), size) << size.cx << "x" << size.cy;
+        view->GetParentFrame()->DestroyWindow();
+        QApplication::processEvents();
+    }
+}
+
 TEST_F(Views, SizeFrameToContentGivesTheClientAreaAskedForWhereTheFrameIs)
 {
     CTessalyView *view = openView();
