@@ -10,12 +10,14 @@
 #include "app/controls/message_dialog.h"
 #include "app/effect_dialogs/effect_dialog_factory.h"
 #include "app/lens_dialogs/fetch_image_dialog.h"
+#include "app/lens_dialogs/pattern_fill_dialog.h"
 #include "app/lens_editor/lens_editor_lists.h"
 #include "app/panels/dialogs/rasterize_dialog.h"
 #include "effects/plug_in_effect_op.h"
 #include "foundation/error_slots.h"
 #include "foundation/listed_members.h"
 #include "geometry/geom_interp.h"
+#include "paint/pattern_op.h"
 #include "picture/objects/graphic.h"
 #include "picture/objects/lens.h"
 #include "picture/objects/op_layer.h"
@@ -311,6 +313,11 @@ void CLensEditor::EditEffectOperation(int32_t kind, BRED_OP *op)
                                         TRUE, parent);
             dialog.DoModal();
         }
+        return;
+    }
+    if (auto *pattern = dynamic_cast<PATTERN_OP *>(op); pattern != nullptr) {
+        CPatternFillDialog dialog(pattern, parent, TRUE);
+        dialog.DoModal();
         return;
     }
     std::unique_ptr<CEffectDialogBase> dialog = makeEffectDialog(op, parent, TRUE, m_pStrokeOpUnderEdit);

@@ -4,6 +4,7 @@
 // (which the dialog is told of), the kinds that open nothing, a graphic
 // opened through its first operation, and a plug-in whose module is gone.
 #include "app/lens_editor/lens_editor_editing.h"
+#include "paint/pattern_op.h"
 #include "app/lens_editor/tests/lens_editor_fixture.h"
 
 #include "app/effect_dialogs/choice_dialogs.h"
@@ -166,6 +167,9 @@ TEST_F(OperationEditing, AreaAndStrokeEffectsOpenTheirDialog)
 
     NEGATIVE_OP negative;
     EXPECT_EQ(openedEffectDialog([&] { editor.EditOperation(&negative, nullptr); }), "Negative");
+
+    PATTERN_OP pattern(PATTERN_OP::newArgs());
+    EXPECT_EQ(openedEffectDialog([&] { editor.EditOperation(&pattern, nullptr); }), "Pattern Fill");
 
     BLUR_OP blur;
     KIND_OP stroke(56);
