@@ -170,6 +170,8 @@ public:
     void ScrollToBox(int32_t top, int32_t left, int32_t right, int32_t bottom);
     // The largest power-of-two magnification (up to 16x) at which the
     // picture fits the main window; the frame is sized for it.
+    // The library's editor of the picture shown; null without one.
+    BRED *Editor() const { return m_pBred; }
     void FitZoomToWindow();
     // The magnification of a zoom box entry (0..8), 1 for any other.
     static int32_t ZoomBoxMagnification(int index);

@@ -23,6 +23,7 @@
 #include "app/shell/shell_brush_links.h"
 #include "app/shell/shell_docview_host.h"
 #include "app/shell/shell_effect_dialog_host.h"
+#include "app/shell/shell_tool_actions.h"
 #include "app/shell/shell_panel_link.h"
 #include "app/shell/shell_size_link.h"
 #include "app/shell/size_commands.h"
@@ -410,10 +411,17 @@ void CTessalyApp::CreateColorPanels(CWnd *frame)
     installBrushColorHost(m_brushColorHost.get());
     m_effectDialogHost = std::make_unique<SHELL_EFFECT_DIALOG_HOST>(this);
     installEffectDialogHost(m_effectDialogHost.get());
+    // Over the library's own, which the session's start installed.
+    m_toolActions = std::make_unique<SHELL_TOOL_ACTIONS>(this);
+    m_previousToolActions = TOOL_ACTION_HOST::current();
+    TOOL_ACTION_HOST::install(m_toolActions.get());
 }
 
 void CTessalyApp::DestroyColorPanels()
 {
+    if (m_toolActions != nullptr && TOOL_ACTION_HOST::current() == m_toolActions.get())
+        TOOL_ACTION_HOST::install(m_previousToolActions);
+    m_toolActions.reset();
     if (m_effectDialogHost != nullptr && &effectDialogHost() == m_effectDialogHost.get())
         installEffectDialogHost(nullptr);
     m_effectDialogHost.reset();

@@ -41,6 +41,8 @@ class SHELL_LENS_EDITOR_LINK;
 class SHELL_TOOL_PALETTE_HOST;
 class SHELL_BRUSH_COLOR_HOST;
 class SHELL_EFFECT_DIALOG_HOST;
+class SHELL_TOOL_ACTIONS;
+class TOOL_ACTION_HOST;
 class CTessalyDoc;
 class CTessalyView;
 class MESSAGE_HOST;
@@ -247,6 +249,8 @@ private:
     std::unique_ptr<SHELL_TOOL_PALETTE_HOST> m_toolPaletteHost;
     std::unique_ptr<SHELL_BRUSH_COLOR_HOST> m_brushColorHost;
     std::unique_ptr<SHELL_EFFECT_DIALOG_HOST> m_effectDialogHost;
+    std::unique_ptr<SHELL_TOOL_ACTIONS> m_toolActions;
+    TOOL_ACTION_HOST *m_previousToolActions = nullptr;
     // Makes the Colors panel (hidden) and the Densitometer's host over the
     // frame, and the commands that show them; undone before the frame goes.
     void CreateColorPanels(CWnd *frame);
