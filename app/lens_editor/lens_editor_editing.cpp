@@ -10,10 +10,12 @@
 #include "app/controls/message_dialog.h"
 #include "app/effect_dialogs/effect_dialog_factory.h"
 #include "app/lens_dialogs/fetch_image_dialog.h"
+#include "app/lens_dialogs/highlighted_texture_dialog.h"
 #include "app/lens_dialogs/pattern_fill_dialog.h"
 #include "app/lens_editor/lens_editor_lists.h"
 #include "app/panels/dialogs/rasterize_dialog.h"
 #include "effects/plug_in_effect_op.h"
+#include "effects/texture_paper_op.h"
 #include "foundation/error_slots.h"
 #include "foundation/listed_members.h"
 #include "geometry/geom_interp.h"
@@ -317,6 +319,11 @@ void CLensEditor::EditEffectOperation(int32_t kind, BRED_OP *op)
     }
     if (auto *pattern = dynamic_cast<PATTERN_OP *>(op); pattern != nullptr) {
         CPatternFillDialog dialog(pattern, parent, TRUE);
+        dialog.DoModal();
+        return;
+    }
+    if (auto *paper = dynamic_cast<TEXTURE_PAPER_OP *>(op); paper != nullptr) {
+        CHighlightedTextureDialog dialog(paper, parent, TRUE);
         dialog.DoModal();
         return;
     }

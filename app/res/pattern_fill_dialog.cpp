@@ -1,8 +1,10 @@
-// The Pattern Fill dialog's template (app/lens_dialogs): the replace-what
-// group with its Color, Source and Original rows and three previews, the
-// colour behaviour, the tile method, the pattern library with its strip
-// and an example of the pattern as it tiles, the opacity group and the
-// buttons.
+// The templates of the two fills of app/lens_dialogs that paint through a
+// picture.  Pattern Fill: the replace-what group with its Color, Source and
+// Original rows and three previews, the colour behaviour, the tile method,
+// the pattern library with its strip and an example of the pattern as it
+// tiles, the opacity group and the buttons.  Highlighted Texture: the
+// texture, the two colours, the light's angle on a dial, intensity, depth,
+// highlight and the background and total opacity on a range slider.
 #include "app/res/dialog_templates.h"
 
 namespace {
@@ -60,7 +62,45 @@ const DLG_ITEM_TEMPLATE patternFillItems[] = {
     {WC_BUTTON, 1000, "&Apply", BS_PUSHBUTTON | WS_TABSTOP, 190, 209, 34, 14},
 };
 
+constexpr uint32_t kTextureSpin = UDS_ARROWKEYS | UDS_ALIGNRIGHT | UDS_SETBUDDYINT | WS_TABSTOP;
+
+const DLG_ITEM_TEMPLATE highlightedTextureItems[] = {
+    {WC_STATIC, 1198, "", SS_SUNKEN, 6, 6, 50, 44},
+    {WC_BUTTON, 1280, "&Texture....", BS_PUSHBUTTON | WS_TABSTOP, 62, 6, 78, 14},
+    {WC_STATIC, IDC_STATIC, "Foreground Color:", SS_LEFT, 62, 25, 56, 8},
+    {WC_STATIC, 1199, "", SS_NOTIFY | SS_SUNKEN, 120, 23, 20, 12},
+    {WC_BUTTON, 1279, "Background &Color:", BS_AUTOCHECKBOX | WS_TABSTOP, 62, 39, 58, 10},
+    {WC_STATIC, 1274, "", SS_NOTIFY | SS_SUNKEN, 120, 38, 20, 12},
+    {WC_STATIC, IDC_STATIC, "An&gle:", SS_LEFT, 6, 60, 32, 8},
+    {WC_EDIT, 1200, "", kPatternEdit, 40, 58, 30, 12},
+    {UPDOWN_CLASS, 1201, "", kTextureSpin, 70, 58, 10, 12},
+    {WC_STATIC, 1191, "", SS_NOTIFY, 98, 54, 40, 40},
+    {WC_STATIC, IDC_STATIC, "&Intensity:", SS_LEFT, 6, 76, 34, 8},
+    {WC_EDIT, 1204, "", kPatternEdit, 40, 74, 30, 12},
+    {UPDOWN_CLASS, 1205, "", kTextureSpin, 70, 74, 10, 12},
+    {WC_STATIC, IDC_STATIC, "%", SS_LEFT, 84, 76, 8, 8},
+    {WC_STATIC, IDC_STATIC, "&Depth:", SS_LEFT, 6, 92, 34, 8},
+    {WC_EDIT, 1202, "", kPatternEdit, 40, 90, 30, 12},
+    {UPDOWN_CLASS, 1203, "", kTextureSpin, 70, 90, 10, 12},
+    {WC_STATIC, IDC_STATIC, "Pixels", SS_LEFT, 84, 92, 24, 8},
+    {WC_STATIC, IDC_STATIC, "&Highlight Intensity:", SS_LEFT, 6, 110, 70, 8},
+    {WC_EDIT, 2270, "", kPatternEdit, 80, 108, 24, 12},
+    {WC_STATIC, IDC_STATIC, "%", SS_LEFT, 106, 110, 8, 8},
+    {WC_STATIC, 2271, "", SS_BLACKFRAME, 6, 124, 134, 10},
+    {WC_BUTTON, IDC_STATIC, "Opacity (%)", BS_GROUPBOX, 4, 140, 139, 62},
+    {WC_STATIC, IDC_STATIC, "&Background:", SS_LEFT, 10, 154, 44, 8},
+    {WC_EDIT, 2272, "", kPatternEdit, 56, 152, 24, 12},
+    {WC_STATIC, IDC_STATIC, "T&otal:", SS_LEFT, 10, 170, 44, 8},
+    {WC_EDIT, 1071, "", kPatternEdit, 56, 168, 24, 12},
+    {WC_STATIC, 2273, "", SS_BLACKFRAME, 10, 186, 126, 10},
+    {WC_BUTTON, 1000, "&Apply", BS_PUSHBUTTON | WS_TABSTOP, 4, 222, 44, 14},
+    {WC_BUTTON, 1, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 52, 222, 44, 14},
+    {WC_BUTTON, 2, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 100, 222, 44, 14},
+};
+
 const DLG_TEMPLATE patternFillTemplates[] = {
+    {6231, "Highlighted Texture", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 147, 244,
+     "Tahoma", 8, highlightedTextureItems, sizeof highlightedTextureItems / sizeof highlightedTextureItems[0]},
     {6232, "Pattern Fill", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 262, 228, "Tahoma",
      8, patternFillItems, sizeof patternFillItems / sizeof patternFillItems[0]},
 };

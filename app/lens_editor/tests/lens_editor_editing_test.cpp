@@ -4,6 +4,7 @@
 // (which the dialog is told of), the kinds that open nothing, a graphic
 // opened through its first operation, and a plug-in whose module is gone.
 #include "app/lens_editor/lens_editor_editing.h"
+#include "effects/texture_paper_op.h"
 #include "paint/pattern_op.h"
 #include "app/lens_editor/tests/lens_editor_fixture.h"
 
@@ -170,6 +171,8 @@ TEST_F(OperationEditing, AreaAndStrokeEffectsOpenTheirDialog)
 
     PATTERN_OP pattern(PATTERN_OP::newArgs());
     EXPECT_EQ(openedEffectDialog([&] { editor.EditOperation(&pattern, nullptr); }), "Pattern Fill");
+    TEXTURE_PAPER_OP paper;
+    EXPECT_EQ(openedEffectDialog([&] { editor.EditOperation(&paper, nullptr); }), "Highlighted Texture");
 
     BLUR_OP blur;
     KIND_OP stroke(56);

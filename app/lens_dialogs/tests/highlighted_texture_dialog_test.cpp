@@ -1,0 +1,227 @@
+// The Highlighted Texture dialog on its real controls over a texture-paper
+// operation: the percentages it opens with, the angle shown signed and
+// stored 0..359, the values clamped while typing and refused at OK, the
+// background colour switch, and the session's texture during and after
+// the dialog.
+#include "app/lens_dialogs/highlighted_texture_dialog.h"
+#include "app/lens_dialogs/tests/lens_dialogs_fixture.h"
+
+#include "app/effect_dialogs/effect_dialog_host.h"
+#include "app/panels/textures/texture_libraries.h"
+#include "effects/texture_paper_op.h"
+#include "paint/session_gi_op_host.h"
+#include "picture/libraries/library_directories.h"
+#include "picture/libraries/library_files.h"
+#include "picture/libraries/texture.h"
+#include "picture/picture/picture.h"
+
+namespace lens_dialogs_test {
+namespace {
+
+// The picture the dialog works on; each performance notes the session's
+// texture at that moment.
+class TEXTURE_HOST : public EFFECT_DIALOG_HOST {
+public:
+    PICTURE *currentPicture() override { return picture; }
+    void performOp(BRED_OP *) override { texturesAtPerform.push_back(texture_choice::viewCurrentTexture()); }
+    void undo(PICTURE *) override {}
+    void softCommit(PICTURE *) override {}
+    Boolean isSuspended(PICTURE *) override { return FALSE; }
+    void beginProgress(const char *) override {}
+    void closeProgress() override {}
+
+    PICTURE *picture = nullptr;
+    std::vector<TEXTURE *> texturesAtPerform;
+};
+
+int32_t embossAngleOf(TEXTURE_PAPER_OP &op)
+{
+    int32_t angle = 0, depth = 0, intensity = 0, mode = 0;
+    op.viewEmboss(&angle, &depth, &intensity, &mode);
+    return angle;
+}
+
+class HighlightedTexture : public LensDialogFixture {
+protected:
+    void SetUp() override
+    {
+        LensDialogFixture::SetUp();
+        // The painting operations' host keeps the session's current texture.
+        opHost = std::make_unique<SESSION_GI_OP_HOST>(session.get());
+        opHost->install();
+        host.picture = makePicture("Paper", 40, 30, 90, 160, 220);
+        session->setCurrentPicture(host.picture);
+        installEffectDialogHost(&host);
+        op = std::make_unique<TEXTURE_PAPER_OP>();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
+    void TearDown() override
+    {
+        op.reset();
+        installEffectDialogHost(nullptr);
+        opHost->uninstall();
+        LensDialogFixture::TearDown();
+    }
+    int run(CHighlightedTextureDialog &dialog, const std::function<void(CHighlightedTextureDialog &)> &steps)
+    {
+        whenShown<CHighlightedTextureDialog>([steps](CHighlightedTextureDialog &d) {
+            takeWindowAnswer();
+            steps(d);
+        });
+        return int(dialog.DoModal());
+    }
+
+    TEXTURE_HOST host;
+    std::unique_ptr<SESSION_GI_OP_HOST> opHost;
+    std::unique_ptr<TEXTURE_PAPER_OP> op;
+};
+
+TEST(HighlightedTexturePercent, AStoredFractionShowsAsItsRoundedWholePercent)
+{
+    const struct {
+        float fraction;
+        int percent;
+    } cases[] = {{0.0f, 0}, {0.5f, 50}, {0.8f, 80}, {0.29f, 29}, {0.335f, 34}, {0.996f, 100},
+                 {1.0f, 100}, {1.5f, 100}, {-0.1f, 100}, {std::nanf(""), 100}};
+    for (const auto &c : cases)
+        EXPECT_EQ(CHighlightedTextureDialog::PercentOf(c.fraction), c.percent) << c.fraction;
+}
+
+// The background opacity never opens above the total.
+TEST_F(HighlightedTexture, OpensWithTheBackgroundHeldToTheTotal)
+{
+    op->setBackgroundOpacity(0.8f);
+    op->setOpacity(0.5f);
+    op->setHighlightIntensity(0.29f);
+    CHighlightedTextureDialog dialog(op.get(), nullptr, TRUE);
+    run(dialog, [](CHighlightedTextureDialog &d) {
+        EXPECT_EQ(textOf(&d, IDC_HTEX_BACKGROUND_OPACITY), "50");
+        EXPECT_EQ(textOf(&d, IDC_HTEX_TOTAL), "50");
+        EXPECT_EQ(textOf(&d, IDC_HTEX_HIGHLIGHT), "29");
+        EXPECT_EQ(d.RangeSlider().GetLow(), 50);
+        EXPECT_EQ(d.RangeSlider().GetHigh(), 50);
+        click(&d, IDCANCEL);
+    });
+}
+
+// An angle past 180 shows as the signed angle and goes back as stored.
+TEST_F(HighlightedTexture, AnAngleOf270ShowsMinus90AndIsStoredBackAs270)
+{
+    op->setEmboss(270, 2, 400, 1);
+    CHighlightedTextureDialog dialog(op.get(), nullptr, TRUE);
+    EXPECT_EQ(run(dialog,
+                  [](CHighlightedTextureDialog &d) {
+                      EXPECT_EQ(textOf(&d, IDC_HTEX_ANGLE), "-90");
+                      EXPECT_EQ(textOf(&d, IDC_HTEX_DEPTH), "2");
+                      EXPECT_EQ(textOf(&d, IDC_HTEX_INTENSITY), "400");
+                      click(&d, IDOK);
+                  }),
+              IDOK);
+    EXPECT_EQ(embossAngleOf(*op), 270);
+    // Typed -45 is stored as 315.
+    CHighlightedTextureDialog again(op.get(), nullptr, TRUE);
+    run(again, [](CHighlightedTextureDialog &d) {
+        retype(&d, IDC_HTEX_ANGLE, "-45");
+        click(&d, IDOK);
+    });
+    EXPECT_EQ(embossAngleOf(*op), 315);
+}
+
+// Typed values are held to their ranges as they are typed (the edit tells
+// it with message 4023): the intensity to 1000, the total to at least the
+// background; the highlight goes into the operation at once.  OK checks
+// the edits again, and a correction keeps the dialog open.
+TEST_F(HighlightedTexture, TypedValuesAreHeldToTheirRangesAndOkCorrectsWhatIsLeft)
+{
+    op->setBackgroundOpacity(0.4f);
+    op->setOpacity(0.9f);
+    CHighlightedTextureDialog dialog(op.get(), nullptr, TRUE);
+    EXPECT_EQ(run(dialog,
+                  [this](CHighlightedTextureDialog &d) {
+                      AfxScriptAnswer("dialog", "ok");
+                      retype(&d, IDC_HTEX_INTENSITY, "1200");
+                      EXPECT_EQ(d.GetIntensity(), 1000);
+                      AfxScriptAnswer("dialog", "ok");
+                      retype(&d, IDC_HTEX_TOTAL, "30");
+                      EXPECT_EQ(d.GetTotalOpacity(), 40);
+                      retype(&d, IDC_HTEX_HIGHLIGHT, "60");
+                      float highlight = 0.0f;
+                      op->viewHighlightIntensity(&highlight);
+                      EXPECT_FLOAT_EQ(highlight, 0.6f);
+                      EXPECT_TRUE(d.IsModified());
+                      // OK checks the edits again: whatever text is still
+                      // out of range is corrected (with the message) and the
+                      // dialog stays open for another look.
+                      int oks = 0;
+                      do {
+                          AfxScriptAnswer("dialog", "ok");
+                          click(&d, IDOK);
+                          ++oks;
+                      } while (d.WasOkRefused() && oks < 4);
+                      EXPECT_FALSE(d.WasOkRefused());
+                  }),
+              IDOK);
+    int32_t angle = 0, depth = 0, intensity = 0, mode = 0;
+    op->viewEmboss(&angle, &depth, &intensity, &mode);
+    EXPECT_EQ(intensity, 1000);
+    float opacity = 0.0f;
+    op->viewOpacity(&opacity);
+    EXPECT_FLOAT_EQ(opacity, 0.4f);
+}
+
+// The background colour switch shows and hides its swatch and goes into
+// the operation.
+TEST_F(HighlightedTexture, TheBackgroundSwitchShowsItsSwatchAndIsStored)
+{
+    op->setBackground(FALSE, nullptr);
+    CHighlightedTextureDialog dialog(op.get(), nullptr, TRUE);
+    run(dialog, [](CHighlightedTextureDialog &d) {
+        EXPECT_FALSE(isChecked(&d, IDC_HTEX_USE_BACKGROUND));
+        EXPECT_FALSE(isShown(&d, IDC_HTEX_BACKGROUND));
+        click(&d, IDC_HTEX_USE_BACKGROUND);
+        EXPECT_TRUE(isShown(&d, IDC_HTEX_BACKGROUND));
+        click(&d, IDOK);
+    });
+    Boolean on = FALSE;
+    COLOR *color = nullptr;
+    op->viewBackground(&on, &color);
+    EXPECT_TRUE(on);
+}
+
+// The session's texture is the dialog's while it performs and the one of
+// the opening once it has ended.
+TEST_F(HighlightedTexture, TheSessionsTextureIsTheDialogsOnlyWhileItPerforms)
+{
+    TEXTURE_LIB_DIRECTORY *folder = texture_choice::viewTextureLibDir();
+    ASSERT_NE(folder, nullptr);
+    TEXTURE_LIBRARY *library = nullptr;
+    folder->createTextureLib("Papers", &library);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    texture_choice::acquireLibrary(library);
+    TEXTURE *texture = texture_choice::addDefaultTexture(library);
+    ASSERT_NE(texture, nullptr);
+    texture_choice::setCurrentTextureLib(library);
+    texture_choice::setCurrentTexture(texture);
+    ASSERT_EQ(texture_choice::viewCurrentTexture(), texture);
+    CHighlightedTextureDialog dialog(op.get(), nullptr, TRUE);
+    run(dialog, [&](CHighlightedTextureDialog &d) {
+        EXPECT_EQ(d.GetTexture(), texture);
+        EXPECT_TRUE(op->viewTextureFlag());
+        // Meanwhile something else became current: Apply puts the
+        // dialog's back for the performance.
+        texture_choice::setCurrentTexture(nullptr);
+        click(&d, IDC_EFFECT_APPLY);
+        click(&d, IDOK);
+    });
+    ASSERT_FALSE(host.texturesAtPerform.empty());
+    for (TEXTURE *at : host.texturesAtPerform)
+        EXPECT_EQ(at, texture);
+    // The opening's texture is back once the dialog has gone.
+    EXPECT_EQ(texture_choice::viewCurrentTexture(), texture);
+    texture_choice::setCurrentTexture(nullptr);
+    texture_choice::setCurrentTextureLib(nullptr);
+    texture_choice::releaseLibrary(library);
+}
+
+} // namespace
+} // namespace lens_dialogs_test
