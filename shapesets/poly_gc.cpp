@@ -1154,7 +1154,10 @@ void POLY_GC::initForLoadInterior(int32_t reduce_fact)
 void POLY_GC::endLoadInterior()
 {
     GEOM_COMP::endLoadInterior();
-    endGlyphPasses();
+    // Every glyph ends the pass, opened or not, and is left idle.
+    for (GEOM_COMP *glyph : membersOf(viewActiveList()))
+        glyph->endLoadInterior();
+    preparedGlyphs.clear();
     interiorOpen = false;
 }
 
