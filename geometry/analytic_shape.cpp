@@ -207,7 +207,7 @@ void ANALYTIC_SHAPE::viewSrcPoint(LONG_POINT &point) { point = srcPoint; }
 // ---------------------------------------------------------------------------
 // Knots from outside
 
-void ANALYTIC_SHAPE::_setVertices(Boolean is_closed, FLOAT_POINT_ARRAY *points)
+void ANALYTIC_SHAPE::_setVertices(Boolean is_closed, FLOAT_POINT_ARRAY *points, bool box_now)
 {
     CALL_GUARD guard;
     body[analytic_body::CLOSED] = is_closed ? 1 : 0;
@@ -243,7 +243,7 @@ void ANALYTIC_SHAPE::_setVertices(Boolean is_closed, FLOAT_POINT_ARRAY *points)
         return;
     }
     delete detached;
-    compBBox();
+    if (box_now) compBBox();
 }
 
 void ANALYTIC_SHAPE::compBBox()

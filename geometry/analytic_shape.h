@@ -55,7 +55,10 @@ public:
 
     // --- Non-virtual operations
     void setVertices(Boolean is_closed, FLOAT_POINT_ARRAY *points) { _setVertices(is_closed, points); }
-    void _setVertices(Boolean is_closed, FLOAT_POINT_ARRAY *points);
+    // The box is left to the caller, which completes the shape (handles,
+    // loops) first and then computes it once.
+    void setVerticesBoxLater(Boolean is_closed, FLOAT_POINT_ARRAY *points) { _setVertices(is_closed, points, false); }
+    void _setVertices(Boolean is_closed, FLOAT_POINT_ARRAY *points, bool box_now = true);
     void viewNumPtsOfLoops(uint32_t &num_loops, PERSD_ARRAY **loop_sizes);
     void setNumPtsOfLoops(uint32_t num_loops, const uint32_t *sizes);
     void _setNumPtsOfLoop(int32_t loop, uint32_t size);

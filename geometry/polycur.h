@@ -174,6 +174,9 @@ public:
 
     // --- Explicit Bezier mode
     void changeToBezierCurve();
+    // Explicit Bezier mode with the given handles, one of each per knot
+    // (nothing when the curve is already in that mode).
+    void changeToBezierCurve(const FLOAT_POINT *in_handles, const FLOAT_POINT *out_handles);
 
     // --- Knot editing of the smooth curve
     void _initForEditing();

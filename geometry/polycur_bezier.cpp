@@ -46,9 +46,18 @@ void POLYCUR::changeToBezierCurve()
         in[size_t(k)] = FLOAT_POINT(knot.x - d.x, knot.y - d.y);
         out[size_t(k)] = FLOAT_POINT(knot.x + d.x, knot.y + d.y);
     }
-    FLOAT_POINT_ARRAY *a = checkedNew<FLOAT_POINT_ARRAY>(W_CHANGE, in.data(), n, FLOAT_POINT_ARRAY::newArgs());
+    changeToBezierCurve(in.data(), out.data());
+}
+
+void POLYCUR::changeToBezierCurve(const FLOAT_POINT *in_handles, const FLOAT_POINT *out_handles)
+{
+    CALL_GUARD guard;
+    if (viewCurveFlag() || viewKnotArray() == nullptr || refCount < POLYCUR_REF_SLOTS) return;
+    const int32_t n = viewKnotCount();
+    if (n == 0) return;
+    FLOAT_POINT_ARRAY *a = checkedNew<FLOAT_POINT_ARRAY>(W_CHANGE, in_handles, n, FLOAT_POINT_ARRAY::newArgs());
     FLOAT_POINT_ARRAY *b = a == nullptr ? nullptr
-                                        : checkedNew<FLOAT_POINT_ARRAY>(W_CHANGE, out.data(), n,
+                                        : checkedNew<FLOAT_POINT_ARRAY>(W_CHANGE, out_handles, n,
                                                                         FLOAT_POINT_ARRAY::newArgs());
     if (b == nullptr) {
         delete a;

@@ -47,9 +47,6 @@ PIX_VEC::PIX_VEC(Otype pix_vec_type_code, Otype pixel_type_code, int32_t count_i
         data = static_cast<unsigned char *>(data_ptr);
     }
     channelCount = pixChannelCount[pixelType];
-    channelValues = new (std::nothrow) int32_t[channelCount > 0 ? channelCount : 1];
-    if (!channelValues)
-        reportOutOfMemory(WHERE_CONSTRUCT);
 }
 
 PIX_VEC::~PIX_VEC()
@@ -57,7 +54,6 @@ PIX_VEC::~PIX_VEC()
     CALL_GUARD guard;
     if (ownsData())
         delete[] data;
-    delete[] channelValues;
 }
 
 void PIX_VEC::invertAlpha()

@@ -109,7 +109,6 @@ protected:
     int32_t spareWord1 = 0;
     int32_t spareWord2 = 0;
     int32_t channelCount = 0;
-    int32_t *channelValues = nullptr;
 };
 
 // One pixel; its alpha operations work on byte 0 of pixel 0.

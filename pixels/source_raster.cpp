@@ -93,9 +93,14 @@ void loadTileIntoRuns(TILE *tile, PIX_VEC_LIST *list, int32_t dx, int32_t dy, co
         unsigned char *vp = pd.vec_ptr + first * pd.vec_step;
         const int32_t n = int32_t(last - first + 1);
         if (pass == LOAD_PASS::ALPHA) {
+            // An opaque source pixel leaves the alpha as it is ((a 255 +
+            // 127) / 255 is a): most pictures are opaque throughout.
             for (int32_t i = 0; i < n; ++i) {
+                const uint32_t t = tp[ptrdiff_t(i) * pd.tile_step];
+                if (t == 255u)
+                    continue;
                 unsigned char *v = vp + ptrdiff_t(i) * pd.vec_step;
-                *v = uint8_t((uint32_t(*v) * tp[ptrdiff_t(i) * pd.tile_step] + 127u) / 255u);
+                *v = uint8_t((uint32_t(*v) * t + 127u) / 255u);
             }
         } else {
             runRoutines(pair, tp, vp, 0, tp, 1, n, 0, pd.vec_step, 0, pd.tile_step, 0);

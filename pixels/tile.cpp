@@ -394,8 +394,11 @@ void TILE::initForPixVec(const PIX_VEC *vec, int32_t origin_x_offset, int32_t or
     if (n <= 0 || !data || !vec->viewData())
         return;
     int64_t c = dst_to_src_scale > 0 ? dst_to_src_scale : 1;
-    int64_t col = (int64_t(vec->viewX()) - origin_x_offset - origin_x) / scale;
-    int64_t row = (int64_t(vec->viewY()) - origin_y_offset - origin_y) / scale;
+    // Full-size tiles (scale 1) are the common case: no division per run.
+    const int64_t dx = int64_t(vec->viewX()) - origin_x_offset - origin_x;
+    const int64_t dy = int64_t(vec->viewY()) - origin_y_offset - origin_y;
+    int64_t col = scale == 1 ? dx : dx / scale;
+    int64_t row = scale == 1 ? dy : dy / scale;
     int64_t skip = 0;
     bool is_column = kind >= PIX_VEC::COLUMN;
     // Along the vector: columns for pixels and rows, rows for columns.

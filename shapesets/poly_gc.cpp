@@ -13,6 +13,7 @@
 #include "geometry/shape_services.h"
 #include "geometry/text_shaper.h"
 #include "kernels/float_guard.h"
+#include "shapesets/glyph_mask_cache.h"
 #include "shapesets/shape_list.h"
 
 namespace {
@@ -401,6 +402,7 @@ void POLY_GC::_clearGCCache()
 {
     setGCIdx(-1, -1);
     dropLoopCache();
+    preparedGlyphs.clear();
     if (cache != nullptr)
         cache->deleteAll();
     rangeStart = 0;
@@ -409,6 +411,7 @@ void POLY_GC::_clearGCCache()
 
 void POLY_GC::_clearStoredGCs()
 {
+    preparedGlyphs.clear();
     if (SHAPE_LIST *stored = viewStoredList())
         stored->deleteAll();
 }
@@ -1062,7 +1065,9 @@ void POLY_GC::loadInterior(Otype type, char *buffer, const BBOX &box, const int 
     if (errorPending() || list == nullptr)
         return;
     if (reduce_fact != 1 || box.isEmpty() || buffer == nullptr) {
-        list->loadInterior(type, buffer, box, reduce_fact);
+        prepareAllGlyphs();
+        if (!errorPending())
+            list->loadInterior(type, buffer, box, reduce_fact);
         return;
     }
     // The union of the glyphs' masks, each drawn over its own box only: a
@@ -1077,37 +1082,91 @@ void POLY_GC::loadInterior(Otype type, char *buffer, const BBOX &box, const int 
         const BBOX sub = glyphWindow(glyph, box);
         if (sub.isEmpty())
             continue;
+        const char *mask = glyphCoverage(glyph, type, sub, scratch);
+        if (errorPending() || mask == nullptr)
+            return;
         const int64_t sw = int64_t(sub.right) - sub.left + 1, sh = int64_t(sub.bottom) - sub.top + 1;
-        try {
-            scratch.assign(size_t(sw * sh), 0);
-        } catch (const std::bad_alloc &) {
-            reportOutOfMemory("POLY_GC::loadInterior( Otype, char *, const BBOX&, const int& )");
-            return;
-        }
-        glyph->loadInterior(type, scratch.data(), sub, reduce_fact);
-        if (errorPending())
-            return;
         for (int64_t y = 0; y < sh; ++y) {
             char *row = buffer + (int64_t(sub.top) - box.top + y) * width + (int64_t(sub.left) - box.left);
-            const char *from = scratch.data() + y * sw;
+            const char *from = mask + y * sw;
             for (int64_t x = 0; x < sw; ++x)
                 row[x] = char(row[x] | from[x]);
         }
     }
 }
 
+const char *POLY_GC::glyphCoverage(GEOM_COMP *glyph, Otype type, const BBOX &sub, std::vector<char> &scratch)
+{
+    static const char where[] = "POLY_GC::loadInterior( Otype, char *, const BBOX&, const int& )";
+    GLYPH_MASK_CACHE &masks = sharedGlyphMasks();
+    // Outside a pass a glyph fills as it stands (a curve: nothing), so
+    // nothing is kept or reused.
+    GLYPH_MASK_CACHE::KEY key;
+    try {
+        const bool keyed = interiorOpen && GLYPH_MASK_CACHE::keyOf(glyph, sub, key);
+        if (keyed && masks.find(key, scratch))
+            return scratch.data();
+        const int64_t sw = int64_t(sub.right) - sub.left + 1, sh = int64_t(sub.bottom) - sub.top + 1;
+        scratch.assign(size_t(sw * sh), 0);
+        prepareGlyph(glyph);
+        if (errorPending())
+            return nullptr;
+        glyph->loadInterior(type, scratch.data(), sub, 1);
+        if (errorPending())
+            return nullptr;
+        if (keyed)
+            masks.store(std::move(key), scratch);
+    } catch (const std::bad_alloc &) {
+        reportOutOfMemory(where);
+        return nullptr;
+    }
+    return scratch.data();
+}
+
+void POLY_GC::prepareGlyph(GEOM_COMP *glyph)
+{
+    if (!interiorOpen || preparedGlyphs.count(glyph) != 0)
+        return;
+    preparedGlyphs.insert(glyph);
+    glyph->initForLoadInterior(interiorFactor);
+}
+
+void POLY_GC::prepareAllGlyphs()
+{
+    for (GEOM_COMP *glyph : membersOf(viewActiveList())) {
+        if (errorPending())
+            return;
+        prepareGlyph(glyph);
+    }
+}
+
+// A glyph's own pass (the flattened polygon a curve fills through) is
+// opened when its coverage is first wanted: a glyph whose mask is already
+// kept never needs one.
 void POLY_GC::initForLoadInterior(int32_t reduce_fact)
 {
     GEOM_COMP::initForLoadInterior(reduce_fact);
-    for (GEOM_COMP *glyph : membersOf(viewActiveList()))
-        glyph->initForLoadInterior(reduce_fact);
+    endGlyphPasses();
+    interiorOpen = true;
+    interiorFactor = reduce_fact;
 }
 
 void POLY_GC::endLoadInterior()
 {
     GEOM_COMP::endLoadInterior();
+    // Every glyph ends the pass, opened or not, and is left idle.
     for (GEOM_COMP *glyph : membersOf(viewActiveList()))
         glyph->endLoadInterior();
+    preparedGlyphs.clear();
+    interiorOpen = false;
+}
+
+void POLY_GC::endGlyphPasses()
+{
+    for (GEOM_COMP *glyph : membersOf(viewActiveList()))
+        if (preparedGlyphs.count(glyph) != 0)
+            glyph->endLoadInterior();
+    preparedGlyphs.clear();
 }
 
 void POLY_GC::setInteriorBBox(const BBOX &box)
@@ -1122,6 +1181,9 @@ void POLY_GC::setInteriorBBox(const BBOX &box)
 void POLY_GC::loadInterior(PIX_VEC_LIST *list, Boolean *is_complete_ptr)
 {
     *is_complete_ptr = TRUE;
+    prepareAllGlyphs();
+    if (errorPending())
+        return;
     if (SHAPE_LIST *active = viewActiveList())
         active->loadInterior(list, is_complete_ptr);
 }
@@ -1132,6 +1194,7 @@ void POLY_GC::loadInteriorWithSoftEdge(Otype type, char *buffer, const BBOX &box
     SHAPE_LIST *list = viewActiveList();
     int32_t first = 0, last = -1;
     workRange(list, first, last);
+    prepareAllGlyphs();
     if (list != nullptr && !errorPending())
         list->loadInteriorWithSoftEdge(type, buffer, box, soft, invert, reduce_fact, first, last);
 }
@@ -1270,6 +1333,7 @@ void POLY_GC::copyTo(GEOM_COMP *dest)
     GEOM_COMP::copyTo(dest);
     if (errorPending() || other == nullptr)
         return;
+    other->preparedGlyphs.clear();
     if (other->cache != nullptr)
         other->cache->deleteAll();
     if (other->ownCopies)

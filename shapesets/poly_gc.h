@@ -21,6 +21,8 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
+#include <vector>
 
 #include "foundation/float_bbox.h"
 #include "geometry/float_point.h"
@@ -168,6 +170,12 @@ private:
     template <class STEP> Boolean changeGeometry(STEP step);
     void endChange();
     TY_TEXT *takeText();
+    // One glyph's coverage over sub (in scratch): kept from an earlier fill
+    // of the same outline at a whole-pixel offset, or filled now.
+    const char *glyphCoverage(GEOM_COMP *glyph, Otype type, const BBOX &sub, std::vector<char> &scratch);
+    void prepareGlyph(GEOM_COMP *glyph);
+    void prepareAllGlyphs();
+    void endGlyphPasses();
 
     Boolean ownCopies = TRUE;
     int16_t componentCount = 0;
@@ -180,4 +188,9 @@ private:
     GEOM_COMP *current = nullptr;
     POLY_GC *highlight = nullptr;
     SHAPE_LIST *cache = nullptr;
+    // The interior pass: open, its reduction, and the glyphs whose own
+    // pass was opened in it.
+    bool interiorOpen = false;
+    int32_t interiorFactor = 1;
+    std::unordered_set<GEOM_COMP *> preparedGlyphs;
 };

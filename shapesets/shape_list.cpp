@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <new>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/byte_fields.h"
@@ -183,12 +184,13 @@ void SHAPE_LIST::deleteAll()
 
 void SHAPE_LIST::deleteShapesOnce(const std::vector<GEOM_COMP *> &shapes, const std::vector<GEOM_COMP *> &keep)
 {
-    std::vector<GEOM_COMP *> gone;
+    // Sets: a page of text deletes thousands of glyphs at once.
+    const std::unordered_set<GEOM_COMP *> kept(keep.begin(), keep.end());
+    std::unordered_set<GEOM_COMP *> gone;
+    gone.reserve(shapes.size());
     for (GEOM_COMP *m : shapes) {
-        if (std::find(keep.begin(), keep.end(), m) != keep.end() ||
-            std::find(gone.begin(), gone.end(), m) != gone.end())
+        if (kept.count(m) != 0 || !gone.insert(m).second)
             continue;
-        gone.push_back(m);
         forgetIncremental(m);
         delete m;
     }

@@ -138,20 +138,15 @@ void SHAPE_SET_CAL::makeCurveShape(GEOM_COMP **shape_ptr)
     if (curve == nullptr)
         return;
     FLOAT_POINT_ARRAY knot_array(knots.get(), n, FLOAT_POINT_ARRAY::newArgs());
+    // The box is computed once, of the finished curve.
     if (!errorPending())
-        curve->setVertices(TRUE, &knot_array);
+        curve->setVerticesBoxLater(TRUE, &knot_array);
     if (!errorPending())
         setNumPtsOfLoops(curve);
-    // Explicit Bezier mode makes the two handle arrays, which then take the
-    // set's handles.
     if (!errorPending())
-        curve->changeToBezierCurve();
+        curve->changeToBezierCurve(in.get(), out.get());
     if (!errorPending() && (curve->inControls() == nullptr || curve->outControls() == nullptr))
         reportInvalidInvocation(WHERE_SHAPE);
-    if (!errorPending())
-        curve->inControls()->setPoints(in.get(), n);
-    if (!errorPending())
-        curve->outControls()->setPoints(out.get(), n);
     if (!errorPending())
         curve->compBBox();
     if (errorPending()) {

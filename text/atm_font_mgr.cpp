@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <unordered_map>
 
 #include "foundation/error_slots.h"
 #include "geometry/polypoint.h"
@@ -48,6 +50,39 @@ GLYPH_QUERY queryGlyph(GLYPH_SOURCE &source, uint32_t code)
     return q;
 }
 
+// The answers of one opened font, asked once per character: a text asks
+// each character's measures on every line pass and repeats few characters.
+class GLYPH_MEMO {
+public:
+    explicit GLYPH_MEMO(GLYPH_SOURCE &opened) : source(opened) {}
+
+    GLYPH_QUERY query(uint32_t code)
+    {
+        auto it = queries.find(code);
+        if (it == queries.end())
+            it = queries.emplace(code, queryGlyph(source, code)).first;
+        return it->second;
+    }
+
+    // The character's outline; null when the font gives none.
+    const GLYPH_OUTLINE *outline(uint32_t code)
+    {
+        auto it = outlines.find(code);
+        if (it == outlines.end()) {
+            std::unique_ptr<GLYPH_OUTLINE> read(new GLYPH_OUTLINE());
+            if (source.outline(codePage932ToUnicode(code), read.get()) != GLYPH_OK)
+                read.reset();
+            it = outlines.emplace(code, std::move(read)).first;
+        }
+        return it->second.get();
+    }
+
+private:
+    GLYPH_SOURCE &source;
+    std::unordered_map<uint32_t, GLYPH_QUERY> queries;
+    std::unordered_map<uint32_t, std::unique_ptr<GLYPH_OUTLINE>> outlines;
+};
+
 FLOAT_POINT placed(const GLYPH_FIXED_POINT &p, const FLOAT_POINT &pen)
 {
     return FLOAT_POINT(ATM_FONT_MGR::fixedToFloat(p.x) + pen.x, -ATM_FONT_MGR::fixedToFloat(p.y) + pen.y);
@@ -55,7 +90,7 @@ FLOAT_POINT placed(const GLYPH_FIXED_POINT &p, const FLOAT_POINT &pen)
 
 // The layout of one text: the pen and the current line's measures.
 struct TEXT_LAYOUT {
-    GLYPH_SOURCE *source = nullptr;
+    GLYPH_MEMO *source = nullptr;
     const unsigned char *chars = nullptr;
     int32_t n = 0;
     int16_t size = 0;
@@ -83,7 +118,7 @@ struct TEXT_LAYOUT {
                     ++words;
                 break;
             }
-            const GLYPH_QUERY q = queryGlyph(*source, code);
+            const GLYPH_QUERY q = source->query(code);
             if (q.counts) {
                 W = int16_t(W + (vertical ? size + letter : q.advance + letter));
                 ++glyphs;
@@ -266,13 +301,14 @@ int32_t ATM_FONT_MGR::viewMaxLineWidth(const TY_TEXT *text)
     const bool vertical = text->isVertical() != 0;
     const int32_t letter = text->viewLetterSpacing();
     int32_t widest = 0, line = 0;
+    GLYPH_MEMO memo(source);
     for (int32_t i = 0; i < n;) {
         uint32_t code = 0;
         const int32_t len = decodeAt(chars, n, i, &code);
         if (code == CODE_LF) {
             line = 0;
         } else if (code != CODE_CR) {
-            const GLYPH_QUERY q = queryGlyph(source, code);
+            const GLYPH_QUERY q = memo.query(code);
             if (q.counts)
                 line += vertical ? size + letter : q.advance + letter;
             widest = std::max(widest, line);
@@ -314,8 +350,9 @@ void ATM_FONT_MGR::createTextShape(const TY_TEXT *text, GEOM_COMP **shape_ptr, c
     if (errorPending())
         return fail();
 
+    GLYPH_MEMO memo(source);
     TEXT_LAYOUT layout;
-    layout.source = &source;
+    layout.source = &memo;
     layout.chars = reinterpret_cast<const unsigned char *>(text->viewString());
     layout.n = int32_t(std::strlen(text->viewString()));
     layout.size = text->viewFont()->viewShortSize();
@@ -329,7 +366,6 @@ void ATM_FONT_MGR::createTextShape(const TY_TEXT *text, GEOM_COMP **shape_ptr, c
     const int16_t max_w = int16_t(viewMaxLineWidth(text));
     const int16_t ref_w = reference != nullptr ? int16_t(viewMaxLineWidth(reference)) : int16_t(0);
 
-    GLYPH_OUTLINE outline;
     for (int32_t i = 0; i < layout.n;) {
         uint32_t code = 0;
         const int32_t len = decodeAt(layout.chars, layout.n, i, &code);
@@ -342,15 +378,16 @@ void ATM_FONT_MGR::createTextShape(const TY_TEXT *text, GEOM_COMP **shape_ptr, c
             if (code == CODE_LF)
                 continue;
         }
-        const GLYPH_QUERY q = queryGlyph(source, code);
+        const GLYPH_QUERY q = memo.query(code);
         if (!q.counts)
             continue;
         GEOM_COMP *glyph = nullptr;
         if (q.hasOutline && reference == nullptr) {
-            if (source.outline(codePage932ToUnicode(code), &outline) != GLYPH_OK)
+            const GLYPH_OUTLINE *outline = memo.outline(code);
+            if (outline == nullptr)
                 continue;
             LOOP_LIST *loops = nullptr;
-            _viewLoopList(outline, FLOAT_POINT(layout.X, layout.Y), &loops);
+            _viewLoopList(*outline, FLOAT_POINT(layout.X, layout.Y), &loops);
             if (errorPending())
                 return fail();
             if (loops != nullptr) {

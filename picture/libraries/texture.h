@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/bbox.h"
 #include "picture/op_bases/attenuator.h"
@@ -154,10 +155,11 @@ private:
     uint32_t tileHeight = 0;
     uint32_t tilesDown = 0;
     uint32_t tilesAcross = 0;
-    // The one tile lookups hold.
-    TILE *cachedTile = nullptr;
+    // The tiles of one row of the image that lookups hold (fetched as
+    // first wanted): a target row crosses every tile of its texture row
+    // once per repeat.
+    std::vector<TILE *> cachedTiles;
     int64_t cachedRow = -1;
-    int64_t cachedColumn = -1;
     PIX_STORE *offlineStore = nullptr;
     // The offline factor this texture last built its offline store for.
     int32_t offlineFactor = -1;

@@ -148,13 +148,15 @@ void TEXTURE::release()
 
 void TEXTURE::releaseCachedTile()
 {
-    if (cachedTile == nullptr)
+    cachedRow = -1;
+    if (cachedTiles.empty())
         return;
-    TILE *tile = cachedTile;
-    cachedTile = nullptr;
-    cachedRow = cachedColumn = -1;
+    std::vector<TILE *> held;
+    held.swap(cachedTiles);
     NESTED_LEVEL releasing;
-    openImage->releaseTile(tile);
+    for (TILE *tile : held)
+        if (tile != nullptr)
+            openImage->releaseTile(tile);
 }
 
 void TEXTURE::viewRepeatSize(uint32_t *width, uint32_t *height) const
@@ -169,19 +171,27 @@ int32_t TEXTURE::viewTextureRun(int64_t u, int64_t v, int64_t count, const unsig
     const int64_t xx = u % repeatWidth;
     const int64_t row = (yy / tileHeight) % tilesDown;
     const int64_t column = (xx / tileWidth) % tilesAcross;
-    if (cachedTile != nullptr && (row != cachedRow || column != cachedColumn))
+    if (row != cachedRow)
         releaseCachedTile();
-    if (cachedTile == nullptr) {
-        openImage->viewTile(int32_t(row), int32_t(column), &cachedTile);
-        if (errorPending() || cachedTile == nullptr) {
-            cachedTile = nullptr;
+    if (cachedTiles.size() != tilesAcross) {
+        try {
+            cachedTiles.assign(tilesAcross, nullptr);
+        } catch (const std::bad_alloc &) {
+            reportOutOfMemory("TEXTURE::viewTextureRun( )");
             return 0;
         }
         cachedRow = row;
-        cachedColumn = column;
+    }
+    TILE *&tile = cachedTiles[size_t(column)];
+    if (tile == nullptr) {
+        openImage->viewTile(int32_t(row), int32_t(column), &tile);
+        if (errorPending() || tile == nullptr) {
+            tile = nullptr;
+            return 0;
+        }
     }
     TILE_LAYOUT layout;
-    cachedTile->viewLayout(&layout);
+    tile->viewLayout(&layout);
     const int64_t in_row = xx % tileWidth;
     *bytes = layout.data + (yy % tileHeight) * layout.row_bytes + in_row * imageBytes;
     return int32_t(std::min({count, int64_t(tileWidth) - in_row, int64_t(repeatWidth) - xx, int64_t(INT32_MAX)}));

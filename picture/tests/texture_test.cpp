@@ -317,6 +317,15 @@ TEST_F(Texture, ImageRepeatsFromTheTargetsCornerAndNothingAboveOrLeftIsTouched)
         for (int32_t x = 0; x < 35; ++x)
             ASSERT_EQ(row[size_t(x)][0], 255 - byte_at(uint32_t(x % 10), 2)) << "tile " << tile << " x " << x;
         EXPECT_EQ(row[3], row[13]);
+        // Rows of other rows of tiles in turn, back and forth: each reads
+        // its own row of the image.
+        for (uint32_t y : {6u, 2u, 9u, 5u}) {
+            const auto other = attenuatedRow(at_origin.texture, 0, int32_t(y), 25, {255, 255, 255, 255});
+            ASSERT_NO_ERROR();
+            for (int32_t x = 0; x < 25; ++x)
+                ASSERT_EQ(other[size_t(x)][0], 255 - byte_at(uint32_t(x % 10), y))
+                    << "tile " << tile << " y " << y << " x " << x;
+        }
 
         // A target whose corner is at (5, 4): a row above it is left, a
         // row through it is weakened only from the corner on.

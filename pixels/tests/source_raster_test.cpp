@@ -181,6 +181,8 @@ TEST_F(SourceRaster, FlagsChooseTheLoadingPasses)
         {"half coverage", TRUE, FALSE, 128, {255, 200, 100, 0}, {128, 100, 50, 0}},
         {"half-transparent store", TRUE, FALSE, 255, {128, 100, 50, 0}, {128, 100, 50, 0}},
         {"both halves", TRUE, FALSE, 128, {128, 100, 50, 0}, {64, 50, 25, 0}},
+        {"opaque store, part coverage", TRUE, FALSE, 200, {255, 100, 50, 0}, {200, 78, 39, 0}},
+        {"nearly opaque store", TRUE, FALSE, 200, {230, 100, 50, 0}, {180, 78, 39, 0}},
         {"colour pass skipped", TRUE, TRUE, 200, {128, 100, 50, 0}, {100, SENTINEL, SENTINEL, SENTINEL}},
         {"plain copy", FALSE, FALSE, 0, {128, 100, 50, 7}, {128, 100, 50, 7}},
     };

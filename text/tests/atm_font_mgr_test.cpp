@@ -366,9 +366,9 @@ TEST_F(AtmFontMgr, TextFillIsTheUnionOfItsGlyphs)
     shape->loadInterior(OTYPE_MASK, ours.data(), box, 1);
     shape->endLoadInterior();
     // The plain list merges whole-box masks, one per glyph.
-    shape->initForLoadInterior(1);
+    shape->viewActiveList()->useSecondBox();
     shape->viewActiveList()->loadInterior(OTYPE_MASK, reference.data(), box, 1);
-    shape->endLoadInterior();
+    shape->viewActiveList()->dropSecondBox();
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     EXPECT_EQ(ours, reference);
     size_t covered = 0;
