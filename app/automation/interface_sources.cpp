@@ -92,14 +92,33 @@ bool previewPixels(PICTURE *picture, int32_t width, int32_t height, AUTO_VARIANT
     return true;
 }
 
-void letLoadedPictureGo(PICTURE *picture)
+// A picture loaded only to answer a call: a picture file through the
+// source slots' loader, any other image file as the program opens files.
+struct LOADED_PICTURE {
+    PICTURE *picture = nullptr;
+    // Opened for the caller by the slots' loader (for writing) or as a
+    // picked file (for reading); closed the same way.
+    bool forWriting = false;
+};
+
+LOADED_PICTURE loadFilePicture(const std::string &path)
 {
-    if (picture == nullptr)
+    LOADED_PICTURE loaded;
+    loaded.picture = SRC_PICTURE_ARRAY::loadPictureFile(path.c_str());
+    loaded.forWriting = loaded.picture != nullptr;
+    if (loaded.picture == nullptr && !errorPending())
+        loaded.picture = openPickedPicture(path);
+    return loaded;
+}
+
+void letLoadedPictureGo(const LOADED_PICTURE &loaded)
+{
+    if (loaded.picture == nullptr)
         return;
     NESTED_LEVEL keep;
-    picture->close(TRUE);
+    loaded.picture->close(loaded.forWriting ? TRUE : FALSE);
     clearError();
-    letPickedPictureGo(picture);
+    letPickedPictureGo(loaded.picture);
     clearError();
 }
 
@@ -172,10 +191,10 @@ AUTO_VALUE CInterface::GetImageSize(AUTO_ARGS &a)
         return yesOrNo(true);
     const int32_t slot = a[0].i;
     PICTURE *picture = nullptr;
-    bool loadedHere = false;
+    LOADED_PICTURE loaded;
     if (!validIndex(slot)) {
-        picture = SRC_PICTURE_ARRAY::loadPictureFile(a[1].s.c_str());
-        loadedHere = true;
+        loaded = loadFilePicture(a[1].s);
+        picture = loaded.picture;
     } else if (SRC_PICTURE_ARRAY *array = slots(); array != nullptr) {
         const char *name = nullptr;
         array->viewSrcPictureAt(slot, &name, &picture);
@@ -186,15 +205,16 @@ AUTO_VALUE CInterface::GetImageSize(AUTO_ARGS &a)
         return yesOrNo(false);
     if (picture == nullptr)
         return yesOrNo(true);
-    uint32_t width = 0, height = 0, tileWidth = 0, tileHeight = 0;
-    picture->viewStoreLayout(&width, &height, &tileWidth, &tileHeight);
+    // The size as the picture's file gives it: a picture opened for
+    // browsing has no working store to measure.
+    int32_t width = 0, height = 0;
+    picture->viewRefSize(&width, &height);
     bool ok = !failed();
     a[2].i = int32_t(width);
     a[3].i = int32_t(height);
     // A picture loaded only to be measured goes again, whatever the slot
     // number: no slot holds it, so nothing else would ever let it go.
-    if (loadedHere)
-        letLoadedPictureGo(picture);
+    letLoadedPictureGo(loaded);
     return yesOrNo(ok);
 }
 
@@ -228,7 +248,7 @@ AUTO_VALUE CInterface::GetRecentImage(AUTO_ARGS &a)
         return yesOrNo(true);
     }
     PICTURE *picture = nullptr;
-    bool loadedHere = false;
+    LOADED_PICTURE loaded;
     if (SRC_PICTURE_ARRAY *array = slots(); array != nullptr)
         for (int32_t slot = 0; slot < SRC_PICTURE_ARRAY::SLOT_COUNT && picture == nullptr; ++slot) {
             const char *name = nullptr;
@@ -239,15 +259,14 @@ AUTO_VALUE CInterface::GetRecentImage(AUTO_ARGS &a)
         }
     failed();
     if (picture == nullptr) {
-        picture = SRC_PICTURE_ARRAY::loadPictureFile(entry.c_str());
-        loadedHere = true;
+        loaded = loadFilePicture(entry);
+        picture = loaded.picture;
         if (failed() || picture == nullptr)
             return yesOrNo(true);
     }
     a[3].s = entry;
     bool ok = previewPixels(picture, a[1].i, a[2].i, &a[4].v, &a[5].i, &a[6].i);
-    if (loadedHere)
-        letLoadedPictureGo(picture);
+    letLoadedPictureGo(loaded);
     return yesOrNo(ok);
 }
 
@@ -289,7 +308,8 @@ AUTO_VALUE CInterface::SetupBackground(AUTO_ARGS &a)
 
 AUTO_VALUE CInterface::SetupBackgroundFromFile(AUTO_ARGS &a)
 {
-    PICTURE *picture = SRC_PICTURE_ARRAY::loadPictureFile(a[0].s.c_str());
+    LOADED_PICTURE loaded = loadFilePicture(a[0].s);
+    PICTURE *picture = loaded.picture;
     if (failed() || picture == nullptr)
         return yesOrNo(false);
     PIX_STORE *store = nullptr;
@@ -313,6 +333,6 @@ AUTO_VALUE CInterface::SetupBackgroundFromFile(AUTO_ARGS &a)
             m_bgHeight = h;
         }
     }
-    letLoadedPictureGo(picture);
+    letLoadedPictureGo(loaded);
     return yesOrNo(ok);
 }
