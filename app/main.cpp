@@ -4,8 +4,8 @@
 // window and opens the files; a start while an engine runs hands the files
 // to it and ends.  A bare start registers the engine with the desktop and
 // ends with status 1.
+#include "app/automation/automation_bus.h"
 #include "app/shell/app_objects.h"
-#include "app/shell/tessaly_app.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ int main(int argc, char **argv)
     commandLine = CTessalyApp::ParseCommandLine(argc, argv);
     APP_OBJECTS objects;
     int status = AfxWinMain(argc, argv, []() -> CWinApp * {
-        auto *app = new CTessalyApp;
+        auto *app = new CAutomationApp;
         app->SetCommandLine(commandLine);
         return app;
     });

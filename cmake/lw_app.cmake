@@ -20,10 +20,21 @@ if(LW_TESTS)
   lw_app_test_properties(app/engine)
 endif()
 
+# The automation tests' client: it owns objects and hears events.
+if(LW_TESTS AND TARGET app_automation_tests)
+  add_executable(automation_sink ${PROJECT_SOURCE_DIR}/app/automation/tests/sink/automation_sink.cpp)
+  lw_link_whole(automation_sink PRIVATE lw_app_afx)
+  lw_apply_options(automation_sink)
+  target_compile_definitions(app_automation_tests PRIVATE
+    LW_ENGINE_PROGRAM="$<TARGET_FILE:lensworks-engine>"
+    LW_SINK_PROGRAM="$<TARGET_FILE:automation_sink>")
+  add_dependencies(app_automation_tests lensworks-engine automation_sink)
+endif()
+
 # The shell's, the controls', the panels', the effect dialogs' and the animation player's tests see the library's headers and Qt's in one
 # unity batch: Qt's keyword macros (slots, signals) must not rename library members.
 foreach(target app_shell_tests app_controls_tests app_panels_tests app_effect_dialogs_tests
-    app_animation_tests app_lens_dialogs_tests)
+    app_animation_tests app_lens_dialogs_tests app_automation_tests)
   if(TARGET ${target})
     target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
   endif()

@@ -474,6 +474,9 @@ public:
     // effects, export images.
     enum FOLDER { PLUG_IN_DIR, SCRATCH_DIR, LENS_LIB_DIR, ANIMATION_LIB_DIR, EXPORT_IMAGE_DIR, FOLDER_COUNT };
     const std::string &viewFolder(FOLDER which) const { return folders[which]; }
+    // Names another folder (a folder path ending in '/'); kept with the
+    // preferences.
+    void setFolder(FOLDER which, const std::string &folderPath) { folders[which] = folderPath; }
 
     // The media library (slot 6), opened at construction and built on the
     // first start.

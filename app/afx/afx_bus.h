@@ -4,9 +4,11 @@
 // bus itself is reached in app/afx/qt/bus_qt.cpp.
 //
 // Values cross the bus with their type signature: the basic types, arrays
-// of strings and of bytes, object paths.  A served method gets the caller's
-// unique name with its arguments, so an object can belong to the
-// connection that made it.
+// of strings and of bytes, object paths, and the containers built of them
+// (structures, variants, arrays of structures, dictionaries).  A served
+// method gets the caller's unique name with its arguments, so an object can
+// belong to the connection that made it.  An object may also serve
+// properties, read and written through org.freedesktop.DBus.Properties.
 #pragma once
 
 #include <cstdint>
@@ -16,13 +18,18 @@
 #include <vector>
 
 struct BUS_VALUE {
-    // One complete signature: "b", "n", "i", "u", "d", "s", "o", "as", "ay".
+    // One complete signature: "b", "y", "n", "q", "i", "u", "d", "s", "o",
+    // "as", "ay", or a container: "(...)", "v", "a(...)", "a{..}".
     std::string type;
     bool b = false;
-    int64_t i = 0;         // n, i, u
+    int64_t i = 0;         // y, n, q, i, u
     double d = 0.0;
     std::string s;         // s, o; ay as raw bytes
     std::vector<std::string> strings;  // as
+    // A structure's fields, a variant's one value, the elements of any
+    // other array, a dictionary's entries (each "{kv}" holding key and
+    // value).
+    std::vector<BUS_VALUE> items;
 
     static BUS_VALUE boolean(bool v);
     static BUS_VALUE int16(int16_t v);
@@ -33,6 +40,11 @@ struct BUS_VALUE {
     static BUS_VALUE objectPath(std::string v);
     static BUS_VALUE stringArray(std::vector<std::string> v);
     static BUS_VALUE bytes(std::string v);
+    static BUS_VALUE uint16(uint16_t v);
+    static BUS_VALUE variant(BUS_VALUE inner);
+    // The signature is made from the fields'.
+    static BUS_VALUE structure(std::vector<BUS_VALUE> fields);
+    static BUS_VALUE array(std::string elementType, std::vector<BUS_VALUE> elements);
 };
 
 struct BUS_CALL {
@@ -62,6 +74,15 @@ struct BUS_METHOD {
     std::function<BUS_REPLY(const BUS_CALL &)> handler;
 };
 
+// A property of a served interface: its name and signature, its getter
+// (the value as the reply's one value) and its setter (null: read-only).
+struct BUS_PROPERTY {
+    std::string name;
+    std::string type;
+    std::function<BUS_REPLY(const BUS_CALL &)> get;
+    std::function<BUS_REPLY(const BUS_CALL &, const BUS_VALUE &)> set;
+};
+
 class BUS_CONNECTION {
 public:
     enum NAME_RESULT { NAME_OWNED, NAME_TAKEN, NAME_FAILED };
@@ -82,6 +103,10 @@ public:
     // something else.
     virtual bool serveObject(const std::string &path, const std::string &interfaceName,
                              std::vector<BUS_METHOD> methods) = 0;
+    // The properties of an interface served at the path (serveObject
+    // first); a value of another signature is refused with InvalidArgs.
+    virtual bool serveProperties(const std::string &path, const std::string &interfaceName,
+                                 std::vector<BUS_PROPERTY> properties) = 0;
     virtual void withdrawObject(const std::string &path) = 0;
 
     // Calls a method and waits for its answer (at most timeoutMs; -1 for

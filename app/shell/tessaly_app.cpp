@@ -324,6 +324,7 @@ void CTessalyApp::ServeShell()
                            }
                            return BUS_REPLY{};
                        }});
+    AddShellMethods(methods);
     m_bus->serveObject(ENGINE_OBJECT_PATH, ENGINE_SHELL_INTERFACE, std::move(methods));
 }
 

@@ -28,6 +28,7 @@
 
 class DOCVIEW_HOST;
 class BUS_CONNECTION;
+struct BUS_METHOD;
 class CMainFrame;
 class CColorPaletteDialog;
 class CColorPanelCommands;
@@ -127,6 +128,9 @@ public:
     void AddTemplates();
     // Serves org.lensworks.Engine.Shell on the bus.
     void ServeShell();
+    // Further methods of the Shell interface: the engine program's
+    // application adds the automation object's factory.
+    virtual void AddShellMethods(std::vector<BUS_METHOD> &methods) { (void)methods; }
     BUS_CONNECTION *Bus() const { return m_bus.get(); }
 
     // ---- Preferences.

@@ -6,6 +6,9 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusArgument>
+#include <QDBusMetaType>
+#include <QDBusVariant>
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
@@ -13,87 +16,6 @@
 #include <QStringList>
 
 #include <map>
-
-BUS_VALUE BUS_VALUE::boolean(bool v)
-{
-    BUS_VALUE value;
-    value.type = "b";
-    value.b = v;
-    return value;
-}
-
-BUS_VALUE BUS_VALUE::int16(int16_t v)
-{
-    BUS_VALUE value;
-    value.type = "n";
-    value.i = v;
-    return value;
-}
-
-BUS_VALUE BUS_VALUE::int32(int32_t v)
-{
-    BUS_VALUE value;
-    value.type = "i";
-    value.i = v;
-    return value;
-}
-
-BUS_VALUE BUS_VALUE::uint32(uint32_t v)
-{
-    BUS_VALUE value;
-    value.type = "u";
-    value.i = v;
-    return value;
-}
-
-BUS_VALUE BUS_VALUE::real(double v)
-{
-    BUS_VALUE value;
-    value.type = "d";
-    value.d = v;
-    return value;
-}
-
-BUS_VALUE BUS_VALUE::string(std::string v)
-{
-    BUS_VALUE value;
-    value.type = "s";
-    value.s = std::move(v);
-    return value;
-}
-
-BUS_VALUE BUS_VALUE::objectPath(std::string v)
-{
-    BUS_VALUE value;
-    value.type = "o";
-    value.s = std::move(v);
-    return value;
-}
-
-BUS_VALUE BUS_VALUE::stringArray(std::vector<std::string> v)
-{
-    BUS_VALUE value;
-    value.type = "as";
-    value.strings = std::move(v);
-    return value;
-}
-
-BUS_VALUE BUS_VALUE::bytes(std::string v)
-{
-    BUS_VALUE value;
-    value.type = "ay";
-    value.s = std::move(v);
-    return value;
-}
-
-BUS_REPLY BUS_REPLY::error(std::string name, std::string message)
-{
-    BUS_REPLY reply;
-    reply.ok = false;
-    reply.errorName = std::move(name);
-    reply.errorMessage = std::move(message);
-    return reply;
-}
 
 namespace {
 
@@ -124,15 +46,141 @@ std::vector<std::string> splitSignature(const QString &signature)
     return types;
 }
 
+// A pair of 32-bit integers: the element type that lets an array of "(ii)"
+// be written (an array's element type must be a registered one).
+struct BUS_INT_PAIR {
+    int first = 0;
+    int second = 0;
+};
+
+QDBusArgument &operator<<(QDBusArgument &argument, const BUS_INT_PAIR &pair)
+{
+    argument.beginStructure();
+    argument << pair.first << pair.second;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, BUS_INT_PAIR &pair)
+{
+    argument.beginStructure();
+    argument >> pair.first >> pair.second;
+    argument.endStructure();
+    return argument;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(BUS_INT_PAIR)
+
+namespace {
+
+void registerBusTypes()
+{
+    static const bool registered = [] {
+        qDBusRegisterMetaType<BUS_INT_PAIR>();
+        return true;
+    }();
+    (void)registered;
+}
+
+bool fromVariant(const QVariant &v, const std::string &type, BUS_VALUE *out);
+
+// One value of a received message at the argument's current position.
+bool readArgument(const QDBusArgument &argument, BUS_VALUE *out)
+{
+    std::string type = argument.currentSignature().toStdString();
+    out->type = type;
+    switch (argument.currentType()) {
+    case QDBusArgument::BasicType:
+        return fromVariant(argument.asVariant(), type, out);
+    case QDBusArgument::VariantType: {
+        QDBusVariant inner;
+        argument >> inner;
+        BUS_VALUE value;
+        QVariant held = inner.variant();
+        std::string innerType;
+        if (held.metaType() == QMetaType::fromType<QDBusArgument>())
+            innerType = qvariant_cast<QDBusArgument>(held).currentSignature().toStdString();
+        else if (const char *signature = QDBusMetaType::typeToSignature(held.metaType()); signature != nullptr)
+            innerType = signature;
+        if (innerType.empty() || !fromVariant(held, innerType, &value))
+            return false;
+        out->type = "v";
+        out->items.push_back(std::move(value));
+        return true;
+    }
+    case QDBusArgument::ArrayType:
+        if (type == "ay" || type == "as")
+            return fromVariant(argument.asVariant(), type, out);
+        argument.beginArray();
+        while (!argument.atEnd()) {
+            BUS_VALUE element;
+            if (!readArgument(argument, &element))
+                return false;
+            out->items.push_back(std::move(element));
+        }
+        argument.endArray();
+        return true;
+    case QDBusArgument::StructureType:
+        argument.beginStructure();
+        while (!argument.atEnd()) {
+            BUS_VALUE field;
+            if (!readArgument(argument, &field))
+                return false;
+            out->items.push_back(std::move(field));
+        }
+        argument.endStructure();
+        return true;
+    case QDBusArgument::MapType: {
+        std::string entryType = "{" + type.substr(2, type.size() - 3) + "}";
+        argument.beginMap();
+        while (!argument.atEnd()) {
+            BUS_VALUE entry;
+            entry.type = entryType;
+            argument.beginMapEntry();
+            BUS_VALUE key, value;
+            if (!readArgument(argument, &key) || !readArgument(argument, &value))
+                return false;
+            argument.endMapEntry();
+            entry.items.push_back(std::move(key));
+            entry.items.push_back(std::move(value));
+            out->items.push_back(std::move(entry));
+        }
+        argument.endMap();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 bool fromVariant(const QVariant &v, const std::string &type, BUS_VALUE *out)
 {
     out->type = type;
+    if (v.metaType() == QMetaType::fromType<QDBusArgument>()) {
+        QDBusArgument argument = qvariant_cast<QDBusArgument>(v);
+        return readArgument(argument, out) && out->type == type;
+    }
+    if (v.metaType() == QMetaType::fromType<QDBusVariant>()) {
+        QVariant held = v.value<QDBusVariant>().variant();
+        std::string innerType;
+        if (held.metaType() == QMetaType::fromType<QDBusArgument>())
+            innerType = qvariant_cast<QDBusArgument>(held).currentSignature().toStdString();
+        else if (const char *signature = QDBusMetaType::typeToSignature(held.metaType()); signature != nullptr)
+            innerType = signature;
+        BUS_VALUE value;
+        if (type != "v" || innerType.empty() || !fromVariant(held, innerType, &value))
+            return false;
+        out->items.push_back(std::move(value));
+        return true;
+    }
     if (type == "b")
         out->b = v.toBool();
+    else if (type == "y" || type == "q" || type == "u")
+        out->i = v.toUInt();
     else if (type == "n" || type == "i")
         out->i = v.toInt();
-    else if (type == "u")
-        out->i = v.toUInt();
     else if (type == "d")
         out->d = v.toDouble();
     else if (type == "s")
@@ -149,13 +197,73 @@ bool fromVariant(const QVariant &v, const std::string &type, BUS_VALUE *out)
     return true;
 }
 
+QVariant toVariant(const BUS_VALUE &value);
+
+// Writes a container value into a marshalling argument.
+bool writeArgument(QDBusArgument &argument, const BUS_VALUE &value)
+{
+    const std::string &t = value.type;
+    if (t.empty())
+        return false;
+    if (t == "v") {
+        if (value.items.size() != 1)
+            return false;
+        argument << QDBusVariant(toVariant(value.items[0]));
+        return true;
+    }
+    if (t.front() == '(') {
+        argument.beginStructure();
+        for (const BUS_VALUE &field : value.items)
+            if (!writeArgument(argument, field))
+                return false;
+        argument.endStructure();
+        return true;
+    }
+    if (t == "a(ii)") {
+        argument.beginArray(QMetaType::fromType<BUS_INT_PAIR>());
+        for (const BUS_VALUE &element : value.items) {
+            if (element.items.size() != 2)
+                return false;
+            argument << BUS_INT_PAIR{int(element.items[0].i), int(element.items[1].i)};
+        }
+        argument.endArray();
+        return true;
+    }
+    if (t.front() == 'a' && t != "ay" && t != "as")
+        return false;  // no other array is handed out
+    QVariant basic = toVariant(value);
+    switch (t.front()) {
+    case 'b': argument << value.b; break;
+    case 'y': argument << uchar(value.i); break;
+    case 'n': argument << short(value.i); break;
+    case 'q': argument << ushort(value.i); break;
+    case 'i': argument << int(value.i); break;
+    case 'u': argument << uint(value.i); break;
+    case 'd': argument << value.d; break;
+    case 's': argument << QString::fromStdString(value.s); break;
+    case 'o': argument << QDBusObjectPath(QString::fromStdString(value.s)); break;
+    case 'a':
+        if (t == "ay")
+            argument << QByteArray(value.s.data(), qsizetype(value.s.size()));
+        else
+            argument << basic.toStringList();
+        break;
+    default: return false;
+    }
+    return true;
+}
+
 QVariant toVariant(const BUS_VALUE &value)
 {
     const std::string &t = value.type;
     if (t == "b")
         return QVariant(value.b);
+    if (t == "y")
+        return QVariant::fromValue(uchar(value.i));
     if (t == "n")
         return QVariant::fromValue(short(value.i));
+    if (t == "q")
+        return QVariant::fromValue(ushort(value.i));
     if (t == "i")
         return QVariant::fromValue(int(value.i));
     if (t == "u")
@@ -168,10 +276,18 @@ QVariant toVariant(const BUS_VALUE &value)
         return QVariant::fromValue(QDBusObjectPath(QString::fromStdString(value.s)));
     if (t == "ay")
         return QVariant(QByteArray(value.s.data(), qsizetype(value.s.size())));
-    QStringList words;
-    for (const std::string &word : value.strings)
-        words << QString::fromStdString(word);
-    return QVariant(words);
+    if (t == "as") {
+        QStringList words;
+        for (const std::string &word : value.strings)
+            words << QString::fromStdString(word);
+        return QVariant(words);
+    }
+    if (t == "v" && value.items.size() == 1)
+        return QVariant::fromValue(QDBusVariant(toVariant(value.items[0])));
+    registerBusTypes();
+    QDBusArgument argument;
+    writeArgument(argument, value);
+    return QVariant::fromValue(argument);
 }
 
 QList<QVariant> toVariants(const std::vector<BUS_VALUE> &values)
@@ -199,9 +315,12 @@ bool fromMessage(const QDBusMessage &message, std::vector<BUS_VALUE> *values)
 
 QString escapeXml(const std::string &text) { return QString::fromStdString(text).toHtmlEscaped(); }
 
+const char *const kPropertiesInterface = "org.freedesktop.DBus.Properties";
+
 class SERVED_OBJECT : public QDBusVirtualObject {
 public:
     std::map<std::string, std::vector<BUS_METHOD>> interfaces;
+    std::map<std::string, std::vector<BUS_PROPERTY>> properties;
 
     QString introspect(const QString &) const override
     {
@@ -216,13 +335,20 @@ public:
                     xml += "<arg type=\"" + escapeXml(type) + "\" direction=\"out\"/>";
                 xml += "</method>";
             }
+            if (auto it = properties.find(name); it != properties.end())
+                for (const BUS_PROPERTY &property : it->second)
+                    xml += "<property name=\"" + escapeXml(property.name) + "\" type=\"" + escapeXml(property.type) +
+                           "\" access=\"" + (property.set ? "readwrite" : "read") + "\"/>";
             xml += "</interface>";
         }
+        // The bus library describes org.freedesktop.DBus.Properties itself.
         return xml;
     }
 
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
     {
+        if (message.interface() == kPropertiesInterface)
+            return handleProperties(message, connection);
         const BUS_METHOD *method = find(message.interface().toStdString(), message.member().toStdString());
         if (method == nullptr)
             return false;
@@ -238,7 +364,13 @@ public:
                 kInvalidArgs, QString("%1 takes (%2)").arg(message.member(), QString::fromStdString(wanted))));
             return true;
         }
-        BUS_REPLY reply = method->handler(call);
+        send(message, connection, method->handler(call));
+        return true;
+    }
+
+private:
+    static void send(const QDBusMessage &message, const QDBusConnection &connection, const BUS_REPLY &reply)
+    {
         if (message.isReplyRequired() || !reply.ok) {
             if (reply.ok)
                 connection.send(message.createReply(toVariants(reply.values)));
@@ -246,10 +378,95 @@ public:
                 connection.send(message.createErrorReply(QString::fromStdString(reply.errorName),
                                                          QString::fromStdString(reply.errorMessage)));
         }
+    }
+
+    const BUS_PROPERTY *findProperty(const std::string &interfaceName, const std::string &name) const
+    {
+        for (const auto &[served, list] : properties) {
+            if (!interfaceName.empty() && served != interfaceName)
+                continue;
+            for (const BUS_PROPERTY &property : list)
+                if (property.name == name)
+                    return &property;
+        }
+        return nullptr;
+    }
+
+    bool handleProperties(const QDBusMessage &message, const QDBusConnection &connection)
+    {
+        BUS_CALL call;
+        call.sender = message.service().toStdString();
+        call.path = message.path().toStdString();
+        call.member = message.member().toStdString();
+        std::string signature = message.signature().toStdString();
+        bool known = (call.member == "Get" && signature == "ss") || (call.member == "Set" && signature == "ssv") ||
+                     (call.member == "GetAll" && signature == "s");
+        if (!known || !fromMessage(message, &call.args)) {
+            connection.send(message.createErrorReply(kInvalidArgs, "not a property call this object answers"));
+            return true;
+        }
+        const std::string &interfaceName = call.args[0].s;
+        if (call.member == "GetAll") {
+            BUS_VALUE all = BUS_VALUE::array("{sv}", {});
+            if (auto it = properties.find(interfaceName); it != properties.end())
+                for (const BUS_PROPERTY &property : it->second) {
+                    BUS_REPLY got = property.get(call);
+                    if (!got.ok || got.values.size() != 1) {
+                        send(message, connection, got.ok ? BUS_REPLY::error(kInvalidArgs, "no value") : got);
+                        return true;
+                    }
+                    BUS_VALUE entry;
+                    entry.type = "{sv}";
+                    entry.items = {BUS_VALUE::string(property.name), BUS_VALUE::variant(got.values[0])};
+                    all.items.push_back(std::move(entry));
+                }
+            sendAll(message, connection, all);
+            return true;
+        }
+        const BUS_PROPERTY *property = findProperty(interfaceName, call.args[1].s);
+        if (property == nullptr) {
+            connection.send(message.createErrorReply("org.freedesktop.DBus.Error.UnknownProperty",
+                                                     "no such property: " + message.arguments().value(1).toString()));
+            return true;
+        }
+        if (call.member == "Get") {
+            BUS_REPLY got = property->get(call);
+            if (got.ok && got.values.size() == 1)
+                got.values[0] = BUS_VALUE::variant(got.values[0]);
+            send(message, connection, got);
+            return true;
+        }
+        if (!property->set) {
+            connection.send(message.createErrorReply("org.freedesktop.DBus.Error.PropertyReadOnly",
+                                                     "the property is read-only"));
+            return true;
+        }
+        const BUS_VALUE &value = call.args[2].items.at(0);
+        if (value.type != property->type) {
+            connection.send(message.createErrorReply(
+                kInvalidArgs, QString("the property takes %1").arg(QString::fromStdString(property->type))));
+            return true;
+        }
+        send(message, connection, property->set(call, value));
         return true;
     }
 
-private:
+    // The dictionary of all properties, written entry by entry (a
+    // dictionary's types must be registered ones: string and variant are).
+    static void sendAll(const QDBusMessage &message, const QDBusConnection &connection, const BUS_VALUE &all)
+    {
+        QDBusArgument argument;
+        argument.beginMap(QMetaType::fromType<QString>(), QMetaType::fromType<QDBusVariant>());
+        for (const BUS_VALUE &entry : all.items) {
+            argument.beginMapEntry();
+            argument << QString::fromStdString(entry.items[0].s)
+                     << QDBusVariant(toVariant(entry.items[1].items[0]));
+            argument.endMapEntry();
+        }
+        argument.endMap();
+        connection.send(message.createReply(QList<QVariant>{QVariant::fromValue(argument)}));
+    }
+
     // A call without an interface name takes the first method of that name.
     const BUS_METHOD *find(const std::string &interfaceName, const std::string &member) const
     {
@@ -310,10 +527,25 @@ public:
         return true;
     }
 
+    bool serveProperties(const std::string &path, const std::string &interfaceName,
+                         std::vector<BUS_PROPERTY> list) override
+    {
+        auto it = objects.find(path);
+        if (it == objects.end())
+            return false;
+        it->second->properties[interfaceName] = std::move(list);
+        return true;
+    }
+
     void withdrawObject(const std::string &path) override
     {
-        if (objects.erase(path) != 0)
-            connection.unregisterObject(QString::fromStdString(path));
+        auto it = objects.find(path);
+        if (it == objects.end())
+            return;
+        connection.unregisterObject(QString::fromStdString(path));
+        // A method of the object may be withdrawing it while it answers.
+        it->second.release()->deleteLater();
+        objects.erase(it);
     }
 
     BUS_REPLY call(const std::string &service, const std::string &path, const std::string &interfaceName,
@@ -366,6 +598,7 @@ private:
 
 std::unique_ptr<BUS_CONNECTION> BUS_CONNECTION::session(std::string *why)
 {
+    registerBusTypes();
     QDBusConnection connection = QDBusConnection::sessionBus();
     if (!connection.isConnected()) {
         if (why != nullptr) {
