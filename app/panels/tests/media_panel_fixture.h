@@ -9,6 +9,7 @@
 #include "app/panels/options/option_panel_shared.h"
 #include "app/panels/tests/modal_steps.h"
 #include "app/panels/tests/texture_fixture.h"
+#include "picture/libraries/library_files.h"
 
 #include <functional>
 #include <memory>
@@ -17,7 +18,6 @@
 #include <vector>
 
 class GRAPHIST_GI_OP;
-class MEDIUM_LIBRARY;
 class RGB_COLOR;
 
 namespace panels_test {
