@@ -12,7 +12,9 @@
 #include "app/lens_dialogs/fetch_image_dialog.h"
 #include "app/lens_editor/lens_editor_lists.h"
 #include "app/panels/dialogs/rasterize_dialog.h"
+#include "app/panels/options/bucket_fill_options_panel.h"
 #include "app/panels/options/clone_options_panel.h"
+#include "app/panels/options/color_change_options_panel.h"
 #include "app/panels/options/option_panel_shared.h"
 #include "app/panels/options/paint_options_panel.h"
 #include "app/panels/options/reveal_options_panel.h"
@@ -74,9 +76,9 @@ const BRUSH_PANEL_ENTRY BRUSH_PANELS[] = {
     {31, 174, "Smudge Brush Options"},
     {39, 167, "Paint Brush Options", editPanel<CPaintOptionsPanel>},
     {52, 176, "Water Brush Options"},
-    {53, 186, "Color Change Brush Options"},
+    {53, 186, "Color Change Brush Options", editPanel<CColorChangeOptionsPanel>},
     {54, 6305, "Neon Brush Options"},
-    {55, 211, "Bucket Fill Tool Options"},
+    {55, 211, "Bucket Fill Tool Options", editPanel<CBucketFillOptionsPanel>},
     {88, 178, "Line Tool Options"},
 };
 

@@ -7,6 +7,7 @@
 #include "app/panels/options/paint_options_panel.h"
 #include "app/panels/tests/modal_steps.h"
 #include "paint/brush_box.h"
+#include "paint/bucket_op.h"
 #include "paint/paint_op.h"
 
 namespace lens_editor_test {
@@ -43,6 +44,24 @@ TEST_F(BrushPanelOpening, APaintOperationOpensThePaintPanelWhichRendersItAgain)
     paint->viewOpacity(&opacity);
     EXPECT_FLOAT_EQ(opacity, 0.8f);
     EXPECT_EQ(PANEL_RERENDER::current(), nullptr) << "the editor's re-render goes with the panel";
+}
+
+TEST_F(BrushPanelOpening, ABucketFillOpensItsPanel)
+{
+    LENS *lens = addLens();
+    ASSERT_NE(lens, nullptr);
+    auto *bucket = new BUCKET_OP(BUCKET_OP::newArgs());
+    bucket->setRecorded(TRUE);
+    lens->viewOpList()->addAtEnd(bucket);
+    panels_test::MODAL_WATCHDOG watchdog;
+    std::string caption;
+    panels_test::whenShown<CDialog>([&](CDialog &panel) {
+        caption = panel.GetWindowText();
+        panels_test::click(&panel, IDCANCEL);
+    });
+    editor.EditItem(bucket);
+    resetErrorState();
+    EXPECT_EQ(caption, "Bucket Fill Tool Options");
 }
 
 } // namespace
