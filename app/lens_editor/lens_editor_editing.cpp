@@ -14,6 +14,12 @@
 #include "app/lens_dialogs/pattern_fill_dialog.h"
 #include "app/lens_editor/lens_editor_lists.h"
 #include "app/panels/dialogs/rasterize_dialog.h"
+#include "app/panels/options/bucket_fill_options_panel.h"
+#include "app/panels/options/clone_options_panel.h"
+#include "app/panels/options/color_change_options_panel.h"
+#include "app/panels/options/option_panel_shared.h"
+#include "app/panels/options/paint_options_panel.h"
+#include "app/panels/options/reveal_options_panel.h"
 #include "effects/plug_in_effect_op.h"
 #include "effects/texture_paper_op.h"
 #include "foundation/error_slots.h"
@@ -30,6 +36,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 
 namespace {
 
@@ -53,22 +60,29 @@ constexpr int32_t EITHER_KINDS[] = {1, 2, 3, 6, 7, 9, 10, 12, 53};
 constexpr int32_t PANEL_KINDS[] = {4, 8, 31, 52, 54, 55, 88};
 constexpr int32_t NOTHING_KINDS[] = {28, 40, 41, 43, 49, 81, 90, 91, 98};
 
+// A panel of the table, in edit mode without a parent.
+template <typename PANEL>
+CToolOptionsPanel *editPanel()
+{
+    return new PANEL(1, nullptr);
+}
+
 const BRUSH_PANEL_ENTRY BRUSH_PANELS[] = {
     {1, 175, "Erase Brush Options"},
     {2, 177, "Sharpen & Blur Brush Options"},
     {3, 177, "Sharpen & Blur Brush Options"},
-    {4, 205, "Clone Image Clip Brush Options"},
+    {4, 205, "Clone Image Clip Brush Options", editPanel<CCloneOptionsPanel>},
     {6, 189, "Dodge & Burn Brush Options"},
     {7, 189, "Dodge & Burn Brush Options"},
-    {8, 209, "Reveal Image Clip Brush Options"},
+    {8, 209, "Reveal Image Clip Brush Options", editPanel<CRevealOptionsPanel>},
     {9, 185, "Posterize Brush Options"},
     {12, 20488, "Threshold Brush Options"},
     {31, 174, "Smudge Brush Options"},
-    {39, 167, "Paint Brush Options"},
+    {39, 167, "Paint Brush Options", editPanel<CPaintOptionsPanel>},
     {52, 176, "Water Brush Options"},
-    {53, 186, "Color Change Brush Options"},
+    {53, 186, "Color Change Brush Options", editPanel<CColorChangeOptionsPanel>},
     {54, 6305, "Neon Brush Options"},
-    {55, 211, "Bucket Fill Tool Options"},
+    {55, 211, "Bucket Fill Tool Options", editPanel<CBucketFillOptionsPanel>},
     {88, 178, "Line Tool Options"},
 };
 
@@ -284,16 +298,46 @@ void CLensEditor::EditOperation(BRED_OP *op, GRAPHIC *graphic)
     plugIn->closePlugIn();
 }
 
+namespace {
+
+// What a panel asks of the lens editor while it runs: the operation it
+// changed recorded again in its graphic.
+class EDIT_PANEL_RERENDER : public PANEL_RERENDER {
+public:
+    explicit EDIT_PANEL_RERENDER(CLensEditor &editor) : m_editor(editor) {}
+    void UpdateObject(BRED_OP *pOp, void *pContext) override
+    {
+        m_editor.RecordEditedOperation(pOp, static_cast<GRAPHIC *>(pContext));
+    }
+
+private:
+    CLensEditor &m_editor;
+};
+
+} // namespace
+
 void CLensEditor::EditBrushOperation(int32_t kind, BRED_OP *op, GRAPHIC *graphic)
 {
     const BRUSH_PANEL_ENTRY *panel = FindBrushPanel(kind);
     OPERATION_EDIT_HOST *host = OPERATION_EDIT_HOST::current();
-    if (op == nullptr || panel == nullptr || host == nullptr)
+    if (op == nullptr || panel == nullptr || (host == nullptr && panel->create == nullptr))
         return;
     if (PICTURE *picture = editCurrentPicture(); picture != nullptr)
         picture->softCommit();
     clearError();
-    host->RunBrushPanel(*panel, op, graphic);
+    if (host != nullptr) {
+        host->RunBrushPanel(*panel, op, graphic);
+        editReportFailure();
+        return;
+    }
+    std::unique_ptr<CToolOptionsPanel> dialog(panel->create());
+    dialog->m_pEditOp = op;
+    dialog->m_editContext = graphic;
+    EDIT_PANEL_RERENDER rerender(*this);
+    PANEL_RERENDER *previous = PANEL_RERENDER::current();
+    PANEL_RERENDER::install(&rerender);
+    dialog->DoModal();
+    PANEL_RERENDER::install(previous);
     editReportFailure();
 }
 
