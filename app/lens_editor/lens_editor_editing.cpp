@@ -12,6 +12,16 @@
 #include "app/lens_dialogs/fetch_image_dialog.h"
 #include "app/lens_editor/lens_editor_lists.h"
 #include "app/panels/dialogs/rasterize_dialog.h"
+#include "app/panels/options/dodge_burn_options_panel.h"
+#include "app/panels/options/erase_options_panel.h"
+#include "app/panels/options/line_options_panel.h"
+#include "app/panels/options/neon_options_panel.h"
+#include "app/panels/options/option_panel_shared.h"
+#include "app/panels/options/posterize_options_panel.h"
+#include "app/panels/options/sharpen_blur_options_panel.h"
+#include "app/panels/options/smudge_options_panel.h"
+#include "app/panels/options/threshold_options_panel.h"
+#include "app/panels/options/water_options_panel.h"
 #include "effects/plug_in_effect_op.h"
 #include "foundation/error_slots.h"
 #include "foundation/listed_members.h"
@@ -26,6 +36,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 
 namespace {
 
@@ -49,23 +60,30 @@ constexpr int32_t EITHER_KINDS[] = {1, 2, 3, 6, 7, 9, 10, 12, 53};
 constexpr int32_t PANEL_KINDS[] = {4, 8, 31, 52, 54, 55, 88};
 constexpr int32_t NOTHING_KINDS[] = {28, 40, 41, 43, 49, 81, 90, 91, 98};
 
+// A panel in edit mode, for the table.
+template <class PANEL>
+CToolOptionsPanel *editPanel()
+{
+    return new PANEL(1, nullptr);
+}
+
 const BRUSH_PANEL_ENTRY BRUSH_PANELS[] = {
-    {1, 175, "Erase Brush Options"},
-    {2, 177, "Sharpen & Blur Brush Options"},
-    {3, 177, "Sharpen & Blur Brush Options"},
-    {4, 205, "Clone Image Clip Brush Options"},
-    {6, 189, "Dodge & Burn Brush Options"},
-    {7, 189, "Dodge & Burn Brush Options"},
-    {8, 209, "Reveal Image Clip Brush Options"},
-    {9, 185, "Posterize Brush Options"},
-    {12, 20488, "Threshold Brush Options"},
-    {31, 174, "Smudge Brush Options"},
-    {39, 167, "Paint Brush Options"},
-    {52, 176, "Water Brush Options"},
-    {53, 186, "Color Change Brush Options"},
-    {54, 6305, "Neon Brush Options"},
-    {55, 211, "Bucket Fill Tool Options"},
-    {88, 178, "Line Tool Options"},
+    {1, 175, "Erase Brush Options", editPanel<CEraseOptionsPanel>},
+    {2, 177, "Sharpen & Blur Brush Options", editPanel<CSharpenBlurOptionsPanel>},
+    {3, 177, "Sharpen & Blur Brush Options", editPanel<CSharpenBlurOptionsPanel>},
+    {4, 205, "Clone Image Clip Brush Options", nullptr},
+    {6, 189, "Dodge & Burn Brush Options", editPanel<CDodgeBurnOptionsPanel>},
+    {7, 189, "Dodge & Burn Brush Options", editPanel<CDodgeBurnOptionsPanel>},
+    {8, 209, "Reveal Image Clip Brush Options", nullptr},
+    {9, 185, "Posterize Brush Options", editPanel<CPosterizeOptionsPanel>},
+    {12, 20488, "Threshold Brush Options", editPanel<CThresholdOptionsPanel>},
+    {31, 174, "Smudge Brush Options", editPanel<CSmudgeOptionsPanel>},
+    {39, 167, "Paint Brush Options", nullptr},
+    {52, 176, "Water Brush Options", editPanel<CWaterOptionsPanel>},
+    {53, 186, "Color Change Brush Options", nullptr},
+    {54, 6305, "Neon Brush Options", editPanel<CNeonOptionsPanel>},
+    {55, 211, "Bucket Fill Tool Options", nullptr},
+    {88, 178, "Line Tool Options", editPanel<CLineOptionsPanel>},
 };
 
 // Kinds whose effect dialog this program does not open from the list:
@@ -145,6 +163,20 @@ CWnd *editMainWindow()
     OPERATION_EDIT_HOST *host = OPERATION_EDIT_HOST::current();
     return host != nullptr ? host->MainWindow() : nullptr;
 }
+
+// What a panel the lens editor runs itself asks to have drawn again: the
+// operation recorded anew in its graphic.
+class EDIT_PANEL_RERENDER : public PANEL_RERENDER {
+public:
+    explicit EDIT_PANEL_RERENDER(CLensEditor &editor) : editor(editor) {}
+    void UpdateObject(BRED_OP *op, void *context) override
+    {
+        editor.RecordEditedOperation(op, static_cast<GRAPHIC *>(context));
+    }
+
+private:
+    CLensEditor &editor;
+};
 
 // Shows a pending library failure (not a silent one) and clears it.
 void editReportFailure()
@@ -284,12 +316,27 @@ void CLensEditor::EditBrushOperation(int32_t kind, BRED_OP *op, GRAPHIC *graphic
 {
     const BRUSH_PANEL_ENTRY *panel = FindBrushPanel(kind);
     OPERATION_EDIT_HOST *host = OPERATION_EDIT_HOST::current();
-    if (op == nullptr || panel == nullptr || host == nullptr)
+    if (op == nullptr || panel == nullptr || (host == nullptr && panel->make == nullptr))
         return;
     if (PICTURE *picture = editCurrentPicture(); picture != nullptr)
         picture->softCommit();
     clearError();
-    host->RunBrushPanel(*panel, op, graphic);
+    if (host != nullptr) {
+        host->RunBrushPanel(*panel, op, graphic);
+    } else {
+        std::unique_ptr<CToolOptionsPanel> made(panel->make());
+        made->m_pEditOp = op;
+        made->m_editContext = graphic;
+        // The panel's re-render requests come here unless someone else
+        // takes them.
+        EDIT_PANEL_RERENDER rerender(*this);
+        PANEL_RERENDER *before = PANEL_RERENDER::current();
+        if (before == nullptr)
+            PANEL_RERENDER::install(&rerender);
+        made->DoModal();
+        if (before == nullptr)
+            PANEL_RERENDER::install(nullptr);
+    }
     editReportFailure();
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class BRED_OP;
+class CToolOptionsPanel;
 class CWnd;
 class GRAPHIC;
 class LENS;
@@ -26,11 +27,13 @@ enum class OP_EDITOR {
 // stroke operation paints.
 OP_EDITOR ChooseOperationEditor(int32_t kind, bool wrapped, bool area, int32_t innerKind);
 
-// A brush or tool options panel: its template and caption.
+// A brush or tool options panel: its template and caption, and the panel
+// in edit mode (made with `new`; null while the program lacks it).
 struct BRUSH_PANEL_ENTRY {
     int32_t kind;
     UINT nTemplate;
     const char *caption;
+    CToolOptionsPanel *(*make)();
 };
 // The panel of a kind; null for a kind without one.
 const BRUSH_PANEL_ENTRY *FindBrushPanel(int32_t kind);
@@ -45,7 +48,8 @@ public:
     // The parent of the dialogs (the main window); null for none.
     virtual CWnd *MainWindow() = 0;
     // The panel, in edit mode without a parent, given the operation and
-    // the graphic, run as a modal dialog.
+    // the graphic, run as a modal dialog.  Without a host the lens editor
+    // runs the panel itself.
     virtual void RunBrushPanel(const BRUSH_PANEL_ENTRY &panel, BRED_OP *op, GRAPHIC *graphic) = 0;
     // The Lens Setup dialog over an existing lens, modal.
     virtual void RunLensSetup(LENS *lens) = 0;
