@@ -80,14 +80,17 @@ BOOL CZoneSliderBar::Attach(UINT nID, CWnd *pParent, CZoneBar *pBar, UINT nLowEd
 void CZoneSliderBar::SetPositions(int *pLow, int *pHigh)
 {
     CRangeSliderBar::SetPositions(pLow, pHigh);
-    TellBar();
+    // The values as set: the thumbs' pixels would round them.
+    if (m_pBar != nullptr)
+        m_pBar->SetBoundaries(*pLow, *pHigh);
 }
 
 void CZoneSliderBar::DrawTrack(CDC *pDC, int nStart, int nEnd)
 {
     CRangeSliderBar::DrawTrack(pDC, nStart, nEnd);
     // A drag moves the thumbs without SetPositions: the bar follows here.
-    TellBar();
+    if (IsDragging())
+        TellBar();
 }
 
 void CZoneSliderBar::TellBar()
@@ -210,8 +213,10 @@ BOOL CDodgeBurnOptionsPanel::OnInitDialog()
         return FailInitialisation();
 
     m_zoneBar.SubclassItem(IDC_ZONE_BAR, this);
-    if (m_zoneSlider.Attach(IDC_ZONE_SLIDER, this, &m_zoneBar, IDC_LOW, IDC_HIGH))
+    if (m_zoneSlider.Attach(IDC_ZONE_SLIDER, this, &m_zoneBar, IDC_LOW, IDC_HIGH)) {
         m_zoneSlider.SetRangeAndPositions(ZONE_MAX, 0, m_low, m_high);
+        m_zoneBar.SetBoundaries(m_low, m_high);
+    }
     struct {
         CSliderBar &slider;
         UINT nID, nEdit;
@@ -324,6 +329,7 @@ void CDodgeBurnOptionsPanel::OnZoneSlider()
         return;
     m_low = m_zoneSlider.GetLow();
     m_high = m_zoneSlider.GetHigh();
+    m_zoneBar.SetBoundaries(m_low, m_high);
     m_lowEdit.SetRange(0, m_high);
     m_highEdit.SetRange(m_low, ZONE_MAX);
 }
