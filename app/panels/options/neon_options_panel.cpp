@@ -114,16 +114,18 @@ BOOL CNeonOptionsPanel::OnInitDialog()
     m_glowPicture.Show(*this, m_pOp->viewGlowBrush(), IDC_GLOW_BRUSH);
     m_tubePicture.Show(*this, m_pOp->viewTubeBrush(), IDC_TUBE_BRUSH);
 
+    m_bFilling = TRUE;
     if (!m_values.Create(this))
         return FailInitialisation();
     UpdateData(FALSE);
+    m_bFilling = FALSE;
     m_bDirty = 0;
     return TRUE;
 }
 
 void CNeonOptionsPanel::OnValueChange()
 {
-    if (!m_values.m_opacitySlider.IsWindow() || !m_values.m_spacingSlider.IsWindow())
+    if (m_bFilling || !m_values.m_opacitySlider.IsWindow() || !m_values.m_spacingSlider.IsWindow())
         return;
     const int32_t opacity = m_values.m_opacity;
     const int32_t spacing = m_values.m_spacing;

@@ -92,6 +92,7 @@ protected:
     std::unique_ptr<COLOR> m_pSavedTubeColor;
     std::unique_ptr<COLOR> m_pSavedGlowColor;
     uint8_t m_openingSelectors[6] = {0, 0, 0, 0, 0, 0};
+    BOOL m_bFilling = FALSE;
 
     DECLARE_MESSAGE_MAP()
 };
