@@ -25,6 +25,19 @@ PANEL_PICTURE(6226)
 PANEL_PICTURE(6229)
 PANEL_PICTURE(6230)
 #undef PANEL_PICTURE
+#define OPTION_PANEL_PICTURE(id)                                                                           \
+    extern const unsigned char kOptionPanelPicture##id[];                                                    \
+    extern const std::size_t kOptionPanelPicture##id##Size;
+OPTION_PANEL_PICTURE(194)
+OPTION_PANEL_PICTURE(196)
+OPTION_PANEL_PICTURE(197)
+OPTION_PANEL_PICTURE(198)
+OPTION_PANEL_PICTURE(199)
+OPTION_PANEL_PICTURE(200)
+OPTION_PANEL_PICTURE(201)
+OPTION_PANEL_PICTURE(202)
+OPTION_PANEL_PICTURE(203)
+#undef OPTION_PANEL_PICTURE
 extern const unsigned char kShadowWheelHandle[], kShadowWheelCentre[], kShadowPreviewButton[];
 extern const std::size_t kShadowWheelHandleSize, kShadowWheelCentreSize, kShadowPreviewButtonSize;
 extern const unsigned char kPanelCursor230[], kPanelCursor6127[];
@@ -53,6 +66,15 @@ constexpr unsigned kMainToolBarIds[] = {
 // Filled as the application's pictures land; each entry names its file's
 // bytes (an array generated from the picture).
 const IMAGE_RESOURCE kBitmapRows[] = {
+    {194, kOptionPanelPicture194, kOptionPanelPicture194Size},
+    {196, kOptionPanelPicture196, kOptionPanelPicture196Size},
+    {197, kOptionPanelPicture197, kOptionPanelPicture197Size},
+    {198, kOptionPanelPicture198, kOptionPanelPicture198Size},
+    {199, kOptionPanelPicture199, kOptionPanelPicture199Size},
+    {200, kOptionPanelPicture200, kOptionPanelPicture200Size},
+    {201, kOptionPanelPicture201, kOptionPanelPicture201Size},
+    {202, kOptionPanelPicture202, kOptionPanelPicture202Size},
+    {203, kOptionPanelPicture203, kOptionPanelPicture203Size},
     {1004, kShadowWheelHandle, kShadowWheelHandleSize},
     {1005, kShadowWheelCentre, kShadowWheelCentreSize},
     {6037, kPanelPicture6037, kPanelPicture6037Size},

@@ -91,10 +91,21 @@ constexpr MENU_TEMPLATE_ITEM kColorModelMenu[] = {
     {1, "WEB", ID_COLOR_MODEL_WEB},
 };
 
+// The brush option panels' preset brush sizes (menu 204, "Paint").
+constexpr MENU_TEMPLATE_ITEM kPresetSizeMenu[] = {
+    {0, "Paint", 0},
+    {1, "Standard", 32812},
+    {1, "", 0},
+    {1, "Thicker", 32813},
+    {1, "Thinner", 32814},
+    {1, "Single Pixel", 32815},
+};
+
 constexpr MENU_TABLE kMenus[] = {
     {IDR_MAINFRAME, kMainFrameMenu, std::size(kMainFrameMenu)},
     {IDR_ENGINE_FRAME, kEngineFrameMenu, std::size(kEngineFrameMenu)},
     {IDR_COLOR_MODEL_MENU, kColorModelMenu, std::size(kColorModelMenu)},
+    {204, kPresetSizeMenu, std::size(kPresetSizeMenu)},
 };
 constexpr ACCEL_TABLE kAccels[] = {
     {IDR_MAINFRAME, kMainFrameAccel, std::size(kMainFrameAccel)},

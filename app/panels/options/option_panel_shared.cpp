@@ -204,19 +204,14 @@ BOOL FinishPanelOk(CToolOptionsPanel &panel, PANEL_END_ORDER order)
     if (!panel.UpdateData(TRUE))
         return FALSE;
     panel.m_bOpen = 0;
-    if (order == PANEL_END_ORDER::END_THEN_APPLY) {
-        panel.EndDialog(IDOK);
-        panel.ApplyToOperation(TRUE);
-        return TRUE;
-    }
     // A failing library call stops the apply; the panel ends all the same,
     // as its copies are gone by then.
-    try {
-        panel.ApplyToOperation(TRUE);
-    } catch (const CUserException &) {
+    if (order == PANEL_END_ORDER::END_THEN_APPLY) {
         panel.EndDialog(IDOK);
-        throw;
+        PanelCommand([&panel]() { panel.ApplyToOperation(TRUE); });
+        return TRUE;
     }
+    PanelCommand([&panel]() { panel.ApplyToOperation(TRUE); });
     panel.EndDialog(IDOK);
     return TRUE;
 }
@@ -224,10 +219,10 @@ BOOL FinishPanelOk(CToolOptionsPanel &panel, PANEL_END_ORDER order)
 void FinishPanelCancel(CToolOptionsPanel &panel, PANEL_END_ORDER order)
 {
     if (order == PANEL_END_ORDER::APPLY_THEN_END) {
-        panel.ApplyToOperation(FALSE);
+        PanelCommand([&panel]() { panel.ApplyToOperation(FALSE); });
         panel.CToolOptionsPanel::OnCancel();
     } else {
         panel.CToolOptionsPanel::OnCancel();
-        panel.ApplyToOperation(FALSE);
+        PanelCommand([&panel]() { panel.ApplyToOperation(FALSE); });
     }
 }

@@ -9,6 +9,7 @@
 // editor implements (and tests record): a panel never renders by itself.
 #pragma once
 
+#include "app/afx/afx_dlg.h"
 #include "app/controls/slider_bar.h"
 #include "app/controls/ty_edit.h"
 
@@ -42,6 +43,17 @@ void RequestRerender(BRED_OP *pOp, void *pContext);
 // session is quiet or the error is the silent abort), cleared, and the
 // handler abandoned with CUserException.  Returns when none is pending.
 void CheckPanelError();
+
+// Runs a handler's body: a library error it abandons with CUserException
+// (shown already) ends the handler, never the program.
+template <typename F>
+void PanelCommand(F &&body)
+{
+    try {
+        body();
+    } catch (const CUserException &) {
+    }
+}
 
 // A stored fraction (1.0 = 100 %) as the nearest whole percent, 0..100; a
 // NaN or a wild stored value reads as the nearer end.
@@ -136,7 +148,9 @@ enum class PANEL_END_ORDER {
 };
 // OK after the checks passed: reads the controls, ends with IDOK and
 // applies with 1 in the given order.  FALSE when the controls could not be
-// read (the dialog stays open, nothing applied).
+// read (the dialog stays open, nothing applied).  A library error that
+// stops the apply has been shown; the dialog ends all the same.
 BOOL FinishPanelOk(CToolOptionsPanel &panel, PANEL_END_ORDER order);
-// Cancel: applies with 0 and ends with IDCANCEL in the given order.
+// Cancel: applies with 0 and ends with IDCANCEL in the given order (also
+// when a library error stops the revert).
 void FinishPanelCancel(CToolOptionsPanel &panel, PANEL_END_ORDER order);
