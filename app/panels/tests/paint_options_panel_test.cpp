@@ -5,6 +5,7 @@
 // and Default.
 #include "app/panels/options/paint_options_panel.h"
 #include "app/panels/tests/media_panel_fixture.h"
+#include "app/panels/textures/texture_libraries.h"
 #include "foundation/error_slots.h"
 #include "foundation/ty_path.h"
 #include "geometry/brushes/brush.h"
