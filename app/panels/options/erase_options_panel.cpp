@@ -84,38 +84,44 @@ BOOL CEraseOptionsPanel::OnInitDialog()
 {
     if (!CToolOptionsPanel::OnInitDialog())
         return FALSE;
-    m_pSaved.reset();
-    CRect client;
-    GetClientRect(&client);
-    RollButton().MoveWindow(CRect{client.right + 5, client.bottom + 5, client.right + 15, client.bottom + 15});
-    m_pOp = dynamic_cast<ERASE_OP *>(m_pEditOp);
+    // A library error while the panel reads its operation ends it as
+    // Cancel (the error has been shown).
+    try {
+        m_pSaved.reset();
+        CRect client;
+        GetClientRect(&client);
+        RollButton().MoveWindow(CRect{client.right + 5, client.bottom + 5, client.right + 15, client.bottom + 15});
+        m_pOp = dynamic_cast<ERASE_OP *>(m_pEditOp);
 
-    for (int i = 0; i < 3; ++i) {
-        auto *item = dynamic_cast<CButton *>(GetDlgItem(int(ERASE_PICTURE_ITEMS[i])));
-        if (item != nullptr && m_pictures[i]->LoadBitmap(ERASE_PICTURES[i]))
-            item->SetBitmap(m_pictures[i]->GetSafeHandle());
-    }
+        for (int i = 0; i < 3; ++i) {
+            auto *item = dynamic_cast<CButton *>(GetDlgItem(int(ERASE_PICTURE_ITEMS[i])));
+            if (item != nullptr && m_pictures[i]->LoadBitmap(ERASE_PICTURES[i]))
+                item->SetBitmap(m_pictures[i]->GetSafeHandle());
+        }
 
-    if (m_pOp != nullptr) {
-        m_pSaved.reset(DuplicateForPanel(m_pOp));
-        m_values.ReadFrom(m_pOp);
-        m_brushPicture.Show(*this, BrushOf(m_pOp));
-        m_openingLens = m_pOp->viewLensFlag() ? 1 : 0;
-        m_openingThird = m_pOp->viewBackgroundFlag() ? 1 : 0;
-    }
-    if (!m_values.Create(this))
+        if (m_pOp != nullptr) {
+            m_pSaved.reset(DuplicateForPanel(m_pOp));
+            m_values.ReadFrom(m_pOp);
+            m_brushPicture.Show(*this, BrushOf(m_pOp));
+            m_openingLens = m_pOp->viewLensFlag() ? 1 : 0;
+            m_openingThird = m_pOp->viewBackgroundFlag() ? 1 : 0;
+        }
+        if (!m_values.Create(this))
+            return FailInitialisation();
+        UpdateData(FALSE);
+
+        PICTURE *picture = CurrentPicture();
+        m_bOpeningBackdrop = picture != nullptr && picture->isEraseBaseBuilt();
+        EnableLens(SelectionHoldsLenses(picture));
+        m_backdropPending = 0;
+        const int target = m_openingThird ? TARGET_THIRD : m_openingLens ? TARGET_LENS : TARGET_ORIGINAL;
+        m_pictureTarget = m_textTarget = target;
+        UpdateData(FALSE);
+        OnChooseTarget();
+        return TRUE;
+    } catch (const CUserException &) {
         return FailInitialisation();
-    UpdateData(FALSE);
-
-    PICTURE *picture = CurrentPicture();
-    m_bOpeningBackdrop = picture != nullptr && picture->isEraseBaseBuilt();
-    EnableLens(SelectionHoldsLenses(picture));
-    m_backdropPending = 0;
-    const int target = m_openingThird ? TARGET_THIRD : m_openingLens ? TARGET_LENS : TARGET_ORIGINAL;
-    m_pictureTarget = m_textTarget = target;
-    UpdateData(FALSE);
-    OnChooseTarget();
-    return TRUE;
+    }
 }
 
 void CEraseOptionsPanel::WriteTarget(PICTURE *pPicture, int nTarget)
@@ -145,40 +151,44 @@ void CEraseOptionsPanel::WriteTarget(PICTURE *pPicture, int nTarget)
 
 void CEraseOptionsPanel::OnChooseTarget()
 {
-    const int picturePrevious = m_pictureTarget;
-    const int textPrevious = m_textTarget;
-    if (!UpdateData(TRUE))
-        return;
-    PICTURE *picture = CurrentPicture();
-    if (m_pictureTarget != picturePrevious && m_textTarget == textPrevious)
-        m_textTarget = m_pictureTarget;
-    else
-        m_pictureTarget = m_textTarget == TARGET_ORIGINAL || m_textTarget == TARGET_LENS ? m_textTarget : TARGET_THIRD;
-    if (picture != nullptr)
-        WriteTarget(picture, m_textTarget);
-    UpdateData(FALSE);
+    PanelCommand([&]() {
+        const int picturePrevious = m_pictureTarget;
+        const int textPrevious = m_textTarget;
+        if (!UpdateData(TRUE))
+            return;
+        PICTURE *picture = CurrentPicture();
+        if (m_pictureTarget != picturePrevious && m_textTarget == textPrevious)
+            m_textTarget = m_pictureTarget;
+        else
+            m_pictureTarget = m_textTarget == TARGET_ORIGINAL || m_textTarget == TARGET_LENS ? m_textTarget : TARGET_THIRD;
+        if (picture != nullptr)
+            WriteTarget(picture, m_textTarget);
+        UpdateData(FALSE);
+    });
 }
 
 void CEraseOptionsPanel::UpdateFromPicture()
 {
-    if (m_backdropPending || !IsWindow())
-        return;
-    PICTURE *picture = CurrentPicture();
-    if (SelectionHoldsLenses(picture)) {
-        EnableLens(TRUE);
-        m_pictureTarget = m_textTarget = picture->isEraseBaseBuilt() ? TARGET_LENS : TARGET_ORIGINAL;
-        UpdateData(FALSE);
+    PanelCommand([&]() {
+        if (m_backdropPending || !IsWindow())
+            return;
+        PICTURE *picture = CurrentPicture();
+        if (SelectionHoldsLenses(picture)) {
+            EnableLens(TRUE);
+            m_pictureTarget = m_textTarget = picture->isEraseBaseBuilt() ? TARGET_LENS : TARGET_ORIGINAL;
+            UpdateData(FALSE);
+            OnChooseTarget();
+            return;
+        }
+        if (!UpdateData(TRUE))
+            return;
+        if (m_textTarget == TARGET_LENS) {
+            m_pictureTarget = m_textTarget = TARGET_ORIGINAL;
+            UpdateData(FALSE);
+        }
+        EnableLens(FALSE);
         OnChooseTarget();
-        return;
-    }
-    if (!UpdateData(TRUE))
-        return;
-    if (m_textTarget == TARGET_LENS) {
-        m_pictureTarget = m_textTarget = TARGET_ORIGINAL;
-        UpdateData(FALSE);
-    }
-    EnableLens(FALSE);
-    OnChooseTarget();
+    });
 }
 
 void CEraseOptionsPanel::OnBrush() { m_brushPicture.RunBrushChange(*this, BrushOf(m_pOp)); }

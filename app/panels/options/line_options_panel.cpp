@@ -39,59 +39,65 @@ BOOL CLineOptionsPanel::OnInitDialog()
 {
     if (!CToolOptionsPanel::OnInitDialog())
         return FALSE;
-    if (!m_thicknessEdit.SubclassItem(IDC_THICKNESS, this, MIN_THICKNESS, MAX_THICKNESS, FALSE, FALSE))
+    // A library error while the panel reads its operation ends it as
+    // Cancel (the error has been shown).
+    try {
+        if (!m_thicknessEdit.SubclassItem(IDC_THICKNESS, this, MIN_THICKNESS, MAX_THICKNESS, FALSE, FALSE))
+            return FailInitialisation();
+        if (GetDlgItem(int(IDC_THICKNESS_SPIN)) != nullptr && !m_spin.IsWindow())
+            m_spin.SubclassDlgItem(IDC_THICKNESS_SPIN, this);
+        if (m_spin.IsWindow()) {
+            m_spin.SetBuddy(&m_thicknessEdit);
+            m_spin.SetRange32(MIN_THICKNESS, MAX_THICKNESS);
+        }
+        CRect client;
+        GetClientRect(&client);
+        RollButton().MoveWindow(CRect{client.right + 5, client.bottom + 5, client.right + 15, client.bottom + 15});
+
+        m_pOp = dynamic_cast<LINE_TOOL_OP *>(m_pEditOp);
+        m_pLineBrush = m_pOp != nullptr ? dynamic_cast<LINE_BRUSH *>(m_pOp->viewInterp()) : nullptr;
+        SESSION *session = SESSION::current();
+        m_antiAlias = session != nullptr && session->viewAntialias() ? 1 : 0;
+        m_thickness = m_pLineBrush != nullptr ? m_pLineBrush->viewLineWidth() : MIN_THICKNESS;
+        UpdateData(FALSE);
+
+        float opacity = 0.0f;
+        if (m_pOp != nullptr) {
+            m_pOp->viewOpacity(&opacity);
+            m_pColor = m_pOp->viewPaintColor();
+        }
+        // A line without a colour of its own shows the foreground colour; the
+        // copy OK compares with is taken from what is shown, so that an
+        // untouched panel writes nothing.
+        if (m_pColor == nullptr && session != nullptr)
+            session->viewForegroundColor(&m_pColor);
+        if (m_pColor != nullptr) {
+            COLOR *copy = nullptr;
+            m_pColor->duplicate(&copy);
+            m_pSavedColor.reset(copy);
+            CheckPanelError();
+        }
+        m_swatch.SubclassItem(this, IDC_COLOR, 0, FALSE);
+        m_swatch.SetColor(m_pColor);
+        GEOM_COMP *shape = nullptr;
+        if (m_pOp != nullptr)
+            m_pOp->viewShape(&shape);
+        if (shape != nullptr)
+            m_antiAlias = shape->isAntiAliased() ? 1 : 0;
+        UpdateData(FALSE);
+
+        m_opacity = PercentOf(opacity);
+        if (!m_opacityEdit.SubclassItem(IDC_OPACITY, this, 0, 100, FALSE, FALSE))
+            return FailInitialisation();
+        if (m_opacitySlider.CreateFromItem(IDC_OPACITY_SLIDER, this, 100, 0, m_opacity)) {
+            m_opacitySlider.SetBuddyEdit(IDC_OPACITY, m_opacity);
+            m_opacityEdit.m_pBuddy = &m_opacitySlider;
+        }
+        UpdateData(FALSE);
+        return TRUE;
+    } catch (const CUserException &) {
         return FailInitialisation();
-    if (GetDlgItem(int(IDC_THICKNESS_SPIN)) != nullptr && !m_spin.IsWindow())
-        m_spin.SubclassDlgItem(IDC_THICKNESS_SPIN, this);
-    if (m_spin.IsWindow()) {
-        m_spin.SetBuddy(&m_thicknessEdit);
-        m_spin.SetRange32(MIN_THICKNESS, MAX_THICKNESS);
     }
-    CRect client;
-    GetClientRect(&client);
-    RollButton().MoveWindow(CRect{client.right + 5, client.bottom + 5, client.right + 15, client.bottom + 15});
-
-    m_pOp = dynamic_cast<LINE_TOOL_OP *>(m_pEditOp);
-    m_pLineBrush = m_pOp != nullptr ? dynamic_cast<LINE_BRUSH *>(m_pOp->viewInterp()) : nullptr;
-    SESSION *session = SESSION::current();
-    m_antiAlias = session != nullptr && session->viewAntialias() ? 1 : 0;
-    m_thickness = m_pLineBrush != nullptr ? m_pLineBrush->viewLineWidth() : MIN_THICKNESS;
-    UpdateData(FALSE);
-
-    float opacity = 0.0f;
-    if (m_pOp != nullptr) {
-        m_pOp->viewOpacity(&opacity);
-        m_pColor = m_pOp->viewPaintColor();
-    }
-    // A line without a colour of its own shows the foreground colour; the
-    // copy OK compares with is taken from what is shown, so that an
-    // untouched panel writes nothing.
-    if (m_pColor == nullptr && session != nullptr)
-        session->viewForegroundColor(&m_pColor);
-    if (m_pColor != nullptr) {
-        COLOR *copy = nullptr;
-        m_pColor->duplicate(&copy);
-        m_pSavedColor.reset(copy);
-        CheckPanelError();
-    }
-    m_swatch.SubclassItem(this, IDC_COLOR, 0, FALSE);
-    m_swatch.SetColor(m_pColor);
-    GEOM_COMP *shape = nullptr;
-    if (m_pOp != nullptr)
-        m_pOp->viewShape(&shape);
-    if (shape != nullptr)
-        m_antiAlias = shape->isAntiAliased() ? 1 : 0;
-    UpdateData(FALSE);
-
-    m_opacity = PercentOf(opacity);
-    if (!m_opacityEdit.SubclassItem(IDC_OPACITY, this, 0, 100, FALSE, FALSE))
-        return FailInitialisation();
-    if (m_opacitySlider.CreateFromItem(IDC_OPACITY_SLIDER, this, 100, 0, m_opacity)) {
-        m_opacitySlider.SetBuddyEdit(IDC_OPACITY, m_opacity);
-        m_opacityEdit.m_pBuddy = &m_opacitySlider;
-    }
-    UpdateData(FALSE);
-    return TRUE;
 }
 
 void CLineOptionsPanel::OnAntiAlias() { UpdateData(TRUE); }

@@ -84,43 +84,49 @@ BOOL CNeonOptionsPanel::OnInitDialog()
 {
     if (!CToolOptionsPanel::OnInitDialog())
         return FALSE;
-    m_pSaved.reset();
-    m_pSavedTubeColor.reset();
-    m_pSavedGlowColor.reset();
-    CRect client;
-    GetClientRect(&client);
-    RollButton().MoveWindow(CRect{client.right + 5, client.bottom + 5, client.right + 15, client.bottom + 15});
-    m_pOp = dynamic_cast<NEON_BRUSH_OP *>(m_pEditOp);
-    if (m_pOp == nullptr)
+    // A library error while the panel reads its operation ends it as
+    // Cancel (the error has been shown).
+    try {
+        m_pSaved.reset();
+        m_pSavedTubeColor.reset();
+        m_pSavedGlowColor.reset();
+        CRect client;
+        GetClientRect(&client);
+        RollButton().MoveWindow(CRect{client.right + 5, client.bottom + 5, client.right + 15, client.bottom + 15});
+        m_pOp = dynamic_cast<NEON_BRUSH_OP *>(m_pEditOp);
+        if (m_pOp == nullptr)
+            return FailInitialisation();
+
+        m_tubeSwatch.SubclassItem(this, IDC_TUBE_COLOR, 0, FALSE);
+        m_glowSwatch.SubclassItem(this, IDC_GLOW_COLOR, 1, FALSE);
+        float opacity = 0.0f, edge = 0.0f;
+        m_pOp->viewPaneSettings(&opacity, &edge, m_openingSelectors, &m_pGlowColor, &m_pTubeColor);
+        CheckPanelError();
+        m_pSavedTubeColor = neonCopyOf(m_pTubeColor);
+        m_pSavedGlowColor = neonCopyOf(m_pGlowColor);
+        m_pSaved.reset(DuplicateForPanel(m_pOp));
+        m_tubeSwatch.SetColor(m_pTubeColor);
+        m_glowSwatch.SetColor(m_pGlowColor);
+
+        // Stored fractions show rounded, as every panel shows them.
+        m_values.m_opacity = m_values.m_savedOpacity = m_initialOpacity = PercentOf(opacity);
+        m_values.m_spacing = m_values.m_savedSpacing = m_initialSpacing = PercentOf(edge);
+
+        // The pictures come from the operation's own brushes; the brush
+        // table's entries stay as they are.
+        m_glowPicture.Show(*this, m_pOp->viewGlowBrush(), IDC_GLOW_BRUSH);
+        m_tubePicture.Show(*this, m_pOp->viewTubeBrush(), IDC_TUBE_BRUSH);
+
+        m_bFilling = TRUE;
+        if (!m_values.Create(this))
+            return FailInitialisation();
+        UpdateData(FALSE);
+        m_bFilling = FALSE;
+        m_bDirty = 0;
+        return TRUE;
+    } catch (const CUserException &) {
         return FailInitialisation();
-
-    m_tubeSwatch.SubclassItem(this, IDC_TUBE_COLOR, 0, FALSE);
-    m_glowSwatch.SubclassItem(this, IDC_GLOW_COLOR, 1, FALSE);
-    float opacity = 0.0f, edge = 0.0f;
-    m_pOp->viewPaneSettings(&opacity, &edge, m_openingSelectors, &m_pGlowColor, &m_pTubeColor);
-    CheckPanelError();
-    m_pSavedTubeColor = neonCopyOf(m_pTubeColor);
-    m_pSavedGlowColor = neonCopyOf(m_pGlowColor);
-    m_pSaved.reset(DuplicateForPanel(m_pOp));
-    m_tubeSwatch.SetColor(m_pTubeColor);
-    m_glowSwatch.SetColor(m_pGlowColor);
-
-    // Stored fractions show rounded, as every panel shows them.
-    m_values.m_opacity = m_values.m_savedOpacity = m_initialOpacity = PercentOf(opacity);
-    m_values.m_spacing = m_values.m_savedSpacing = m_initialSpacing = PercentOf(edge);
-
-    // The pictures come from the operation's own brushes; the brush
-    // table's entries stay as they are.
-    m_glowPicture.Show(*this, m_pOp->viewGlowBrush(), IDC_GLOW_BRUSH);
-    m_tubePicture.Show(*this, m_pOp->viewTubeBrush(), IDC_TUBE_BRUSH);
-
-    m_bFilling = TRUE;
-    if (!m_values.Create(this))
-        return FailInitialisation();
-    UpdateData(FALSE);
-    m_bFilling = FALSE;
-    m_bDirty = 0;
-    return TRUE;
+    }
 }
 
 void CNeonOptionsPanel::OnValueChange()
@@ -144,24 +150,26 @@ void CNeonOptionsPanel::OnSliderDrag(UINT, NMHDR *, LRESULT *pResult)
 
 void CNeonOptionsPanel::PickColors(bool bTube)
 {
-    m_bDirty = 1;
-    CColorSwatch &swatch = bTube ? m_tubeSwatch : m_glowSwatch;
-    CColorSwatch &other = bTube ? m_glowSwatch : m_tubeSwatch;
-    COLOR *picked = swatch.PickColor(bTube ? m_pTubeColor : m_pGlowColor, bTube ? m_pGlowColor : m_pTubeColor);
-    COLOR *partner = swatch.GetPartnerColor();
-    if (picked == nullptr)
-        return;
-    (bTube ? m_pTubeColor : m_pGlowColor) = picked;
-    if (partner != nullptr) {
-        (bTube ? m_pGlowColor : m_pTubeColor) = partner;
-        other.SetColor(partner);
-    }
-    m_pOp->setPaneColor(m_pTubeColor, TRUE);
-    m_pOp->setPaneColor(m_pGlowColor, FALSE);
-    CheckPanelError();
-    // The operation holds its own colours: the swatches show those.
-    m_pTubeColor = m_pOp->viewTubeColor() != nullptr ? m_pOp->viewTubeColor() : m_pTubeColor;
-    m_pGlowColor = m_pOp->viewGlowColor() != nullptr ? m_pOp->viewGlowColor() : m_pGlowColor;
+    PanelCommand([&]() {
+        m_bDirty = 1;
+        CColorSwatch &swatch = bTube ? m_tubeSwatch : m_glowSwatch;
+        CColorSwatch &other = bTube ? m_glowSwatch : m_tubeSwatch;
+        COLOR *picked = swatch.PickColor(bTube ? m_pTubeColor : m_pGlowColor, bTube ? m_pGlowColor : m_pTubeColor);
+        COLOR *partner = swatch.GetPartnerColor();
+        if (picked == nullptr)
+            return;
+        (bTube ? m_pTubeColor : m_pGlowColor) = picked;
+        if (partner != nullptr) {
+            (bTube ? m_pGlowColor : m_pTubeColor) = partner;
+            other.SetColor(partner);
+        }
+        m_pOp->setPaneColor(m_pTubeColor, TRUE);
+        m_pOp->setPaneColor(m_pGlowColor, FALSE);
+        CheckPanelError();
+        // The operation holds its own colours: the swatches show those.
+        m_pTubeColor = m_pOp->viewTubeColor() != nullptr ? m_pOp->viewTubeColor() : m_pTubeColor;
+        m_pGlowColor = m_pOp->viewGlowColor() != nullptr ? m_pOp->viewGlowColor() : m_pGlowColor;
+    });
 }
 
 void CNeonOptionsPanel::ColorPicked(COLOR *pTube, COLOR *pGlow)
@@ -177,22 +185,24 @@ void CNeonOptionsPanel::OnGlowColor() { PickColors(false); }
 
 void CNeonOptionsPanel::ChooseBrush(int nTarget)
 {
-    m_brushTarget = nTarget;
-    const bool tube = nTarget == TARGET_TUBE;
-    CBrushPicture &picture = tube ? m_tubePicture : m_glowPicture;
-    BRUSH *current = tube ? m_pOp->viewTubeBrush() : m_pOp->viewGlowBrush();
-    if (!picture.RunBrushChange(*this, current, tube ? IDC_TUBE_BRUSH : IDC_GLOW_BRUSH))
-        return;
-    const BRUSH_PICK &pick = tube ? m_tubePick : m_glowPick;
-    if (!pick.chosen)
-        return;
-    m_bDirty = 1;
-    // The operation makes its own copy of the table's entry.
-    if (tube)
-        m_pOp->setTubeBrush(pick.index[0], pick.index[1], pick.index[2]);
-    else
-        m_pOp->setGlowBrush(pick.index[0], pick.index[1], pick.index[2]);
-    CheckPanelError();
+    PanelCommand([&]() {
+        m_brushTarget = nTarget;
+        const bool tube = nTarget == TARGET_TUBE;
+        CBrushPicture &picture = tube ? m_tubePicture : m_glowPicture;
+        BRUSH *current = tube ? m_pOp->viewTubeBrush() : m_pOp->viewGlowBrush();
+        if (!picture.RunBrushChange(*this, current, tube ? IDC_TUBE_BRUSH : IDC_GLOW_BRUSH))
+            return;
+        const BRUSH_PICK &pick = tube ? m_tubePick : m_glowPick;
+        if (!pick.chosen)
+            return;
+        m_bDirty = 1;
+        // The operation makes its own copy of the table's entry.
+        if (tube)
+            m_pOp->setTubeBrush(pick.index[0], pick.index[1], pick.index[2]);
+        else
+            m_pOp->setGlowBrush(pick.index[0], pick.index[1], pick.index[2]);
+        CheckPanelError();
+    });
 }
 
 void CNeonOptionsPanel::OnTubeBrush() { ChooseBrush(TARGET_TUBE); }

@@ -101,51 +101,57 @@ BOOL CPosterizeOptionsPanel::OnInitDialog()
 {
     if (!CToolOptionsPanel::OnInitDialog())
         return FALSE;
-    m_bFilling = TRUE;
-    m_pSaved.reset();
-    LayOutOnePage(*this, &m_tabs, 2);
-    PutTabsOverFrame(*this, m_tabs, IDC_FRAME);
+    // A library error while the panel reads its operation ends it as
+    // Cancel (the error has been shown).
+    try {
+        m_bFilling = TRUE;
+        m_pSaved.reset();
+        LayOutOnePage(*this, &m_tabs, 2);
+        PutTabsOverFrame(*this, m_tabs, IDC_FRAME);
 
-    m_pOp = dynamic_cast<POSTERIZE_OP *>(m_pEditOp);
-    if (m_pOp == nullptr)
-        return FailInitialisation();
-    GEOM_INTERP *interp = nullptr;
-    int32_t levels[3] = {2, 2, 2};
-    m_pOp->viewColorLevels(&interp, &m_model, &levels[0], &levels[1], &levels[2]);
-    CheckPanelError();
-    m_openingModel = m_model;
-    std::copy(std::begin(levels), std::end(levels), m_openingLevels);
-    m_pSaved.reset(DuplicateForPanel(m_pOp));
-    m_values.ReadFrom(m_pOp);
-    if (!m_values.Create(this))
-        return FailInitialisation();
-    m_brushPicture.Show(*this, BrushOf(m_pOp));
-
-    std::copy(std::begin(levels), std::end(levels), m_levels);
-    UpdateData(FALSE);
-    for (int i = 0; i < 3; ++i) {
-        int32_t low = 0, high = 0;
-        LevelRange(m_model, i, &low, &high);
-        if (!m_levelEdits[i].SubclassItem(POSTERIZE_EDITS[i], this, low, high, FALSE, FALSE))
+        m_pOp = dynamic_cast<POSTERIZE_OP *>(m_pEditOp);
+        if (m_pOp == nullptr)
             return FailInitialisation();
-        if (m_levelSliders[i].CreateFromItem(POSTERIZE_SLIDERS[i], this, high, low, m_levels[i])) {
-            m_levelSliders[i].SetBuddyEdit(POSTERIZE_EDITS[i], m_levels[i]);
-            m_levelEdits[i].m_pBuddy = &m_levelSliders[i];
+        GEOM_INTERP *interp = nullptr;
+        int32_t levels[3] = {2, 2, 2};
+        m_pOp->viewColorLevels(&interp, &m_model, &levels[0], &levels[1], &levels[2]);
+        CheckPanelError();
+        m_openingModel = m_model;
+        std::copy(std::begin(levels), std::end(levels), m_openingLevels);
+        m_pSaved.reset(DuplicateForPanel(m_pOp));
+        m_values.ReadFrom(m_pOp);
+        if (!m_values.Create(this))
+            return FailInitialisation();
+        m_brushPicture.Show(*this, BrushOf(m_pOp));
+
+        std::copy(std::begin(levels), std::end(levels), m_levels);
+        UpdateData(FALSE);
+        for (int i = 0; i < 3; ++i) {
+            int32_t low = 0, high = 0;
+            LevelRange(m_model, i, &low, &high);
+            if (!m_levelEdits[i].SubclassItem(POSTERIZE_EDITS[i], this, low, high, FALSE, FALSE))
+                return FailInitialisation();
+            if (m_levelSliders[i].CreateFromItem(POSTERIZE_SLIDERS[i], this, high, low, m_levels[i])) {
+                m_levelSliders[i].SetBuddyEdit(POSTERIZE_EDITS[i], m_levels[i]);
+                m_levelEdits[i].m_pBuddy = &m_levelSliders[i];
+            }
         }
+        SetDlgItemText(int(IDC_TITLE), loadString(POSTERIZE_TITLE_STRING));
+        for (UINT id : POSTERIZE_PERCENT_SIGNS)
+            SetDlgItemText(int(id), "");
+        if (m_model == MODEL_RGB)
+            std::copy(std::begin(m_levels), std::end(m_levels), m_rgbLevels);
+        else if (m_model == MODEL_HSB)
+            std::copy(std::begin(m_levels), std::end(m_levels), m_hsbLevels);
+        m_modelChoice = m_model == MODEL_RGB ? CHOICE_RGB : m_model == MODEL_HSB ? CHOICE_HSB : CHOICE_NONE;
+        ShowModel();
+        UpdateData(FALSE);
+        ShowPanelPage(*this, POSTERIZE_PAGES, 2, 0);
+        m_bFilling = FALSE;
+        return TRUE;
+    } catch (const CUserException &) {
+        return FailInitialisation();
     }
-    SetDlgItemText(int(IDC_TITLE), loadString(POSTERIZE_TITLE_STRING));
-    for (UINT id : POSTERIZE_PERCENT_SIGNS)
-        SetDlgItemText(int(id), "");
-    if (m_model == MODEL_RGB)
-        std::copy(std::begin(m_levels), std::end(m_levels), m_rgbLevels);
-    else if (m_model == MODEL_HSB)
-        std::copy(std::begin(m_levels), std::end(m_levels), m_hsbLevels);
-    m_modelChoice = m_model == MODEL_RGB ? CHOICE_RGB : m_model == MODEL_HSB ? CHOICE_HSB : CHOICE_NONE;
-    ShowModel();
-    UpdateData(FALSE);
-    ShowPanelPage(*this, POSTERIZE_PAGES, 2, 0);
-    m_bFilling = FALSE;
-    return TRUE;
 }
 
 void CPosterizeOptionsPanel::ShowModel()
@@ -166,24 +172,26 @@ void CPosterizeOptionsPanel::ShowModel()
 
 void CPosterizeOptionsPanel::OnModel()
 {
-    if (m_bFilling || m_pOp == nullptr || !UpdateData(TRUE))
-        return;
-    std::copy(std::begin(m_levels), std::end(m_levels), m_model == MODEL_HSB ? m_hsbLevels : m_rgbLevels);
-    if (m_modelChoice == CHOICE_HSB) {
-        m_model = MODEL_HSB;
-        std::copy(std::begin(m_hsbLevels), std::end(m_hsbLevels), m_levels);
-    } else {
-        m_model = MODEL_RGB;
-        std::copy(std::begin(m_rgbLevels), std::end(m_rgbLevels), m_levels);
-    }
-    ShowModel();
-    m_bFilling = TRUE;
-    UpdateData(FALSE);
-    m_bFilling = FALSE;
-    m_pOp->setColorLevels(m_model, m_levels[0], m_levels[1], m_levels[2]);
-    m_bModelWritten = true;
-    CheckPanelError();
-    Invalidate();
+    PanelCommand([&]() {
+        if (m_bFilling || m_pOp == nullptr || !UpdateData(TRUE))
+            return;
+        std::copy(std::begin(m_levels), std::end(m_levels), m_model == MODEL_HSB ? m_hsbLevels : m_rgbLevels);
+        if (m_modelChoice == CHOICE_HSB) {
+            m_model = MODEL_HSB;
+            std::copy(std::begin(m_hsbLevels), std::end(m_hsbLevels), m_levels);
+        } else {
+            m_model = MODEL_RGB;
+            std::copy(std::begin(m_rgbLevels), std::end(m_rgbLevels), m_levels);
+        }
+        ShowModel();
+        m_bFilling = TRUE;
+        UpdateData(FALSE);
+        m_bFilling = FALSE;
+        m_pOp->setColorLevels(m_model, m_levels[0], m_levels[1], m_levels[2]);
+        m_bModelWritten = true;
+        CheckPanelError();
+        Invalidate();
+    });
 }
 
 void CPosterizeOptionsPanel::OnLevelChange(UINT nID)

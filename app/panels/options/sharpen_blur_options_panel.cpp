@@ -41,39 +41,45 @@ BOOL CSharpenBlurOptionsPanel::OnInitDialog()
 {
     if (!CToolOptionsPanel::OnInitDialog())
         return FALSE;
-    m_bFilling = TRUE;
-    m_pSaved.reset();
-    CRect client;
-    GetClientRect(&client);
-    RollButton().MoveWindow(CRect{client.right + 5, client.bottom + 5, client.right + 15, client.bottom + 15});
+    // A library error while the panel reads its operation ends it as
+    // Cancel (the error has been shown).
+    try {
+        m_bFilling = TRUE;
+        m_pSaved.reset();
+        CRect client;
+        GetClientRect(&client);
+        RollButton().MoveWindow(CRect{client.right + 5, client.bottom + 5, client.right + 15, client.bottom + 15});
 
-    m_pOp = m_pEditOp;
-    auto *blur = dynamic_cast<BLUR_OP *>(m_pOp);
-    auto *sharpen = dynamic_cast<SHARPEN_OP *>(m_pOp);
-    if (blur == nullptr && sharpen == nullptr)
-        return FailInitialisation();
-    m_isBlur = sharpen == nullptr ? 1 : 0;
-    if (CWnd *other = GetDlgItem(int(m_isBlur ? IDC_SHARPEN : IDC_BLUR)); other != nullptr)
-        other->EnableWindow(FALSE);
-    GEOM_INTERP *interp = nullptr;
-    if (blur != nullptr)
-        blur->viewAttributes(&interp, &m_openingRadius);
-    else
-        sharpen->viewAttributes(&interp, &m_openingRadius);
-    CheckPanelError();
-    m_radiusIndex = m_openingRadius == 2 ? 1 : 0;
-    m_savedRadiusIndex = m_radiusIndex;
-    UpdateData(FALSE);
+        m_pOp = m_pEditOp;
+        auto *blur = dynamic_cast<BLUR_OP *>(m_pOp);
+        auto *sharpen = dynamic_cast<SHARPEN_OP *>(m_pOp);
+        if (blur == nullptr && sharpen == nullptr)
+            return FailInitialisation();
+        m_isBlur = sharpen == nullptr ? 1 : 0;
+        if (CWnd *other = GetDlgItem(int(m_isBlur ? IDC_SHARPEN : IDC_BLUR)); other != nullptr)
+            other->EnableWindow(FALSE);
+        GEOM_INTERP *interp = nullptr;
+        if (blur != nullptr)
+            blur->viewAttributes(&interp, &m_openingRadius);
+        else
+            sharpen->viewAttributes(&interp, &m_openingRadius);
+        CheckPanelError();
+        m_radiusIndex = m_openingRadius == 2 ? 1 : 0;
+        m_savedRadiusIndex = m_radiusIndex;
+        UpdateData(FALSE);
 
-    m_pSaved.reset(DuplicateForPanel(m_pOp));
-    m_values.ReadFrom(m_pOp);
-    if (!m_values.Create(this))
+        m_pSaved.reset(DuplicateForPanel(m_pOp));
+        m_values.ReadFrom(m_pOp);
+        if (!m_values.Create(this))
+            return FailInitialisation();
+        m_brushPicture.Show(*this, BrushOf(m_pOp));
+        UpdateData(FALSE);
+        m_bDirty = 0;
+        m_bFilling = FALSE;
+        return TRUE;
+    } catch (const CUserException &) {
         return FailInitialisation();
-    m_brushPicture.Show(*this, BrushOf(m_pOp));
-    UpdateData(FALSE);
-    m_bDirty = 0;
-    m_bFilling = FALSE;
-    return TRUE;
+    }
 }
 
 void CSharpenBlurOptionsPanel::SetRadius(int32_t nRadius)
@@ -87,11 +93,13 @@ void CSharpenBlurOptionsPanel::SetRadius(int32_t nRadius)
 
 void CSharpenBlurOptionsPanel::OnRadius()
 {
-    if (m_bFilling || m_pOp == nullptr || !UpdateData(TRUE))
-        return;
-    m_bDirty = 1;
-    SetRadius(m_radiusIndex == 1 ? 2 : 1);
-    m_bRadiusWritten = true;
+    PanelCommand([&]() {
+        if (m_bFilling || m_pOp == nullptr || !UpdateData(TRUE))
+            return;
+        m_bDirty = 1;
+        SetRadius(m_radiusIndex == 1 ? 2 : 1);
+        m_bRadiusWritten = true;
+    });
 }
 
 void CSharpenBlurOptionsPanel::OnValueChange()

@@ -124,40 +124,46 @@ BOOL CThresholdOptionsPanel::OnInitDialog()
 {
     if (!CToolOptionsPanel::OnInitDialog())
         return FALSE;
-    m_bFilling = TRUE;
-    m_pSaved.reset();
-    LayOutOnePage(*this, &m_tabs, 2);
-    PutTabsOverFrame(*this, m_tabs, IDC_FRAME);
-    m_histogram.SubclassItem(IDC_HISTOGRAM, this);
+    // A library error while the panel reads its operation ends it as
+    // Cancel (the error has been shown).
+    try {
+        m_bFilling = TRUE;
+        m_pSaved.reset();
+        LayOutOnePage(*this, &m_tabs, 2);
+        PutTabsOverFrame(*this, m_tabs, IDC_FRAME);
+        m_histogram.SubclassItem(IDC_HISTOGRAM, this);
 
-    m_pOp = dynamic_cast<CONVERT_TO_BW_OP *>(m_pEditOp);
-    if (m_pOp == nullptr)
-        return FailInitialisation();
-    m_pOp->viewHistogram(FALSE);
-    CheckPanelError();
-    HISTOGRAM histogram = m_pOp->viewHistogramPointer();
-    if (CWnd *sample = GetDlgItem(int(IDC_SAMPLE)); sample != nullptr)
-        sample->EnableWindow(histogram != nullptr && histogram->viewMaxCount() > 0);
-    GEOM_INTERP *interp = nullptr;
-    m_pOp->viewAttributes(&interp, &m_level);
-    CheckPanelError();
-    m_level = m_level < 0 ? 0 : m_level > THRESHOLD_MAX ? THRESHOLD_MAX : m_level;
+        m_pOp = dynamic_cast<CONVERT_TO_BW_OP *>(m_pEditOp);
+        if (m_pOp == nullptr)
+            return FailInitialisation();
+        m_pOp->viewHistogram(FALSE);
+        CheckPanelError();
+        HISTOGRAM histogram = m_pOp->viewHistogramPointer();
+        if (CWnd *sample = GetDlgItem(int(IDC_SAMPLE)); sample != nullptr)
+            sample->EnableWindow(histogram != nullptr && histogram->viewMaxCount() > 0);
+        GEOM_INTERP *interp = nullptr;
+        m_pOp->viewAttributes(&interp, &m_level);
+        CheckPanelError();
+        m_level = m_level < 0 ? 0 : m_level > THRESHOLD_MAX ? THRESHOLD_MAX : m_level;
 
-    m_pSaved.reset(DuplicateForPanel(m_pOp));
-    m_values.ReadFrom(m_pOp);
-    m_brushPicture.Show(*this, BrushOf(m_pOp));
-    if (!m_levelEdit.SubclassItem(IDC_LEVEL, this, 0, THRESHOLD_MAX, FALSE, FALSE) ||
-        !m_values.Create(this, THRESHOLD_VALUE_IDS))
+        m_pSaved.reset(DuplicateForPanel(m_pOp));
+        m_values.ReadFrom(m_pOp);
+        m_brushPicture.Show(*this, BrushOf(m_pOp));
+        if (!m_levelEdit.SubclassItem(IDC_LEVEL, this, 0, THRESHOLD_MAX, FALSE, FALSE) ||
+            !m_values.Create(this, THRESHOLD_VALUE_IDS))
+            return FailInitialisation();
+        if (m_levelSlider.CreateFromItem(IDC_LEVEL_SLIDER, this, THRESHOLD_MAX, 0, m_level)) {
+            m_levelSlider.SetBuddyEdit(IDC_LEVEL, m_level);
+            m_levelEdit.m_pBuddy = &m_levelSlider;
+        }
+        UpdateData(FALSE);
+        ShowPanelPage(*this, THRESHOLD_PAGES, 2, 0);
+        m_bDirty = 0;
+        m_bFilling = FALSE;
+        return TRUE;
+    } catch (const CUserException &) {
         return FailInitialisation();
-    if (m_levelSlider.CreateFromItem(IDC_LEVEL_SLIDER, this, THRESHOLD_MAX, 0, m_level)) {
-        m_levelSlider.SetBuddyEdit(IDC_LEVEL, m_level);
-        m_levelEdit.m_pBuddy = &m_levelSlider;
     }
-    UpdateData(FALSE);
-    ShowPanelPage(*this, THRESHOLD_PAGES, 2, 0);
-    m_bDirty = 0;
-    m_bFilling = FALSE;
-    return TRUE;
 }
 
 void CThresholdOptionsPanel::OnLevelChange()
@@ -198,20 +204,22 @@ void CThresholdOptionsPanel::OnSliderDrag(UINT, NMHDR *, LRESULT *pResult)
 
 void CThresholdOptionsPanel::OnSample()
 {
-    m_bDirty = 1;
-    if (m_pOp == nullptr)
-        return;
-    m_pOp->viewHistogram(FALSE);
-    CheckPanelError();
-    HISTOGRAM histogram = m_pOp->viewHistogramPointer();
-    if (histogram == nullptr || !m_histogram.IsWindow())
-        return;
-    CRect area;
-    m_histogram.GetClientRect(&area);
-    int32_t bars[CHistogramBars::BAR_COUNT];
-    const int count = CHistogramBars::BuildBars(*histogram, area.Height(), bars);
-    m_histogram.SetBars(bars, count);
-    m_bHistogramShown = 1;
+    PanelCommand([&]() {
+        m_bDirty = 1;
+        if (m_pOp == nullptr)
+            return;
+        m_pOp->viewHistogram(FALSE);
+        CheckPanelError();
+        HISTOGRAM histogram = m_pOp->viewHistogramPointer();
+        if (histogram == nullptr || !m_histogram.IsWindow())
+            return;
+        CRect area;
+        m_histogram.GetClientRect(&area);
+        int32_t bars[CHistogramBars::BAR_COUNT];
+        const int count = CHistogramBars::BuildBars(*histogram, area.Height(), bars);
+        m_histogram.SetBars(bars, count);
+        m_bHistogramShown = 1;
+    });
 }
 
 void CThresholdOptionsPanel::OnBrush()
