@@ -10,6 +10,7 @@
 #include "kernels/otype.h"
 #include "picture/objects/lens.h"
 #include "picture/objects/region.h"
+#include "picture/objects/selection.h"
 #include "picture/picture/picture.h"
 #include "pixels/color.h"
 
@@ -54,22 +55,36 @@ void StrokePanelFixture::prepare(GRAPHIST_GI_OP *op, float opacity, int32_t spac
 
 PICTURE *StrokePanelFixture::makeCurrentPicture(bool selectLens)
 {
-    const std::string path = std::string(SESSION::viewLibraryFolder()) + "strokes.tsy";
+    // The test program's folder lives as long as it: each picture a file
+    // of its own.
+    static int made = 0;
+    const std::string path = std::string(SESSION::viewLibraryFolder()) + "strokes" + std::to_string(made++) + ".tsy";
     TY_PATH at(path.c_str());
     picture = std::make_unique<PICTURE>(&at);
     RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
     white.setRGB(1, 1, 1);
     picture->create(400, 300, OTYPE_RGBA, 72.0f, &white);
+    EXPECT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
     bred = std::make_unique<BRED>(picture.get());
     session->setCurrentBred(bred.get());
     if (selectLens) {
         REGION *region = new REGION(
             new RECTANGLE(LONG_POINT(10, 10), LONG_POINT(60, 60), RECTANGLE::newArgs()), REGION::newArgs());
         picture->addLens(region, &lens);
-        picture->selectGraphic(lens, FALSE);
+        selectOnly(lens);
     }
     EXPECT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
     return picture.get();
+}
+
+void StrokePanelFixture::selectOnly(LENS *selected)
+{
+    SELECTION *selection = nullptr;
+    picture->viewSelection(&selection);
+    ASSERT_NE(selection, nullptr);
+    selection->removeAll(FALSE);
+    selection->addLens(selected, FALSE);
+    ASSERT_EQ(selection->viewMode(), 2);
 }
 
 float strokeOpacity(BRED_OP *op)

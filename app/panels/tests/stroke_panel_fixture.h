@@ -70,6 +70,8 @@ protected:
     // A real 400 x 300 picture made current in the session; with a lens
     // the selection holds it.
     PICTURE *makeCurrentPicture(bool selectLens);
+    // The selection holds that lens alone.
+    void selectOnly(LENS *selected);
 
     static bool enabled(const CWnd *panel, UINT id);
     static bool checked(const CWnd *panel, UINT id);
