@@ -4,6 +4,7 @@
 // Default, and which OK asks the lens editor for a render.
 #include "app/panels/options/dodge_burn_options_panel.h"
 #include "app/panels/tests/stroke_panel_fixture.h"
+#include "app/afx/afx_mouse.h"
 #include "effects/brighten_op.h"
 #include "geometry/brushes/brush.h"
 #include "paint/brush_box.h"
@@ -157,6 +158,34 @@ TEST_F(DodgeBurnPanel, OnlyAChangeOrATakenBrushAsksForARender)
     float boxWidth = 0.0f, boxHeight = 0.0f;
     box->viewSize(&boxWidth, &boxHeight);
     EXPECT_EQ(width, boxWidth) << "the brush of column 7 is installed";
+}
+
+// One page shows at a time in a window one page wide: zones and
+// intensities first, opacity, spacing and the brush on the second.
+TEST_F(DodgeBurnPanel, OnePageShowsAtATime)
+{
+    auto dodge = withZones<BRIGHTEN_OP>(40, 20, 20);
+    CDodgeBurnOptionsPanel panel;
+    std::vector<std::vector<bool>> pages;
+    run<CDodgeBurnOptionsPanel>(panel, dodge.get(), [&](CDodgeBurnOptionsPanel &p) {
+        CRect client;
+        p.GetClientRect(&client);
+        auto inView = [&](UINT id) { return AfxGetPlacement(p.GetDlgItem(int(id))).left < client.right; };
+        const UINT ids[] = {1111, 1234, 1115, 1009, 1071, 1060, 1068};
+        for (int page : {0, 1, 0}) {
+            if (page != 0 || !pages.empty())
+                selectPage(&p, page);
+            std::vector<bool> shown;
+            for (UINT id : ids)
+                shown.push_back(inView(id));
+            pages.push_back(shown);
+        }
+        press(&p, IDCANCEL);
+    });
+    using V = std::vector<bool>;
+    EXPECT_EQ(pages[0], (V{true, true, true, false, false, false, false}));
+    EXPECT_EQ(pages[1], (V{false, false, false, true, true, true, true}));
+    EXPECT_EQ(pages[2], pages[0]);
 }
 
 } // namespace
