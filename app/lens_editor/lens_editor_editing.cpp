@@ -12,12 +12,17 @@
 #include "app/lens_dialogs/fetch_image_dialog.h"
 #include "app/lens_editor/lens_editor_lists.h"
 #include "app/panels/dialogs/rasterize_dialog.h"
+#include "app/panels/options/bucket_fill_options_panel.h"
+#include "app/panels/options/clone_options_panel.h"
+#include "app/panels/options/color_change_options_panel.h"
 #include "app/panels/options/dodge_burn_options_panel.h"
 #include "app/panels/options/erase_options_panel.h"
 #include "app/panels/options/line_options_panel.h"
 #include "app/panels/options/neon_options_panel.h"
 #include "app/panels/options/option_panel_shared.h"
+#include "app/panels/options/paint_options_panel.h"
 #include "app/panels/options/posterize_options_panel.h"
+#include "app/panels/options/reveal_options_panel.h"
 #include "app/panels/options/sharpen_blur_options_panel.h"
 #include "app/panels/options/smudge_options_panel.h"
 #include "app/panels/options/threshold_options_panel.h"
@@ -60,8 +65,8 @@ constexpr int32_t EITHER_KINDS[] = {1, 2, 3, 6, 7, 9, 10, 12, 53};
 constexpr int32_t PANEL_KINDS[] = {4, 8, 31, 52, 54, 55, 88};
 constexpr int32_t NOTHING_KINDS[] = {28, 40, 41, 43, 49, 81, 90, 91, 98};
 
-// A panel in edit mode, for the table.
-template <class PANEL>
+// A panel of the table, in edit mode without a parent.
+template <typename PANEL>
 CToolOptionsPanel *editPanel()
 {
     return new PANEL(1, nullptr);
@@ -71,18 +76,18 @@ const BRUSH_PANEL_ENTRY BRUSH_PANELS[] = {
     {1, 175, "Erase Brush Options", editPanel<CEraseOptionsPanel>},
     {2, 177, "Sharpen & Blur Brush Options", editPanel<CSharpenBlurOptionsPanel>},
     {3, 177, "Sharpen & Blur Brush Options", editPanel<CSharpenBlurOptionsPanel>},
-    {4, 205, "Clone Image Clip Brush Options", nullptr},
+    {4, 205, "Clone Image Clip Brush Options", editPanel<CCloneOptionsPanel>},
     {6, 189, "Dodge & Burn Brush Options", editPanel<CDodgeBurnOptionsPanel>},
     {7, 189, "Dodge & Burn Brush Options", editPanel<CDodgeBurnOptionsPanel>},
-    {8, 209, "Reveal Image Clip Brush Options", nullptr},
+    {8, 209, "Reveal Image Clip Brush Options", editPanel<CRevealOptionsPanel>},
     {9, 185, "Posterize Brush Options", editPanel<CPosterizeOptionsPanel>},
     {12, 20488, "Threshold Brush Options", editPanel<CThresholdOptionsPanel>},
     {31, 174, "Smudge Brush Options", editPanel<CSmudgeOptionsPanel>},
-    {39, 167, "Paint Brush Options", nullptr},
+    {39, 167, "Paint Brush Options", editPanel<CPaintOptionsPanel>},
     {52, 176, "Water Brush Options", editPanel<CWaterOptionsPanel>},
-    {53, 186, "Color Change Brush Options", nullptr},
+    {53, 186, "Color Change Brush Options", editPanel<CColorChangeOptionsPanel>},
     {54, 6305, "Neon Brush Options", editPanel<CNeonOptionsPanel>},
-    {55, 211, "Bucket Fill Tool Options", nullptr},
+    {55, 211, "Bucket Fill Tool Options", editPanel<CBucketFillOptionsPanel>},
     {88, 178, "Line Tool Options", editPanel<CLineOptionsPanel>},
 };
 
@@ -163,20 +168,6 @@ CWnd *editMainWindow()
     OPERATION_EDIT_HOST *host = OPERATION_EDIT_HOST::current();
     return host != nullptr ? host->MainWindow() : nullptr;
 }
-
-// What a panel the lens editor runs itself asks to have drawn again: the
-// operation recorded anew in its graphic.
-class EDIT_PANEL_RERENDER : public PANEL_RERENDER {
-public:
-    explicit EDIT_PANEL_RERENDER(CLensEditor &editor) : editor(editor) {}
-    void UpdateObject(BRED_OP *op, void *context) override
-    {
-        editor.RecordEditedOperation(op, static_cast<GRAPHIC *>(context));
-    }
-
-private:
-    CLensEditor &editor;
-};
 
 // Shows a pending library failure (not a silent one) and clears it.
 void editReportFailure()
@@ -312,31 +303,46 @@ void CLensEditor::EditOperation(BRED_OP *op, GRAPHIC *graphic)
     plugIn->closePlugIn();
 }
 
+namespace {
+
+// What a panel asks of the lens editor while it runs: the operation it
+// changed recorded again in its graphic.
+class EDIT_PANEL_RERENDER : public PANEL_RERENDER {
+public:
+    explicit EDIT_PANEL_RERENDER(CLensEditor &editor) : m_editor(editor) {}
+    void UpdateObject(BRED_OP *pOp, void *pContext) override
+    {
+        m_editor.RecordEditedOperation(pOp, static_cast<GRAPHIC *>(pContext));
+    }
+
+private:
+    CLensEditor &m_editor;
+};
+
+} // namespace
+
 void CLensEditor::EditBrushOperation(int32_t kind, BRED_OP *op, GRAPHIC *graphic)
 {
     const BRUSH_PANEL_ENTRY *panel = FindBrushPanel(kind);
     OPERATION_EDIT_HOST *host = OPERATION_EDIT_HOST::current();
-    if (op == nullptr || panel == nullptr || (host == nullptr && panel->make == nullptr))
+    if (op == nullptr || panel == nullptr || (host == nullptr && panel->create == nullptr))
         return;
     if (PICTURE *picture = editCurrentPicture(); picture != nullptr)
         picture->softCommit();
     clearError();
     if (host != nullptr) {
         host->RunBrushPanel(*panel, op, graphic);
-    } else {
-        std::unique_ptr<CToolOptionsPanel> made(panel->make());
-        made->m_pEditOp = op;
-        made->m_editContext = graphic;
-        // The panel's re-render requests come here unless someone else
-        // takes them.
-        EDIT_PANEL_RERENDER rerender(*this);
-        PANEL_RERENDER *before = PANEL_RERENDER::current();
-        if (before == nullptr)
-            PANEL_RERENDER::install(&rerender);
-        made->DoModal();
-        if (before == nullptr)
-            PANEL_RERENDER::install(nullptr);
+        editReportFailure();
+        return;
     }
+    std::unique_ptr<CToolOptionsPanel> dialog(panel->create());
+    dialog->m_pEditOp = op;
+    dialog->m_editContext = graphic;
+    EDIT_PANEL_RERENDER rerender(*this);
+    PANEL_RERENDER *previous = PANEL_RERENDER::current();
+    PANEL_RERENDER::install(&rerender);
+    dialog->DoModal();
+    PANEL_RERENDER::install(previous);
     editReportFailure();
 }
 

@@ -28,12 +28,12 @@ enum class OP_EDITOR {
 OP_EDITOR ChooseOperationEditor(int32_t kind, bool wrapped, bool area, int32_t innerKind);
 
 // A brush or tool options panel: its template and caption, and the panel
-// in edit mode (made with `new`; null while the program lacks it).
+// in edit mode without a parent (null while the kind has none built).
 struct BRUSH_PANEL_ENTRY {
     int32_t kind;
     UINT nTemplate;
     const char *caption;
-    CToolOptionsPanel *(*make)();
+    CToolOptionsPanel *(*create)() = nullptr;
 };
 // The panel of a kind; null for a kind without one.
 const BRUSH_PANEL_ENTRY *FindBrushPanel(int32_t kind);
@@ -49,7 +49,7 @@ public:
     virtual CWnd *MainWindow() = 0;
     // The panel, in edit mode without a parent, given the operation and
     // the graphic, run as a modal dialog.  Without a host the lens editor
-    // runs the panel itself.
+    // runs the entry's panel itself.
     virtual void RunBrushPanel(const BRUSH_PANEL_ENTRY &panel, BRED_OP *op, GRAPHIC *graphic) = 0;
     // The Lens Setup dialog over an existing lens, modal.
     virtual void RunLensSetup(LENS *lens) = 0;

@@ -1,6 +1,6 @@
 // The dialog templates of the brush and tool option panels that edit a
 // recorded operation (app/panels/options): Paint (167), Clone Image Clip
-// (205) and Reveal Image Clip (209).  Their pages lie side by side, one
+// (205), Reveal Image Clip (209), Bucket Fill (211) and Color Change (186).  Their pages lie side by side, one
 // column of 155 units each (232 pixels with the fixed base units): the
 // panel shows the first column and moves the other pages' controls into
 // it.  The caption band above the tabs and OK and Cancel belong to no page.
@@ -119,6 +119,90 @@ const DLG_ITEM_TEMPLATE revealItems[] = {
     OPTION_PANEL_BUTTONS,
 };
 
+
+// The colour-model header of the Bucket Fill and Color Change panels.
+#define OPTION_PANEL_MODEL_HEADER                                                                         \
+    {WC_STATIC, IDC_STATIC, "Color Mode:", SS_LEFT, 4, 5, 44, 8},                                         \
+        {WC_BUTTON, 1019, "&RGB", kPanelRadio | WS_GROUP, 50, 4, 30, 10},                                 \
+        {WC_BUTTON, 1020, "&HSB", kPanelRadio, 82, 4, 30, 10},                                            \
+        {WC_BUTTON, 2001, "", BS_BITMAP | WS_GROUP, 128, 2, 9, 9}, {WC_BUTTON, 2000, "", BS_BITMAP, 139, 2, 9, 9}
+
+// A channel row: letter, edit, unit, slider at y.
+#define OPTION_PANEL_CHANNEL_ROW(X, Y, LETTER, TEXT, EDIT, UNIT, SLIDER, SLIDER_WIDTH)                      \
+    {WC_STATIC, LETTER, TEXT, SS_LEFT, X, Y + 2, 8, 8}, {WC_EDIT, EDIT, "", kPanelNumber, X + 10, Y, 24, 12}, \
+        {WC_STATIC, UNIT, "%", SS_LEFT, X + 36, Y + 2, 8, 8},                                             \
+        {WC_STATIC, SLIDER, "", SS_LEFT, X + 46, Y + 1, SLIDER_WIDTH, 10}
+
+const DLG_ITEM_TEMPLATE bucketItems[] = {
+    OPTION_PANEL_MODEL_HEADER,
+    {WC_TABCONTROL, 239, "", WS_TABSTOP | WS_DISABLED, 2, 18, 146, 148},
+    {WC_STATIC, 1087, "Tolerance:", SS_LEFT, 8, 36, 50, 8},
+    OPTION_PANEL_CHANNEL_ROW(8, 50, 1034, "R", 1118, 1041, 1079, 88),
+    OPTION_PANEL_CHANNEL_ROW(8, 68, 1032, "G", 1119, 1039, 1081, 88),
+    OPTION_PANEL_CHANNEL_ROW(8, 86, 1031, "B", 1120, 1040, 1083, 88),
+    OPTION_PANEL_CHANNEL_ROW(8, 104, 1033, "K", 1092, 1044, 1091, 88),
+    {WC_STATIC, 1002, "Co&mbine:", SS_LEFT, 159, 38, 40, 8},
+    {WC_COMBOBOX, 1123, "", kPanelList, 201, 36, 70, 60},
+    {WC_STATIC, 1003, "&Condition:", SS_LEFT, 159, 56, 40, 8},
+    {WC_COMBOBOX, 1125, "", kPanelList, 201, 54, 70, 60},
+    {WC_BUTTON, 1115, "&Default", kPanelPush, 159, 74, 44, 14},
+    {WC_STATIC, 245, "&Opacity:", SS_LEFT, 159, 98, 34, 8},
+    {WC_EDIT, 1009, "", kPanelNumber, 195, 96, 22, 12},
+    {WC_STATIC, 1042, "%", SS_LEFT, 219, 98, 8, 8},
+    {WC_STATIC, 1068, "", SS_LEFT, 229, 97, 72, 10},
+    {WC_STATIC, 1128, "Replace &What? :", SS_LEFT, 314, 36, 50, 8},
+    {WC_COMBOBOX, 1124, "", kPanelMarkedList, 366, 34, 80, 80},
+    {WC_STATIC, 1139, "Color", SS_LEFT, 314, 54, 24, 8},
+    {WC_STATIC, 1144, "", SS_ICON, 340, 53, 8, 8},
+    {WC_STATIC, 1140, "", SS_NOTIFY | SS_SUNKEN, 350, 52, 14, 12},
+    {WC_BUTTON, 1130, "H", kPanelRadio | WS_GROUP, 368, 53, 16, 10},
+    {WC_BUTTON, 1133, "H", kPanelRadio, 368, 71, 16, 10},
+    {WC_BUTTON, 1131, "S", kPanelRadio | WS_GROUP, 386, 53, 16, 10},
+    {WC_BUTTON, 1134, "S", kPanelRadio, 386, 71, 16, 10},
+    {WC_BUTTON, 1132, "B", kPanelRadio | WS_GROUP, 404, 53, 16, 10},
+    {WC_BUTTON, 1135, "B", kPanelRadio, 404, 71, 16, 10},
+    {WC_STATIC, 1163, "", SS_LEFT | WS_GROUP, 422, 48, 14, 40},
+    {WC_STATIC, 1136, "Original", SS_LEFT, 314, 72, 30, 8},
+    {WC_STATIC, 1145, "", SS_ICON, 340, 71, 8, 8},
+    {WC_STATIC, 1141, "", SS_SUNKEN, 350, 70, 14, 12},
+    {WC_STATIC, 1137, "Result", SS_LEFT, 314, 96, 30, 8},
+    {WC_STATIC, 1142, "", SS_SUNKEN, 350, 92, 40, 30},
+    OPTION_PANEL_BUTTONS,
+};
+
+const DLG_ITEM_TEMPLATE colorChangeItems[] = {
+    OPTION_PANEL_MODEL_HEADER,
+    {WC_BUTTON, 1086, "", BS_GROUPBOX, 2, 18, 146, 150},
+    {WC_TABCONTROL, 239, "", WS_TABSTOP | WS_DISABLED, 2, 18, 146, 150},
+    {WC_STATIC, 1087, "Tolerance :", SS_LEFT, 8, 34, 50, 8},
+    {WC_BUTTON, 1088, "", kPanelCheck, 6, 46, 10, 10},
+    OPTION_PANEL_CHANNEL_ROW(18, 46, 1034, "R", 1118, 1041, 1079, 80),
+    {WC_STATIC, 1048, "-", SS_LEFT, 64, 58, 6, 8}, {WC_STATIC, 1035, "0", SS_LEFT, 100, 58, 6, 8},
+    {WC_STATIC, 1042, "+", SS_LEFT, 138, 58, 6, 8},
+    {WC_BUTTON, 1089, "", kPanelCheck, 6, 72, 10, 10},
+    OPTION_PANEL_CHANNEL_ROW(18, 72, 1032, "G", 1119, 1039, 1081, 80),
+    {WC_STATIC, 1049, "-", SS_LEFT, 64, 84, 6, 8}, {WC_STATIC, 1036, "0", SS_LEFT, 100, 84, 6, 8},
+    {WC_STATIC, 1045, "+", SS_LEFT, 138, 84, 6, 8},
+    {WC_BUTTON, 1090, "", kPanelCheck, 6, 98, 10, 10},
+    OPTION_PANEL_CHANNEL_ROW(18, 98, 1031, "B", 1120, 1040, 1083, 80),
+    {WC_STATIC, 1050, "-", SS_LEFT, 64, 110, 6, 8}, {WC_STATIC, 1037, "0", SS_LEFT, 100, 110, 6, 8},
+    {WC_STATIC, 1046, "+", SS_LEFT, 138, 110, 6, 8},
+    {WC_BUTTON, 1093, "", kPanelCheck, 6, 124, 10, 10},
+    OPTION_PANEL_CHANNEL_ROW(18, 124, 1033, "K", 1123, 1044, 1091, 80),
+    {WC_STATIC, 1051, "-", SS_LEFT, 64, 136, 6, 8}, {WC_STATIC, 1038, "0", SS_LEFT, 100, 136, 6, 8},
+    {WC_STATIC, 1047, "+", SS_LEFT, 138, 136, 6, 8},
+    {WC_STATIC, 245, "&Opacity:", SS_LEFT, 159, 36, 34, 8},
+    {WC_EDIT, 1009, "", kPanelNumber, 195, 34, 22, 12},
+    {WC_STATIC, 1052, "%", SS_LEFT, 219, 36, 8, 8},
+    {WC_STATIC, 1068, "", SS_LEFT, 229, 35, 68, 10},
+    {WC_STATIC, 246, "&Spacing:", SS_LEFT, 159, 54, 34, 8},
+    {WC_EDIT, 1071, "", kPanelNumber, 195, 52, 22, 12},
+    {WC_STATIC, 1043, "%", SS_LEFT, 219, 54, 8, 8},
+    {WC_STATIC, 1069, "", SS_LEFT, 229, 53, 68, 10},
+    {WC_BUTTON, 1060, "", BS_PUSHBUTTON | BS_BITMAP | WS_TABSTOP, 159, 72, 40, 40},
+    OPTION_PANEL_BUTTONS,
+};
+
 #define OPTION_PANEL_TEMPLATE(id, caption, items) \
     {id, caption, kPanelStyle, 0, 0, 451, 189, "Tahoma", 8, items, sizeof items / sizeof items[0]}
 
@@ -126,9 +210,15 @@ const DLG_TEMPLATE optionPanelTemplates[] = {
     OPTION_PANEL_TEMPLATE(167, "Paint Brush Options", paintItems),
     OPTION_PANEL_TEMPLATE(205, "Clone Image Clip Brush Options", cloneItems),
     OPTION_PANEL_TEMPLATE(209, "Reveal Image Clip Brush Options", revealItems),
+    {211, "Bucket Fill Tool Options", kPanelStyle, 0, 0, 451, 188, "Tahoma", 8, bucketItems,
+     sizeof bucketItems / sizeof bucketItems[0]},
+    {186, "Color Change Brush Options", kPanelStyle, 0, 0, 301, 189, "Tahoma", 8, colorChangeItems,
+     sizeof colorChangeItems / sizeof colorChangeItems[0]},
 };
 
 #undef OPTION_PANEL_TEMPLATE
+#undef OPTION_PANEL_CHANNEL_ROW
+#undef OPTION_PANEL_MODEL_HEADER
 #undef OPTION_PANEL_BUTTONS
 #undef OPTION_PANEL_SETTINGS
 #undef OPTION_PANEL_BRUSH_COLUMN

@@ -473,6 +473,7 @@ void CMediaBrushPanel::OnSelectMedia()
         TEXTURE *current = texture_choice::viewCurrentTexture();
         const std::string currentName = current != nullptr ? texture_choice::textureName(current) : std::string();
         SelectTexture(current != nullptr ? currentName.c_str() : nullptr, m_pTextureLib, m_bTexture, m_pEditOp);
+        ShowTextureControls(m_bTexture);
         m_presets.SelectMedium(MediaName(i), m_nEditFlag);
         CheckPanelError();
         TakeTheMedium();
@@ -640,11 +641,15 @@ void CMediaBrushPanel::ApplyToOperation(BOOL bApply)
             }
             // An untouched opacity keeps its stored value: writing the
             // shown percent back would round it (0.555 to 0.56).
-            if (m_pair.m_opacity != m_pair.m_savedOpacity || m_bMediaApplied)
+            if (m_pair.m_opacity != m_pair.m_savedOpacity)
                 m_pair.WriteOpacity(m_pOp);
             m_pBrush = BrushOf(m_pOp);
             m_pair.WriteSpacing(m_pOp);
-            setColorOfOp(m_pOp, m_pColor);
+            // The operation keeps a copy of a colour given to it and lets
+            // its old one go: its own colour is not given again.
+            if (m_pColor != nullptr && m_pColor != colorOfOp(m_pOp))
+                setColorOfOp(m_pOp, m_pColor);
+            m_pColor = colorOfOp(m_pOp);
             CheckPanelError();
             if (!CountsAsUnchanged())
                 RequestRerender(m_pOp, m_editContext);
@@ -697,8 +702,11 @@ void CMediaBrushPanel::ApplyMediumBrush()
         CheckPanelError();
     }
     m_pOp->setBrush(column, category, row);
-    if (smaller)
+    if (smaller) {
         restoreOnError();
+        CheckPanelError();
+        m_pOp->setOpacity(opacity);
+    }
     CheckPanelError();
     m_pBrush = BrushOf(m_pOp);
     setSpotsOfOp(m_pOp, m_mediumValues.randomSpots ? SPOTS_ON : 0);

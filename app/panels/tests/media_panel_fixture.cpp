@@ -147,7 +147,7 @@ bool MediaPanelFixture::enabled(const CWnd *panel, UINT id)
 bool MediaPanelFixture::shown(const CWnd *panel, UINT id)
 {
     CWnd *item = panel->GetDlgItem(int(id));
-    return item != nullptr && (item->GetStyle() & WS_VISIBLE) != 0;
+    return item != nullptr && item->IsWindowVisible();
 }
 
 } // namespace panels_test

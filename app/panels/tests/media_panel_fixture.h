@@ -9,6 +9,7 @@
 #include "app/panels/options/option_panel_shared.h"
 #include "app/panels/tests/modal_steps.h"
 #include "app/panels/tests/texture_fixture.h"
+#include "picture/libraries/library_files.h"
 
 #include <functional>
 #include <memory>
@@ -17,7 +18,6 @@
 #include <vector>
 
 class GRAPHIST_GI_OP;
-class MEDIUM_LIBRARY;
 class RGB_COLOR;
 
 namespace panels_test {
@@ -39,6 +39,11 @@ public:
 };
 
 class MediaPanelFixture : public TextureFixture {
+public:
+    static bool checked(const CWnd *panel, UINT id);
+    static bool enabled(const CWnd *panel, UINT id);
+    static bool shown(const CWnd *panel, UINT id);
+
 protected:
     // The operation under edit (a paint operation unless replaced).
     virtual GRAPHIST_GI_OP *newOp();
@@ -59,10 +64,6 @@ protected:
     // A media library of these media, each with that many entries ("<name>
     // <i>", brush column 4 - i); released by the fixture.
     MEDIUM_LIBRARY *makeMediaLibrary(const std::vector<std::pair<std::string, int>> &media);
-    static bool checked(const CWnd *panel, UINT id);
-    static bool enabled(const CWnd *panel, UINT id);
-    static bool shown(const CWnd *panel, UINT id);
-
     std::unique_ptr<GRAPHIST_GI_OP> op;
     std::unique_ptr<RGB_COLOR> color;
     RENDER_RECORDER renders;

@@ -156,7 +156,7 @@ TEST_F(PaintPanel, ASmallerPresetRendersAtOpacityZeroWithTheOldBrushFirst)
     ASSERT_EQ(renders.calls.size(), 2u);
     EXPECT_FLOAT_EQ(renders.calls[0].opacity, 0.0f);
     EXPECT_FLOAT_EQ(renders.calls[0].brushWidth, oldWidth);
-    EXPECT_FLOAT_EQ(renders.calls[1].opacity, 0.56f);
+    EXPECT_FLOAT_EQ(renders.calls[1].opacity, 0.555f) << "the opacity as it was";
     EXPECT_LT(renders.calls[1].brushWidth, oldWidth);
     char medium[65] = {}, preset[65] = {};
     op->viewNames(medium, preset);
@@ -211,6 +211,27 @@ TEST_F(PaintPanel, CancelGivesBackTheTextureTheOperationOpenedWith)
         }
         EXPECT_TRUE(renders.calls.empty());
     }
+}
+
+// An operation holding a texture with its switch off loses it on Cancel;
+// the panel keeps no pointer to the texture that went.
+TEST_F(PaintPanel, CancelForgetsATextureItRemoves)
+{
+    CToolOptionsPanel giver(0, nullptr);
+    giver.m_pTexture = texture_choice::findTexture(library, "Granite");
+    giver.ApplyTexture(1, op.get());
+    op->setTextureFlag(FALSE);
+    ASSERT_NE(op->attenuatorPtr(), nullptr);
+    CPaintOptionsPanel panel;
+    TEXTURE *during = nullptr;
+    run(panel, [&](CMediaBrushPanel &p) {
+        during = p.m_pTexture;
+        click(&p, IDCANCEL);
+    });
+    EXPECT_NE(during, nullptr) << "the panel held the operation's texture";
+    EXPECT_EQ(op->attenuatorPtr(), nullptr);
+    EXPECT_EQ(panel.m_pTexture, nullptr);
+    EXPECT_NE(texture_choice::viewCurrentTexture(), during);
 }
 
 TEST_F(PaintPanel, DefaultKeepsConsistentOpacityAndTakesTheListsFirstEntries)
