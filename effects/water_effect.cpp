@@ -134,6 +134,14 @@ void WATER_OP::copyTo(BRED_OP *other)
         water->setMixture(getFloat(body, WATER_OP_MIXTURE_AT));
 }
 
+void WATER_OP::_copyTo(BRED_OP *other)
+{
+    EFFECT_OP_OF::_copyTo(other);
+    auto *water = dynamic_cast<WATER_OP *>(other);
+    if (water != nullptr && water != this && !errorPending())
+        water->setMixture(getFloat(body, WATER_OP_MIXTURE_AT));
+}
+
 Boolean WATER_OP::isEquivalent(BRED_OP *other)
 {
     auto *water = dynamic_cast<WATER_OP *>(other);

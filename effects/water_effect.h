@@ -73,6 +73,9 @@ public:
     void viewMixture(float *mixture_ptr) const;
     // The mixture, the effect's settings and the painting settings.
     void copyTo(BRED_OP *other) override;
+    // The painting settings and the mixture: a duplicate (a recorded copy)
+    // keeps the stroke's mixture.
+    void _copyTo(BRED_OP *other) override;
     Boolean isEquivalent(BRED_OP *other) override;
     Boolean interpolate(PERS_OBJECT_FILE *from, PERS_OBJECT_FILE *to, float fraction) override;
 };

@@ -337,6 +337,7 @@ const STRING_ENTRY stringTable[] = {
     {5482, "Medium"},
     {5483, "Soft"},
     {5484, "Very Soft"},
+    {5496, "Color Levels"},
     {5497, "Page"},
     {5499, "Task in progress..."},
     {5500, "Animation Gif Files (*.gif)|*.gif|Windows Video AVI Files (*.avi)|*.avi|Sequence Gif Files (*.gif)|*.gif|Sequence TIF Files (*.tif)|*.tif|Sequence PNG Files (*.png)|*.png|Sequence BMP Files (*.bmp)|*.bmp|Sequence JPEG Files (*.jpg)|*.jpg|Sequence Targa Files (*.tga)|*.tga||"},

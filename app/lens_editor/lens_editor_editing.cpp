@@ -17,9 +17,18 @@
 #include "app/panels/options/bucket_fill_options_panel.h"
 #include "app/panels/options/clone_options_panel.h"
 #include "app/panels/options/color_change_options_panel.h"
+#include "app/panels/options/dodge_burn_options_panel.h"
+#include "app/panels/options/erase_options_panel.h"
+#include "app/panels/options/line_options_panel.h"
+#include "app/panels/options/neon_options_panel.h"
 #include "app/panels/options/option_panel_shared.h"
 #include "app/panels/options/paint_options_panel.h"
+#include "app/panels/options/posterize_options_panel.h"
 #include "app/panels/options/reveal_options_panel.h"
+#include "app/panels/options/sharpen_blur_options_panel.h"
+#include "app/panels/options/smudge_options_panel.h"
+#include "app/panels/options/threshold_options_panel.h"
+#include "app/panels/options/water_options_panel.h"
 #include "effects/plug_in_effect_op.h"
 #include "effects/texture_paper_op.h"
 #include "foundation/error_slots.h"
@@ -68,22 +77,22 @@ CToolOptionsPanel *editPanel()
 }
 
 const BRUSH_PANEL_ENTRY BRUSH_PANELS[] = {
-    {1, 175, "Erase Brush Options"},
-    {2, 177, "Sharpen & Blur Brush Options"},
-    {3, 177, "Sharpen & Blur Brush Options"},
+    {1, 175, "Erase Brush Options", editPanel<CEraseOptionsPanel>},
+    {2, 177, "Sharpen & Blur Brush Options", editPanel<CSharpenBlurOptionsPanel>},
+    {3, 177, "Sharpen & Blur Brush Options", editPanel<CSharpenBlurOptionsPanel>},
     {4, 205, "Clone Image Clip Brush Options", editPanel<CCloneOptionsPanel>},
-    {6, 189, "Dodge & Burn Brush Options"},
-    {7, 189, "Dodge & Burn Brush Options"},
+    {6, 189, "Dodge & Burn Brush Options", editPanel<CDodgeBurnOptionsPanel>},
+    {7, 189, "Dodge & Burn Brush Options", editPanel<CDodgeBurnOptionsPanel>},
     {8, 209, "Reveal Image Clip Brush Options", editPanel<CRevealOptionsPanel>},
-    {9, 185, "Posterize Brush Options"},
-    {12, 20488, "Threshold Brush Options"},
-    {31, 174, "Smudge Brush Options"},
+    {9, 185, "Posterize Brush Options", editPanel<CPosterizeOptionsPanel>},
+    {12, 20488, "Threshold Brush Options", editPanel<CThresholdOptionsPanel>},
+    {31, 174, "Smudge Brush Options", editPanel<CSmudgeOptionsPanel>},
     {39, 167, "Paint Brush Options", editPanel<CPaintOptionsPanel>},
-    {52, 176, "Water Brush Options"},
+    {52, 176, "Water Brush Options", editPanel<CWaterOptionsPanel>},
     {53, 186, "Color Change Brush Options", editPanel<CColorChangeOptionsPanel>},
-    {54, 6305, "Neon Brush Options"},
+    {54, 6305, "Neon Brush Options", editPanel<CNeonOptionsPanel>},
     {55, 211, "Bucket Fill Tool Options", editPanel<CBucketFillOptionsPanel>},
-    {88, 178, "Line Tool Options"},
+    {88, 178, "Line Tool Options", editPanel<CLineOptionsPanel>},
 };
 
 // Kinds whose effect dialog this program does not open from the list:

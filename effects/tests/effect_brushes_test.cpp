@@ -271,6 +271,39 @@ TEST_F(EffectBrushes, EffectBrushCopiesOnlyIntoItsOwnClass)
     delete copy;
 }
 
+// A recorded copy of a water stroke, made as recording makes it, keeps the
+// stroke's mixture in its record and in its effect; so does the copy of
+// a water operation alone.
+TEST_F(EffectBrushes, WaterCopiesKeepTheMixture)
+{
+    WATER_OP water;
+    water.setMixture(0.3f);
+    STROKE_EFFECT_OP op;
+    op.setEffectOp(&water, TRUE);
+    BRED_OP *copy = nullptr;
+    op.duplicate(nullptr, &copy, nullptr);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    auto *stroke_copy = dynamic_cast<STROKE_EFFECT_OP *>(copy);
+    ASSERT_NE(stroke_copy, nullptr);
+    auto *carried = dynamic_cast<WATER_OP *>(stroke_copy->viewEffectOp());
+    ASSERT_NE(carried, nullptr);
+    float mixture = -1.0f;
+    carried->viewMixture(&mixture);
+    EXPECT_FLOAT_EQ(mixture, 0.3f);
+    EXPECT_FLOAT_EQ(carried->viewOwnEffect()->viewMixture(), 0.3f);
+    EXPECT_TRUE(carried->isEquivalent(&water));
+    op.setEffectOp(nullptr, TRUE);
+    delete copy;
+
+    BRED_OP *alone = nullptr;
+    water.duplicate(nullptr, &alone, nullptr);
+    ASSERT_NE(alone, nullptr);
+    mixture = -1.0f;
+    dynamic_cast<WATER_OP *>(alone)->viewMixture(&mixture);
+    EXPECT_FLOAT_EQ(mixture, 0.3f);
+    delete alone;
+}
+
 // The record: the painting base's 204 bytes and five references, the
 // carried operation in the fifth; a fifth reference that is not an
 // operation is refused.  The prototype rows make effect brushes and smudge.

@@ -4,6 +4,7 @@
 // the tabs moving whole pages, the OK checks keeping the panel open, the
 // orders of OK and Cancel, and the brush picture that lets a brush's
 // scratch array go without leaving a pointer to it.
+#include "app/afx/afx_mouse.h"
 #include "app/controls/pix_store_bitmap.h"
 #include "app/panels/options/brush_dialogs.h"
 #include "app/panels/options/brush_picture.h"
