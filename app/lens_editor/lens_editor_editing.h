@@ -1,7 +1,7 @@
 // Opening an operation of the Operation List again: which editor an
 // operation kind gets, and the host through which the lens editor opens
-// the editors that live above it (the brush and tool options panels, the
-// Lens Setup dialog over a lens), which the shell implements.
+// the editors that live above it (the brush and tool options panels),
+// which the shell implements.  A lens opens the Lens Setup dialog over it.
 #pragma once
 
 #include "app/afx/afx_core.h"
@@ -11,7 +11,6 @@
 class BRED_OP;
 class CWnd;
 class GRAPHIC;
-class LENS;
 
 enum class OP_EDITOR {
     NONE,          // the kind opens nothing
@@ -47,8 +46,6 @@ public:
     // The panel, in edit mode without a parent, given the operation and
     // the graphic, run as a modal dialog.
     virtual void RunBrushPanel(const BRUSH_PANEL_ENTRY &panel, BRED_OP *op, GRAPHIC *graphic) = 0;
-    // The Lens Setup dialog over an existing lens, modal.
-    virtual void RunLensSetup(LENS *lens) = 0;
 
 private:
     static inline OPERATION_EDIT_HOST *installed = nullptr;
