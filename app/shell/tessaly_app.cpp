@@ -25,6 +25,7 @@
 #include "app/shell/shell_effect_dialog_host.h"
 #include "app/shell/shell_panel_link.h"
 #include "app/shell/shell_size_link.h"
+#include "app/shell/find_replace_commands.h"
 #include "app/shell/size_commands.h"
 #include "foundation/error_slots.h"
 #include "foundation/ty_path.h"
@@ -358,6 +359,7 @@ BOOL CTessalyApp::InitEngine()
     m_sizeLink = std::make_unique<SHELL_SIZE_LINK>(this);
     installSizeDocumentLink(m_sizeLink.get());
     m_sizeCommands = std::make_unique<CSizeCommands>();
+    m_findReplaceCommands = std::make_unique<CFindReplaceCommands>();
     m_textCommand = std::make_unique<APP_TEXT_EDIT_COMMAND>(this);
     m_previousTextCommand = TEXT_EDIT_COMMAND::install(m_textCommand.get());
     AddTemplates();
