@@ -3,6 +3,7 @@
 #include "app/docview/docview_host.h"
 #include "app/effect_dialogs/unsharp_mask_dialog.h"
 #include "app/panels/dialogs/replace_text_dialog.h"
+#include "app/shell/shell_docview_host.h"
 #include "editor/session.h"
 #include "effects/unsharp_mask.h"
 #include "foundation/error_slots.h"
@@ -14,13 +15,18 @@ BEGIN_MESSAGE_MAP(CFindReplaceCommands, CCmdTarget)
     ON_UPDATE_COMMAND_UI(ID_EFFECTS_UNSHARP_MASK, OnUpdateNeedsPicture)
 END_MESSAGE_MAP()
 
-void CFindReplaceCommands::OnFindReplace()
+void RunReplaceTextCommand()
 {
     CReplaceTextDialog dialog(nullptr);
     if (dialog.CanRun())
         dialog.DoModal();
     showPendingDocviewError();
 }
+
+// The view's double-click on texts among several selected items.
+void SHELL_DOCVIEW_HOST::RunReplaceText() { RunReplaceTextCommand(); }
+
+void CFindReplaceCommands::OnFindReplace() { RunReplaceTextCommand(); }
 
 void CFindReplaceCommands::OnUnsharpMask()
 {

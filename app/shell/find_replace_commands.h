@@ -7,6 +7,10 @@
 
 #include "app/afx/afx_core.h"
 
+// Replace Text, built with no parent, run when it finds a text to
+// replace; a pending library error is shown at the end.
+void RunReplaceTextCommand();
+
 class CFindReplaceCommands : public CCmdTarget {
 public:
     enum : UINT {
