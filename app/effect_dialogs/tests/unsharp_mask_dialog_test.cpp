@@ -32,25 +32,7 @@ public:
     int renders = 0;
 };
 
-class UnsharpMask : public EffectDialogFixture {
-protected:
-    static void pressArrow(const CWnd *dialog, UINT spin, int direction)
-    {
-        QWidget *arrows = itemOf(dialog, spin);
-        QTest::mousePress(arrows, Qt::LeftButton, Qt::NoModifier, arrowPoint(arrows, direction));
-        process();
-    }
-    static void releaseArrow(const CWnd *dialog, UINT spin, int direction)
-    {
-        QWidget *arrows = itemOf(dialog, spin);
-        QTest::mouseRelease(arrows, Qt::LeftButton, Qt::NoModifier, arrowPoint(arrows, direction));
-        process();
-    }
-    static QPoint arrowPoint(QWidget *arrows, int direction)
-    {
-        return QPoint(arrows->width() / 2, direction > 0 ? 2 : arrows->height() - 3);
-    }
-};
+using UnsharpMask = EffectDialogFixture;
 
 TEST_F(UnsharpMask, OpensWithTheSettingsHeldToItsRanges)
 {

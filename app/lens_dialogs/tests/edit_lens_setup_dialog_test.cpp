@@ -94,10 +94,15 @@ public:
         AfxScriptEnable(true);
         AfxScriptReset();
         installEffectDialogHost(&recorder);
-        openPicture("lens.tsy");
+        freshLens("lens.tsy");
+        ASSERT_NE(lens, nullptr);
+    }
+    // A new picture, current, with the lens in it, selected.
+    void freshLens(const std::string &name)
+    {
+        openPicture(name.c_str());
         session->setCurrentPicture(picture.get());
         lens = brightenedLens();
-        ASSERT_NE(lens, nullptr);
         recorder.lens = lens;
         select({lens});
     }
@@ -177,11 +182,7 @@ TEST_F(EditLensSetup, AnUntouchedOKPerformsNothing)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        openPicture((std::string(c.what).substr(0, 8) + ".tsy").c_str());
-        session->setCurrentPicture(picture.get());
-        lens = brightenedLens();
-        recorder.lens = lens;
-        select({lens});
+        freshLens(std::string(c.what).substr(0, 8) + ".tsy");
         c.lensGets(*this);
         recorder.performed.clear();
         COUNTING_LENS_SETUP dialog(lens, nullptr);
@@ -280,11 +281,7 @@ TEST_F(EditLensSetup, EachChangeIsPerformedAsItsOwnOperation)
     int number = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        openPicture(("change" + std::to_string(number++) + ".tsy").c_str());
-        session->setCurrentPicture(picture.get());
-        lens = brightenedLens();
-        recorder.lens = lens;
-        select({lens});
+        freshLens("change" + std::to_string(number++) + ".tsy");
         c.lensGets(*this);
         recorder.performed.clear();
         CEditLensSetupDialog dialog(lens, nullptr);
@@ -332,10 +329,7 @@ TEST_F(EditLensSetup, AShadowNeedsExactlyOneSelectedItemTheSpreadAndSoftnessStil
     for (const auto &c : cases) {
         SCOPED_TRACE(c.message);
         AfxScriptReset();
-        openPicture(c.selected == 0 ? "none.tsy" : "two.tsy");
-        session->setCurrentPicture(picture.get());
-        lens = brightenedLens();
-        recorder.lens = lens;
+        freshLens(c.selected == 0 ? "none.tsy" : "two.tsy");
         LENS *other = nullptr;
         picture->PICTURE::addLens(
             new REGION(new RECTANGLE(LONG_POINT(2, 2), LONG_POINT(8, 8), RECTANGLE::newArgs()), REGION::newArgs()),

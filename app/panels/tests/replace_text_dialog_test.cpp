@@ -24,18 +24,6 @@
 namespace panels_test {
 namespace {
 
-// Selecting as the selecting tool would: straight into the selection.
-class REPLACE_SELECTOR : public GRAPHIC_SELECT_HOST {
-public:
-    void selectThroughTool(PICTURE *picture, INT_OBJECT *graphic, Boolean add) override
-    {
-        SELECTION *selection = nullptr;
-        picture->viewSelection(&selection);
-        if (auto *lens = dynamic_cast<LENS *>(graphic); lens != nullptr && add)
-            selection->addLens(lens, TRUE);
-    }
-};
-
 // A click on the collapse toggle, which tells the dialog once it is let go.
 void clickToggle(const CWnd *dialog)
 {
@@ -118,7 +106,7 @@ protected:
     std::unique_ptr<CMessageDialogHost> messages;
     std::unique_ptr<TY_PATH> path;
     PICTURE *picture = nullptr;
-    REPLACE_SELECTOR selector;
+    TOOL_SELECTION_ADDER selector;
     int count = 0;
     MODAL_WATCHDOG watchdog;
 };
