@@ -53,6 +53,9 @@ const STRING_ENTRY stringTable[] = {
     {1024, "mm"},
     {1025, "Points"},
     {1026, "Pica"},
+    {1151, "Lens Mask:"},
+    {1152, "Lens Mask (Clip Region):"},
+    {1153, "Lens Mask (Grayscale Mask):"},
     {1154, "Delete Mask\nDo you want to permanently remove this lens mask?  If you would like to use this mask again "
            "later, we suggest you temporarily \"Hide\" it instead.\nDelete\tCancel\t"},
     {1155, "Select Brush Size"},
@@ -90,6 +93,7 @@ const STRING_ENTRY stringTable[] = {
     {3040, "%1\nFile not found\nPlease verify the correct file path or name was given."},
     {3044, "Plug-In\n%1 does not exist in current plug-in folder.\nClick \"OK\" to skip it. Click \"Cancel\" to "
            "abort current operation.\nOK\tCancel\t"},
+    {3048, "Find/Replace\nReplacing all Key Frames can not be undone. Continue?\n\nOK\tCancel\t"},
     {4000, "Text\nThe lens will be converted.\nThe appearance of this lens will not change, but its text will no "
            "longer be editable after this operation.\nOK\t"},
     {4002, "Error\nCannot overwrite current picture.\nYour document has not been saved.\nOK\t"},
@@ -113,6 +117,8 @@ const STRING_ENTRY stringTable[] = {
     {4033, "Source Image\nThere are no default source image to be alterated in the source image list.\nOK\t"},
     {4035, "Library\nThis File name already exists.\nPlease select a different name for the File.\nOK\t"},
     {4036, "Mask In/Out\nThe operation doesn't support the current selection.\nSelect a single lens at a time.\nOK\t"},
+    {4037, "Shadow\nShadow cannot be applied for the entire picture.\nSelect a single lens at a time.\nOK\t"},
+    {4038, "Shadow\nShadow cannot be applied on multiple objects.\nSelect a single lens at a time.\nOK\t"},
     {4039, "Image Clip\nThe operation doesn't support the current selection.\nSelect a single lens at a time.\nOK\t"},
     {4040, "Image Clip\nConversion error.\nCannot convert operations performed using \"Mask Out\" option to Convert to Image Clip.\nOK\t"},
     {4041, "Mask Out\nThis operation cannot use \"Mask Out\" option.\nUse the leftmost button on top of the Operation List to toggle the \"Mask Out\" option.\nOK\t"},
@@ -161,8 +167,12 @@ const STRING_ENTRY stringTable[] = {
     {4116, "Texture\nThere are no texture librarys to be used to replace in current texture library folder.\nOK\t"},
     {4118, "Text\nThe font named \"%1\" hasn't been installed in your local fonts folder.\n A default font named "
            "\"Courier New\" will be used to replace the font.\nOK\t"},
+    {4217, "Find and Replace\n The string to replace is too long.\nPlease replace with several times.\nOK\t"},
     {4223, "AVI Error.\nThe Compression format you have chosen is currently not supported.\nPlease choose another compression format.\nOK\t"},
     {4234, "In-between Frames\n Could not be set bigger value. Because of 32767 In-between frames limitation.\nOK\t"},
+    {4235, "Find/Replace\nCan't find any string to be changed in the current selection.\n\nOK\t"},
+    {4236, "Find/Replace\nCan't find any string to be changed in the current document.\n\nOK\t"},
+    {4237, "Find/Replace\nThe string \"%1\"\nyou requested was not found.\nOK\t"},
     {4238, "Replace Text\nThe string to replace can't be empty.\nOK\t"},
     {4500, "Can't find the disk %1."},
     {4501, "Reveal Image Clip"},

@@ -115,6 +115,9 @@ public:
     void MoveWindow(const CRect &rect);
     // The outer size only (no move, no activation).
     void SetWindowSize(int cx, int cy);
+    // The least size the user may drag a sizing border to (a dialog with
+    // a sizing border starts with its template's size).
+    void SetMinTrackSize(int cx, int cy);
     void Invalidate(BOOL bErase = TRUE);
     void UpdateWindow();
     void ScrollWindow(int dx, int dy);

@@ -107,6 +107,9 @@ public:
     virtual int32_t BrushStrokeGeometry() { return 0; }
     // A lens's source picture is open for editing.
     virtual BOOL IsEditingLensSource() { return FALSE; }
+    // The Replace Text dialog, when it finds a text (the view's
+    // double-click on selected texts).
+    virtual void RunReplaceText() {}
 };
 
 // A library error left pending is shown (unless it is the silent code or

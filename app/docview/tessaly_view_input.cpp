@@ -17,8 +17,12 @@
 #include "editor/display/zoom_ops.h"
 #include "editor/session.h"
 #include "editor/tool_switcher.h"
+#include "foundation/listed_members.h"
 #include "foundation/error_slots.h"
 #include "geometry/shape_events.h"
+#include "picture/objects/group.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/region.h"
 #include "picture/objects/selection.h"
 #include "picture/op_bases/bred_op.h"
 #include "picture/picture/picture.h"
@@ -26,7 +30,9 @@
 #include "transforms/move_op.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
+#include <vector>
 
 BOOL CTessalyView::s_bTracking = FALSE;
 BOOL CTessalyView::s_bDragAllowed = TRUE;
@@ -60,6 +66,37 @@ bool rectHolds(const CRect &rect, CPoint p)
 }
 
 bool isArrow(UINT key) { return key >= VK_LEFT_KEY && key <= VK_DOWN_KEY; }
+
+// A group (the first selected group's lenses) or several items (the
+// selected lenses) hold a text, and the view point lies in the
+// selection's box at the canvas's zoom level.
+bool selectedTextsAt(PICTURE *picture, int32_t level, CPoint vp)
+{
+    SELECTION *selection = nullptr;
+    if (picture != nullptr)
+        picture->viewSelection(&selection);
+    const int32_t mode = selection != nullptr ? selection->viewMode() : 0;
+    if (mode != 3 && mode != 4)
+        return false;
+    std::vector<LENS *> lenses;
+    if (mode == 3) {
+        std::vector<GROUP *> groups = listedMembers<GROUP>(&selection->viewGroupList());
+        if (!groups.empty() && groups.front()->viewMemberList() != nullptr)
+            lenses = listedMembers<LENS>(groups.front()->viewMemberList());
+    } else {
+        lenses = listedMembers<LENS>(&selection->viewLensList());
+    }
+    const bool text = std::any_of(lenses.begin(), lenses.end(), [](LENS *lens) {
+        return lens->viewRegion() != nullptr && lens->viewRegion()->hasText();
+    });
+    if (!text)
+        return false;
+    const double scale = level >= 0 ? double(level + 1) : 1.0 / double(1 - level);
+    const FLOAT_BBOX &box = selection->viewBBox();
+    auto whole = [](double v) { return std::isfinite(v) ? int32_t(std::clamp(std::round(v), -1.0e9, 1.0e9)) : 0; };
+    return vp.x >= whole(box.left * scale) && vp.x <= whole(box.right * scale) && vp.y >= whole(box.top * scale) &&
+           vp.y <= whole(box.bottom * scale);
+}
 
 TOOL_SWITCHER *toolSwitcher()
 {
@@ -541,6 +578,11 @@ void CTessalyView::OnLButtonDblClk(UINT nFlags, CPoint point)
                 showPendingDocviewError();
                 handled = TRUE;
             }
+        } else if ((kind == 65 || kind == 60) && Canvas() != nullptr &&
+                   selectedTextsAt(GetPicture(), Canvas()->viewZoomLevel(), vp)) {
+            // Texts among several selected items are replaced, not edited.
+            docviewHost().RunReplaceText();
+            handled = TRUE;
         }
         // Otherwise the second click of a double-click ends a construction
         // there.

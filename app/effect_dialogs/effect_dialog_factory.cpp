@@ -11,6 +11,7 @@
 #include "app/effect_dialogs/radius_mode_dialogs.h"
 #include "app/effect_dialogs/shear_perspective_dialogs.h"
 #include "app/effect_dialogs/tone_cast_dialog.h"
+#include "app/effect_dialogs/unsharp_mask_dialog.h"
 #include "app/effect_dialogs/wave_dialogs.h"
 #include "effects/add_noise_effect.h"
 #include "effects/average.h"
@@ -45,6 +46,7 @@
 #include "effects/stylise_pointillise.h"
 #include "effects/trace_contours.h"
 #include "effects/twirl_effect.h"
+#include "effects/unsharp_mask.h"
 #include "effects/video_color_effect.h"
 #include "effects/wave_c_effect.h"
 #include "effects/wave_effect.h"
@@ -170,6 +172,7 @@ const DIALOG_MAKER dialogMakers[] = {
     makeDialogOf<CColorChangeDialog, COLOR_BRUSH_OP>,
     makeDialogOf<CColorSpreadDialog, COLOR_SPREAD_OP>,
     makeDialogOf<CThresholdDialog, CONVERT_TO_BW_OP>,
+    makeDialogOf<CUnsharpMaskDialog, USM_OP>,
 };
 
 } // namespace

@@ -4,6 +4,8 @@
 // slider, and OK's range checks in the order the user reads the edits.
 #include "app/lens_dialogs/lens_setup_dialog.h"
 
+#include "app/lens_dialogs/drop_shadow_dialog.h"
+
 #include "app/afx/afx_dc.h"
 #include "app/afx/afx_image.h"
 #include "app/afx/afx_mouse.h"
@@ -16,7 +18,6 @@
 #include <string>
 
 IMPLEMENT_DYNAMIC(CShadowPreviewButton, CStatic)
-IMPLEMENT_DYNAMIC(CDropShadowPreviewDialog, CDialog)
 IMPLEMENT_DYNAMIC(CLensSetupDialog, CDialog)
 
 namespace {
@@ -80,43 +81,12 @@ void CShadowPreviewButton::OnLButtonDown(UINT, CPoint)
     if (parent == nullptr || !parent->IsKindOf(RUNTIME_CLASS(CLensSetupDialog)))
         return;
     auto *setup = static_cast<CLensSetupDialog *>(parent);
-    CDropShadowPreviewDialog preview(setup->Wheel().GetAngle(), setup->Wheel().GetDistance(), &setup->ShadowBrush(),
-                                     setup);
+    CDropShadowDialog preview(setup);
+    preview.m_wheel.m_nAngle = setup->Wheel().GetAngle();
+    preview.m_wheel.m_nDistance = setup->Wheel().GetDistance();
+    preview.m_pShadowBrush = &setup->ShadowBrush();
     if (preview.DoModal() == IDOK)
-        setup->TakePreviewedShadow(preview.m_nAngle, preview.m_nDistance);
-}
-
-// ---- The preview dialog
-
-BEGIN_MESSAGE_MAP(CDropShadowPreviewDialog, CDialog)
-    ON_MESSAGE(WM_SHADOW_WHEEL_ANGLE, OnWheelAngle)
-    ON_MESSAGE(WM_SHADOW_WHEEL_DISTANCE, OnWheelDistance)
-END_MESSAGE_MAP()
-
-CDropShadowPreviewDialog::CDropShadowPreviewDialog(int nAngle, int nDistance, const CBrush *pBrush, CWnd *pParent)
-    : CDialog(IDD_DROP_SHADOW_PREVIEW, pParent), m_nAngle(nAngle), m_nDistance(nDistance), m_pBrush(pBrush)
-{
-}
-
-BOOL CDropShadowPreviewDialog::OnInitDialog()
-{
-    CDialog::OnInitDialog();
-    if (!m_wheel.SubclassItem(this, IDC_PREVIEW_WHEEL))
-        return FALSE;
-    m_wheel.Init(m_nAngle, m_nDistance, m_pBrush);
-    return TRUE;
-}
-
-LRESULT CDropShadowPreviewDialog::OnWheelAngle(WPARAM wParam, LPARAM)
-{
-    m_nAngle = int(intptr_t(wParam));
-    return 0;
-}
-
-LRESULT CDropShadowPreviewDialog::OnWheelDistance(WPARAM wParam, LPARAM)
-{
-    m_nDistance = int(intptr_t(wParam));
-    return 0;
+        setup->TakePreviewedShadow(preview.m_wheel.GetAngle(), preview.m_wheel.GetDistance());
 }
 
 // ---- The Lens Setup dialog

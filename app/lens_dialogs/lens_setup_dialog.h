@@ -67,8 +67,6 @@ enum : UINT {
     IDC_LENS_HIDE_MASK = 2180,
     IDC_LENS_REMOVE_MASK = 2181,
     IDC_LENS_MASK_PREVIEW = 2182,
-    IDD_DROP_SHADOW_PREVIEW = 1007,
-    IDC_PREVIEW_WHEEL = 1041,
 };
 
 constexpr UINT STRING_DELETE_MASK = 1154;
@@ -92,26 +90,6 @@ public:
 
 protected:
     void OnLButtonDown(UINT nFlags, CPoint point);
-    DECLARE_MESSAGE_MAP()
-};
-
-// The larger wheel of the shadow preview (template 1007, the wheel on
-// 1041): it starts from the angle, distance and brush given and keeps what
-// the user set there after OK.
-class CDropShadowPreviewDialog : public CDialog {
-    DECLARE_DYNAMIC(CDropShadowPreviewDialog)
-public:
-    CDropShadowPreviewDialog(int nAngle, int nDistance, const CBrush *pBrush, CWnd *pParent);
-    BOOL OnInitDialog() override;
-
-    CDropShadowWheel m_wheel;
-    int m_nAngle;
-    int m_nDistance;
-
-protected:
-    LRESULT OnWheelAngle(WPARAM wParam, LPARAM lParam);
-    LRESULT OnWheelDistance(WPARAM wParam, LPARAM lParam);
-    const CBrush *m_pBrush;
     DECLARE_MESSAGE_MAP()
 };
 

@@ -9,6 +9,7 @@
 
 #include "app/controls/message_dialog.h"
 #include "app/effect_dialogs/effect_dialog_factory.h"
+#include "app/lens_dialogs/edit_lens_setup_dialog.h"
 #include "app/lens_dialogs/fetch_image_dialog.h"
 #include "app/lens_dialogs/highlighted_texture_dialog.h"
 #include "app/lens_dialogs/pattern_fill_dialog.h"
@@ -219,8 +220,9 @@ void CLensEditor::EditItem(INT_OBJECT *object)
     if (object == nullptr || dynamic_cast<OP_LAYER *>(object) != nullptr)
         return;
     if (auto *lens = dynamic_cast<LENS *>(object); lens != nullptr) {
-        if (OPERATION_EDIT_HOST *host = OPERATION_EDIT_HOST::current(); host != nullptr)
-            host->RunLensSetup(lens);
+        OPERATION_EDIT_HOST *host = OPERATION_EDIT_HOST::current();
+        CEditLensSetupDialog setup(lens, host != nullptr ? host->MainWindow() : nullptr);
+        setup.DoModal();
         return;
     }
     if (auto *op = dynamic_cast<BRED_OP *>(object); op != nullptr) {

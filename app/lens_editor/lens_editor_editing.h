@@ -1,7 +1,7 @@
 // Opening an operation of the Operation List again: which editor an
 // operation kind gets, and the host through which the lens editor opens
-// the editors that live above it (the brush and tool options panels, the
-// Lens Setup dialog over a lens), which the shell implements.
+// the editors that live above it (the brush and tool options panels),
+// which the shell implements.  A lens opens the Lens Setup dialog over it.
 #pragma once
 
 #include "app/afx/afx_core.h"
@@ -12,7 +12,6 @@ class BRED_OP;
 class CToolOptionsPanel;
 class CWnd;
 class GRAPHIC;
-class LENS;
 
 enum class OP_EDITOR {
     NONE,          // the kind opens nothing
@@ -51,8 +50,6 @@ public:
     // the graphic, run as a modal dialog.  Without a host the lens editor
     // runs the entry's panel itself.
     virtual void RunBrushPanel(const BRUSH_PANEL_ENTRY &panel, BRED_OP *op, GRAPHIC *graphic) = 0;
-    // The Lens Setup dialog over an existing lens, modal.
-    virtual void RunLensSetup(LENS *lens) = 0;
 
 private:
     static inline OPERATION_EDIT_HOST *installed = nullptr;

@@ -67,11 +67,18 @@ const DLG_ITEM_TEMPLATE lensSetupItems[] = {
     {WC_BUTTON, 2, "Cancel", kLensPush, 122, 209, 54, 14},
 };
 
-// 1007: the larger wheel (150 x 150 pixels) of the shadow preview.
+// 1007: the larger wheel of the shadow preview, the distance and the
+// angle (whose spin wraps) below it.
 const DLG_ITEM_TEMPLATE shadowPreviewItems[] = {
-    {WC_STATIC, 1041, "", SS_SUNKEN, 6, 6, 100, 92},
-    {WC_BUTTON, 1, "OK", kLensDefault, 112, 6, 44, 14},
-    {WC_BUTTON, 2, "Cancel", kLensPush, 112, 24, 44, 14},
+    {WC_STATIC, 1041, "", SS_SUNKEN, 3, 3, 150, 150},
+    {WC_STATIC, IDC_STATIC, "Dist.", SS_LEFT, 4, 160, 18, 8},
+    {WC_EDIT, 1044, "", kLensNumber, 22, 158, 26, 12},
+    {UPDOWN_CLASS, 1045, "", kLensSpin, 48, 158, 10, 12},
+    {WC_STATIC, IDC_STATIC, "Angle", SS_LEFT, 76, 160, 20, 8},
+    {WC_EDIT, 1042, "", kLensNumber, 98, 158, 26, 12},
+    {UPDOWN_CLASS, 1043, "", kLensSpin | UDS_WRAP, 124, 158, 10, 12},
+    {WC_BUTTON, 1, "OK", kLensDefault, 22, 174, 50, 14},
+    {WC_BUTTON, 2, "Cancel", kLensPush, 84, 174, 50, 14},
 };
 
 // 6468: the rasterize controls of the base above, the fetch source below.
@@ -133,7 +140,7 @@ const DLG_ITEM_TEMPLATE fetchImageItems[] = {
 const DLG_TEMPLATE lensTemplates[] = {
     {5085, "Lens Setup", kLensStyle, 0, 0, 183, 225, "Tahoma", 8, lensSetupItems,
      sizeof lensSetupItems / sizeof lensSetupItems[0]},
-    {1007, "Drop Shadow Preview", kLensStyle, 0, 0, 162, 104, "Tahoma", 8, shadowPreviewItems,
+    {1007, "Drop Shadow Preview", kLensStyle, 0, 0, 157, 191, "Tahoma", 8, shadowPreviewItems,
      sizeof shadowPreviewItems / sizeof shadowPreviewItems[0]},
     {6468, "Fetch Image", kLensStyle, 0, 0, 310, 194, "MS Sans Serif", 8, fetchImageItems,
      sizeof fetchImageItems / sizeof fetchImageItems[0]},

@@ -163,7 +163,7 @@ const DLG_ITEM_TEMPLATE previewItems[] = {
 
 const DLG_TEMPLATE dialogs2Templates[] = {
     {6324, "Name", kDlgStyle, 0, 0, 208, 44, "Tahoma", 8, nameItems, sizeof nameItems / sizeof nameItems[0]},
-    {6326, "Library", kDlgStyle, 0, 0, 198, 48, "Tahoma", 8, libraryListItems,
+    {6328, "Library", kDlgStyle, 0, 0, 198, 48, "Tahoma", 8, libraryListItems,
      sizeof libraryListItems / sizeof libraryListItems[0]},
     {6162, "Compute", kDlgStyle, 0, 0, 286, 148, "Tahoma", 8, computeItems,
      sizeof computeItems / sizeof computeItems[0]},

@@ -12,4 +12,5 @@ public:
     BOOL AskNewPicture(NEW_PICTURE_SETTINGS *settings) override;
     // While the application opens a window on a picture the session made.
     BOOL IsOpeningSessionPicture() override;
+    void RunReplaceText() override;
 };

@@ -26,6 +26,7 @@
 #include "app/shell/shell_tool_actions.h"
 #include "app/shell/shell_panel_link.h"
 #include "app/shell/shell_size_link.h"
+#include "app/shell/find_replace_commands.h"
 #include "app/shell/size_commands.h"
 #include "foundation/error_slots.h"
 #include "foundation/ty_path.h"
@@ -360,6 +361,7 @@ BOOL CTessalyApp::InitEngine()
     m_sizeLink = std::make_unique<SHELL_SIZE_LINK>(this);
     installSizeDocumentLink(m_sizeLink.get());
     m_sizeCommands = std::make_unique<CSizeCommands>();
+    m_findReplaceCommands = std::make_unique<CFindReplaceCommands>();
     m_textCommand = std::make_unique<APP_TEXT_EDIT_COMMAND>(this);
     m_previousTextCommand = TEXT_EDIT_COMMAND::install(m_textCommand.get());
     AddTemplates();

@@ -36,6 +36,7 @@ class CBrushesPaletteCommands;
 class CDensitometerHost;
 class CProgressFront;
 class CSizeCommands;
+class CFindReplaceCommands;
 class PANEL_SHELL;
 class SIZE_DOCUMENT_LINK;
 class SHELL_LENS_EDITOR_LINK;
@@ -238,6 +239,7 @@ private:
     std::unique_ptr<DOCVIEW_HOST> m_docviewHost;
     std::unique_ptr<SIZE_DOCUMENT_LINK> m_sizeLink;
     std::unique_ptr<CSizeCommands> m_sizeCommands;
+    std::unique_ptr<CFindReplaceCommands> m_findReplaceCommands;
     // The library's progress display, installed from start-up to the end.
     std::unique_ptr<CProgressFront> m_progressFront;
     std::unique_ptr<PANEL_SHELL> m_panelLink;

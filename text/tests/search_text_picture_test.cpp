@@ -26,17 +26,7 @@
 
 namespace {
 
-// Selecting as the selecting tool would: straight into the selection.
-class SELECTION_ADDER : public GRAPHIC_SELECT_HOST {
-public:
-    void selectThroughTool(PICTURE *picture, INT_OBJECT *graphic, Boolean add) override
-    {
-        SELECTION *selection = nullptr;
-        picture->viewSelection(&selection);
-        if (auto *lens = dynamic_cast<LENS *>(graphic); lens != nullptr && add)
-            selection->addLens(lens, TRUE);
-    }
-};
+using SELECTION_ADDER = TOOL_SELECTION_ADDER;
 
 class SearchTextPicture : public PictureEffectTest {
 protected:

@@ -9,7 +9,10 @@
 
 #include "foundation/error_slots.h"
 #include "geometry/tests/text_font_fixture.h"
+#include "picture/objects/lens.h"
 #include "picture/objects/region.h"
+#include "picture/objects/selection.h"
+#include "picture/picture/graphic_select_host.h"
 #include "picture/picture/picture.h"
 #include "text/text_op.h"
 
@@ -27,3 +30,15 @@ inline LENS *addTestTextLens(PICTURE *picture, const char *text, const LONG_POIN
     EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
     return lens;
 }
+
+// Selecting as the selecting tool would: straight into the selection.
+class TOOL_SELECTION_ADDER : public GRAPHIC_SELECT_HOST {
+public:
+    void selectThroughTool(PICTURE *picture, INT_OBJECT *graphic, Boolean add) override
+    {
+        SELECTION *selection = nullptr;
+        picture->viewSelection(&selection);
+        if (auto *lens = dynamic_cast<LENS *>(graphic); lens != nullptr && add)
+            selection->addLens(lens, TRUE);
+    }
+};

@@ -698,6 +698,12 @@ void CWnd::SetWindowSize(int cx, int cy)
         m_peer->widget->resize(cx, cy);
 }
 
+void CWnd::SetMinTrackSize(int cx, int cy)
+{
+    if (m_peer != nullptr)
+        m_peer->widget->setMinimumSize(std::max(cx, 0), std::max(cy, 0));
+}
+
 void CWnd::Invalidate(BOOL)
 {
     if (m_peer != nullptr)

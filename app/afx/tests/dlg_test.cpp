@@ -521,4 +521,29 @@ TEST(AfxDialogSizing, ASizingBorderLetsTheDialogGrowButNotShrink)
     }
 }
 
+// A dialog that lays itself out shorter than its template lowers the
+// least size it may be dragged to, and no further.
+TEST(AfxDialogSizing, ALowerMinimumLetsTheDialogShrinkThatFar)
+{
+    const DLG_TEMPLATE sized = {9003, "Sized", WS_POPUP | WS_CAPTION | WS_THICKFRAME, 0, 0, 120, 51, "MS Shell Dlg",
+                                8, kValueItems, std::size(kValueItems)};
+    SizingDialog dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(&sized, nullptr));
+    QWidget *widget = dlg.Peer()->widget;
+    widget->show();
+    QApplication::processEvents();
+    const CRect start = CDialog::DialogUnitsToPixels(0, 0, 120, 51);
+    dlg.SetMinTrackSize(start.Width(), start.Height() - 30);
+    dlg.SetWindowSize(start.Width(), start.Height() - 30);
+    QApplication::processEvents();
+    CRect client;
+    dlg.GetClientRect(&client);
+    EXPECT_EQ(client.Height(), start.Height() - 30);
+    widget->resize(start.Width(), start.Height() - 50);
+    QApplication::processEvents();
+    dlg.GetClientRect(&client);
+    EXPECT_EQ(client.Height(), start.Height() - 30);
+    dlg.DestroyWindow();
+}
+
 } // namespace

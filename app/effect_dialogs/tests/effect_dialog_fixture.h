@@ -65,6 +65,25 @@ inline void dragFrom(const CWnd *dialog, UINT id, int moves)
     process();
 }
 
+// Presses (and holds) or releases the upper (direction > 0) or lower
+// arrow of a spin button.
+inline QPoint arrowPoint(QWidget *arrows, int direction)
+{
+    return QPoint(arrows->width() / 2, direction > 0 ? 2 : arrows->height() - 3);
+}
+inline void pressArrow(const CWnd *dialog, UINT spin, int direction)
+{
+    QWidget *arrows = itemOf(dialog, spin);
+    QTest::mousePress(arrows, Qt::LeftButton, Qt::NoModifier, arrowPoint(arrows, direction));
+    process();
+}
+inline void releaseArrow(const CWnd *dialog, UINT spin, int direction)
+{
+    QWidget *arrows = itemOf(dialog, spin);
+    QTest::mouseRelease(arrows, Qt::LeftButton, Qt::NoModifier, arrowPoint(arrows, direction));
+    process();
+}
+
 inline float blurRadiusOf(GAUSSIAN_BLUR_OP &op)
 {
     GEOM_INTERP *interp = nullptr;

@@ -19,23 +19,6 @@ namespace {
 
 class RadiusModeDialogs : public EffectDialogFixture {
 protected:
-    // Presses (and holds) or releases an arrow of a spin button.
-    static void pressArrow(const CWnd *dialog, UINT spin, int direction)
-    {
-        QWidget *arrows = itemOf(dialog, spin);
-        QTest::mousePress(arrows, Qt::LeftButton, Qt::NoModifier, arrowPoint(arrows, direction));
-        process();
-    }
-    static void releaseArrow(const CWnd *dialog, UINT spin, int direction)
-    {
-        QWidget *arrows = itemOf(dialog, spin);
-        QTest::mouseRelease(arrows, Qt::LeftButton, Qt::NoModifier, arrowPoint(arrows, direction));
-        process();
-    }
-    static QPoint arrowPoint(QWidget *arrows, int direction)
-    {
-        return QPoint(arrows->width() / 2, direction > 0 ? 2 : arrows->height() - 3);
-    }
     void setSessionBackground(float red, float green, float blue)
     {
         RGB_COLOR color(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));

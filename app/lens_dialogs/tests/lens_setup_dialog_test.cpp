@@ -269,7 +269,7 @@ TEST_F(LensSetup, ThePreviewHandsItsWheelBackOnlyOnOK)
         int previewStartAngle = -1, previewStartDistance = -1;
         run(dialog, [&](CLensSetupDialog &d) {
             click(&d, IDC_LENS_SHADOW_ON);
-            whenShown<CDropShadowPreviewDialog>([&](CDropShadowPreviewDialog &p) {
+            whenShown<CDropShadowDialog>([&](CDropShadowDialog &p) {
                 previewStartAngle = p.m_wheel.GetAngle();
                 previewStartDistance = p.m_wheel.GetDistance();
                 drag(&p.m_wheel, p.m_wheel.GetHandlePoint(), {CPoint{p.m_wheel.GetCentre().x, 2}});

@@ -8,6 +8,8 @@
 #include "paint/pattern_op.h"
 #include "app/lens_editor/tests/lens_editor_fixture.h"
 
+#include "app/lens_dialogs/edit_lens_setup_dialog.h"
+
 #include "app/effect_dialogs/choice_dialogs.h"
 #include "app/effect_dialogs/effect_dialog_base.h"
 #include "app/panels/tests/modal_steps.h"
@@ -41,9 +43,7 @@ public:
     {
         panels.push_back({panel.nTemplate, panel.caption, op, graphic});
     }
-    void RunLensSetup(LENS *lens) override { lenses.push_back(lens); }
     std::vector<OPENED> panels;
-    std::vector<LENS *> lenses;
 };
 
 class OperationEditing : public LensEditorTest {
@@ -214,9 +214,16 @@ TEST_F(OperationEditing, AGraphicOpensItsFirstOperationAndALensItsSetup)
     ASSERT_NE(lens, nullptr);
     lens->viewOpList()->addAtEnd(dodge);
     ASSERT_FALSE(errorPending());
+    // The lens's Lens Setup, on the lens's own values.
+    lens->viewRegion()->setStoredSoftness(7);
+    std::string softness;
+    panels_test::whenShown<CEditLensSetupDialog>([&](CEditLensSetupDialog &d) {
+        softness = d.GetDlgItemText(int(IDC_LENS_SOFTEN));
+        panels_test::click(&d, IDCANCEL);
+    });
     editor.EditItem(lens);
-    ASSERT_EQ(host.lenses.size(), 1u);
-    EXPECT_EQ(host.lenses[0], lens);
+    EXPECT_EQ(softness, "7");
+    EXPECT_TRUE(host.panels.empty());
     // The operation alone finds the lens that holds it.
     editor.EditItem(dodge);
     ASSERT_EQ(host.panels.size(), 1u);

@@ -1,0 +1,46 @@
+#include "app/shell/find_replace_commands.h"
+
+#include "app/docview/docview_host.h"
+#include "app/effect_dialogs/unsharp_mask_dialog.h"
+#include "app/panels/dialogs/replace_text_dialog.h"
+#include "app/shell/shell_docview_host.h"
+#include "editor/session.h"
+#include "effects/unsharp_mask.h"
+#include "foundation/error_slots.h"
+
+BEGIN_MESSAGE_MAP(CFindReplaceCommands, CCmdTarget)
+    ON_COMMAND(ID_EDIT_FIND_REPLACE, OnFindReplace)
+    ON_COMMAND(ID_EFFECTS_UNSHARP_MASK, OnUnsharpMask)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_FIND_REPLACE, OnUpdateNeedsPicture)
+    ON_UPDATE_COMMAND_UI(ID_EFFECTS_UNSHARP_MASK, OnUpdateNeedsPicture)
+END_MESSAGE_MAP()
+
+void RunReplaceTextCommand()
+{
+    CReplaceTextDialog dialog(nullptr);
+    if (dialog.CanRun())
+        dialog.DoModal();
+    showPendingDocviewError();
+}
+
+// The view's double-click on texts among several selected items.
+void SHELL_DOCVIEW_HOST::RunReplaceText() { RunReplaceTextCommand(); }
+
+void CFindReplaceCommands::OnFindReplace() { RunReplaceTextCommand(); }
+
+void CFindReplaceCommands::OnUnsharpMask()
+{
+    // The command's own operation: each run starts from the last settings.
+    static USM_OP prototype;
+    CUnsharpMaskDialog dialog(&prototype, nullptr, TRUE, nullptr);
+    dialog.DoModal();
+    showPendingDocviewError();
+}
+
+void CFindReplaceCommands::OnUpdateNeedsPicture(CCmdUI *pCmdUI)
+{
+    PICTURE *picture = nullptr;
+    if (SESSION *session = SESSION::current(); session != nullptr)
+        session->viewCurrentPicture(&picture);
+    pCmdUI->Enable(picture != nullptr);
+}
