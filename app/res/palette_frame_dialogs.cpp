@@ -67,7 +67,7 @@ const DLG_ITEM_TEMPLATE opListItems[] = {
     {WC_STATIC, 1015, "", SS_LEFT, 8, 223, 80, 8},
     {WC_BUTTON, 1009, "", kPaletteButton, 104, 221, 24, 11},
     {WC_STATIC, 1016, "", SS_SUNKEN, 4, 238, 127, 40},
-    {WC_STATIC, 1012, "", SS_LEFT, 4, 280, 127, 2},
+    {WC_STATIC, 1012, "", SS_LEFT, 4, 279, 127, 1},
 };
 
 const DLG_ITEM_TEMPLATE editSourceBarItems[] = {
@@ -91,7 +91,7 @@ const DLG_ITEM_TEMPLATE captionBarItems[] = {
 
 const DLG_TEMPLATE paletteFrameTemplates[] = {
     FRAME_TEMPLATE(182, "Tools", kToolsStyle, 62, 276, toolsItems),
-    FRAME_TEMPLATE(30732, "Operation List", kToolsStyle | WS_THICKFRAME, 135, 284, opListItems),
+    FRAME_TEMPLATE(30732, "Operation List", kToolsStyle | WS_THICKFRAME, 135, 282, opListItems),
     FRAME_TEMPLATE(30739, "", kBarStyle, 128, 16, editSourceBarItems),
     FRAME_TEMPLATE(353, "", kBarStyle, 155, 12, maskButtonItems),
     FRAME_TEMPLATE(360, "", kBarStyle, 155, 8, captionBarItems),

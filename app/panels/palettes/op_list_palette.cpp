@@ -138,13 +138,9 @@ BOOL COpListTree::GetNodeStatus(HSECNODE node, BOOL *replayed, BOOL *current)
     return TRUE;
 }
 
-void COpListTree::OnKeyBackspace(int, int, BOOL, BOOL, UINT, UINT)
-{
-    if (GetFirstSelectedItem() == nullptr)
-        return;
-    if (CWnd *palette = GetParent(); palette != nullptr)
-        palette->SendMessage(WM_COMMAND, MAKEWPARAM(COpListPalette::IDC_DELETE, BN_CLICKED), 0);
-}
+// Backspace is the Delete command's key here (the palette hears it as the
+// tree's key notification), not the tree's own expand key.
+void COpListTree::OnKeyBackspace(int, int, BOOL, BOOL, UINT, UINT) {}
 
 void COpListTree::BeginCurtainDrag(CPoint)
 {
@@ -467,8 +463,16 @@ int COpListPalette::ApplyRoll(BOOL bFolded)
     CWnd *item = GetDlgItem(int(edgeItem));
     if (item == nullptr)
         return placed.Height();
-    const int height = frame + AfxGetPlacement(item).bottom + (bFolded ? 6 : 8);
+    const int wanted = AfxGetPlacement(item).bottom + (bFolded ? 6 : 8);
+    int height = frame + wanted;
     MoveWindow(CRect{placed.left, placed.top, placed.right, placed.top + height});
+    // The frame's own edges are the window system's: correct by what the
+    // client area came out as.
+    GetClientRect(&client);
+    if (client.Height() != wanted) {
+        height += wanted - client.Height();
+        MoveWindow(CRect{placed.left, placed.top, placed.right, placed.top + height});
+    }
     return height;
 }
 
