@@ -6,6 +6,7 @@
 #include "app/afx/afx_screen.h"
 #include "app/controls/control_drawing.h"
 #include "app/controls/picture_drawing.h"
+#include "app/controls/pix_store_preview.h"
 #include "app/panels/colors/color_drawing.h"
 #include "app/panels/colors/color_palette_dialog.h"
 #include "app/panels/palettes/options_holder.h"
