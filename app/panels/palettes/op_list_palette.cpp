@@ -681,7 +681,14 @@ BOOL COpListPalette::RemoveItem(INT_OBJECT *object)
 BOOL COpListPalette::SetItemText(INT_OBJECT *object, const char *text)
 {
     HSECNODE node = ItemOf(object);
-    return node != nullptr && m_tree.SetItemText(node, cutLabel(text).c_str());
+    if (node == nullptr)
+        return FALSE;
+    // The scan names every object again: an unchanged label costs no
+    // search for its row.
+    const std::string label = cutLabel(text);
+    if (!node->text.callback && node->text.text == label)
+        return TRUE;
+    return m_tree.SetItemText(node, label.c_str());
 }
 
 std::string COpListPalette::GetItemText(INT_OBJECT *object) const
@@ -696,10 +703,35 @@ BOOL COpListPalette::IsItemExpanded(INT_OBJECT *object) const
     return node != nullptr && m_tree.IsExpanded(node);
 }
 
+BOOL COpListPalette::IsInShownRow(HSECNODE node) const
+{
+    for (HSECNODE parent = m_tree.GetParentItem(node); parent != nullptr; parent = m_tree.GetParentItem(parent))
+        if (!m_tree.IsExpanded(parent))
+            return FALSE;
+    return !m_tree.IsItemHidden(node);
+}
+
+int COpListPalette::RowOf(HSECNODE node)
+{
+    // The idle scan asks for the rows in display order: the row after the
+    // last one found is tried first.
+    for (int row : {m_rowHint + 1, m_rowHint})
+        if (row >= 0 && m_tree.GetItemFromRow(row) == node)
+            return m_rowHint = row;
+    const int row = m_tree.GetRowOfItem(node);
+    if (row >= 0)
+        m_rowHint = row;
+    return row;
+}
+
 BOOL COpListPalette::SetItemSelected(INT_OBJECT *object, BOOL bSelect)
 {
     HSECNODE node = ItemOf(object);
-    const int row = node != nullptr ? m_tree.GetRowOfItem(node) : -1;
+    // Only an item in a shown row can be selected (a collapsed lens's
+    // operations have none): asked first, at the cost of the item's depth.
+    if (node == nullptr || !IsInShownRow(node))
+        return FALSE;
+    const int row = RowOf(node);
     if (row < 0)
         return FALSE;
     m_bMagnet = 0;
@@ -718,8 +750,14 @@ BOOL COpListPalette::SetItemEnabled(INT_OBJECT *object, BOOL bEnabled)
         return FALSE;
     int image = 0, selected = 0;
     ImagesFor(object, node, bEnabled, &image, &selected);
+    // The scan marks every object at each pass: an unchanged item costs no
+    // search for its row.
+    const bool disabled = (node->flags & SEC_NODE_DISABLED) != 0;
+    if (node->image == image && node->selectedImage == selected && disabled == !bEnabled)
+        return TRUE;
     m_tree.SetItemImage(node, image, selected);
-    m_tree.SetItemDisabled(node, bEnabled ? FALSE : TRUE);
+    if (disabled != !bEnabled)
+        m_tree.SetItemDisabled(node, bEnabled ? FALSE : TRUE);
     return TRUE;
 }
 

@@ -178,6 +178,9 @@ protected:
     // Forgets the node and its descendants in the map and in their objects.
     void Unbind(HSECNODE node);
     void RefreshLensImages(HSECNODE lensNode);
+    BOOL IsInShownRow(HSECNODE node) const;
+    // The node's row, found first next to the last row found.
+    int RowOf(HSECNODE node);
     void BuildImages();
     int ApplyRoll(BOOL bFolded);
 
@@ -198,6 +201,7 @@ protected:
     int m_height = 0;
     int m_clientHeight = 0;
     int m_contextKind = -1;
+    int m_rowHint = -1;
     BOOL m_bContextText = FALSE;
     INT_OBJECT *m_pContextObject = nullptr;
 
