@@ -58,9 +58,12 @@ constexpr MENU_TEMPLATE_ITEM kEngineFrameMenu[] = {
     {0, "&Window", 0},
     {1, "&Full Screen\tCtrl+Space", ID_ENGINE_FULL_SCREEN},
     {1, "", 0},
+    {1, "&Tools\tCtrl+1", 33019},
+    {1, "Ope&ration List\tCtrl+2", 33020},
     {1, "&Colors\tCtrl+3", 33021},
     {1, "&Brushes\tCtrl+4", 33022},
     {1, "D&ensitometer\tCtrl+5", 33023},
+    {1, "&Options\tCtrl+7", 33034},
     {1, "", 0},
     {1, "&Cascade", ID_WINDOW_CASCADE},
     {1, "&Tile", ID_WINDOW_TILE_HORZ},
@@ -77,9 +80,12 @@ constexpr ACCEL_ENTRY kEngineFrameAccel[] = {
     {FVIRTKEY | FALT, 'X', ID_ENGINE_EXIT},
     {FVIRTKEY | FCONTROL, ' ', ID_ENGINE_FULL_SCREEN},
     {FVIRTKEY | FCONTROL, 'I', 32935},
+    {FVIRTKEY | FCONTROL, '1', 33019},
+    {FVIRTKEY | FCONTROL, '2', 33020},
     {FVIRTKEY | FCONTROL, '3', 33021},
     {FVIRTKEY | FCONTROL, '4', 33022},
     {FVIRTKEY | FCONTROL, '5', 33023},
+    {FVIRTKEY | FCONTROL, '7', 33034},
 };
 
 // A popup menu: its one popup is what the button drops.

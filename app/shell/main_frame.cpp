@@ -1,5 +1,7 @@
 #include "app/shell/main_frame.h"
 
+#include "app/shell/shell_palettes.h"
+
 #include "app/afx/afx_ole.h"
 #include "app/afx/afx_script.h"
 #include "app/docview/child_frame.h"
@@ -248,6 +250,8 @@ LRESULT CMainFrame::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         ++m_systemCommandsHandled;
         return 0;
     }
+    if (LRESULT answer = 0; ShellPaletteMessage(this, message, wParam, lParam, &answer))
+        return answer;
     return CMDIFrameWnd::DefWindowProc(message, wParam, lParam);
 }
 

@@ -21,6 +21,8 @@
 #include "app/panels/colors/densitometer.h"
 #include "app/panels/palettes/brushes_palette.h"
 #include "app/shell/shell_brush_links.h"
+#include "app/shell/shell_frame_windows.h"
+#include "app/shell/shell_palettes.h"
 #include "app/shell/shell_docview_host.h"
 #include "app/shell/shell_effect_dialog_host.h"
 #include "app/shell/shell_tool_actions.h"
@@ -408,6 +410,8 @@ void CTessalyApp::CreateColorPanels(CWnd *frame)
         m_session->setChangeReceiver(SESSION::DENSITOMETER, m_densitometer.get());
     m_colorCommands = std::make_unique<CColorPanelCommands>(m_colorPanel.get(), m_densitometer.get());
     m_brushCommands = std::make_unique<CBrushesPaletteCommands>();
+    m_shellPalettes = std::make_unique<CShellPalettes>(m_session.get(), m_lensEditorLink.get());
+    m_frameWindows = std::make_unique<CShellFrameWindows>(this);
     m_toolPaletteHost = std::make_unique<SHELL_TOOL_PALETTE_HOST>();
     TOOL_PALETTE_HOST::install(m_toolPaletteHost.get());
     m_brushColorHost = std::make_unique<SHELL_BRUSH_COLOR_HOST>();
@@ -434,6 +438,8 @@ void CTessalyApp::DestroyColorPanels()
     if (m_toolPaletteHost != nullptr && TOOL_PALETTE_HOST::current() == m_toolPaletteHost.get())
         TOOL_PALETTE_HOST::install(nullptr);
     m_toolPaletteHost.reset();
+    m_frameWindows.reset();
+    m_shellPalettes.reset();
     m_brushCommands.reset();
     CBrushesPalette::Destroy();
     m_colorCommands.reset();

@@ -33,6 +33,8 @@ class CMainFrame;
 class CColorPaletteDialog;
 class CColorPanelCommands;
 class CBrushesPaletteCommands;
+class CShellPalettes;
+class CShellFrameWindows;
 class CDensitometerHost;
 class CProgressFront;
 class CSizeCommands;
@@ -250,6 +252,8 @@ private:
     std::unique_ptr<SHELL_LENS_EDITOR_LINK> m_lensEditorLink;
     // Command 33022 "&Brushes\tCtrl+4": the Brushes palette.
     std::unique_ptr<CBrushesPaletteCommands> m_brushCommands;
+    std::unique_ptr<CShellPalettes> m_shellPalettes;
+    std::unique_ptr<CShellFrameWindows> m_frameWindows;
     // The tool switcher's palette host, the library's brush-and-colour host
     // and the effect dialogs' host, installed with the panels.
     std::unique_ptr<SHELL_TOOL_PALETTE_HOST> m_toolPaletteHost;

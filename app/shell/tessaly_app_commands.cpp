@@ -13,6 +13,8 @@
 #include "app/shell/size_commands.h"
 #include "app/panels/colors/color_panel_commands.h"
 #include "app/shell/tessaly_app.h"
+
+#include "app/shell/shell_palettes.h"
 #include "app/lens_editor/lens_editor.h"
 #include "app/panels/palettes/brushes_palette.h"
 #include "foundation/error_slots.h"
@@ -85,6 +87,8 @@ BOOL CTessalyApp::OnCmdMsg(UINT nID, int nCode, void *pExtra, AFX_CMDHANDLERINFO
     if (m_findReplaceCommands != nullptr && m_findReplaceCommands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     if (m_brushCommands != nullptr && m_brushCommands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if (m_shellPalettes != nullptr && m_shellPalettes->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     return m_colorCommands != nullptr && m_colorCommands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }

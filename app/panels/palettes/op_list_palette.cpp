@@ -1,0 +1,1130 @@
+#include "app/panels/palettes/op_list_palette.h"
+
+#include "app/afx/afx_beep.h"
+#include "app/afx/afx_mouse.h"
+#include "app/afx/afx_screen.h"
+#include "app/panels/colors/color_drawing.h"
+#include "app/panels/panel_shell.h"
+#include "editor/session.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/region.h"
+#include "picture/objects/selection.h"
+#include "picture/op_bases/int_object.h"
+#include "picture/picture/picture.h"
+#include "resources/string_table.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The bitmaps of the tree's 40 images, in image order.
+constexpr UINT treeBitmaps[COpListPalette::IMAGE_COUNT] = {
+    6062, 6063, 6057, 6060, 6056, 6060, 6064, 6060, 6058, 6060, 6059, 6061, 6055, 6065,
+    6115, 6116, 6117, 6340, 6118, 6119, 6120, 6121, 6422, 6461, 6460, 6467, 6468, 6469,
+    6481, 6482, 6480, 6478, 6479, 6511, 6510, 6509, 6483, 6484, 6038, 6067};
+constexpr UINT curtainBitmaps[4] = {6376, 6432, 6377, 6378};
+
+// The colour schemes of the ruler textures: curtain image and tint.
+struct CURTAIN_SCHEME {
+    int ruler;
+    int image;
+    COLORREF tint;
+};
+constexpr CURTAIN_SCHEME curtainSchemes[] = {
+    {6151, 1, RGB(225, 199, 158)}, {6152, 2, RGB(166, 179, 195)}, {6153, 2, RGB(250, 217, 189)},
+    {6154, 2, RGB(202, 187, 140)}, {6155, 2, RGB(198, 241, 194)}, {6156, 2, RGB(247, 132, 136)},
+    {6157, 3, RGB(139, 190, 172)},
+};
+constexpr CURTAIN_SCHEME defaultScheme = {6150, 0, RGB(193, 193, 193)};
+
+// The kind of an item for the selection rule: layer 0, lens 1, operation 2,
+// 3 without an object.
+int kindOf(INT_OBJECT *object)
+{
+    if (object == nullptr || !INT_OBJECT::isLive(object))
+        return 3;
+    if (object->isOpLayer())
+        return 0;
+    if (object->isLens())
+        return 1;
+    return 2;
+}
+
+bool isHidden(INT_OBJECT *object) { return (object->viewStateWord() & 4u) != 0; }
+
+std::string cutLabel(const char *text)
+{
+    std::string label = text != nullptr ? text : "";
+    if (label.size() > size_t(COpListPalette::LABEL_LIMIT))
+        label.resize(size_t(COpListPalette::LABEL_LIMIT));
+    return label;
+}
+
+// A stand-in picture for an image whose bitmap the resources lack: a
+// square of a colour of its own, so that every index draws something.
+void addPlaceholder(CImageList &images, int index, int side)
+{
+    std::vector<uint32_t> bits(size_t(side) * size_t(side), 0xFFFFFFFFu);
+    const uint32_t colour = 0xFF000000u | (uint32_t(index * 53 % 200) << 16) | (uint32_t(index * 97 % 200) << 8) |
+                            uint32_t(index * 151 % 200);
+    for (int y = 3; y < side - 3; ++y)
+        for (int x = 3; x < side - 3; ++x)
+            bits[size_t(y) * size_t(side) + size_t(x)] = colour;
+    CBitmap bitmap;
+    bitmap.CreateBitmap(side, side, 1, 32, bits.data());
+    images.Add(&bitmap, RGB(255, 255, 255));
+}
+
+void fillImages(CImageList &images, const UINT *ids, int count, int cx, int cy, COLORREF mask)
+{
+    images.DeleteImageList();
+    images.Create(cx, cy, ILC_COLOR24 | ILC_MASK, count, 10);
+    for (int i = 0; i < count; ++i) {
+        CBitmap bitmap;
+        if (bitmap.LoadBitmap(ids[i]))
+            images.Add(&bitmap, mask);
+        else
+            addPlaceholder(images, i, std::min(cx, cy));
+    }
+}
+
+} // namespace
+
+// ---- COpListTree
+
+IMPLEMENT_DYNAMIC(COpListTree, SECTreeCtrl)
+
+BEGIN_MESSAGE_MAP(COpListTree, SECTreeCtrl)
+    ON_WM_LBUTTONDOWN()
+    ON_WM_MOUSEMOVE()
+    ON_WM_LBUTTONUP()
+    ON_WM_LBUTTONDBLCLK()
+END_MESSAGE_MAP()
+
+INT_OBJECT *COpListTree::ObjectOf(HSECNODE node) const
+{
+    if (!IsLiveNode(node))
+        return nullptr;
+    auto *object = reinterpret_cast<INT_OBJECT *>(GetItemData(node));
+    return object != nullptr && INT_OBJECT::isLive(object) ? object : nullptr;
+}
+
+int COpListTree::RowAt(CPoint point)
+{
+    UINT flags = 0;
+    HSECNODE node = TreeHitTest(point, &flags);
+    return node != nullptr ? GetRowOfItem(node) : -1;
+}
+
+BOOL COpListTree::MayToggleVisibility(INT_OBJECT *object) const
+{
+    if (object == nullptr)
+        return FALSE;
+    if (!object->isOpLayer())
+        return TRUE;
+    // A layer only when it is the current one and not the picture's last.
+    return IsLiveNode(m_pStripNode) && ObjectOf(m_pStripNode) == object &&
+           GetNextSiblingItem(m_pStripNode) != nullptr;
+}
+
+BOOL COpListTree::GetNodeStatus(HSECNODE node, BOOL *replayed, BOOL *current)
+{
+    INT_OBJECT *object = ObjectOf(node);
+    if (!MayToggleVisibility(object))
+        return FALSE;
+    *replayed = object->isReplayed() ? TRUE : FALSE;
+    *current = TRUE;
+    return TRUE;
+}
+
+// Backspace is the Delete command's key here (the palette hears it as the
+// tree's key notification), not the tree's own expand key.
+void COpListTree::OnKeyBackspace(int, int, BOOL, BOOL, UINT, UINT) {}
+
+void COpListTree::BeginCurtainDrag(CPoint)
+{
+    m_nMode = MODE_CURTAIN;
+    SetCapture();
+}
+
+void COpListTree::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    if (GetEditingItem() >= 0)
+        EndLabelEdit(TRUE);
+    const int curtainRow = GetCurtainRow();
+    UINT flags = 0;
+    HSECNODE node = TreeHitTest(point, &flags);
+    const int row = node != nullptr ? GetRowOfItem(node) : -1;
+    if (curtainRow >= 0 && row >= 0) {
+        CRect rowRect;
+        GetItemRect(curtainRow, &rowRect, 0);
+        if (row == curtainRow && point.x >= rowRect.left + 13 && point.x < rowRect.left + 27 &&
+            point.y >= rowRect.bottom - 17 && point.y < rowRect.bottom - 3) {
+            m_bCurtainLocked = m_bCurtainLocked ? 0 : 1;
+            m_nHandleState = m_bCurtainLocked;
+            Invalidate();
+            return;
+        }
+        if (row == curtainRow) {
+            BeginCurtainDrag(point);
+            return;
+        }
+        if (row < curtainRow)
+            return;
+    }
+    if (node != nullptr) {
+        CRect rowRect;
+        GetItemRect(row, &rowRect, 0);
+        INT_OBJECT *object = ObjectOf(node);
+        if (point.x >= rowRect.right - 40 && MayToggleVisibility(object)) {
+            m_nPressRow = row;
+            m_bPressNewState = object->isReplayed() ? 0 : 1;
+            m_bPressed = 1;
+            m_nMode = MODE_VISIBILITY;
+            SetCapture();
+            return;
+        }
+    }
+    // A multi-selection never mixes kinds or parents.
+    if (node != nullptr && (nFlags & (MK_SHIFT | MK_CONTROL)) != 0 && m_pPalette != nullptr) {
+        HSECNODE focus = GetCaretItem();
+        if (focus != nullptr && focus != node) {
+            NMTREEVIEW nm;
+            nm.hdr.idFrom = UINT_PTR(GetDlgCtrlID());
+            nm.hdr.code = TVN_SELCHANGING;
+            nm.itemOld.hItem = reinterpret_cast<HTREEITEM>(focus);
+            nm.itemOld.lParam = GetItemData(focus);
+            nm.itemNew.hItem = reinterpret_cast<HTREEITEM>(node);
+            nm.itemNew.lParam = GetItemData(node);
+            if (m_pPalette->SendMessage(WM_NOTIFY, nm.hdr.idFrom, LPARAM(&nm.hdr)) != 0)
+                return;
+        }
+    }
+    SECTreeCtrl::OnLButtonDown(nFlags, point);
+}
+
+void COpListTree::OnMouseMove(UINT nFlags, CPoint point)
+{
+    if (m_nMode == MODE_VISIBILITY) {
+        CRect rowRect;
+        GetItemRect(m_nPressRow, &rowRect, 0);
+        const int pressed = RowAt(point) == m_nPressRow && point.x >= rowRect.right - 50 ? 1 : 0;
+        if (pressed != m_bPressed) {
+            m_bPressed = pressed;
+            Invalidate();
+        }
+        return;
+    }
+    if (m_nMode == MODE_CURTAIN)
+        return;
+    SECTreeCtrl::OnMouseMove(nFlags, point);
+}
+
+void COpListTree::OnLButtonUp(UINT nFlags, CPoint point)
+{
+    const int mode = m_nMode;
+    if (mode == MODE_VISIBILITY || mode == MODE_CURTAIN) {
+        m_nMode = MODE_NONE;
+        if (GetCapture() == this)
+            ReleaseCapture();
+    }
+    if (mode == MODE_VISIBILITY) {
+        INT_OBJECT *object = ObjectOf(GetItemFromRow(m_nPressRow));
+        CWnd *palette = GetParent();
+        CWnd *frame = palette != nullptr ? palette->GetParent() : nullptr;
+        if (m_bPressed && object != nullptr && frame != nullptr)
+            frame->SendMessage(WM_OPLIST_VISIBILITY, WPARAM(object), LPARAM(m_bPressNewState));
+        m_bPressed = 0;
+        Invalidate();
+        return;
+    }
+    if (mode == MODE_CURTAIN) {
+        UINT flags = 0;
+        HSECNODE node = TreeHitTest(point, &flags);
+        int row = node != nullptr ? GetRowOfItem(node) : -1;
+        if (row < 0)
+            row = point.y < 0 ? 0 : GetItemCount();
+        DropCurtainAt(row);
+        return;
+    }
+    SECTreeCtrl::OnLButtonUp(nFlags, point);
+}
+
+BOOL COpListTree::DropCurtainAt(int row)
+{
+    if (m_bCurtainLocked)
+        return FALSE;
+    // With more than one layer the curtain stays where it is.
+    HSECNODE firstLayer = GetChildItem(Root());
+    if (firstLayer != nullptr && GetNextSiblingItem(firstLayer) != nullptr)
+        return FALSE;
+    const int oldRow = GetCurtainRow();
+    HSECNODE target = nullptr;
+    if (row >= 1 && row < GetItemCount()) {
+        target = GetItemFromRow(row);
+        INT_OBJECT *object = ObjectOf(target);
+        // A lens takes the curtain below its last operation; so does an
+        // operation inside a lens.
+        if (object != nullptr && object->isLens() && target->LastChild() != nullptr && IsExpanded(target))
+            target = target->LastChild();
+        else if (object != nullptr && kindOf(object) == 2 && target->parent != nullptr &&
+                 ObjectOf(target->parent) != nullptr && ObjectOf(target->parent)->isLens())
+            target = target->parent->LastChild();
+        const int newRow = GetRowOfItem(target);
+        if (newRow == oldRow)
+            return FALSE;
+        if (newRow != GetItemCount() - 1) {
+            const UINT message = newRow >= oldRow ? 3045 : 3046;
+            SESSION *session = SESSION::current();
+            if (session != nullptr && !session->askMessage(int32_t(message)))
+                return FALSE;
+        }
+    }
+    m_pCurtainNode = target;
+    const int newRow = GetCurtainRow();
+    PlaySound(newRow < 1 ? "ROLLUP" : "ROLLDOWN", nullptr, SND_RESOURCE | SND_ASYNC);
+    if (newRow != oldRow) {
+        CWnd *palette = GetParent();
+        CWnd *frame = palette != nullptr ? palette->GetParent() : nullptr;
+        if (frame != nullptr)
+            frame->SendMessage(WM_OPLIST_CURTAIN, WPARAM(ObjectOf(target)), newRow > 0 ? 1 : 0);
+    }
+    Invalidate();
+    return TRUE;
+}
+
+void COpListTree::OnLButtonDblClk(UINT nFlags, CPoint point)
+{
+    UINT flags = 0;
+    HSECNODE node = TreeHitTest(point, &flags);
+    const int row = node != nullptr ? GetRowOfItem(node) : -1;
+    const int curtainRow = GetCurtainRow();
+    if (row >= 0 && curtainRow >= 0 && row <= curtainRow)
+        return;
+    if (node != nullptr) {
+        CRect rowRect;
+        GetItemRect(row, &rowRect, 0);
+        if (point.x >= rowRect.right - 40)
+            return;
+        INT_OBJECT *object = ObjectOf(node);
+        if (object != nullptr && kindOf(object) == 2 && IsSelected(row)) {
+            CWnd *palette = GetParent();
+            CWnd *frame = palette != nullptr ? palette->GetParent() : nullptr;
+            if (frame != nullptr)
+                frame->SendMessage(WM_OPLIST_EDIT, WPARAM(object), 0);
+            return;
+        }
+    }
+    SECTreeCtrl::OnLButtonDblClk(nFlags, point);
+}
+
+// ---- COpListPalette
+
+IMPLEMENT_DYNAMIC(COpListPalette, CDialog)
+
+BEGIN_MESSAGE_MAP(COpListPalette, CDialog)
+    ON_COMMAND_RANGE(COpListPalette::IDC_INVERT, COpListPalette::IDC_FLATTEN, OnButton)
+    ON_COMMAND_RANGE(COpListPalette::IDC_CONTEXT1, COpListPalette::IDC_CONTEXT3, OnContext)
+    ON_BN_CLICKED(COpListPalette::IDC_ROLL, OnRoll)
+    ON_BN_CLICKED(COpListPalette::IDC_CURTAIN_BAR, OnCurtainBar)
+    ON_NOTIFY_EX(TTN_NEEDTEXT, 0, OnToolTipText)
+END_MESSAGE_MAP()
+
+COpListPalette::COpListPalette() : CDialog(IDD, nullptr) { m_tree.SetPalette(this); }
+
+COpListPalette::~COpListPalette()
+{
+    EmptyTree();
+    if (IsWindow())
+        DestroyWindow();
+}
+
+BOOL COpListPalette::Create(CWnd *pParent)
+{
+    if (!IsWindow()) {
+        if (!CDialog::Create(IDD, pParent))
+            return FALSE;
+        ShowWindow(SW_HIDE);
+    }
+    PICTURE *picture = nullptr;
+    if (SESSION *session = SESSION::current(); session != nullptr)
+        session->viewCurrentPicture(&picture);
+    EnableControls(picture != nullptr);
+    return TRUE;
+}
+
+void COpListPalette::BuildImages()
+{
+    fillImages(m_images, treeBitmaps, IMAGE_COUNT, 18, 18, RGB(255, 255, 255));
+    m_tree.SetImageList(&m_images);
+    fillImages(m_tree.m_curtainImages, curtainBitmaps, 4, 190, 9, RGB(0, 0, 0));
+    const UINT handles[2] = {6434, 6161};
+    fillImages(m_tree.m_handleImages, handles, 2, 14, 14, RGB(0, 0, 0));
+}
+
+BOOL COpListPalette::OnInitDialog()
+{
+    EnableToolTips(TRUE);
+    CDialog::OnInitDialog();
+    LoadPlacement();
+    for (UINT id : {UINT(IDC_CONTEXT1), UINT(IDC_CONTEXT2), UINT(IDC_CONTEXT3), UINT(IDC_ROW1), UINT(IDC_ROW2),
+                    UINT(IDC_ROW3), UINT(IDC_LABEL1), UINT(IDC_LABEL2), UINT(IDC_LABEL3)})
+        if (CWnd *item = GetDlgItem(int(id)); item != nullptr) {
+            if (id == IDC_LABEL1 || id == IDC_LABEL2 || id == IDC_LABEL3)
+                item->SetWindowText("");
+            item->ShowWindow(SW_HIDE);
+        }
+    if (CWnd *row1 = GetDlgItem(int(IDC_ROW1)), *row2 = GetDlgItem(int(IDC_ROW2)); row1 != nullptr && row2 != nullptr)
+        m_rowSpacing = AfxGetPlacement(row2).top - AfxGetPlacement(row1).top;
+    m_invertButton.SubclassItem(IDC_INVERT, this);
+    m_invertButton.SetBitmaps(6044, 6066, m_maskOut);
+    m_rollToggle.SubclassItem(IDC_ROLL, this);
+    m_rollToggle.SetBitmaps(6037, 6045, m_expand != 0 ? 1 : 0);
+    m_tree.CreateFromDlgItem(IDC_TREE, this);
+    m_tree.ModifyTreeStyle(0, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, FALSE);
+    BuildImages();
+    int ruler = 6150;
+    if (CWinApp *app = AfxGetApp(); app != nullptr)
+        ruler = int(app->GetProfileInt("Apps", "RulerID", 6150));
+    ApplyColorScheme(ruler);
+    CRect client;
+    GetClientRect(&client);
+    m_clientHeight = client.Height();
+    if (m_expand == 1)
+        ApplyRoll(TRUE);
+    const CRect placed = AfxGetPlacement(this);
+    const int height = m_expand == 1 ? placed.Height() : m_height;
+    MoveWindow(CRect{m_left, m_top, m_left + placed.Width(), m_top + height});
+    return TRUE;
+}
+
+void COpListPalette::OnCancel()
+{
+    // The main frame's command hides the palette; Escape does not end it.
+}
+
+// ---- Placement
+
+void COpListPalette::LoadPlacement()
+{
+    PANEL_SHELL *shell = currentPanelShell();
+    CWnd *frame = shell != nullptr ? shell->MainFrame() : GetParent();
+    const CSize screen = AfxGetMaximizedSize();
+    const CRect main = frame != nullptr ? AfxGetPlacement(frame) : CRect{0, 0, screen.cx, screen.cy};
+    CRect client{0, 0, 0, 0};
+    if (IsWindow())
+        GetClientRect(&client);
+    const CRect placed = IsWindow() ? AfxGetPlacement(this) : CRect{0, 0, 0, 0};
+    const int defaultX = main.right - client.Width() - 17;
+    const int defaultY = main.top + 74;
+    const int defaultHeight = placed.Height() > 0 ? placed.Height() : client.Height();
+    CWinApp *app = AfxGetApp();
+    auto read = [app](const char *name, int fallback) {
+        return app != nullptr ? int(app->GetProfileInt(SECTION, name, fallback)) : fallback;
+    };
+    m_expand = read("Expand", 0) != 0 ? 1 : 0;
+    m_left = read("PositionX", defaultX);
+    m_top = read("PositionY", defaultY);
+    m_height = read("Height", defaultHeight);
+    // A place off the screen on either side, or a height the screen
+    // cannot hold, would leave the palette out of reach.
+    if (m_left > screen.cx || m_left < 0)
+        m_left = defaultX;
+    if (m_top > screen.cy || m_top < 0)
+        m_top = defaultY;
+    if (m_height > screen.cy || m_height <= 0)
+        m_height = defaultHeight;
+}
+
+void COpListPalette::SavePlacement()
+{
+    if (!IsWindow())
+        return;
+    CWinApp *app = AfxGetApp();
+    if (app == nullptr)
+        return;
+    const CRect placed = AfxGetPlacement(this);
+    app->WriteProfileInt(SECTION, "Expand", IsFolded() ? 1 : 0);
+    app->WriteProfileInt(SECTION, "PositionX", placed.left);
+    app->WriteProfileInt(SECTION, "PositionY", placed.top);
+    app->WriteProfileInt(SECTION, "Height", placed.Height());
+}
+
+// ---- Folding
+
+int COpListPalette::ApplyRoll(BOOL bFolded)
+{
+    const CRect placed = AfxGetPlacement(this);
+    CRect client;
+    GetClientRect(&client);
+    const int frame = placed.Height() - client.Height();
+    const UINT edgeItem = bFolded ? IDC_INVERT : IDC_OUTLINE;
+    CWnd *item = GetDlgItem(int(edgeItem));
+    if (item == nullptr)
+        return placed.Height();
+    const int wanted = AfxGetPlacement(item).bottom + (bFolded ? 6 : 8);
+    int height = frame + wanted;
+    MoveWindow(CRect{placed.left, placed.top, placed.right, placed.top + height});
+    // The frame's own edges are the window system's: correct by what the
+    // client area came out as.
+    GetClientRect(&client);
+    if (client.Height() != wanted) {
+        height += wanted - client.Height();
+        MoveWindow(CRect{placed.left, placed.top, placed.right, placed.top + height});
+    }
+    return height;
+}
+
+void COpListPalette::OnRoll()
+{
+    PlaySound("WHOOSH", nullptr, SND_RESOURCE | SND_SYNC);
+    const BOOL folded = m_rollToggle.GetState() != 0;
+    ApplyRoll(folded);
+    if (folded)
+        Reset();
+}
+
+// ---- The tree's items
+
+HSECNODE COpListPalette::ItemOf(INT_OBJECT *object) const
+{
+    if (object == nullptr)
+        return nullptr;
+    auto found = m_items.find(object);
+    if (found == m_items.end())
+        return nullptr;
+    HSECNODE node = found->second;
+    // Trusted only while the tree holds that node for that object.
+    if (!m_tree.IsLiveNode(node) || m_tree.GetItemData(node) != LPARAM(object))
+        return nullptr;
+    return node;
+}
+
+void COpListPalette::Bind(INT_OBJECT *object, HSECNODE node)
+{
+    m_tree.SetItemData(node, LPARAM(object));
+    m_items[object] = node;
+    object->setListItem(node);
+}
+
+void COpListPalette::Unbind(HSECNODE node)
+{
+    for (HSECNODE child = m_tree.GetChildItem(node); child != nullptr; child = m_tree.GetNextSiblingItem(child))
+        Unbind(child);
+    auto *object = reinterpret_cast<INT_OBJECT *>(m_tree.GetItemData(node));
+    auto found = m_items.find(object);
+    if (found != m_items.end() && found->second == node)
+        m_items.erase(found);
+    if (object != nullptr && INT_OBJECT::isLive(object) && object->viewListItem() == node)
+        object->setListItem(nullptr);
+}
+
+void COpListPalette::EmptyTree()
+{
+    for (auto &[object, node] : m_items)
+        if (INT_OBJECT::isLive(object) && object->viewListItem() == node)
+            object->setListItem(nullptr);
+    m_items.clear();
+    m_tree.m_pCurtainNode = nullptr;
+    m_tree.m_pStripNode = nullptr;
+    if (m_tree.IsWindow()) {
+        m_tree.DeselectAllExcept(-1);
+        m_tree.DeleteAllItems();
+    }
+    m_bNeedsRebuild = 1;
+}
+
+void COpListPalette::Reset()
+{
+    EmptyTree();
+    if (onTreeEmptied)
+        onTreeEmptied();
+}
+
+BOOL COpListPalette::HasItems() const { return m_tree.IsWindow() && m_tree.GetChildItem(SECTreeCtrl::Root()) != nullptr; }
+
+void COpListPalette::ImagesFor(INT_OBJECT *object, HSECNODE node, BOOL bCurrent, int *image, int *selected) const
+{
+    INT_OBJECT *owner = object->viewRef1();
+    if (object->isOpLayer()) {
+        *image = bCurrent ? IMG_LAYER : IMG_OTHER_LAYER;
+        *selected = bCurrent ? IMG_LAYER_SEL : IMG_OTHER_LAYER;
+    } else if (object->isLens()) {
+        const bool full = node != nullptr && m_tree.GetChildItem(node) != nullptr;
+        if (isHidden(object)) {
+            *image = *selected = IMG_HIDDEN_LENS;
+        } else if (full) {
+            *image = bCurrent ? IMG_LENS : IMG_OTHER_LENS;
+            *selected = bCurrent ? IMG_LENS_SEL : IMG_OTHER_LENS;
+        } else {
+            *image = bCurrent ? IMG_EMPTY_LENS : IMG_OTHER_EMPTY_LENS;
+            *selected = bCurrent ? IMG_EMPTY_LENS_SEL : IMG_OTHER_EMPTY_LENS;
+        }
+    } else if (isHidden(object)) {
+        *image = *selected = IMG_HIDDEN_OP;
+    } else if (owner != nullptr && INT_OBJECT::isLive(owner) && owner->isLens()) {
+        *image = IMG_LENS_OP;
+        *selected = IMG_LENS_OP_SEL;
+    } else {
+        *image = bCurrent ? IMG_LAYER_OP : IMG_OTHER_LAYER_OP;
+        *selected = bCurrent ? IMG_LAYER_OP_SEL : IMG_OTHER_LAYER_OP;
+    }
+}
+
+void COpListPalette::RefreshLensImages(HSECNODE lensNode)
+{
+    INT_OBJECT *lens = m_tree.IsLiveNode(lensNode) ? reinterpret_cast<INT_OBJECT *>(m_tree.GetItemData(lensNode))
+                                                   : nullptr;
+    if (lens == nullptr || !INT_OBJECT::isLive(lens) || !lens->isLens())
+        return;
+    const BOOL current = !m_tree.IsItemDisabled(lensNode);
+    int image = 0, selected = 0;
+    ImagesFor(lens, lensNode, current, &image, &selected);
+    m_tree.SetItemImage(lensNode, image, selected);
+}
+
+BOOL COpListPalette::AddItem(INT_OBJECT *object, INT_OBJECT *parent, const char *text, BOOL bMakeVisible)
+{
+    if (!m_tree.IsWindow() || object == nullptr || !object->isValid())
+        return FALSE;
+    HSECNODE parentNode = ItemOf(parent);
+    if (!object->isOpLayer() && parentNode == nullptr)
+        parentNode = m_tree.GetChildItem(SECTreeCtrl::Root());
+    const std::string label = cutLabel(text);
+    HSECNODE node = m_tree.InsertItem(label.c_str(), parentNode != nullptr && !object->isOpLayer()
+                                                         ? parentNode
+                                                         : SECTreeCtrl::Root(),
+                                      SECTreeCtrl::Last());
+    if (node == nullptr)
+        return FALSE;
+    Bind(object, node);
+    int image = 0, selected = 0;
+    ImagesFor(object, node, TRUE, &image, &selected);
+    m_tree.SetItemImage(node, image, selected);
+    if (object->isLens() && object->viewSelectionMark() == 1) {
+        const int row = m_tree.GetRowOfItem(node);
+        if (row >= 0)
+            m_tree.SetFocusItem(row, TRUE);
+    }
+    if (parentNode != nullptr)
+        RefreshLensImages(parentNode);
+    if (bMakeVisible)
+        m_tree.MakeItemVisible(node);
+    return TRUE;
+}
+
+BOOL COpListPalette::InsertItem(INT_OBJECT *object, INT_OBJECT *target, const char *text, int position,
+                                BOOL bInsideLens, BOOL bOpen)
+{
+    if (!m_tree.IsWindow() || object == nullptr || !object->isValid())
+        return FALSE;
+    HSECNODE targetNode = ItemOf(target);
+    if (targetNode == nullptr)
+        return FALSE;
+    if (bInsideLens && target->isOpLayer())
+        return FALSE;
+    const std::string label = cutLabel(text);
+    HSECNODE node = nullptr;
+    HSECNODE parentNode = nullptr;
+    if (position == 2) {
+        parentNode = targetNode;
+        node = m_tree.InsertItem(label.c_str(), targetNode, SECTreeCtrl::Last());
+    } else {
+        parentNode = m_tree.GetParentItem(targetNode);
+        HSECNODE after = targetNode;
+        if (position == 1) {
+            HSECNODE previous = m_tree.GetPrevSiblingItem(targetNode);
+            after = previous != nullptr ? previous : SECTreeCtrl::First();
+        }
+        node = m_tree.InsertItem(label.c_str(), parentNode != nullptr ? parentNode : SECTreeCtrl::Root(), after);
+    }
+    if (node == nullptr)
+        return FALSE;
+    Bind(object, node);
+    int image = 0, selected = 0;
+    ImagesFor(object, node, TRUE, &image, &selected);
+    m_tree.SetItemImage(node, image, selected);
+    if (parentNode != nullptr)
+        RefreshLensImages(parentNode);
+    if (bOpen)
+        m_tree.Expand(node, TVE_EXPAND);
+    m_tree.Invalidate();
+    return TRUE;
+}
+
+BOOL COpListPalette::RemoveItem(INT_OBJECT *object)
+{
+    HSECNODE node = ItemOf(object);
+    if (node == nullptr)
+        return FALSE;
+    HSECNODE parentNode = m_tree.GetParentItem(node);
+    // The curtain never keeps a node that goes: it takes the row above the
+    // removed item (none at the top).
+    HSECNODE curtain = m_tree.m_pCurtainNode;
+    if (curtain != nullptr && (curtain == node || node->IsAncestorOf(curtain))) {
+        HSECNODE above = m_tree.GetPrevVisibleItem(node);
+        if (above == nullptr && m_tree.GetRowOfItem(node) < 0)
+            above = parentNode;
+        m_tree.m_pCurtainNode = above;
+    }
+    if (m_tree.m_pStripNode != nullptr && (m_tree.m_pStripNode == node || node->IsAncestorOf(m_tree.m_pStripNode)))
+        m_tree.m_pStripNode = nullptr;
+    Unbind(node);
+    m_tree.DeleteItem(node);
+    if (parentNode != nullptr && m_tree.IsLiveNode(parentNode))
+        RefreshLensImages(parentNode);
+    m_tree.Invalidate();
+    return TRUE;
+}
+
+BOOL COpListPalette::SetItemText(INT_OBJECT *object, const char *text)
+{
+    HSECNODE node = ItemOf(object);
+    if (node == nullptr)
+        return FALSE;
+    // The scan names every object again: an unchanged label costs no
+    // search for its row.
+    const std::string label = cutLabel(text);
+    if (!node->text.callback && node->text.text == label)
+        return TRUE;
+    return m_tree.SetItemText(node, label.c_str());
+}
+
+std::string COpListPalette::GetItemText(INT_OBJECT *object) const
+{
+    HSECNODE node = ItemOf(object);
+    return node != nullptr ? m_tree.GetItemText(node) : std::string();
+}
+
+BOOL COpListPalette::IsItemExpanded(INT_OBJECT *object) const
+{
+    HSECNODE node = ItemOf(object);
+    return node != nullptr && m_tree.IsExpanded(node);
+}
+
+BOOL COpListPalette::IsInShownRow(HSECNODE node) const
+{
+    for (HSECNODE parent = m_tree.GetParentItem(node); parent != nullptr; parent = m_tree.GetParentItem(parent))
+        if (!m_tree.IsExpanded(parent))
+            return FALSE;
+    return !m_tree.IsItemHidden(node);
+}
+
+int COpListPalette::RowOf(HSECNODE node)
+{
+    // The idle scan asks for the rows in display order: the row after the
+    // last one found is tried first.
+    for (int row : {m_rowHint + 1, m_rowHint})
+        if (row >= 0 && m_tree.GetItemFromRow(row) == node)
+            return m_rowHint = row;
+    const int row = m_tree.GetRowOfItem(node);
+    if (row >= 0)
+        m_rowHint = row;
+    return row;
+}
+
+BOOL COpListPalette::SetItemSelected(INT_OBJECT *object, BOOL bSelect)
+{
+    HSECNODE node = ItemOf(object);
+    // Only an item in a shown row can be selected (a collapsed lens's
+    // operations have none): asked first, at the cost of the item's depth.
+    if (node == nullptr || !IsInShownRow(node))
+        return FALSE;
+    const int row = RowOf(node);
+    if (row < 0)
+        return FALSE;
+    m_bMagnet = 0;
+    if (!bSelect) {
+        m_tree.SelectItem(row, FALSE);
+        return TRUE;
+    }
+    m_tree.SelectItem(row, TRUE);
+    return TRUE;
+}
+
+BOOL COpListPalette::SetItemEnabled(INT_OBJECT *object, BOOL bEnabled)
+{
+    HSECNODE node = ItemOf(object);
+    if (node == nullptr)
+        return FALSE;
+    int image = 0, selected = 0;
+    ImagesFor(object, node, bEnabled, &image, &selected);
+    // The scan marks every object at each pass: an unchanged item costs no
+    // search for its row.
+    const bool disabled = (node->flags & SEC_NODE_DISABLED) != 0;
+    if (node->image == image && node->selectedImage == selected && disabled == !bEnabled)
+        return TRUE;
+    m_tree.SetItemImage(node, image, selected);
+    if (disabled != !bEnabled)
+        m_tree.SetItemDisabled(node, bEnabled ? FALSE : TRUE);
+    return TRUE;
+}
+
+void COpListPalette::SetCurrentLayerItem(INT_OBJECT *layer)
+{
+    m_tree.m_pStripNode = ItemOf(layer);
+    if (m_tree.IsWindow())
+        m_tree.Invalidate();
+}
+
+BOOL COpListPalette::UpdateHiddenImage(INT_OBJECT *object)
+{
+    HSECNODE node = ItemOf(object);
+    if (node == nullptr)
+        return FALSE;
+    int image = 0, selected = 0;
+    ImagesFor(object, node, !m_tree.IsItemDisabled(node), &image, &selected);
+    m_tree.SetItemImage(node, image, selected);
+    return TRUE;
+}
+
+INT_OBJECT *COpListPalette::GetSelectedObject() const
+{
+    HSECNODE node = m_tree.IsWindow() ? m_tree.GetFirstSelectedItem() : nullptr;
+    auto *object = node != nullptr ? reinterpret_cast<INT_OBJECT *>(m_tree.GetItemData(node)) : nullptr;
+    return object != nullptr && INT_OBJECT::isLive(object) ? object : nullptr;
+}
+
+INT_OBJECT *COpListPalette::GetParentObject(INT_OBJECT *object) const
+{
+    HSECNODE node = ItemOf(object);
+    HSECNODE parent = node != nullptr ? m_tree.GetParentItem(node) : nullptr;
+    auto *owner = parent != nullptr ? reinterpret_cast<INT_OBJECT *>(m_tree.GetItemData(parent)) : nullptr;
+    return owner != nullptr && INT_OBJECT::isLive(owner) ? owner : nullptr;
+}
+
+INT_OBJECT *COpListPalette::GetCurtainObject() const
+{
+    HSECNODE node = m_tree.m_pCurtainNode;
+    if (!m_tree.IsLiveNode(node))
+        return nullptr;
+    auto *object = reinterpret_cast<INT_OBJECT *>(m_tree.GetItemData(node));
+    return object != nullptr && INT_OBJECT::isLive(object) ? object : nullptr;
+}
+
+void COpListPalette::SyncItemStates()
+{
+    if (!m_tree.IsWindow())
+        return;
+    if (m_bNeedsRebuild) {
+        m_tree.m_pCurtainNode = nullptr;
+        if (CWnd *bar = GetDlgItem(int(IDC_CURTAIN_BAR)); bar != nullptr)
+            bar->ShowWindow(SW_HIDE);
+        m_tree.UpdateWindow();
+        m_bNeedsRebuild = 0;
+        return;
+    }
+    PICTURE *picture = nullptr;
+    if (SESSION *session = SESSION::current(); session != nullptr)
+        session->viewCurrentPicture(&picture);
+    SELECTION *selection = nullptr;
+    if (picture != nullptr)
+        picture->viewSelection(&selection);
+    if (selection != nullptr && selection->viewMode() == SELECTION_NONE && m_tree.m_pStripNode != nullptr) {
+        const int row = m_tree.GetRowOfItem(m_tree.m_pStripNode);
+        if (row >= 0)
+            m_tree.SetFocusItem(row, FALSE);
+    }
+    if (CWnd *outline = GetDlgItem(int(IDC_OUTLINE)); outline != nullptr)
+        outline->Invalidate();
+    m_tree.Invalidate();
+}
+
+void COpListPalette::EnableControls(BOOL bEnable)
+{
+    m_bEnabled = bEnable ? 1 : 0;
+    if (!IsWindow())
+        return;
+    if (!bEnable) {
+        if (CWnd *bar = GetDlgItem(int(IDC_CURTAIN_BAR)); bar != nullptr)
+            bar->ShowWindow(SW_HIDE);
+        UpdateControls(nullptr);
+    }
+    for (UINT id : {UINT(IDC_INVERT), UINT(IDC_MAGNET), UINT(IDC_DELETE), UINT(IDC_SHOW_HIDE), UINT(IDC_FLATTEN)})
+        if (CWnd *button = GetDlgItem(int(id)); button != nullptr)
+            button->EnableWindow(bEnable);
+    if (m_tree.IsWindow())
+        m_tree.EnableWindow(bEnable);
+}
+
+void COpListPalette::EnableList(BOOL bEnable)
+{
+    if (!bEnable) {
+        Reset();
+        SyncItemStates();
+    }
+    EnableControls(bEnable);
+}
+
+void COpListPalette::SetMaskOutState(int state)
+{
+    m_maskOut = state;
+    if (m_invertButton.IsWindow())
+        m_invertButton.SetState(state);
+}
+
+void COpListPalette::EndLabelEdit()
+{
+    if (m_tree.IsWindow())
+        m_tree.EndLabelEdit(TRUE);
+}
+
+CMenu *COpListPalette::GetButtonMenu(int) { return nullptr; }
+
+void COpListPalette::ApplyColorScheme(int rulerTextureId)
+{
+    CURTAIN_SCHEME scheme = defaultScheme;
+    for (const CURTAIN_SCHEME &known : curtainSchemes)
+        if (known.ruler == rulerTextureId)
+            scheme = known;
+    m_curtainImage = scheme.image;
+    m_tree.m_nCurtainImage = scheme.image;
+    m_tree.m_crCurtain = scheme.tint;
+    if (m_tree.IsWindow())
+        m_tree.Invalidate();
+    if (CWnd *bar = IsWindow() ? GetDlgItem(int(IDC_CURTAIN_BAR)) : nullptr; bar != nullptr)
+        bar->Invalidate();
+}
+
+// ---- Context rows
+
+void COpListPalette::UpdateControls(INT_OBJECT *object)
+{
+    if (!IsWindow())
+        return;
+    bool show[3] = {false, false, false};
+    UINT labels[3] = {5086, 5087, 5094};
+    m_pContextObject = object != nullptr && INT_OBJECT::isLive(object) ? object : nullptr;
+    m_contextKind = kindOf(m_pContextObject);
+    m_bContextText = FALSE;
+    if (m_contextKind == 1) {
+        PICTURE *picture = nullptr;
+        if (SESSION *session = SESSION::current(); session != nullptr)
+            session->viewCurrentPicture(&picture);
+        if (picture == nullptr)
+            return;
+        SELECTION *selection = nullptr;
+        picture->viewSelection(&selection);
+        show[0] = selection != nullptr && selection->viewMode() == SELECTION_LENS;
+        auto *lens = dynamic_cast<LENS *>(m_pContextObject);
+        REGION *region = lens != nullptr ? lens->viewRegion() : nullptr;
+        if (region != nullptr && region->hasText()) {
+            show[1] = true;
+            m_bContextText = TRUE;
+        }
+    } else if (m_contextKind == 2) {
+        show[2] = true;
+    }
+    const UINT rowItems[3][3] = {{IDC_ROW1, IDC_LABEL1, IDC_CONTEXT1},
+                                 {IDC_ROW2, IDC_LABEL2, IDC_CONTEXT2},
+                                 {IDC_ROW3, IDC_LABEL3, IDC_CONTEXT3}};
+    // Shown rows close up below the first row's place.
+    CWnd *firstRow = GetDlgItem(int(IDC_ROW1));
+    const int top = firstRow != nullptr ? AfxGetPlacement(firstRow).top : 0;
+    int shownAbove = 0;
+    for (int row = 0; row < 3; ++row) {
+        CWnd *box = GetDlgItem(int(rowItems[row][0]));
+        const int shift = box != nullptr ? top + shownAbove * m_rowSpacing - AfxGetPlacement(box).top : 0;
+        for (UINT id : rowItems[row]) {
+            CWnd *item = GetDlgItem(int(id));
+            if (item == nullptr)
+                continue;
+            if (show[row] && shift != 0) {
+                CRect place = AfxGetPlacement(item);
+                item->MoveWindow(CRect{place.left, place.top + shift, place.right, place.bottom + shift});
+            }
+            if (show[row] && id == rowItems[row][1])
+                item->SetWindowText(loadString(int32_t(labels[row])));
+            item->ShowWindow(show[row] ? SW_SHOW : SW_HIDE);
+        }
+        if (show[row])
+            ++shownAbove;
+    }
+}
+
+// ---- Commands and keys
+
+void COpListPalette::PostCommand(int code, LPARAM argument)
+{
+    if (CWnd *parent = GetParent(); parent != nullptr)
+        parent->PostMessage(WM_OPLIST_COMMAND, WPARAM(code), argument);
+}
+
+void COpListPalette::OnButton(UINT nID)
+{
+    switch (nID) {
+    case IDC_INVERT:
+        PostCommand(1000, m_invertButton.GetState());
+        break;
+    case IDC_MAGNET:
+        m_bMagnet = 1;
+        PostCommand(1001, 0);
+        break;
+    case IDC_DELETE:
+        PostCommand(1002, 0);
+        break;
+    case IDC_FLATTEN:
+        PostCommand(1005, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void COpListPalette::OnContext(UINT nID)
+{
+    const bool lens = m_contextKind == 1;
+    switch (nID) {
+    case IDC_CONTEXT1:
+        PostCommand(lens ? 2000 : 2002, 0);
+        break;
+    case IDC_CONTEXT2:
+        PostCommand(lens && m_bContextText ? 2004 : 2001, 0);
+        break;
+    case IDC_CONTEXT3:
+        PostCommand(lens ? 2001 : 2003, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void COpListPalette::OnCurtainBar()
+{
+    if (m_tree.m_pCurtainNode == nullptr)
+        m_tree.BeginCurtainDrag(CPoint{0, 0});
+}
+
+BOOL COpListPalette::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT *pResult)
+{
+    auto *header = reinterpret_cast<NMHDR *>(lParam);
+    if (header == nullptr || header->idFrom != IDC_TREE)
+        return CDialog::OnNotify(wParam, lParam, pResult);
+    switch (header->code) {
+    case TVN_SELCHANGING: {
+        auto *nm = reinterpret_cast<NMTREEVIEW *>(header);
+        auto *oldNode = reinterpret_cast<HSECNODE>(nm->itemOld.hItem);
+        auto *newNode = reinterpret_cast<HSECNODE>(nm->itemNew.hItem);
+        auto objectOf = [this](HSECNODE node) -> INT_OBJECT * {
+            if (!m_tree.IsLiveNode(node))
+                return nullptr;
+            auto *object = reinterpret_cast<INT_OBJECT *>(m_tree.GetItemData(node));
+            return object != nullptr && INT_OBJECT::isLive(object) ? object : nullptr;
+        };
+        auto parentRow = [this](HSECNODE node) {
+            HSECNODE parent = m_tree.IsLiveNode(node) ? m_tree.GetParentItem(node) : nullptr;
+            return parent != nullptr ? m_tree.GetRowOfItem(parent) : -1;
+        };
+        if (oldNode == nullptr || newNode == nullptr) {
+            *pResult = 0;
+            return TRUE;
+        }
+        const bool same = kindOf(objectOf(oldNode)) == kindOf(objectOf(newNode)) &&
+                          parentRow(oldNode) == parentRow(newNode);
+        *pResult = same ? 0 : 1;
+        if (same && GetParent() != nullptr)
+            GetParent()->SendMessage(WM_NOTIFY, wParam, lParam);
+        return TRUE;
+    }
+    case TVN_SELCHANGED: {
+        UpdateControls(GetSelectedObject());
+        if (GetParent() != nullptr)
+            GetParent()->SendMessage(WM_NOTIFY, wParam, lParam);
+        return TRUE;
+    }
+    case TVN_ENDLABELEDIT:
+        if (GetParent() != nullptr)
+            GetParent()->SendMessage(WM_NOTIFY, wParam, lParam);
+        *pResult = TRUE;
+        return TRUE;
+    case TVN_KEYDOWN: {
+        auto *key = reinterpret_cast<NMTVKEYDOWN *>(header);
+        if ((key->wVKey == VK_BACK || key->wVKey == VK_DELETE) && m_tree.GetFirstSelectedItem() != nullptr)
+            PostCommand(1002, 0);
+        *pResult = 0;
+        return TRUE;
+    }
+    default:
+        return CDialog::OnNotify(wParam, lParam, pResult);
+    }
+}
+
+BOOL COpListPalette::PreTranslateKey(UINT key, UINT modifiers)
+{
+    if (m_tree.IsWindow() && m_tree.GetEditingItem() >= 0) {
+        if (key == VK_RETURN) {
+            m_tree.EndLabelEdit(TRUE);
+            Invalidate();
+            return TRUE;
+        }
+        return FALSE;
+    }
+    const bool gateKey = (key >= VK_SHIFT && key <= VK_MENU) || key == VK_ESCAPE ||
+                         (key >= VK_LEFT && key <= VK_DOWN) || key == VK_DELETE;
+    PANEL_SHELL *shell = currentPanelShell();
+    CWnd *view = shell != nullptr ? shell->ActiveView() : nullptr;
+    if (gateKey) {
+        if (view == nullptr)
+            return TRUE;
+        shell->HandleReturnOrEscape(view, key);
+        if (key == VK_ESCAPE || key == VK_DELETE || (key >= VK_LEFT && key <= VK_DOWN))
+            view->PostMessage(WM_KEYDOWN, key, 0);
+        if (key == VK_CONTROL && shell->MainFrame() != nullptr)
+            shell->MainFrame()->SetFocus();
+        return TRUE;
+    }
+    if (view != nullptr)
+        shell->HandleReturnOrEscape(view, key);
+    return CDialog::PreTranslateKey(key, modifiers);
+}
+
+BOOL COpListPalette::PreTranslateKeyUp(UINT key, UINT modifiers)
+{
+    const bool gateKey = (key >= VK_SHIFT && key <= VK_MENU) || key == VK_ESCAPE ||
+                         (key >= VK_LEFT && key <= VK_DOWN) || key == VK_DELETE;
+    PANEL_SHELL *shell = currentPanelShell();
+    CWnd *view = shell != nullptr ? shell->ActiveView() : nullptr;
+    if (!gateKey || (m_tree.IsWindow() && m_tree.GetEditingItem() >= 0))
+        return CDialog::PreTranslateKeyUp(key, modifiers);
+    if (view != nullptr)
+        shell->HandleReturnOrEscape(view, key);
+    return TRUE;
+}
+
+BOOL COpListPalette::OnToolTipText(UINT, NMHDR *pHeader, LRESULT *)
+{
+    auto *tip = reinterpret_cast<TOOLTIPTEXT *>(pHeader);
+    if ((tip->uFlags & TTF_IDISHWND) == 0)
+        return FALSE;
+    const UINT id = UINT(reinterpret_cast<CWnd *>(pHeader->idFrom)->GetDlgCtrlID());
+    UINT text = 0;
+    switch (id) {
+    case IDC_INVERT:
+        text = 6041;
+        break;
+    case IDC_MAGNET:
+        text = 6042;
+        break;
+    case IDC_DELETE:
+        text = 6040;
+        break;
+    case IDC_SHOW_HIDE:
+        text = 6162;
+        break;
+    case IDC_FLATTEN:
+        text = 6044;
+        break;
+    case IDC_CURTAIN_BAR:
+        text = 6045;
+        break;
+    case IDC_ROLL:
+        text = 6163;
+        break;
+    default:
+        return FALSE;
+    }
+    tip->lpszText = MAKEINTRESOURCE(text);
+    tip->hinst = AfxGetResourceHandle();
+    return TRUE;
+}

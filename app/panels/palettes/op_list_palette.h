@@ -1,0 +1,209 @@
+// COpListPalette (template 30732, "Operation List"): the floating window
+// that shows the current picture as a tree of its operation layers, their
+// lenses and layer operations, and each lens's operations, with the
+// curtain bar above the tree, three context rows and an outline preview
+// below it.  The palette never reads the picture itself: the lens editor
+// scans it in idle time and calls the operations below (the shell hands
+// them over as the editor's OP_LIST_PALETTE).  What the user does goes to
+// the palette's parent (the main frame) as messages 1132-1137.
+//
+// Items and objects: every listed object keeps its item's handle in its
+// in-memory list-item slot, and the palette keeps a map from object to
+// item, so that finding an object's item costs the same however large the
+// tree (the idle scan asks for every object of the picture).  A handle is
+// trusted only when the tree still holds that node for that object.
+//
+// Profile section "OpList": "Expand" (1 folded), "PositionX", "PositionY",
+// "Height"; a stored place or height off the screen goes back to its
+// default.
+#pragma once
+
+#include "app/afx/afx_dlg.h"
+#include "app/afx/afx_image.h"
+#include "app/afx/afx_menu.h"
+#include "app/controls/bitmap_buttons.h"
+#include "app/controls/sec_tree_ctrl.h"
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+
+class INT_OBJECT;
+class COpListPalette;
+
+// The messages to the main frame.
+enum : UINT {
+    WM_OPLIST_COMMAND = 1132,     // posted: wParam the command code, lParam its argument
+    WM_OPLIST_VISIBILITY = 1133,  // sent: wParam the object, lParam the new state
+    WM_OPLIST_DROP = 1134,        // sent: wParam three values (dragged, target, above), lParam above
+    WM_OPLIST_BAND_START = 1135,  // sent
+    WM_OPLIST_CURTAIN = 1136,     // sent: wParam the new curtain object or 0, lParam its row > 0
+    WM_OPLIST_EDIT = 1137,        // sent: wParam the operation
+};
+
+// The tree of the palette: a multi-selection tree whose nodes carry their
+// objects, with the curtain gestures, the visibility column and the
+// double-click that edits an operation.
+class COpListTree : public SECTreeCtrl {
+    DECLARE_DYNAMIC(COpListTree)
+public:
+    enum MODE { MODE_NONE = 0, MODE_ITEM_DRAG = 1, MODE_BAND = 2, MODE_VISIBILITY = 3, MODE_CURTAIN = 4 };
+
+    void SetPalette(COpListPalette *pPalette) { m_pPalette = pPalette; }
+    int GetMode() const { return m_nMode; }
+    BOOL IsCurtainLocked() const { return m_bCurtainLocked != 0; }
+    // Puts the curtain below the row as a drop of the curtain there does
+    // (asking first when the curtain freezes or frees operations); FALSE
+    // when nothing moved.
+    BOOL DropCurtainAt(int row);
+    // Starts a curtain drag (the curtain bar's click with no curtain).
+    void BeginCurtainDrag(CPoint point);
+
+    BOOL GetNodeStatus(HSECNODE node, BOOL *replayed, BOOL *current) override;
+    void OnKeyBackspace(int focus, int subItem, BOOL shift, BOOL ctrl, UINT repeat, UINT flags) override;
+
+protected:
+    void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnMouseMove(UINT nFlags, CPoint point);
+    void OnLButtonUp(UINT nFlags, CPoint point);
+    void OnLButtonDblClk(UINT nFlags, CPoint point);
+    // The object a node stands for; null for none or one no longer live.
+    INT_OBJECT *ObjectOf(HSECNODE node) const;
+    BOOL MayToggleVisibility(INT_OBJECT *object) const;
+    int RowAt(CPoint point);
+
+    COpListPalette *m_pPalette = nullptr;
+    int m_nMode = MODE_NONE;
+    int32_t m_bCurtainLocked = 0;
+    int m_nPressRow = -1;
+    int m_bPressNewState = 0;
+    int m_bPressed = 0;
+    DECLARE_MESSAGE_MAP()
+};
+
+class COpListPalette : public CDialog {
+    DECLARE_DYNAMIC(COpListPalette)
+public:
+    enum { IDD = 30732 };
+    enum : UINT {
+        IDC_INVERT = 1000, IDC_MAGNET = 1001, IDC_DELETE = 1002, IDC_SHOW_HIDE = 1004, IDC_FLATTEN = 1005,
+        IDC_CONTEXT1 = 1006, IDC_CONTEXT2 = 1008, IDC_CONTEXT3 = 1009, IDC_LABEL1 = 1013, IDC_LABEL2 = 1014,
+        IDC_LABEL3 = 1015, IDC_OUTLINE = 1016, IDC_CURTAIN_BAR = 1017, IDC_ROW1 = 1018, IDC_ROW2 = 1019,
+        IDC_ROW3 = 1020, IDC_TREE = 1022, IDC_ROLL = 2000,
+    };
+    // The images of the tree, by index.
+    enum IMAGE : int {
+        IMG_LAYER = 0, IMG_LAYER_SEL = 1, IMG_LENS_OP = 2, IMG_LENS_OP_SEL = 3, IMG_LAYER_OP = 4, IMG_LAYER_OP_SEL = 5,
+        IMG_EMPTY_LENS = 10, IMG_EMPTY_LENS_SEL = 11, IMG_LENS = 12, IMG_LENS_SEL = 13, IMG_OTHER_LAYER = 22,
+        IMG_OTHER_LENS = 25, IMG_OTHER_LAYER_OP = 26, IMG_OTHER_EMPTY_LENS = 27, IMG_HIDDEN_OP = 33,
+        IMG_HIDDEN_LENS = 34, IMG_VISIBILITY_OFF = 38, IMG_VISIBILITY_ON = 39, IMAGE_COUNT = 40,
+    };
+    static constexpr const char *SECTION = "OpList";
+    static constexpr int LABEL_LIMIT = 20;
+
+    COpListPalette();
+    ~COpListPalette() override;
+
+    // Creates the window hidden under the parent when it does not exist;
+    // the controls enabled when there is a current picture.
+    BOOL Create(CWnd *pParent);
+    void LoadPlacement();
+    void SavePlacement();
+
+    // ---- what the lens editor asks (see app/lens_editor/op_list_palette.h)
+    // Empties the tree, forgets the curtain and the current layer's item;
+    // the next SyncItemStates repaints.  The objects' handles are cleared.
+    void EmptyTree();
+    // EmptyTree, then the tree's owner is told to list the picture again.
+    void Reset();
+    void SyncItemStates();
+    void EnableControls(BOOL bEnable);
+    void EnableList(BOOL bEnable);
+    BOOL HasItems() const;
+    BOOL HasItem(INT_OBJECT *object) const { return ItemOf(object) != nullptr; }
+    BOOL AddItem(INT_OBJECT *object, INT_OBJECT *parent, const char *text, BOOL bMakeVisible);
+    // Next to the target's item: position 0 after it, 1 before it, 2 as its
+    // last child.
+    BOOL InsertItem(INT_OBJECT *object, INT_OBJECT *target, const char *text, int position, BOOL bInsideLens,
+                    BOOL bOpen);
+    BOOL RemoveItem(INT_OBJECT *object);
+    BOOL SetItemText(INT_OBJECT *object, const char *text);
+    std::string GetItemText(INT_OBJECT *object) const;
+    BOOL SetItemSelected(INT_OBJECT *object, BOOL bSelect);
+    BOOL IsItemExpanded(INT_OBJECT *object) const;
+    BOOL SetItemEnabled(INT_OBJECT *object, BOOL bEnabled);
+    void SetCurrentLayerItem(INT_OBJECT *layer);
+    BOOL UpdateHiddenImage(INT_OBJECT *object);
+    void UpdateControls(INT_OBJECT *object);
+    int GetMaskOutState() const { return m_invertButton.IsWindow() ? m_invertButton.GetState() : m_maskOut; }
+    void SetMaskOutState(int state);
+    void EndLabelEdit();
+    CMenu *GetLayerMenu() { return nullptr; }
+    CMenu *GetButtonMenu(int index);
+    INT_OBJECT *GetSelectedObject() const;
+    INT_OBJECT *GetParentObject(INT_OBJECT *object) const;
+    INT_OBJECT *GetCurtainObject() const;
+    void ApplyColorScheme(int rulerTextureId);
+    BOOL IsTreeBusy() const { return m_tree.GetMode() != COpListTree::MODE_NONE; }
+
+    // The node of an object (map lookup, checked against the tree); null
+    // when it has none.
+    HSECNODE ItemOf(INT_OBJECT *object) const;
+    COpListTree &Tree() { return m_tree; }
+    BOOL IsFolded() const { return m_rollToggle.IsWindow() && m_rollToggle.GetState() != 0; }
+    BOOL IsEnabledState() const { return m_bEnabled != 0; }
+    int CurtainImage() const { return m_curtainImage; }
+    COLORREF TintColor() const { return m_tree.m_crCurtain; }
+    // Called when the user's folding empties the tree, so that its owner
+    // lists the picture again.
+    std::function<void()> onTreeEmptied;
+
+    BOOL OnInitDialog() override;
+    void OnCancel() override;
+    BOOL PreTranslateKey(UINT key, UINT modifiers) override;
+    BOOL PreTranslateKeyUp(UINT key, UINT modifiers) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT *pResult) override;
+
+protected:
+    void OnButton(UINT nID);
+    void OnContext(UINT nID);
+    void OnRoll();
+    void OnCurtainBar();
+    BOOL OnToolTipText(UINT nID, NMHDR *pHeader, LRESULT *pResult);
+    void PostCommand(int code, LPARAM argument);
+    // The images of the object's item when it lies on the current layer or
+    // not.
+    void ImagesFor(INT_OBJECT *object, HSECNODE node, BOOL bCurrent, int *image, int *selected) const;
+    void Bind(INT_OBJECT *object, HSECNODE node);
+    // Forgets the node and its descendants in the map and in their objects.
+    void Unbind(HSECNODE node);
+    void RefreshLensImages(HSECNODE lensNode);
+    BOOL IsInShownRow(HSECNODE node) const;
+    // The node's row, found first next to the last row found.
+    int RowOf(HSECNODE node);
+    void BuildImages();
+    int ApplyRoll(BOOL bFolded);
+
+    COpListTree m_tree;
+    CImageList m_images;
+    CBitmapToggleButton m_invertButton;
+    CBitmapToggleButton m_rollToggle;
+    std::unordered_map<INT_OBJECT *, HSECNODE> m_items;
+    int32_t m_bNeedsRebuild = 0;
+    int32_t m_bMagnet = 0;
+    int32_t m_bEnabled = 0;
+    int m_curtainImage = 0;
+    int m_rowSpacing = 0;
+    int m_maskOut = 0;
+    int m_expand = 0;
+    int m_left = 0;
+    int m_top = 0;
+    int m_height = 0;
+    int m_clientHeight = 0;
+    int m_contextKind = -1;
+    int m_rowHint = -1;
+    BOOL m_bContextText = FALSE;
+    INT_OBJECT *m_pContextObject = nullptr;
+
+    DECLARE_MESSAGE_MAP()
+};
