@@ -80,56 +80,6 @@ bool lensHasOperations(PICTURE *picture)
     return any;
 }
 
-// The texts of a list as the import takes them: each record's bytes.
-struct LENS_TEXT_RECORDS {
-    std::vector<std::vector<unsigned char>> bytes;
-    std::vector<TEXT_INFO_REF> refs;
-
-    explicit LENS_TEXT_RECORDS(TEXTINFO_LIST *list)
-    {
-        for (uint32_t i = 0; list != nullptr && i < list->viewCount(); ++i) {
-            const TEXT_INFO *record = list->viewRecord(i);
-            if (record == nullptr)
-                continue;
-            bytes.emplace_back(record->byteLength());
-            packTextInfo(*record, bytes.back().data());
-        }
-        for (const auto &b : bytes)
-            refs.push_back({b.data(), b.size()});
-    }
-};
-
-// The session's source slots as the source refit sees them: without a
-// slot picture every record is fitted into the current picture.
-class LENS_SLOT_SIZES : public SOURCE_SLOT_SIZES {
-public:
-    int16_t slotMode(int32_t) override { return 0; }
-    Boolean namesFile(int32_t) override { return FALSE; }
-    Boolean pictureSize(int32_t, Boolean, float *, float *) override { return FALSE; }
-    void currentPictureSize(float *width, float *height) override
-    {
-        BBOX box;
-        if (PICTURE *picture = lensCurrentPicture(); picture != nullptr)
-            picture->viewBBox(&box);
-        *width = box.isEmpty() ? 0.0f : float(box.right - box.left + 1);
-        *height = box.isEmpty() ? 0.0f : float(box.bottom - box.top + 1);
-    }
-};
-
-std::vector<unsigned char *> lensSourceRecords(SOURCE_INFO_LIST *list)
-{
-    std::vector<unsigned char *> records;
-    if (list == nullptr)
-        return records;
-    list->pushPosition();
-    LL_Member member = nullptr;
-    Boolean found = FALSE;
-    for (list->viewFirst(&member, &found); found; list->viewNext(&member, &found))
-        records.push_back(static_cast<unsigned char *>(member));
-    list->popPosition();
-    return records;
-}
-
 } // namespace
 
 IMPLEMENT_DYNCREATE(CLensLibraryPage, CPropertyPage)
@@ -416,7 +366,7 @@ BOOL CLensLibraryPage::OnApply()
         return TRUE;
 
     SEARCH_SRC_OP search;
-    LENS_SLOT_SIZES slots;
+    LIBRARY_SLOT_SIZES slots;
     SOURCE_INFO_LIST *found_sources = nullptr;
     search.getSrcInfoFromOpListFile(path.c_str(), &found_sources);
     std::unique_ptr<SOURCE_INFO_LIST> sources(found_sources);
@@ -440,9 +390,9 @@ BOOL CLensLibraryPage::OnApply()
             return TRUE;
     }
     const IMPORT_PLACEMENT placement(lensTrunc(offset.x), lensTrunc(offset.y), x_scale, y_scale);
-    const LENS_TEXT_RECORDS records(texts.get());
+    const LIBRARY_TEXT_RECORDS records(texts.get());
     const TY_PATH library(path.c_str());
-    picture->importOpListFile(&library, placement.viewTransform(), records.refs, lensSourceRecords(sources.get()));
+    picture->importOpListFile(&library, placement.viewTransform(), records.refs, librarySourceRecords(sources.get()));
     lensReportFailure();
     return TRUE;
 }

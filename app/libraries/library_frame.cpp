@@ -6,11 +6,16 @@
 #include "app/controls/thumbnail_strip.h"
 #include "app/docview/tessaly_view.h"
 #include "editor/bred.h"
+#include "editor/session.h"
+#include "picture/picture/picture.h"
 #include "foundation/error_slots.h"
 #include "foundation/ty_path.h"
 #include "picture/objects/op_layer.h"
 #include "picture/objects/op_list_file.h"
+#include "picture/objects/op_list_import.h"
+#include "picture/objects/source_info_list.h"
 #include "platform/file_system.h"
+#include "text/textinfo_list.h"
 #include "transforms/layout_op.h"
 
 #include <algorithm>
@@ -236,3 +241,46 @@ bool handPlacementDiffers(const FLOAT_BBOX &source, float default_x_scale, float
 }
 
 } // namespace library_files
+
+LIBRARY_TEXT_RECORDS::LIBRARY_TEXT_RECORDS(TEXTINFO_LIST *list)
+{
+    for (uint32_t i = 0; list != nullptr && i < list->viewCount(); ++i) {
+        const TEXT_INFO *record = list->viewRecord(i);
+        if (record == nullptr)
+            continue;
+        bytes.emplace_back(record->byteLength());
+        packTextInfo(*record, bytes.back().data());
+    }
+    for (const auto &b : bytes)
+        refs.push_back({b.data(), b.size()});
+}
+
+LIBRARY_TEXT_RECORDS::~LIBRARY_TEXT_RECORDS() = default;
+
+std::vector<unsigned char *> librarySourceRecords(SOURCE_INFO_LIST *list)
+{
+    std::vector<unsigned char *> records;
+    if (list == nullptr)
+        return records;
+    list->pushPosition();
+    LL_Member member = nullptr;
+    Boolean found = FALSE;
+    for (list->viewFirst(&member, &found); found; list->viewNext(&member, &found))
+        records.push_back(static_cast<unsigned char *>(member));
+    list->popPosition();
+    return records;
+}
+
+LIBRARY_SLOT_SIZES::~LIBRARY_SLOT_SIZES() = default;
+
+void LIBRARY_SLOT_SIZES::currentPictureSize(float *width, float *height)
+{
+    BBOX box;
+    PICTURE *picture = nullptr;
+    if (SESSION *session = SESSION::current(); session != nullptr)
+        session->viewCurrentPicture(&picture);
+    if (picture != nullptr)
+        picture->viewBBox(&box);
+    *width = box.isEmpty() ? 0.0f : float(box.right - box.left + 1);
+    *height = box.isEmpty() ? 0.0f : float(box.bottom - box.top + 1);
+}

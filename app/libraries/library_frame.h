@@ -9,6 +9,7 @@
 #pragma once
 
 #include "app/afx/afx_wnd.h"
+#include "text/search_src_op.h"
 #include "foundation/bbox.h"
 #include "foundation/float_bbox.h"
 #include "foundation/types.h"
@@ -19,7 +20,9 @@
 #include <vector>
 
 class CThumbnailStrip;
+class SOURCE_INFO_LIST;
 class TEXTINFO_LIST;
+struct TEXT_INFO_REF;
 
 // The main frame's side of a page's size mode and import.
 class LIBRARY_FRAME_HOST {
@@ -92,6 +95,29 @@ bool handPlacementDiffers(const FLOAT_BBOX &source, float default_x_scale, float
                           const FLOAT_POINT &offset, FLOAT_BBOX *default_box, FLOAT_BBOX *hand_box);
 
 } // namespace library_files
+
+// The texts of a list as the import takes them: each record's bytes.
+struct LIBRARY_TEXT_RECORDS {
+    std::vector<std::vector<unsigned char>> bytes;
+    std::vector<TEXT_INFO_REF> refs;
+    explicit LIBRARY_TEXT_RECORDS(TEXTINFO_LIST *list);
+    ~LIBRARY_TEXT_RECORDS();
+};
+
+// The session's source slots as the source refit sees them: without a
+// slot picture every record is fitted into the current picture.
+class LIBRARY_SLOT_SIZES : public SOURCE_SLOT_SIZES {
+public:
+    ~LIBRARY_SLOT_SIZES() override;
+    int16_t slotMode(int32_t) override { return 0; }
+    Boolean namesFile(int32_t) override { return FALSE; }
+    Boolean pictureSize(int32_t, Boolean, float *, float *) override { return FALSE; }
+    void currentPictureSize(float *width, float *height) override;
+};
+
+// The source records of a list as the import takes them (the list keeps
+// them).
+std::vector<unsigned char *> librarySourceRecords(SOURCE_INFO_LIST *list);
 
 // Lets the picture views draw the layout frame's handles; installed once by
 // the first library page.

@@ -62,6 +62,8 @@ void LibraryFixture::SetUp()
     session = std::make_unique<SESSION>();
     createFolder(libraryFolder().c_str());
     session->setFolder(SESSION::LENS_LIB_DIR, libraryFolder());
+    createFolder(animationFolder().c_str());
+    session->setFolder(SESSION::ANIMATION_LIB_DIR, animationFolder());
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
 }
 
@@ -71,6 +73,7 @@ void LibraryFixture::TearDown()
     if (session != nullptr)
         session->setCurrentBred(nullptr);
     editor.reset();
+    surface.reset();
     if (picture != nullptr) {
         picture->flush();
         picture->forceClose();
@@ -113,6 +116,35 @@ PICTURE *LibraryFixture::makeCurrentPicture(int32_t width, int32_t height)
     session->setCurrentBred(editor.get());
     EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
     return picture.get();
+}
+
+PICTURE *LibraryFixture::makeCurrentPictureInWindow(int32_t width, int32_t height, int32_t windowWidth,
+                                                    int32_t windowHeight)
+{
+    picture.reset(whitePicture(dir.path("current.tsy"), width, height));
+    surface = std::make_unique<OFFSCREEN_SURFACE>(windowWidth, windowHeight);
+    editor = std::make_unique<BRED>(picture.get(), surface.get());
+    session->setCurrentBred(editor.get());
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    return picture.get();
+}
+
+void LibraryFixture::makeAnimation(const std::string &path, const std::vector<std::string> &keyframes, int32_t width,
+                                   int32_t height)
+{
+    std::unique_ptr<PICTURE> source(whitePicture(path, width, height));
+    int32_t at = 0;
+    for (const std::string &name : keyframes) {
+        addLensOver(source.get(), BBOX(at, at, at + 10, at + 10));
+        at += 12;
+        source->save(FALSE);
+        source->snapshot(name.c_str());
+        source->save(FALSE);
+    }
+    source->save(FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    source->flush();
+    source->forceClose();
 }
 
 void LibraryFixture::makeLibrary(const std::string &path, const std::vector<BBOX> &lenses, int32_t width,

@@ -11,6 +11,7 @@
 #include "editor/session.h"
 #include "editor/tests/session_folders_fixture.h"
 #include "picture/picture/picture.h"
+#include "platform/display_surface.h"
 
 #include <gtest/gtest.h>
 
@@ -45,12 +46,21 @@ protected:
     void makeLibrary(const std::string &path, const std::vector<BBOX> &lenses, int32_t width = 400,
                      int32_t height = 300);
     std::string libraryFolder() const { return dir.path("lenses/"); }
+    std::string animationFolder() const { return dir.path("animations/"); }
+    // An animation file at the path: a w x h picture whose keyframes are
+    // named, each adding a lens.
+    void makeAnimation(const std::string &path, const std::vector<std::string> &keyframes, int32_t width = 200,
+                       int32_t height = 100);
+    // The current picture shown by an editor over a window of the size, so
+    // that it zooms.
+    PICTURE *makeCurrentPictureInWindow(int32_t width, int32_t height, int32_t windowWidth, int32_t windowHeight);
     // The boxes of the current picture's lenses, in order.
     std::vector<FLOAT_BBOX> lensBoxes();
 
     std::unique_ptr<SESSION> session;
     std::unique_ptr<PICTURE> picture;
     std::unique_ptr<BRED> editor;
+    std::unique_ptr<OFFSCREEN_SURFACE> surface;
     int made = 0;
 };
 
