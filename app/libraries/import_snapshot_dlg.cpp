@@ -268,7 +268,10 @@ void CImportSnapshotDlg::FillSnapshotStrip()
         const BOOL keyframes = m_bEnabled && !errorPending() && records.size() >= 2;
         GetDlgItem(IDC_ANIMATION_IMPORT)->EnableWindow(keyframes);
         GetDlgItem(IDC_ANIMATION_SIZE)->EnableWindow(keyframes);
-        // Every member but the closing one is a keyframe.
+        // Every member but the closing one is a keyframe; the strip,
+        // hidden while it fills, paints once.
+        const BOOL shown = m_strip.IsWindowVisible();
+        m_strip.ShowWindow(SW_HIDE);
         for (size_t i = 0; i + 1 < records.size() && !errorPending(); ++i) {
             char name[SNAPSHOT_NAME_SIZE] = {};
             records[i]->viewName(name);
@@ -277,6 +280,9 @@ void CImportSnapshotDlg::FillSnapshotStrip()
             if (!errorPending() && !m_strip.AddPicture(thumbnail, name, -1, -1, FALSE))
                 reportError(ERR_SILENT_ABORT, "", "CImportSnapshotDlg::FillSnapshotStrip");
         }
+        m_strip.ScrollToStart();
+        if (shown)
+            m_strip.ShowWindow(SW_SHOW);
     }
     m_strip.Invalidate();
     if (errorPending() && errorCode[errorLevel] != ERR_SILENT_ABORT) {

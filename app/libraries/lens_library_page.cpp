@@ -184,6 +184,10 @@ void CLensLibraryPage::FillLibraryList(BOOL bForce)
     m_strip.RemoveAll();
     const std::string folder = GetFolderPath();
     std::string unreadable;
+    // Hidden while it fills, the strip paints once, from its start, rather
+    // than once a library.
+    const BOOL shown = m_strip.IsWindowVisible();
+    m_strip.ShowWindow(SW_HIDE);
     for (const std::string &file : library_files::filesWithExtension(folder, {loadString(LENS_STR_EXTENSION)})) {
         library_files::addLibraryThumbnail(m_strip, folder + file, library_files::nameOf(file), 0);
         if (errorPending()) {
@@ -192,6 +196,9 @@ void CLensLibraryPage::FillLibraryList(BOOL bForce)
             unreadable += (unreadable.empty() ? "" : "\n") + file;
         }
     }
+    m_strip.ScrollToStart();
+    if (shown)
+        m_strip.ShowWindow(SW_SHOW);
     m_strip.Invalidate();
     if (!unreadable.empty())
         AfxMessageBox((unreadable + "\n\n" + loadString(LENS_MSG_UNREADABLE)).c_str());
