@@ -19,6 +19,7 @@ public:
     // Takes the place of the parent's item, keeping the bitmap its
     // template gave it ("#id"); TRUE registers the well as a drop target.
     BOOL SubclassItem(UINT nID, CWnd *pParent, BOOL bDropTarget);
+    using CPictureWell::SubclassItem;
     // The drag-over bitmap: its size is read once, the bitmap let go again.
     void SetBitmap(UINT nBitmapID);
     UINT GetBitmapID() const { return UINT(m_nBitmapID); }
