@@ -303,6 +303,25 @@ TEST_F(LensLibraryPage, TheRecycleBinDeletesTheDroppedLibrary)
     EXPECT_EQ(page->GetStrip().GetSelectedItem(1), nullptr);
 }
 
+// A library gone from the folder when it is applied: message 4114, the
+// strip refilled and its neighbour selected, and Apply goes on with it.
+TEST_F(LensLibraryPage, ALibraryGoneFromTheFolderRefreshesTheStrip)
+{
+    makeCurrentPicture(400, 300);
+    makeLibrary(libraryFolder() + "a.opl", {BBOX(10, 10, 40, 30)});
+    makeLibrary(libraryFolder() + "b.opl", {BBOX(0, 0, 20, 20)});
+    open();
+    selectSlot(1);
+    deleteFile((libraryFolder() + "b.opl").c_str());
+    AfxScriptAnswer("dialog", "ok");
+    click(page.get(), IDC_LIBRARY_APPLY);
+    EXPECT_EQ(asked("does not exist in the current Lens Library folder"), 1u);
+    EXPECT_EQ(captions(), (std::vector<std::string>{"a"}));
+    ASSERT_NE(page->GetStrip().GetSelectedItem(1), nullptr);
+    EXPECT_EQ(page->GetStrip().GetSelectedItem(1)->GetName(), "a");
+    EXPECT_EQ(lensBoxes().size(), 1u) << "the neighbour's one lens";
+}
+
 // Browse makes the chosen folder the library folder, the session's too.
 TEST_F(LensLibraryPage, BrowseTakesAnotherFolder)
 {
