@@ -34,7 +34,7 @@ endif()
 # The shell's, the controls', the panels', the effect dialogs' and the animation player's tests see the library's headers and Qt's in one
 # unity batch: Qt's keyword macros (slots, signals) must not rename library members.
 foreach(target app_shell_tests app_controls_tests app_panels_tests app_effect_dialogs_tests
-    app_animation_tests app_lens_dialogs_tests app_automation_tests)
+    app_animation_tests app_lens_dialogs_tests app_automation_tests app_libraries_tests)
   if(TARGET ${target})
     target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
   endif()

@@ -474,9 +474,12 @@ public:
     // effects, export images.
     enum FOLDER { PLUG_IN_DIR, SCRATCH_DIR, LENS_LIB_DIR, ANIMATION_LIB_DIR, EXPORT_IMAGE_DIR, FOLDER_COUNT };
     const std::string &viewFolder(FOLDER which) const { return folders[which]; }
-    // Names another folder (a folder path ending in '/'); kept with the
-    // preferences.
-    void setFolder(FOLDER which, const std::string &folderPath) { folders[which] = folderPath; }
+    // A library page's Browse: the folder is kept, with its trailing
+    // separator, and saved with the other preferences.
+    void setFolder(FOLDER which, const std::string &path)
+    {
+        folders[which] = path.empty() || path.back() == '/' ? path : path + '/';
+    }
 
     // The media library (slot 6), opened at construction and built on the
     // first start.

@@ -64,7 +64,12 @@ public:
     {
     }
     int32_t viewKeyCode() const { return keyCode; }
+    // How many times the key has repeated (for the arrows, the view's
+    // running count of arrow-key events); 0 for a single press.
+    int32_t viewRepeatCount() const { return repeatCount; }
+    void setRepeatCount(int32_t count) { repeatCount = count; }
 
 private:
     int32_t keyCode;
+    int32_t repeatCount = 0;
 };

@@ -40,6 +40,8 @@ OPTION_PANEL_PICTURE(203)
 #undef OPTION_PANEL_PICTURE
 extern const unsigned char kShadowWheelHandle[], kShadowWheelCentre[], kShadowPreviewButton[];
 extern const std::size_t kShadowWheelHandleSize, kShadowWheelCentreSize, kShadowPreviewButtonSize;
+extern const unsigned char kLibraryTrash[], kLibraryTrashOver[], kLibraryImport[], kLibraryBrowse[];
+extern const std::size_t kLibraryTrashSize, kLibraryTrashOverSize, kLibraryImportSize, kLibraryBrowseSize;
 extern const unsigned char kPanelCursor230[], kPanelCursor6127[];
 extern const std::size_t kPanelCursor230Size, kPanelCursor6127Size;
 #define EFFECT_CURSOR(id)                                                                                  \
@@ -93,8 +95,12 @@ const IMAGE_RESOURCE kBitmapRows[] = {
     {6226, kPanelPicture6226, kPanelPicture6226Size},
     {6229, kPanelPicture6229, kPanelPicture6229Size},
     {6230, kPanelPicture6230, kPanelPicture6230Size},
+    {6138, kLibraryBrowse, kLibraryBrowseSize},
     {6241, kShadowPreviewButton, kShadowPreviewButtonSize},
+    {6251, kLibraryTrash, kLibraryTrashSize},
     {6344, kMainToolBarStrip, kMainToolBarStripSize},
+    {6391, kLibraryImport, kLibraryImportSize},
+    {6395, kLibraryTrashOver, kLibraryTrashOverSize},
 };
 constexpr TOOLBAR_RESOURCE kToolBarRows[] = {
     {6344, 16, 15, kMainToolBarIds, std::size(kMainToolBarIds)},

@@ -1,0 +1,224 @@
+// The batch dialog on its real controls: entries paired in row 0, later
+// entries as rows of their own, Edit and Delete, the 50-row table, the
+// format and colour-mode numbers and the destination.
+#include "app/libraries/tests/libraries_fixture.h"
+
+#include "app/libraries/batch_append_dialog.h"
+#include "foundation/error_slots.h"
+
+#include <QAbstractScrollArea>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace libraries_test {
+namespace {
+
+class BatchAppend : public LibraryFixture {
+protected:
+    void SetUp() override
+    {
+        LibraryFixture::SetUp();
+        reopen();
+    }
+    // A fresh dialog over a fresh table.
+    void reopen()
+    {
+        if (dialog != nullptr && dialog->IsWindow())
+            dialog->DestroyWindow();
+        table = BATCH_TABLE();
+        dialog = std::make_unique<CBatchAppendDialog>(&table);
+        ASSERT_TRUE(dialog->Create(IDD_BATCH_APPEND, nullptr));
+        process();
+    }
+    void TearDown() override
+    {
+        if (dialog != nullptr && dialog->IsWindow())
+            dialog->DestroyWindow();
+        dialog.reset();
+        LibraryFixture::TearDown();
+    }
+    CColumnList &list() { return dialog->GetList(); }
+    QWidget *viewport() { return static_cast<QAbstractScrollArea *>(widgetOf(&list()))->viewport(); }
+    void select(int row)
+    {
+        list().DeselectAll();
+        list().SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        process();
+    }
+    // A click on the cell, through the list's viewport.
+    void clickCell(int row, int column)
+    {
+        CRect r;
+        ASSERT_TRUE(list().GetItemRect(row, &r, LVIR_BOUNDS));
+        const QPoint inList(r.left + column * 122 + 40, (r.top + r.bottom) / 2);
+        QTest::mouseClick(viewport(), Qt::LeftButton, {}, viewport()->mapFrom(widgetOf(&list()), inList));
+        process();
+    }
+    // A click on the column's heading, with the file the dialog is answered.
+    void addThroughHeader(int column, const std::string &file)
+    {
+        AfxScriptAnswer("file", file.c_str());
+        auto *tree = static_cast<QTreeWidget *>(widgetOf(&list()));
+        tree->header()->sectionClicked(column);
+        process();
+    }
+    std::vector<std::string> row(int r)
+    {
+        return {list().GetItemText(r, 0), list().GetItemText(r, 1)};
+    }
+    bool startEnabled() { return isEnabled(dialog.get(), IDOK); }
+
+    BATCH_TABLE table;
+    std::unique_ptr<CBatchAppendDialog> dialog;
+};
+
+// The first operation list and the first image pair up in row 0, in either
+// order; the placeholder moves to row 1 and Start is enabled.
+TEST_F(BatchAppend, TheFirstEntriesPairUpInRowZeroInEitherOrder)
+{
+    const struct {
+        int first;
+    } orders[] = {{0}, {1}};
+    for (const auto &o : orders) {
+        reopen();
+        EXPECT_EQ(row(0), (std::vector<std::string>{"+++", "+++"}));
+        EXPECT_FALSE(startEnabled());
+        EXPECT_FALSE(isEnabled(dialog.get(), IDC_BATCH_EDIT));
+        select(0);
+        addThroughHeader(o.first, o.first == 0 ? "/l/a.opl" : "/i/p.tif");
+        select(1);
+        addThroughHeader(1 - o.first, o.first == 0 ? "/i/p.tif" : "/l/a.opl");
+        EXPECT_EQ(row(0), (std::vector<std::string>{"a.opl", "p.tif"})) << o.first;
+        EXPECT_EQ(row(1), (std::vector<std::string>{"+++", "+++"})) << o.first;
+        EXPECT_EQ(dialog->GetRowCount(), 1);
+        EXPECT_TRUE(startEnabled());
+        EXPECT_EQ(table[0].opList, "/l/a.opl");
+        EXPECT_EQ(table[0].image, "/i/p.tif");
+    }
+}
+
+// A second operation list with row 0 complete comes in at the placeholder
+// with "---" for its image; editing a filled cell (a second click on it)
+// replaces its path and changes no count; deleting row 0 takes its image.
+TEST_F(BatchAppend, LaterEntriesGetRowsOfTheirOwnAndEditReplacesACell)
+{
+    select(0);
+    addThroughHeader(0, "/l/a.opl");
+    select(1);
+    addThroughHeader(1, "/i/p.tif");
+    select(1);
+    addThroughHeader(0, "/l/b.opl");
+    EXPECT_EQ(row(1), (std::vector<std::string>{"b.opl", "---"}));
+    EXPECT_EQ(row(2), (std::vector<std::string>{"+++", "+++"}));
+    EXPECT_EQ(dialog->GetRowCount(), 2);
+    EXPECT_EQ(dialog->GetOpCount(), 2);
+
+    clickCell(1, 0);
+    EXPECT_EQ(dialog->GetDlgItemText(IDC_BATCH_EDIT), "Edit");
+    AfxScriptAnswer("file", "/l/c.opl");
+    clickCell(1, 0);
+    EXPECT_EQ(row(1), (std::vector<std::string>{"c.opl", "---"}));
+    EXPECT_EQ(table[1].opList, "/l/c.opl");
+    EXPECT_EQ(dialog->GetOpCount(), 2);
+    EXPECT_EQ(dialog->GetRowCount(), 2);
+
+    select(0);
+    click(dialog.get(), IDC_BATCH_DELETE);
+    EXPECT_EQ(dialog->GetImageCount(), 0);
+    EXPECT_EQ(dialog->GetRowCount(), 1);
+    EXPECT_EQ(row(0), (std::vector<std::string>{"c.opl", "---"}));
+    EXPECT_FALSE(startEnabled());
+    select(1);
+    click(dialog.get(), IDC_BATCH_DELETE);
+    EXPECT_EQ(dialog->GetRowCount(), 1) << "the placeholder is never deleted";
+}
+
+// The list never holds more rows than the table: with 49 rows a header
+// click or an edit of the placeholder gives message 4603 with "50", and
+// nothing is written past the table or dropped from it.
+TEST_F(BatchAppend, AFiftyFirstRowGivesMessage4603)
+{
+    for (int i = 0; i < 49; ++i) {
+        select(dialog->GetRowCount());
+        addThroughHeader(0, "/l/op" + std::to_string(i) + ".opl");
+    }
+    ASSERT_EQ(dialog->GetRowCount(), 49);
+    ASSERT_EQ(list().GetItemCount(), 50);
+    EXPECT_EQ(table[48].opList, "/l/op48.opl");
+
+    AfxScriptAnswer("msgbox", "ok");
+    select(0);
+    addThroughHeader(0, "/l/more.opl");
+    EXPECT_EQ(asked("\"50\""), 1u);
+    EXPECT_EQ(dialog->GetRowCount(), 49);
+
+    // The placeholder edited would need a 51st row.
+    AfxScriptAnswer("msgbox", "ok");
+    AfxScriptAnswer("file", "/l/over.opl");
+    select(49);
+    dialog->OnEdit();
+    EXPECT_EQ(asked("\"50\""), 2u);
+    EXPECT_EQ(list().GetItemCount(), 50);
+    EXPECT_EQ(dialog->GetRowCount(), 49);
+    EXPECT_EQ(table[48].opList, "/l/op48.opl");
+    EXPECT_EQ(table[49].opPresent, 0);
+    std::string unused;
+    EXPECT_TRUE(AfxScriptTakeAnswer("file", &unused)) << "no file dialog ran";
+}
+
+TEST(BatchAppendNumbers, FormatAndColourModeNumbersAndCellTexts)
+{
+    const int16_t formats[] = {1, 2, 10, 6, 15, 14, 3, 4, 19, 7, 12, 16};
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(CBatchAppendDialog::FormatNumber(i), formats[i]) << i;
+    EXPECT_EQ(CBatchAppendDialog::FormatNumber(12), 1);
+    EXPECT_EQ(CBatchAppendDialog::FormatNumber(-1), 1);
+    const struct {
+        int index;
+        int32_t number;
+    } modes[] = {{0, 0}, {1, 1}, {2, 13}, {3, 0}};
+    for (const auto &m : modes)
+        EXPECT_EQ(CBatchAppendDialog::ColorModeNumber(m.index), m.number);
+    const struct {
+        const char *path, *cell;
+    } cells[] = {{"/a/b/c.tif", "c.tif"}, {"/a/b/", ""}, {"c.tif", "c.tif"}, {"x:y.opl", "y.opl"}};
+    for (const auto &c : cells)
+        EXPECT_EQ(CBatchAppendDialog::FileNamePart(c.path), c.cell) << c.path;
+}
+
+// GIF and Grayscale chosen on the combos come back as 15 and 13 after
+// Start; Browse sets the destination (a cancelled browser keeps it).
+TEST_F(BatchAppend, StartHandsBackTheChosenNumbersAndDestination)
+{
+    auto *formats = static_cast<QComboBox *>(itemOf(dialog.get(), IDC_BATCH_FORMAT));
+    ASSERT_EQ(formats->count(), 12);
+    EXPECT_EQ(formats->itemText(4).toStdString(), "GIF Files (*.GIF)");
+    auto *modes = static_cast<QComboBox *>(itemOf(dialog.get(), IDC_BATCH_COLOR_MODE));
+    ASSERT_EQ(modes->count(), 3);
+    select(0);
+    addThroughHeader(0, "/l/a.opl");
+    select(1);
+    addThroughHeader(1, "/i/p.tif");
+    formats->setCurrentIndex(4);
+    modes->setCurrentIndex(2);
+    AfxScriptAnswer("folder", dir.path("out/").c_str());
+    click(dialog.get(), IDC_BATCH_BROWSE);
+    EXPECT_EQ(dialog->GetDlgItemText(IDC_BATCH_DESTINATION), dir.path("out/"));
+    AfxScriptAnswer("folder", "cancel");
+    click(dialog.get(), IDC_BATCH_BROWSE);
+    EXPECT_EQ(dialog->GetDestination(), dir.path("out/"));
+    click(dialog.get(), IDOK);
+    std::string destination;
+    int16_t format = 0;
+    int32_t mode = 0, rows = 0;
+    dialog->GetResults(&destination, &format, &mode, &rows);
+    EXPECT_EQ(format, 15);
+    EXPECT_EQ(mode, 13);
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(destination, dir.path("out/"));
+}
+
+} // namespace
+} // namespace libraries_test

@@ -1,0 +1,177 @@
+#include "app/libraries/tests/libraries_fixture.h"
+
+#include "app/afx/afx_common_dlg.h"
+#include "foundation/error_slots.h"
+#include "foundation/listed_members.h"
+#include "foundation/ty_path.h"
+#include "geometry/rectangle.h"
+#include "kernels/otype.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/picture_lists.h"
+#include "picture/objects/region.h"
+#include "pixels/color.h"
+#include "platform/file_system.h"
+
+#include <QMouseEvent>
+
+namespace libraries_test {
+
+QWidget *widgetOf(const CWnd *window) { return window != nullptr ? window->Peer()->widget : nullptr; }
+
+void mouseOn(const CWnd *window, QEvent::Type type, CPoint at)
+{
+    QWidget *widget = widgetOf(window);
+    const QPointF local(at.x, at.y);
+    const Qt::MouseButton which = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, local, widget->mapToGlobal(local), which, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+void click(const CWnd *dialog, UINT id)
+{
+    QWidget *button = itemOf(dialog, id);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled()) << "button " << id;
+    const QPointF centre(button->width() / 2.0, button->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, centre, button->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(button, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, button->mapToGlobal(centre), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(button, &release);
+    process();
+}
+
+size_t asked(const std::string &text)
+{
+    size_t n = 0;
+    for (const std::string &line : AfxScriptAsked())
+        n += line.find(text) != std::string::npos ? 1 : 0;
+    return n;
+}
+
+void LibraryFixture::SetUp()
+{
+    SessionFoldersTest::SetUp();
+    SESSION::setScratchFolder(dir.path().c_str());
+    SESSION::setLibraryFolder(dir.path().c_str());
+    AfxScriptEnable(true);
+    AfxScriptReset();
+    AfxInstallMessageHost();
+    session = std::make_unique<SESSION>();
+    createFolder(libraryFolder().c_str());
+    session->setFolder(SESSION::LENS_LIB_DIR, libraryFolder());
+    createFolder(animationFolder().c_str());
+    session->setFolder(SESSION::ANIMATION_LIB_DIR, animationFolder());
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+}
+
+void LibraryFixture::TearDown()
+{
+    resetErrorState();
+    if (session != nullptr)
+        session->setCurrentBred(nullptr);
+    editor.reset();
+    surface.reset();
+    if (picture != nullptr) {
+        picture->flush();
+        picture->forceClose();
+        picture.reset();
+    }
+    session.reset();
+    AfxRemoveMessageHost();
+    AfxScriptReset();
+    resetErrorState();
+    SessionFoldersTest::TearDown();
+}
+
+namespace {
+
+PICTURE *whitePicture(const std::string &path, int32_t width, int32_t height)
+{
+    TY_PATH file(path.c_str());
+    auto *made = new PICTURE(&file);
+    RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    white.setRGB(1, 1, 1);
+    made->create(width, height, OTYPE_RGBA, 72.0f, &white);
+    return made;
+}
+
+void addLensOver(PICTURE *picture, const BBOX &box)
+{
+    auto *outline = new RECTANGLE(RECTANGLE::newArgs());
+    outline->setCorners(FLOAT_POINT(float(box.left), float(box.top)), FLOAT_POINT(float(box.right), float(box.bottom)));
+    auto *region = new REGION(outline, REGION::newArgs());
+    LENS *lens = nullptr;
+    picture->PICTURE::addLens(region, &lens);
+}
+
+} // namespace
+
+PICTURE *LibraryFixture::makeCurrentPicture(int32_t width, int32_t height)
+{
+    picture.reset(whitePicture(dir.path("current.tsy"), width, height));
+    editor = std::make_unique<BRED>(picture.get());
+    session->setCurrentBred(editor.get());
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    return picture.get();
+}
+
+PICTURE *LibraryFixture::makeCurrentPictureInWindow(int32_t width, int32_t height, int32_t windowWidth,
+                                                    int32_t windowHeight)
+{
+    picture.reset(whitePicture(dir.path("current.tsy"), width, height));
+    surface = std::make_unique<OFFSCREEN_SURFACE>(windowWidth, windowHeight);
+    editor = std::make_unique<BRED>(picture.get(), surface.get());
+    session->setCurrentBred(editor.get());
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    return picture.get();
+}
+
+void LibraryFixture::makeAnimation(const std::string &path, const std::vector<std::string> &keyframes, int32_t width,
+                                   int32_t height)
+{
+    std::unique_ptr<PICTURE> source(whitePicture(path, width, height));
+    int32_t at = 0;
+    for (const std::string &name : keyframes) {
+        addLensOver(source.get(), BBOX(at, at, at + 10, at + 10));
+        at += 12;
+        source->save(FALSE);
+        source->snapshot(name.c_str());
+        source->save(FALSE);
+    }
+    source->save(FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    source->flush();
+    source->forceClose();
+}
+
+void LibraryFixture::makeLibrary(const std::string &path, const std::vector<BBOX> &lenses, int32_t width,
+                                 int32_t height)
+{
+    std::unique_ptr<PICTURE> source(whitePicture(dir.path("source" + std::to_string(made++) + ".tsy"), width, height));
+    for (const BBOX &box : lenses)
+        addLensOver(source.get(), box);
+    TY_PATH file(path.c_str());
+    source->exportOpListFile(&file);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    source->flush();
+    source->forceClose();
+}
+
+std::vector<FLOAT_BBOX> LibraryFixture::lensBoxes()
+{
+    std::vector<FLOAT_BBOX> boxes;
+    GRAPHIC_LIST *graphics = nullptr;
+    picture->_viewGraphicList(&graphics);
+    for (LENS *lens : listedMembers<LENS>(graphics)) {
+        FLOAT_BBOX box;
+        lens->viewRegion()->viewShape()->viewBBox(box);
+        boxes.push_back(box);
+    }
+    resetErrorState();
+    return boxes;
+}
+
+} // namespace libraries_test
