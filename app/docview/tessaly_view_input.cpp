@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <map>
 
 BOOL CTessalyView::s_bTracking = FALSE;
 BOOL CTessalyView::s_bDragAllowed = TRUE;
@@ -154,10 +155,23 @@ TOOL_CURSORS cursorsOfKind(int32_t kind, int32_t handle)
     return {0, 0, 0, 0};
 }
 
+// Every mouse move sets a cursor, so each is loaded once and kept for the
+// life of the program; loading anew per move would leave a cursor object
+// behind with every move.
+HCURSOR cursorOfId(int32_t id)
+{
+    if (id == CURSOR_ARROW)
+        return AfxLoadStandardCursor(IDC_ARROW);
+    static std::map<int32_t, HCURSOR> loaded;
+    auto found = loaded.find(id);
+    if (found == loaded.end())
+        found = loaded.emplace(id, AfxLoadCursor(UINT(id))).first;
+    return found->second;
+}
+
 void showCursor(int32_t id)
 {
-    HCURSOR cursor = id == CURSOR_ARROW ? AfxLoadStandardCursor(IDC_ARROW) : AfxLoadCursor(UINT(id));
-    if (cursor != nullptr)
+    if (HCURSOR cursor = cursorOfId(id); cursor != nullptr)
         SetCursor(cursor);
 }
 
