@@ -1,6 +1,7 @@
 #include "app/shell/shell_docview_host.h"
 
 #include "app/panels/size/file_new_dlg.h"
+#include "app/shell/main_frame.h"
 #include "app/shell/tessaly_app.h"
 
 BOOL SHELL_DOCVIEW_HOST::AskNewPicture(NEW_PICTURE_SETTINGS *settings)
@@ -25,4 +26,11 @@ BOOL SHELL_DOCVIEW_HOST::IsOpeningSessionPicture()
 {
     auto *app = dynamic_cast<CTessalyApp *>(AfxGetApp());
     return app != nullptr && app->m_creatingDocument != 0 ? TRUE : FALSE;
+}
+
+void SHELL_DOCVIEW_HOST::ShowZoomLevel(int32_t level)
+{
+    CWinApp *app = AfxGetApp();
+    if (auto *frame = app != nullptr ? dynamic_cast<CMainFrame *>(app->m_pMainWnd) : nullptr; frame != nullptr)
+        frame->SyncZoomCombo(level);
 }

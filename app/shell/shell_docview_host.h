@@ -12,4 +12,6 @@ public:
     BOOL AskNewPicture(NEW_PICTURE_SETTINGS *settings) override;
     // While the application opens a window on a picture the session made.
     BOOL IsOpeningSessionPicture() override;
+    // The main toolbar's zoom box follows.
+    void ShowZoomLevel(int32_t level) override;
 };

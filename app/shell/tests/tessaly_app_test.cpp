@@ -9,6 +9,7 @@
 #include "app/panels/textures/texture_library_manager.h"
 #include "app/shell/about_dlg.h"
 #include "app/shell/tests/shell_fixture.h"
+#include "editor/display/canvas.h"
 #include "editor/session.h"
 #include "editor/source_pictures.h"
 #include "picture/picture/picture.h"
@@ -17,6 +18,7 @@
 #include "text/dialogs/text_dialog_base.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QMimeData>
@@ -187,15 +189,15 @@ TEST_F(TessalyApp, FilesDroppedOnTheMainWindowOpen)
     std::filesystem::remove_all(dir, ignored);
 }
 
-// The frame is made with its toolbar docked at the top, its buttons from
-// the toolbar resource with their images, and the status bar with the
-// message pane and the three key indicators.
+// The frame is made with the main toolbar docked at the top, its ten
+// buttons with their images and the zoom box in the last slot, and the
+// status bar with the message pane and the three key indicators.
 TEST_F(TessalyApp, TheFrameHasItsToolbarAndStatusBar)
 {
-    CToolBar &toolbar = frame()->ToolBar();
+    CMainToolBar &toolbar = frame()->ToolBar();
     ASSERT_TRUE(toolbar.IsWindow());
     EXPECT_EQ(toolbar.GetDockSide(), UINT(AFX_IDW_DOCKBAR_TOP));
-    const UINT ids[] = {34778, 0, 57635, 57634, 57637, 0, 33776, 33836, 0, 33827, 0, 33820, 33822, 33823, 0};
+    const UINT ids[] = {34778, 0, 57635, 57634, 57637, 0, 33776, 33836, 0, 33827, 0, 33820, 33822, 33823, 0, 33829};
     ASSERT_EQ(toolbar.GetCount(), int(std::size(ids)));
     int image = 0;
     for (int i = 0; i < toolbar.GetCount(); ++i) {
@@ -203,11 +205,13 @@ TEST_F(TessalyApp, TheFrameHasItsToolbarAndStatusBar)
         int got = -1;
         toolbar.GetButtonInfo(i, id, style, got);
         EXPECT_EQ(id, ids[i]) << "slot " << i;
-        if (id != ID_SEPARATOR) {
+        if (style != TBBS_SEPARATOR) {
             EXPECT_EQ(got, image++) << "slot " << i;
         }
     }
     EXPECT_EQ(image, 10);
+    EXPECT_TRUE(toolbar.ZoomCombo().IsWindow());
+    EXPECT_FALSE(toolbar.IsComboHidden());
     CStatusBar &status = frame()->StatusBar();
     ASSERT_TRUE(status.IsWindow());
     EXPECT_EQ(status.GetDlgCtrlID(), int(ID_ENGINE_STATUS_BAR));
@@ -317,6 +321,45 @@ TEST_F(TessalyApp, FullScreenModeComesAndGoesWithCtrlSpace)
         EXPECT_NE(frame()->MDIGetActive(), child);
         EXPECT_TRUE(frame()->IsMenuBarShown());
     }
+}
+
+// The toolbar's zoom box drives the active picture window's zoom and
+// follows it: a ratio chosen, a zoom step taken, another window coming
+// forward.
+TEST_F(TessalyApp, TheToolbarsZoomBoxZoomsTheActiveViewAndFollowsIt)
+{
+    frame()->ShowWindow(SW_SHOW);
+    newPictureThroughTheDialog(*app);
+    auto *first = dynamic_cast<CTessalyView *>(frame()->MDIGetActive()->GetActiveView());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->Canvas(), nullptr);
+    auto *box = qobject_cast<QComboBox *>(frame()->ToolBar().ZoomCombo().Peer()->widget.data());
+    ASSERT_NE(box, nullptr);
+    // The bars follow the frame at idle: the box is enabled over a shown
+    // picture window.  The user steps down the list from 100% to 200%.
+    frame()->OnIdleUpdateCmdUI();
+    ASSERT_TRUE(box->isEnabled());
+    QTest::keyClick(box, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(box->currentText().toStdString(), "200%");
+    EXPECT_EQ(first->Canvas()->viewZoomLevel(), 1);
+    // A step of the view's own shows in the box.
+    first->ZoomStep(TRUE);
+    EXPECT_EQ(first->Canvas()->viewZoomLevel(), 3);
+    EXPECT_EQ(box->currentText().toStdString(), "400%");
+
+    // A second window at 100%, then the first forward again.
+    newPictureThroughTheDialog(*app);
+    CMDIChildWnd *second = frame()->MDIGetActive();
+    ASSERT_NE(second->GetActiveView(), first);
+    frame()->MDIActivate(second);
+    QTest::keyClick(box, Qt::Key_Up);
+    QApplication::processEvents();
+    EXPECT_EQ(box->currentText().toStdString(), "50%");
+    EXPECT_EQ(dynamic_cast<CTessalyView *>(second->GetActiveView())->Canvas()->viewZoomLevel(), -1);
+    EXPECT_EQ(first->Canvas()->viewZoomLevel(), 3);
+    frame()->MDIActivate(first->GetParentFrame());
+    EXPECT_EQ(box->currentText().toStdString(), "400%");
 }
 
 // Showing the main window applies the placement kept (maximized when it
