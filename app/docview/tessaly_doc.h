@@ -130,6 +130,10 @@ public:
     void OnUpdateViewZoomIn(CCmdUI *pCmdUI);
     void OnUpdateViewZoomOut(CCmdUI *pCmdUI);
     void OnUpdateViewActualSize(CCmdUI *pCmdUI);
+    // RGB Mode and Grayscale: a new picture of the session's scratch folder
+    // in pixel type 1 or 13, the operations laid on again, in a window of
+    // its own; this document's picture stays as it was.
+    void OnColorMode(UINT nID);
     // The picture's selection mode, 0 without a picture or selection.
     int32_t SelectionMode() const;
 

@@ -8,6 +8,7 @@
 
 #include "app/docview/docview_host.h"
 #include "app/docview/tessaly_view.h"
+#include "app/res/resource_ids.h"
 #include "editor/bred.h"
 #include "editor/clipboard_ops.h"
 #include "editor/delete_ops.h"
@@ -15,6 +16,10 @@
 #include "editor/picture_state_ops.h"
 #include "editor/session.h"
 #include "editor/tool_switcher.h"
+#include "foundation/op_raster_mgr.h"
+#include "pixels/scratch_manager.h"
+#include "kernels/otype.h"
+#include "picture/libraries/picture_directory.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_linked_list.h"
 #include "foundation/sm_file.h"
@@ -259,6 +264,32 @@ void CTessalyDoc::OnUpdateEditSelectAll(CCmdUI *pCmdUI)
     LENS_LIST *lenses = nullptr;
     m_pPicture->_viewLensList(&lenses);
     pCmdUI->Enable(lenses != nullptr && reinterpret_cast<PERS_LINKED_LIST *>(lenses)->viewCount() != 0);
+}
+
+// ---- colour mode
+
+void CTessalyDoc::OnColorMode(UINT nID)
+{
+    SESSION *session = SESSION::current();
+    if (m_pPicture == nullptr || session == nullptr)
+        return;
+    SCRATCH_MANAGER *scratch = session->viewScratchManager();
+    OP_RASTER_MGR *names = scratch != nullptr ? scratch->viewRasterManager() : nullptr;
+    if (names == nullptr)
+        return;
+    char *generated = nullptr;
+    names->genPicturePathName(&generated);
+    if (!errorPending() && generated != nullptr) {
+        // The manager's buffer is overwritten by the next name.
+        const std::string name = generated;
+        PICTURE_DIRECTORY *directory = PICTURE_DIRECTORY::ofScratchManager(scratch);
+        if (!errorPending() && directory != nullptr)
+            directory->convertPicture(m_pPicture, name.c_str(),
+                                      nID == ID_ENGINE_GRAYSCALE ? OTYPE_GRAYA : OTYPE_RGBA);
+    }
+    if (!errorPending())
+        session->resetCursors();
+    showPendingDocviewError();
 }
 
 // ---- zoom

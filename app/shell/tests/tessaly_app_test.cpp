@@ -14,6 +14,7 @@
 #include "editor/source_pictures.h"
 #include "picture/picture/picture.h"
 #include "pixels/curr_pix_store.h"
+#include "pixels/pix_store.h"
 #include "platform/settings_file.h"
 #include "text/dialogs/text_dialog_base.h"
 
@@ -651,6 +652,51 @@ TEST_F(TessalyApp, CommandsFollowTheViewsModeAndCheckpoint)
         EXPECT_EQ(state.enabled, c.enabled) << "command " << c.id << " view " << c.view << " mode " << c.mode
                                             << " working " << c.working;
     }
+}
+
+// Grayscale and RGB Mode make a converted copy of the current picture in a
+// window of its own; each is offered only for a picture of the other type.
+TEST_F(TessalyApp, ColourModesOpenAConvertedCopyAndOfferOnlyTheOtherType)
+{
+    frame()->ShowWindow(SW_SHOW);
+    newPictureThroughTheDialog(*app);
+    auto *original = dynamic_cast<CTessalyDoc *>(frame()->ActiveDocument());
+    ASSERT_NE(original, nullptr);
+    auto pixelTypeOf = [](PICTURE *picture) {
+        PIX_STORE *store = nullptr;
+        picture->viewCurrPixStore(&store);
+        Otype type = 0;
+        if (store != nullptr)
+            store->viewPixelType(&type);
+        return int32_t(type);
+    };
+    auto enabled = [&](UINT id) {
+        CCmdUI state;
+        state.m_nID = id;
+        state.DoUpdate(frame(), TRUE);
+        return state.enabled;
+    };
+    ASSERT_EQ(pixelTypeOf(original->viewPicture()), 1);
+    EXPECT_FALSE(enabled(ID_ENGINE_RGB_MODE));
+    EXPECT_TRUE(enabled(ID_ENGINE_GRAYSCALE));
+
+    const std::size_t before = documentCount();
+    frame()->SendMessage(WM_COMMAND, ID_ENGINE_GRAYSCALE);
+    EXPECT_TRUE(messages.shown.empty());
+    ASSERT_EQ(documentCount(), before + 1);
+    auto *grey = dynamic_cast<CTessalyDoc *>(frame()->ActiveDocument());
+    ASSERT_NE(grey, nullptr);
+    ASSERT_NE(grey, original);
+    EXPECT_EQ(pixelTypeOf(grey->viewPicture()), 13);
+    EXPECT_EQ(pixelTypeOf(original->viewPicture()), 1);
+    EXPECT_TRUE(enabled(ID_ENGINE_RGB_MODE));
+    EXPECT_FALSE(enabled(ID_ENGINE_GRAYSCALE));
+
+    frame()->SendMessage(WM_COMMAND, ID_ENGINE_RGB_MODE);
+    ASSERT_EQ(documentCount(), before + 2);
+    auto *back = dynamic_cast<CTessalyDoc *>(frame()->ActiveDocument());
+    ASSERT_NE(back, grey);
+    EXPECT_EQ(pixelTypeOf(back->viewPicture()), 1);
 }
 
 // Answers the Define Text dialog as a user would, keeping what it saw.
