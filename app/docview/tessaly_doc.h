@@ -34,7 +34,7 @@ class CCmdUI;
 enum : UINT {
     ID_DOC_EDIT_COPY = 57634, ID_DOC_EDIT_CUT = 57635, ID_DOC_EDIT_PASTE = 57637, ID_DOC_EDIT_SELECT_ALL = 57642,
     ID_DOC_EDIT_UNDO = 57643, ID_DOC_EDIT_DUPLICATE = 32924, ID_DOC_EDIT_DELETE = 32925,
-    ID_DOC_EDIT_SELECT_NONE = 32926, ID_DOC_VIEW_ZOOM_IN = 32933,
+    ID_DOC_EDIT_SELECT_NONE = 32926, ID_DOC_EDIT_CENTER_SELECTION = 32927, ID_DOC_VIEW_ZOOM_IN = 32933,
     ID_DOC_VIEW_ZOOM_OUT = 32934, ID_DOC_VIEW_ACTUAL_SIZE = 33839,
 };
 
@@ -120,6 +120,9 @@ public:
     void OnEditDelete();
     void OnEditSelectNone();
     void OnEditSelectAll();
+    // The selected lenses and groups moved to the middle of the picture.
+    void OnEditCenterSelection();
+    void OnUpdateEditCenterSelection(CCmdUI *pCmdUI);
     void OnUpdateSelectionCommand(CCmdUI *pCmdUI);
     void OnUpdateEditPaste(CCmdUI *pCmdUI);
     void OnUpdateEditDelete(CCmdUI *pCmdUI);

@@ -29,6 +29,7 @@
 #include "resources/string_table.h"
 #include "tools/redo_op.h"
 #include "tools/select_op.h"
+#include "transforms/move_op.h"
 #include "platform/clipboard.h"
 
 namespace {
@@ -225,7 +226,24 @@ void CTessalyDoc::OnEditSelectAll()
     PerformEdit(&select);
 }
 
+void CTessalyDoc::OnEditCenterSelection()
+{
+    if (!EnsureLensComplete(TRUE))
+        return;
+    MOVE_OP move;
+    const Boolean wasCentring = MOVE_OP::isCentring();
+    MOVE_OP::setCentring(TRUE);
+    PerformEdit(&move);
+    MOVE_OP::setCentring(wasCentring);
+}
+
 // ---- enabling
+
+void CTessalyDoc::OnUpdateEditCenterSelection(CCmdUI *pCmdUI)
+{
+    const int32_t mode = SelectionMode();
+    pCmdUI->Enable(mode == SELECTION_LENS || mode == SELECTION_GROUP || mode == SELECTION_SEVERAL);
+}
 
 void CTessalyDoc::OnUpdateSelectionCommand(CCmdUI *pCmdUI)
 {

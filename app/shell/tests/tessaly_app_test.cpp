@@ -12,6 +12,11 @@
 #include "editor/display/canvas.h"
 #include "editor/session.h"
 #include "editor/source_pictures.h"
+#include "geometry/rectangle.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/picture_lists.h"
+#include "picture/objects/region.h"
+#include "picture/objects/selection.h"
 #include "picture/picture/picture.h"
 #include "pixels/curr_pix_store.h"
 #include "pixels/pix_store.h"
@@ -697,6 +702,53 @@ TEST_F(TessalyApp, ColourModesOpenAConvertedCopyAndOfferOnlyTheOtherType)
     auto *back = dynamic_cast<CTessalyDoc *>(frame()->ActiveDocument());
     ASSERT_NE(back, grey);
     EXPECT_EQ(pixelTypeOf(back->viewPicture()), 1);
+}
+
+// The main menu's Edit commands reach the active picture: Center
+// Selection from the menu, then Ctrl+Z takes it back.
+TEST_F(TessalyApp, EditMenuCentersTheSelectionAndCtrlZUndoesIt)
+{
+    frame()->ShowWindow(SW_SHOW);
+    newPictureThroughTheDialog(*app);
+    auto *doc = dynamic_cast<CTessalyDoc *>(frame()->ActiveDocument());
+    ASSERT_NE(doc, nullptr);
+    PICTURE *picture = doc->viewPicture();
+    int32_t width = 0, height = 0;
+    picture->viewRefSize(&width, &height);
+    RECTANGLE *outline = new RECTANGLE(RECTANGLE::newArgs());
+    outline->setCorners(FLOAT_POINT(2, 4), FLOAT_POINT(12, 10));
+    REGION *region = new REGION(outline, REGION::newArgs());
+    LENS *lens = nullptr;
+    picture->addLens(region, &lens);
+    SELECTION *selection = nullptr;
+    picture->viewSelection(&selection);
+    selection->addLens(lens, TRUE);
+    picture->commit();
+    ASSERT_FALSE(errorPending());
+    // An undo reads the picture's objects again: the lens is looked up
+    // each time.
+    auto box = [&] {
+        LENS_LIST *lenses = nullptr;
+        picture->_viewLensList(&lenses);
+        LENS *first = nullptr;
+        Boolean found = FALSE;
+        if (lenses != nullptr)
+            lenses->viewFirst(&first, &found);
+        FLOAT_BBOX b;
+        if (found && first != nullptr)
+            first->viewRegion()->viewShape()->viewBBox(b);
+        return b;
+    };
+    const FLOAT_BBOX before = box();
+
+    frame()->SendMessage(WM_COMMAND, 32927);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(box().left, float(width - 10) / 2);
+    EXPECT_EQ(box().top, float(height - 6) / 2);
+
+    QTest::keyClick(frame()->MDIGetActive()->GetActiveView()->Peer()->client(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(box(), before);
 }
 
 // Answers the Define Text dialog as a user would, keeping what it saw.
