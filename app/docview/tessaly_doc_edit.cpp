@@ -66,6 +66,13 @@ float currentZoomLevel()
     return canvas != nullptr ? float(canvas->viewZoomLevel()) : 0.0f;
 }
 
+// The lens editor scans the picture again for what an edit added or took.
+void restartLensEditorScan()
+{
+    if (SESSION *session = SESSION::current(); session != nullptr)
+        session->noteOpLayersChanged();
+}
+
 } // namespace
 
 int32_t CTessalyDoc::SelectionMode() const
@@ -157,7 +164,8 @@ void CTessalyDoc::OnEditCut()
     if (!EnsureLensComplete(TRUE))
         return;
     CUT_OP cut;
-    PerformEdit(&cut);
+    if (PerformEdit(&cut))
+        restartLensEditorScan();
 }
 
 void CTessalyDoc::OnEditCopy()
@@ -165,7 +173,8 @@ void CTessalyDoc::OnEditCopy()
     if (!EnsureLensComplete(TRUE))
         return;
     COPY_OP copy;
-    PerformEdit(&copy);
+    if (PerformEdit(&copy))
+        restartLensEditorScan();
 }
 
 void CTessalyDoc::OnEditPaste()
@@ -175,7 +184,8 @@ void CTessalyDoc::OnEditPaste()
     PASTE_OP paste;
     paste.setPlacement(1);
     paste.setPasteMaskMode(2);
-    PerformEdit(&paste);
+    if (PerformEdit(&paste))
+        restartLensEditorScan();
 }
 
 void CTessalyDoc::OnEditDuplicate()
@@ -183,7 +193,8 @@ void CTessalyDoc::OnEditDuplicate()
     if (!EnsureLensComplete(TRUE))
         return;
     DUPLICATE_OP duplicate;
-    PerformEdit(&duplicate);
+    if (PerformEdit(&duplicate))
+        restartLensEditorScan();
 }
 
 void CTessalyDoc::OnEditDelete()
@@ -198,14 +209,19 @@ void CTessalyDoc::OnEditDelete()
                                 selection->viewItemList().viewCount() != 0 || selection->viewRtopList().viewCount() != 0);
     if (holdsAnything) {
         DELETE_SELECTION_OP remove;
-        PerformEdit(&remove);
+        if (PerformEdit(&remove))
+            restartLensEditorScan();
         return;
     }
     SESSION *session = SESSION::current();
-    if (session == nullptr || !session->askMessage(MSG_DELETE_ALL))
+    if (session == nullptr)
         return;
-    DELETE_ALL_OP removeAll;
-    PerformEdit(&removeAll);
+    if (session->askMessage(MSG_DELETE_ALL)) {
+        DELETE_ALL_OP removeAll;
+        if (!PerformEdit(&removeAll))
+            return;
+    }
+    restartLensEditorScan();
 }
 
 void CTessalyDoc::OnEditSelectNone()

@@ -14,6 +14,7 @@
 #include "picture/picture/picture.h"
 #include "platform/clipboard.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -133,6 +134,38 @@ TEST_F(DocEdit, CenterSelectionMovesTheSelectedLensToTheMiddleOfThePicture)
     lens->viewRegion()->viewShape()->viewBBox(box);
     EXPECT_EQ(box, FLOAT_BBOX(21, 27, 37, 27));
     EXPECT_FALSE(MOVE_OP::isCentring());
+}
+
+// The lens editor scans again after the edits that add or take
+// operations, and not after one that failed.
+TEST_F(DocEdit, EditsThatChangeTheOperationsRestartTheLensEditorsScan)
+{
+    struct RECORDER : SESSION_CHANGE_RECEIVER {
+        void noteChange(int32_t code) override { codes.push_back(code); }
+        std::vector<int32_t> codes;
+    } editor;
+    session->setChangeReceiver(SESSION::LENS_EDITOR, &editor);
+    CTsyDoc *doc = newNativeDocument();
+    ASSERT_NE(doc, nullptr);
+    struct CASE {
+        const char *what;
+        UINT id;
+        std::vector<int> answers;
+        bool scanned;
+    } cases[] = {
+        {"Delete All cancelled", ID_DOC_EDIT_DELETE, {1}, true},
+        {"Delete All", ID_DOC_EDIT_DELETE, {0}, true},
+        {"Copy of nothing", ID_DOC_EDIT_COPY, {}, false},
+    };
+    for (const CASE &c : cases) {
+        editor.codes.clear();
+        messages.answers.assign(c.answers.begin(), c.answers.end());
+        command(doc, c.id);
+        resetErrorState();
+        const bool scanned = std::count(editor.codes.begin(), editor.codes.end(), CHANGE_OPERATIONS) != 0;
+        EXPECT_EQ(scanned, c.scanned) << c.what;
+    }
+    session->setChangeReceiver(SESSION::LENS_EDITOR, nullptr);
 }
 
 TEST_F(DocEdit, ZoomCommandsStepTheFirstViewAndStopAtTheEnds)
