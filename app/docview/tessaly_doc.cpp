@@ -14,6 +14,7 @@
 #include "picture/libraries/picture_directory.h"
 #include "picture/picture/picture.h"
 #include "pixels/color.h"
+#include "platform/clipboard.h"
 #include "platform/message_host.h"
 #include "resources/string_table.h"
 
@@ -490,7 +491,12 @@ BOOL CTsyDoc::OnNewDocument()
     session->viewBackgroundColor(&sessionBackground);
     COLOR *background = sessionBackground;
     RGB_COLOR chosen(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
-    if (!docviewHost().IsQuietNew()) {
+    if (docviewHost().IsQuietNew()) {
+        if (const CSize proposed = GetClipboardImageSize(); proposed.cx != 0 || proposed.cy != 0) {
+            settings.width = proposed.cx;
+            settings.height = proposed.cy;
+        }
+    } else {
         if (!docviewHost().AskNewPicture(&settings))
             return FALSE;
         if (!settings.sessionBackground) {
@@ -510,6 +516,37 @@ BOOL CTsyDoc::OnNewDocument()
     m_bNeverSaved = TRUE;
     ComputeInitialSize();
     return TRUE;
+}
+
+CSize CTsyDoc::GetClipboardImageSize()
+{
+    CLIPBOARD *clipboard = currentClipboard();
+    std::vector<uint8_t> bytes;
+    // Little-endian 32-bit fields of the block, read only inside it.
+    const auto field = [&bytes](std::size_t at) {
+        return int32_t(uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+                       uint32_t(bytes[at + 3]) << 24);
+    };
+    if (clipboard->isFormatAvailable(CLIPBOARD_IMAGE)) {
+        // A bitmap header: its size, then the width and height.
+        if (!clipboard->viewData(CLIPBOARD_IMAGE, &bytes) || bytes.size() < 12)
+            return {};
+        const int32_t width = field(4), height = field(8);
+        return width > 0 && height > 0 ? CSize{width, height} : CSize{};
+    }
+    if (clipboard->isFormatAvailable(CLIPBOARD_TEXT))
+        return {};
+    if (clipboard->isFormatAvailable(CLIPBOARD_METAFILE)) {
+        // The metafile header: type, size, then the bounds left, top,
+        // right, bottom.
+        if (!clipboard->viewData(CLIPBOARD_METAFILE, &bytes) || bytes.size() < 24)
+            return {};
+        const int64_t width = int64_t(field(16)) - field(8), height = int64_t(field(20)) - field(12);
+        if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX)
+            return {};
+        return CSize{int32_t(width), int32_t(height)};
+    }
+    return {};
 }
 
 void CTsyDoc::SetUntitledTitle(std::string *title)

@@ -137,6 +137,8 @@ public:
     // in pixel type 1 or 13, the operations laid on again, in a window of
     // its own; this document's picture stays as it was.
     void OnColorMode(UINT nID);
+    // The clipboard's image pasted into the picture just made for it.
+    void PasteImage();
     // The picture's selection mode, 0 without a picture or selection.
     int32_t SelectionMode() const;
 
@@ -215,6 +217,12 @@ public:
     // The picture the source-edit bar prepared for the next new document.
     static PICTURE *s_preparedPicture;
 
+    // The size the clipboard proposes for a new picture: a bitmap's (none
+    // when either side is 0 or less); text gives none even beside a
+    // metafile; a metafile its bounds.  0 x 0 for nothing usable.
+    static CSize GetClipboardImageSize();
+
+    // Set when the user asked for the clipboard image in the new picture.
     int32_t m_bPasteAfterCreate = 0;
 };
 

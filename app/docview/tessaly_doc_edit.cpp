@@ -177,7 +177,11 @@ void CTessalyDoc::OnEditCopy()
         restartLensEditorScan();
 }
 
-void CTessalyDoc::OnEditPaste()
+// Until operations can be copied, a paste is always the clipboard's image
+// or selection.
+void CTessalyDoc::OnEditPaste() { PasteImage(); }
+
+void CTessalyDoc::PasteImage()
 {
     if (!EnsureLensComplete(TRUE))
         return;

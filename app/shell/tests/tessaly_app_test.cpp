@@ -20,10 +20,15 @@
 #include "picture/picture/picture.h"
 #include "pixels/curr_pix_store.h"
 #include "pixels/pix_store.h"
+#include "platform/clipboard.h"
 #include "platform/settings_file.h"
+#include "app/panels/size/file_new_dlg.h"
+#include "foundation/pers_linked_list.h"
 #include "text/dialogs/text_dialog_base.h"
+#include "text/text_op.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -749,6 +754,72 @@ TEST_F(TessalyApp, EditMenuCentersTheSelectionAndCtrlZUndoesIt)
     QTest::keyClick(frame()->MDIGetActive()->GetActiveView()->Peer()->client(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(box(), before);
+}
+
+// With "Import" ticked in the New Image dialog and a bitmap on the
+// clipboard, the new picture receives the clipboard's image as a lens.
+TEST_F(TessalyApp, ANewPictureTakesTheClipboardImageWhenAskedTo)
+{
+    frame()->ShowWindow(SW_SHOW);
+    {
+        SETTINGS_FILE settings(SETTINGS_FILE::defaultPath());
+        settings.writeString("FileNewDlg", "Resolution", "72");
+        settings.writeInt("FileNewDlg", "ImportPic", 1);
+        ASSERT_TRUE(settings.save());
+    }
+    CFileNewDlg::ForgetSettings();
+    // Another program copies a 3 x 2 image.
+    QImage copied(3, 2, QImage::Format_RGB32);
+    copied.fill(qRgb(200, 40, 10));
+    auto *data = new QMimeData;
+    data->setImageData(copied);
+    QApplication::clipboard()->setMimeData(data);
+    ASSERT_EQ(CTsyDoc::GetClipboardImageSize(), (CSize{3, 2}));
+
+    newPictureThroughTheDialog(*app);
+    CFileNewDlg::ForgetSettings();
+    auto *doc = dynamic_cast<CTsyDoc *>(frame()->ActiveDocument());
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->m_bPasteAfterCreate, 1);
+    EXPECT_TRUE(messages.shown.empty()) << (messages.shown.empty() ? "" : messages.shown[0].text);
+    LENS_LIST *lenses = nullptr;
+    doc->viewPicture()->_viewLensList(&lenses);
+    ASSERT_NE(lenses, nullptr);
+    EXPECT_EQ(reinterpret_cast<PERS_LINKED_LIST *>(lenses)->viewCount(), 1);
+    currentClipboard()->clear();
+}
+
+// Another program's text pasted with Ctrl+V becomes a text lens; its
+// image, a lens holding the image.
+TEST_F(TessalyApp, AnotherProgramsTextOrImagePastesAsALens)
+{
+    frame()->ShowWindow(SW_SHOW);
+    newPictureThroughTheDialog(*app);
+    auto *doc = dynamic_cast<CTsyDoc *>(frame()->ActiveDocument());
+    ASSERT_NE(doc, nullptr);
+    QWidget *keys = frame()->MDIGetActive()->GetActiveView()->Peer()->client();
+    auto lensCount = [&] {
+        LENS_LIST *lenses = nullptr;
+        doc->viewPicture()->_viewLensList(&lenses);
+        return lenses != nullptr ? reinterpret_cast<PERS_LINKED_LIST *>(lenses)->viewCount() : -1;
+    };
+    auto *text = new QMimeData;
+    text->setText("Hello");
+    QApplication::clipboard()->setMimeData(text);
+    QTest::keyClick(keys, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(messages.shown.empty()) << (messages.shown.empty() ? "" : messages.shown[0].text);
+    EXPECT_EQ(lensCount(), 1);
+    EXPECT_NE(TEXT_OP::viewSelectedTextLens(doc->viewPicture()), nullptr);
+
+    QImage copied(4, 3, QImage::Format_RGB32);
+    copied.fill(qRgb(10, 200, 40));
+    auto *image = new QMimeData;
+    image->setImageData(copied);
+    QApplication::clipboard()->setMimeData(image);
+    QTest::keyClick(keys, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(messages.shown.empty()) << (messages.shown.empty() ? "" : messages.shown[0].text);
+    EXPECT_EQ(lensCount(), 2);
+    QApplication::clipboard()->clear();
 }
 
 // Answers the Define Text dialog as a user would, keeping what it saw.
