@@ -107,6 +107,11 @@ public:
     virtual int32_t BrushStrokeGeometry() { return 0; }
     // A lens's source picture is open for editing.
     virtual BOOL IsEditingLensSource() { return FALSE; }
+
+    // ---- the application's preferences the rulers show
+    // The ruler style (6150..6157) and the measuring unit (0..5).
+    virtual int32_t RulerStyle() { return 6150; }
+    virtual int32_t MeasurementUnit() { return 0; }
 };
 
 // A library error left pending is shown (unless it is the silent code or

@@ -376,8 +376,29 @@ int32_t CTessalyDoc::GetZoomFactor(int32_t *exponent) const
     return factor;
 }
 
-void CTessalyDoc::OnChangeCode(int32_t)
+namespace {
+// The rulers of the frame of the document's first view; null without.
+CRulers *firstViewRulers(const CTessalyDoc *doc)
 {
+    CView *view = doc->GetFirstView();
+    auto *child = view != nullptr ? dynamic_cast<CChildFrame *>(view->GetParentFrame()) : nullptr;
+    return child != nullptr ? &child->Rulers() : nullptr;
+}
+} // namespace
+
+void CTessalyDoc::OnChangeCode(int32_t code)
+{
+    if (CRulers *rulers = firstViewRulers(this); rulers != nullptr) {
+        if (code == CHANGE_RESOLUTION_CODE) {
+            rulers->UpdateFromView();
+            rulers->Invalidate();
+        } else if (code == CHANGE_RULERS_CODE) {
+            rulers->SetScheme(docviewHost().RulerStyle());
+            rulers->SetUnit(docviewHost().MeasurementUnit());
+        } else if (code == CHANGE_UNIT_CODE) {
+            rulers->SetUnit(docviewHost().MeasurementUnit());
+        }
+    }
     for (CView *view : m_views)
         view->Invalidate(FALSE);
 }
@@ -391,6 +412,8 @@ void CTessalyDoc::AfterPresentationNew()
 
 void CTessalyDoc::ApplyUnitChange(int32_t)
 {
+    if (CRulers *rulers = firstViewRulers(this); rulers != nullptr)
+        rulers->SetUnit(docviewHost().MeasurementUnit());
     for (CView *view : m_views)
         view->Invalidate();
 }

@@ -88,8 +88,13 @@ public:
     // The first view's zoom as a signed factor (127 without a canvas);
     // *exponent the power of two (8 for any other zoom).
     int32_t GetZoomFactor(int32_t *exponent) const;
-    // A change code the application broadcasts to every document.
+    // A change code the application broadcasts to every document: the
+    // rulers of the first view's frame take a new scale ("RESc"), the
+    // application's ruler style and unit ("RULc") or its unit ("UNIc").
     virtual void OnChangeCode(int32_t code);
+    static constexpr int32_t CHANGE_RESOLUTION_CODE = 0x52455363; // 'RESc'
+    static constexpr int32_t CHANGE_RULERS_CODE = 0x52554C63;     // 'RULc'
+    static constexpr int32_t CHANGE_UNIT_CODE = 0x554E4963;       // 'UNIc'
     // The reveal question of a close; FALSE keeps the window.
     BOOL ConfirmClose();
 
@@ -97,7 +102,8 @@ public:
     // for it.
     virtual void AfterPresentationNew();
     BOOL IsPresentationDocument() const { return m_bPresentation; }
-    // A changed measurement unit reaches the document's windows.
+    // A changed measurement unit reaches the document's windows: the
+    // rulers take the application's unit.
     virtual void ApplyUnitChange(int32_t value);
 
     // File Close: the close question, then the document's windows close

@@ -10,6 +10,7 @@
 #include "app/docview/tessaly_view.h"
 
 #include "app/afx/afx_image.h"
+#include "app/docview/child_frame.h"
 #include "app/docview/docview_host.h"
 #include "app/docview/tessaly_doc.h"
 #include "editor/bred.h"
@@ -419,6 +420,10 @@ void CTessalyView::OnMouseMove(UINT nFlags, CPoint point)
         showCursor(CURSOR_ARROW);
         return;
     }
+    // The rulers mark where the pointer is.
+    if (auto *child = dynamic_cast<CChildFrame *>(GetParentFrame());
+        child != nullptr && child->Rulers().View() == this && child->Rulers().LeftBar().IsVisible())
+        child->Rulers().MoveMarks(point.x, point.y);
     const CPoint vp = ClientToViewPoint(point);
     const CRect picture = PictureRect();
     CRect visible;

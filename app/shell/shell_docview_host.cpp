@@ -34,3 +34,15 @@ void SHELL_DOCVIEW_HOST::ShowZoomLevel(int32_t level)
     if (auto *frame = app != nullptr ? dynamic_cast<CMainFrame *>(app->m_pMainWnd) : nullptr; frame != nullptr)
         frame->SyncZoomCombo(level);
 }
+
+int32_t SHELL_DOCVIEW_HOST::RulerStyle()
+{
+    auto *app = dynamic_cast<CTessalyApp *>(AfxGetApp());
+    return app != nullptr ? app->m_rulerId : DOCVIEW_HOST::RulerStyle();
+}
+
+int32_t SHELL_DOCVIEW_HOST::MeasurementUnit()
+{
+    auto *app = dynamic_cast<CTessalyApp *>(AfxGetApp());
+    return app != nullptr ? app->m_unit : DOCVIEW_HOST::MeasurementUnit();
+}

@@ -14,4 +14,7 @@ public:
     BOOL IsOpeningSessionPicture() override;
     // The main toolbar's zoom box follows.
     void ShowZoomLevel(int32_t level) override;
+    // The application's "RulerID" and "Unit" preferences.
+    int32_t RulerStyle() override;
+    int32_t MeasurementUnit() override;
 };

@@ -10,6 +10,7 @@
 #include "app/afx/qt/peer.h"
 
 #include <QImage>
+#include <QMouseEvent>
 
 #include <set>
 
@@ -267,6 +268,50 @@ TEST_F(Views, TheRulersFollowThePageTheZoomTheScrollAndTheResolution)
     // A closed view is not asked again.
     child->CloseFrame();
     QApplication::processEvents();
+}
+
+// Shown rulers mark where the pointer moves over the view, and take the
+// application's style and unit on the change codes that name them.
+TEST_F(Views, TheRulersMarkThePointerAndFollowTheChangeCodes)
+{
+    const std::string path = writeImage("marked.bmp", 150, 100, "BMP");
+    CTessalyView *view = openView(path.c_str());
+    ASSERT_NE(view, nullptr);
+    auto *child = dynamic_cast<CChildFrame *>(view->GetParentFrame());
+    ASSERT_NE(child, nullptr);
+    CRulers &rulers = child->Rulers();
+    child->SendMessage(WM_COMMAND, ID_VIEW_SHOW_RULER);
+    setClientSize(view, 300, 200);
+    for (const QPoint at : {QPoint(40, 30), QPoint(41, 90)}) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), view->Peer()->client()->mapToGlobal(QPointF(at)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view->Peer()->client(), &move);
+        EXPECT_EQ(rulers.Marks(), (CPoint{at.x(), at.y()}));
+    }
+
+    auto *doc = dynamic_cast<CTessalyDoc *>(view->GetDocument());
+    const struct {
+        const char *code;
+        int32_t value;
+        int32_t hostStyle, hostUnit;
+        int32_t scheme, unit;
+    } cases[] = {
+        {"RULc", CTessalyDoc::CHANGE_RULERS_CODE, 6153, 2, 6153, 2},
+        {"UNIc", CTessalyDoc::CHANGE_UNIT_CODE, 6155, 4, 6153, 4},
+        {"PICc", 0x50494363, 6150, 1, 6153, 4},
+    };
+    for (const auto &c : cases) {
+        host.rulerStyle = c.hostStyle;
+        host.unit = c.hostUnit;
+        doc->OnChangeCode(c.value);
+        EXPECT_EQ(rulers.SchemeId(), c.scheme) << c.code;
+        EXPECT_EQ(rulers.Unit(), c.unit) << c.code;
+    }
+    host.unit = 3;
+    doc->ApplyUnitChange(CTessalyDoc::CHANGE_UNIT_CODE);
+    EXPECT_EQ(rulers.Unit(), 3);
+    host.rulerStyle = 6150;
+    host.unit = 0;
 }
 
 TEST_F(Views, SizeFrameToContentGivesTheClientAreaAskedForWhereTheFrameIs)
