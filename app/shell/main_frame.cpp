@@ -428,6 +428,22 @@ void CMainFrame::RestoreFromFullScreen(CWnd *pOther)
 
 // ---- Closing and placement.
 
+void CMainFrame::RecordPaletteVisibility()
+{
+    CTessalyApp *app = TessalyApp();
+    if (app == nullptr)
+        return;
+    const auto shown = [](CWnd *window) {
+        return window != nullptr && CWnd::IsLiveObject(window) && window->IsWindowVisible();
+    };
+    int32_t bits = app->m_palettes & ~(PALETTE_OP_LIST | PALETTE_KEYFRAMES);
+    if (shown(m_pOpListWindow))
+        bits |= PALETTE_OP_LIST;
+    if (shown(m_pKeyframesWindow))
+        bits |= PALETTE_KEYFRAMES;
+    app->m_palettes = bits;
+}
+
 void CMainFrame::SaveWindowPlacement()
 {
     CWinApp *app = AfxGetApp();
@@ -476,6 +492,7 @@ void CMainFrame::OnClose()
         return;
     }
     SaveWindowPlacement();
+    RecordPaletteVisibility();
     if (app != nullptr)
         app->WriteProfileInt("Apps", "Palettes", app->m_palettes);
     // The session may be gone before the frame object is.

@@ -104,6 +104,16 @@ public:
     // operation list and the key frames join as they are built.
     void ShowEditingWindows(BOOL bShow);
 
+    // The palettes' visibility into the application's "Palettes" bits:
+    // 2 while the Operation List's window shows, 128 while the Keyframes
+    // window does; each cleared otherwise.  Run when the frame closes and
+    // when the application hides it.
+    void RecordPaletteVisibility();
+    static constexpr int32_t PALETTE_OP_LIST = 2, PALETTE_KEYFRAMES = 128;
+    // The windows it looks at, set while they exist (null: none).
+    void SetOpListWindow(CWnd *pWnd) { m_pOpListWindow = pWnd; }
+    void SetKeyframesWindow(CWnd *pWnd) { m_pKeyframesWindow = pWnd; }
+
     void SaveWindowPlacement();
     void OnClose();
     void OnReturnToGallery();
@@ -131,6 +141,8 @@ private:
     std::deque<std::string> m_handOff;
     std::deque<CDocument *> m_recentDocuments;
     CWnd *m_pCommandWindow = nullptr;
+    CWnd *m_pOpListWindow = nullptr;
+    CWnd *m_pKeyframesWindow = nullptr;
     UINT m_lastCommandId = 0;
     bool m_draining = false;
 };

@@ -701,6 +701,7 @@ void CTessalyApp::ShowMainWindow(BOOL show)
         }
         m_placement.showCmd = frame->IsZoomed() ? SW_SHOWMAXIMIZED_PLACEMENT : SW_SHOWNORMAL_PLACEMENT;
         frame->ShowWindow(SW_HIDE);
+        frame->RecordPaletteVisibility();
         frame->ShowEditingWindows(FALSE);
         AfxScriptLog("hidden");
     }

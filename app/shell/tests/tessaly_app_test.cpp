@@ -373,6 +373,38 @@ TEST_F(TessalyApp, TheToolbarsZoomBoxZoomsTheActiveViewAndFollowsIt)
     EXPECT_EQ(box->currentText().toStdString(), "400%");
 }
 
+// Hiding the engine records which palettes show in "Palettes": the
+// Operation List's bit 2 and the Keyframes' bit 128 follow their windows,
+// the other bits stay.
+TEST_F(TessalyApp, HidingRecordsWhichPalettesShow)
+{
+    CWnd opList, keyframes;
+    ASSERT_TRUE(opList.Create(nullptr, CRect{0, 0, 40, 30}, WS_VISIBLE));
+    ASSERT_TRUE(keyframes.Create(nullptr, CRect{0, 0, 40, 30}, 0));
+    frame()->SetOpListWindow(&opList);
+    frame()->SetKeyframesWindow(&keyframes);
+    const struct {
+        bool opListShown, keyframesShown;
+        int32_t before, after;
+    } cases[] = {
+        {true, false, 1 | 128, 1 | 2},
+        {false, true, 1 | 2, 1 | 128},
+        {false, false, 2 | 128 | 16, 16},
+    };
+    for (const auto &c : cases) {
+        opList.ShowWindow(c.opListShown ? SW_SHOW : SW_HIDE);
+        keyframes.ShowWindow(c.keyframesShown ? SW_SHOW : SW_HIDE);
+        app->m_palettes = c.before;
+        frame()->ShowWindow(SW_SHOW);
+        app->ShowMainWindow(FALSE);
+        EXPECT_EQ(app->m_palettes, c.after) << c.before;
+    }
+    frame()->SetOpListWindow(nullptr);
+    frame()->SetKeyframesWindow(nullptr);
+    opList.DestroyWindow();
+    keyframes.DestroyWindow();
+}
+
 // Showing the main window applies the placement kept (maximized when it
 // says so) and shows the active document's window with its Close item
 // greyed; hiding keeps the placement for the next show.
