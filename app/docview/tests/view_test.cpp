@@ -7,6 +7,10 @@
 #include "editor/tool_switcher.h"
 #include "picture/op_bases/bred_op.h"
 #include "picture/picture/picture.h"
+#include "picture/objects/selection.h"
+#include "picture/objects/region.h"
+#include "picture/objects/lens.h"
+#include "geometry/rectangle.h"
 #include "app/afx/qt/peer.h"
 
 #include <QImage>
@@ -376,6 +380,53 @@ TEST_F(Views, TheLayoutToolShowsTheHandlesWithoutASelection)
         if (c.shown)
             view->HideHandles();
     }
+}
+
+// The hand shows the selection's handles only while it stands in for the
+// select tool.
+TEST_F(Views, TheHandShowsTheHandlesOnlyInPlaceOfTheSelectTool)
+{
+    const std::string path = writeImage("handled.bmp", 160, 120, "BMP");
+    CTessalyView *view = openView(path.c_str());
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->Canvas(), nullptr);
+    setClientSize(view, 200, 150);
+    // A selected lens gives the handles a frame.
+    view->MakeEditorCurrent();
+    PICTURE *picture = view->GetPicture();
+    RECTANGLE *outline = new RECTANGLE(RECTANGLE::newArgs());
+    outline->setCorners(FLOAT_POINT(40, 30), FLOAT_POINT(120, 100));
+    LENS *lens = nullptr;
+    picture->addLens(new REGION(outline, REGION::newArgs()), &lens);
+    // The handles frame the session's selection.
+    SELECTION *selection = nullptr;
+    session->viewSelection(&selection);
+    ASSERT_NE(selection, nullptr);
+    selection->addLens(lens, FALSE);
+    ASSERT_FALSE(errorPending());
+    TOOL_SWITCHER *switcher = session->viewToolSwitcher();
+    ASSERT_NE(switcher, nullptr);
+    struct CASE {
+        int32_t under;
+        bool shown;
+    } cases[] = {{73, true}, {65, false}, {1, false}};
+    for (const CASE &c : cases) {
+        KIND_OP tool(c.under), hand(81);
+        switcher->setCurrentOp(&tool);
+        switcher->setTemporaryOp(&hand);
+        view->UpdateSelectionHandles();
+        const QImage shown = grab(view);
+        view->HideHandles();
+        const QImage hidden = grab(view);
+        const CRect corner = view->HandleRects()[0];
+        const CPoint offset = view->GetCentringOffsets(), scroll = view->GetDeviceScrollPosition();
+        const int x = corner.left + 2 + offset.x - scroll.x, y = corner.top + 2 + offset.y - scroll.y;
+        EXPECT_EQ(shown.pixel(x, y) != hidden.pixel(x, y), c.shown)
+            << "hand over kind " << c.under;
+        switcher->restoreOp();
+        switcher->setCurrentOp(nullptr);
+    }
+    selection->removeAll(FALSE);
 }
 
 } // namespace
