@@ -37,6 +37,9 @@ public:
     virtual void ReturnToWorkingVersion() {}
     // The Operation List palette's list.
     virtual void EnableOpList(BOOL enable) { (void)enable; }
+    // The Operation List palette forgets what it shows, before an edit
+    // that takes operations away.
+    virtual void ResetOpListPalette() {}
     // The frames of every open document, but the excepted one.
     virtual void EnableDocumentFrames(BOOL enable, CFrameWnd *except)
     {

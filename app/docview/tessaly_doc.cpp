@@ -5,6 +5,7 @@
 #include "app/docview/docview_host.h"
 #include "app/res/resource_ids.h"
 #include "editor/bred.h"
+#include "editor/bred_list.h"
 #include "editor/display/canvas.h"
 #include "formats/custom_file_select.h"
 #include "formats/import_img_raster_file.h"
@@ -168,7 +169,12 @@ CTessalyDoc::CTessalyDoc(PICTURE *picture, const std::vector<std::string> *frame
         m_frameDelays = *frameDelays;
 }
 
-CTessalyDoc::~CTessalyDoc() = default;
+CTessalyDoc::~CTessalyDoc()
+{
+    // The list only gathers operations that belong to their lenses.
+    if (m_opList != nullptr)
+        m_opList->removeAll();
+}
 
 BOOL CTessalyDoc::OnNewDocument() { return CDocument::OnNewDocument() ? TRUE : FALSE; }
 

@@ -20,6 +20,7 @@
 #include "editor/session.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,9 @@ struct SAVE_REQUEST;
 class EXPORT_OPTIONS;
 
 class BRED_OP;
+class BRED_OP_LIST;
 class CCmdUI;
+class GRAPHIC;
 
 // The Edit and View commands of the picture documents.
 enum : UINT {
@@ -148,6 +151,19 @@ public:
     // The picture's selection mode, 0 without a picture or selection.
     int32_t SelectionMode() const;
 
+    // The edit target of Cut, Copy, Duplicate, Delete and Paste: with
+    // operations selected in the lens editor (the op-list mode) they act
+    // on those operations of the selection's first lens, or of the member
+    // of its first group that holds the first of them; the operations are
+    // gathered in the document's op list.  FALSE with the error shown when
+    // the search failed.
+    BOOL FindEditTarget();
+    GRAPHIC *EditTarget() const { return m_pEditTarget; }
+    BOOL IsOpListMode() const { return m_bOpListMode; }
+    BRED_OP_LIST *OpList() const { return m_opList.get(); }
+    // The first operation of the op list, or null.
+    BRED_OP *FirstListedOp() const;
+
     // ---- the save road (tessaly_doc_save.cpp)
     void OnFileSave();
     void OnFileSaveAs();
@@ -170,6 +186,9 @@ public:
     std::string m_szPath;
     // The editor the session opened over the picture for the first view.
     BRED *m_pBred = nullptr;
+    GRAPHIC *m_pEditTarget = nullptr;
+    BOOL m_bOpListMode = FALSE;
+    std::unique_ptr<BRED_OP_LIST> m_opList;
 
     static std::string s_lastRequestedPath;
     static int32_t s_lastChosenFormat;

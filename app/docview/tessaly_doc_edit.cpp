@@ -10,6 +10,11 @@
 #include "app/docview/tessaly_view.h"
 #include "app/res/resource_ids.h"
 #include "editor/bred.h"
+#include "picture/objects/picture_lists.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/group.h"
+#include "editor/op_clipboard.h"
+#include "editor/bred_list.h"
 #include "editor/clipboard_ops.h"
 #include "editor/delete_ops.h"
 #include "editor/display/canvas.h"
@@ -31,6 +36,8 @@
 #include "tools/select_op.h"
 #include "transforms/move_op.h"
 #include "platform/clipboard.h"
+
+#include <new>
 
 namespace {
 
@@ -84,6 +91,73 @@ int32_t CTessalyDoc::SelectionMode() const
     return selection != nullptr ? selection->viewMode() : 0;
 }
 
+BOOL CTessalyDoc::FindEditTarget()
+{
+    static const char where[] = "CTessalyDoc::FindEditTarget( )";
+    m_pEditTarget = nullptr;
+    m_bOpListMode = m_pPicture != nullptr && m_pPicture->viewSelectedOpCount() > 0 ? TRUE : FALSE;
+    if (m_pPicture == nullptr)
+        return TRUE;
+    SELECTION *selection = nullptr;
+    m_pPicture->viewSelection(&selection);
+    if (selection == nullptr)
+        return TRUE;
+    if (m_opList == nullptr) {
+        m_opList.reset(new (std::nothrow) BRED_OP_LIST(BRED_OP_LIST::newArgs()));
+        if (m_opList == nullptr) {
+            reportOutOfMemory(where);
+            showPendingDocviewError();
+            return FALSE;
+        }
+    }
+    LENS *lens = nullptr;
+    Boolean found = FALSE;
+    selection->viewLensList().viewFirst(&lens, &found);
+    if (found && lens != nullptr) {
+        m_pEditTarget = lens;
+    } else if (m_bOpListMode) {
+        // The member of the first selected group that holds the first
+        // selected operation.
+        GROUP *group = nullptr;
+        selection->viewGroupList().viewFirst(&group, &found);
+        GRAPHIC_LIST *members = found && group != nullptr ? group->viewMemberList() : nullptr;
+        BRED_OP *first = m_pPicture->viewSelectedOp(0);
+        GRAPHIC *member = nullptr;
+        Boolean more = FALSE;
+        if (members != nullptr)
+            members->viewFirst(&member, &more);
+        while (more && member != nullptr && m_pEditTarget == nullptr && !errorPending()) {
+            Boolean holds = FALSE;
+            if (PERS_LINKED_LIST *ops = member->viewOpList(); ops != nullptr)
+                ops->findMember(first, &holds);
+            if (holds)
+                m_pEditTarget = member;
+            else
+                members->viewNext(&member, &more);
+        }
+    }
+    if (!errorPending()) {
+        m_opList->removeAll();
+        for (int32_t i = 0; m_bOpListMode && i < m_pPicture->viewSelectedOpCount() && !errorPending(); ++i)
+            m_opList->addAtEnd(m_pPicture->viewSelectedOp(i));
+    }
+    if (errorPending()) {
+        showPendingDocviewError();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BRED_OP *CTessalyDoc::FirstListedOp() const
+{
+    if (m_opList == nullptr)
+        return nullptr;
+    BRED_OP *first = nullptr;
+    Boolean found = FALSE;
+    m_opList->viewFirst(&first, &found);
+    return found ? first : nullptr;
+}
+
 BOOL CTessalyDoc::EnsureLensComplete(BOOL ask)
 {
     BRED_OP *tool = currentToolOp();
@@ -130,6 +204,8 @@ void CTessalyDoc::OnEditUndo()
     SM_FILE *store = m_pPicture->viewStore();
     if (store == nullptr)
         return;
+    if (store->canUndo() || store->canRedo())
+        docviewHost().ResetOpListPalette();
     if (store->canUndo()) {
         UNDO_OP undo;
         PerformEdit(&undo);
@@ -161,25 +237,61 @@ void CTessalyDoc::OnUpdateEditUndo(CCmdUI *pCmdUI)
 
 void CTessalyDoc::OnEditCut()
 {
-    if (!EnsureLensComplete(TRUE))
+    if (!FindEditTarget() || !EnsureLensComplete(TRUE))
         return;
-    CUT_OP cut;
-    if (PerformEdit(&cut))
+    docviewHost().ResetOpListPalette();
+    BOOL done = FALSE;
+    if (m_bOpListMode) {
+        CUT_LIST_OP cut;
+        cut.setOpList(m_pEditTarget, m_opList.get());
+        done = PerformEdit(&cut);
+    } else {
+        CUT_OP cut;
+        done = PerformEdit(&cut);
+    }
+    if (done)
         restartLensEditorScan();
 }
 
 void CTessalyDoc::OnEditCopy()
 {
-    if (!EnsureLensComplete(TRUE))
+    if (!FindEditTarget() || !EnsureLensComplete(TRUE))
         return;
-    COPY_OP copy;
-    if (PerformEdit(&copy))
+    BOOL done = FALSE;
+    if (m_bOpListMode) {
+        COPY_LIST_OP copy;
+        copy.setOpList(m_pEditTarget, m_opList.get());
+        done = PerformEdit(&copy);
+    } else {
+        COPY_OP copy;
+        done = PerformEdit(&copy);
+    }
+    if (done)
         restartLensEditorScan();
 }
 
-// Until operations can be copied, a paste is always the clipboard's image
-// or selection.
-void CTessalyDoc::OnEditPaste() { PasteImage(); }
+// Another program's data, or no copied operations: the clipboard's image
+// or selection.  Copied operations go into the edit target after its first
+// selected operation (at the end without one); without a target, nowhere.
+void CTessalyDoc::OnEditPaste()
+{
+    if (!FindEditTarget())
+        return;
+    SESSION *session = SESSION::current();
+    OP_CLIPBOARD *operations = session != nullptr ? session->viewOpClipboard() : nullptr;
+    const bool noOperations = operations == nullptr || operations->viewOpList() == nullptr ||
+                              operations->viewOpList()->viewCount() == 0;
+    if (PASTE_OP::hasForeignClipboardData() || noOperations) {
+        PasteImage();
+        return;
+    }
+    if (!EnsureLensComplete(TRUE) || m_pEditTarget == nullptr)
+        return;
+    PASTE_OP_OP paste;
+    paste.setOperation(m_pEditTarget, TRUE, FirstListedOp());
+    if (PerformEdit(&paste))
+        restartLensEditorScan();
+}
 
 void CTessalyDoc::PasteImage()
 {
@@ -194,26 +306,48 @@ void CTessalyDoc::PasteImage()
 
 void CTessalyDoc::OnEditDuplicate()
 {
-    if (!EnsureLensComplete(TRUE))
+    if (!FindEditTarget() || !EnsureLensComplete(TRUE))
         return;
-    DUPLICATE_OP duplicate;
-    if (PerformEdit(&duplicate))
+    BOOL done = FALSE;
+    if (m_bOpListMode) {
+        // The operations copied, then pasted right after the first of them.
+        COPY_LIST_OP copy;
+        copy.setOpList(m_pEditTarget, m_opList.get());
+        if (PerformEdit(&copy)) {
+            PASTE_OP_OP paste;
+            paste.setOperation(m_pEditTarget, TRUE, FirstListedOp());
+            done = PerformEdit(&paste);
+        }
+    } else {
+        DUPLICATE_OP duplicate;
+        done = PerformEdit(&duplicate);
+    }
+    if (done)
         restartLensEditorScan();
 }
 
 void CTessalyDoc::OnEditDelete()
 {
-    if (m_pPicture == nullptr || !EnsureLensComplete(TRUE))
+    if (m_pPicture == nullptr || !FindEditTarget() || !EnsureLensComplete(TRUE))
         return;
     SELECTION *selection = nullptr;
     m_pPicture->viewSelection(&selection);
+    docviewHost().ResetOpListPalette();
     const bool holdsAnything = selection != nullptr &&
                                (selection->viewLensList().viewCount() != 0 ||
                                 selection->viewGroupList().viewCount() != 0 ||
                                 selection->viewItemList().viewCount() != 0 || selection->viewRtopList().viewCount() != 0);
     if (holdsAnything) {
-        DELETE_SELECTION_OP remove;
-        if (PerformEdit(&remove))
+        BOOL done = FALSE;
+        if (m_bOpListMode) {
+            DELETE_SUB_OBJECTS_OP remove;
+            remove.setTarget(m_pEditTarget, m_opList.get());
+            done = PerformEdit(&remove);
+        } else {
+            DELETE_SELECTION_OP remove;
+            done = PerformEdit(&remove);
+        }
+        if (done)
             restartLensEditorScan();
         return;
     }
@@ -280,6 +414,8 @@ void CTessalyDoc::OnUpdateEditPaste(CCmdUI *pCmdUI)
         pCmdUI->Enable(FALSE);
         return;
     }
+    // The op list follows the lens editor's choice whenever the menu shows.
+    FindEditTarget();
     // The engine's own picture on the clipboard, or another program's.
     CLIPBOARD *clipboard = currentClipboard();
     const bool own = clipboard->isOwnedByThisProgram() &&

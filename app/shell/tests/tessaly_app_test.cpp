@@ -9,6 +9,9 @@
 #include "app/panels/textures/texture_library_manager.h"
 #include "app/shell/about_dlg.h"
 #include "app/shell/tests/shell_fixture.h"
+#include "editor/bred_list.h"
+#include "editor/clipboard_ops.h"
+#include "editor/op_clipboard.h"
 #include "editor/display/canvas.h"
 #include "editor/session.h"
 #include "editor/source_pictures.h"
@@ -851,6 +854,66 @@ TEST_F(TessalyApp, AnotherProgramsTextOrImagePastesAsALens)
     QTest::keyClick(keys, Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(messages.shown.empty()) << (messages.shown.empty() ? "" : messages.shown[0].text);
     EXPECT_EQ(lensCount(), 2);
+    QApplication::clipboard()->clear();
+}
+
+// With an operation selected in the lens editor, Copy and Paste copy that
+// operation within its lens, Duplicate doubles it and Clear takes the
+// selected one away: the Edit commands act on the operations, not on the
+// lens.
+TEST_F(TessalyApp, EditCommandsActOnTheOperationsSelectedInTheLensEditor)
+{
+    frame()->ShowWindow(SW_SHOW);
+    newPictureThroughTheDialog(*app);
+    auto *doc = dynamic_cast<CTsyDoc *>(frame()->ActiveDocument());
+    ASSERT_NE(doc, nullptr);
+    PICTURE *picture = doc->viewPicture();
+    QWidget *keys = frame()->MDIGetActive()->GetActiveView()->Peer()->client();
+    // Another program's image makes a selected lens of one operation.
+    QImage copied(4, 3, QImage::Format_RGB32);
+    copied.fill(qRgb(10, 200, 40));
+    auto *image = new QMimeData;
+    image->setImageData(copied);
+    QApplication::clipboard()->setMimeData(image);
+    QTest::keyClick(keys, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+    // The other program's image is gone from the clipboard again.
+    QApplication::clipboard()->clear();
+    LENS *lens = nullptr;
+    LENS_LIST *lenses = nullptr;
+    picture->_viewLensList(&lenses);
+    Boolean found = FALSE;
+    lenses->viewFirst(&lens, &found);
+    ASSERT_TRUE(found && lens != nullptr);
+    ASSERT_EQ(lens->viewOpCount(), 1);
+    BRED_OP *op = nullptr;
+    reinterpret_cast<BRED_OP_LIST *>(lens->viewOpList())->viewFirst(&op, &found);
+    picture->selectOp(op);
+    ASSERT_EQ(picture->viewSelectedOpCount(), 1);
+
+    QTest::keyClick(keys, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(keys, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(messages.shown.empty()) << (messages.shown.empty() ? "" : messages.shown[0].text);
+    EXPECT_EQ(reinterpret_cast<PERS_LINKED_LIST *>(lenses)->viewCount(), 1) << "no lens is copied";
+    EXPECT_EQ(lens->viewOpCount(), 2);
+    // An edit ends the lens editor's choice: the user picks the operation
+    // again each time.
+    auto chooseFirst = [&] {
+        if (picture->viewSelectedOpCount() == 0) {
+            reinterpret_cast<BRED_OP_LIST *>(lens->viewOpList())->viewFirst(&op, &found);
+            picture->selectOp(op);
+        }
+        ASSERT_EQ(picture->viewSelectedOpCount(), 1);
+    };
+    chooseFirst();
+    QTest::keyClick(keys, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(lens->viewOpCount(), 3);
+    EXPECT_EQ(reinterpret_cast<PERS_LINKED_LIST *>(lenses)->viewCount(), 1);
+    chooseFirst();
+    frame()->SendMessage(WM_COMMAND, 32925);
+    EXPECT_TRUE(messages.shown.empty()) << (messages.shown.empty() ? "" : messages.shown[0].text);
+    EXPECT_EQ(lens->viewOpCount(), 2);
+    EXPECT_EQ(reinterpret_cast<PERS_LINKED_LIST *>(lenses)->viewCount(), 1);
     QApplication::clipboard()->clear();
 }
 
