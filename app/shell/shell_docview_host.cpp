@@ -2,6 +2,7 @@
 
 #include "app/panels/size/file_new_dlg.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/shell_lens_editor_link.h"
 #include "app/shell/tessaly_app.h"
 
 BOOL SHELL_DOCVIEW_HOST::AskNewPicture(NEW_PICTURE_SETTINGS *settings)
@@ -45,4 +46,12 @@ int32_t SHELL_DOCVIEW_HOST::MeasurementUnit()
 {
     auto *app = dynamic_cast<CTessalyApp *>(AfxGetApp());
     return app != nullptr ? app->m_unit : DOCVIEW_HOST::MeasurementUnit();
+}
+
+void SHELL_DOCVIEW_HOST::ResetOpListPalette()
+{
+    auto *app = dynamic_cast<CTessalyApp *>(AfxGetApp());
+    SHELL_LENS_EDITOR_LINK *link = app != nullptr ? app->LensEditorLink() : nullptr;
+    if (OP_LIST_PALETTE *palette = link != nullptr ? link->viewOpListPalette() : nullptr; palette != nullptr)
+        palette->Reset();
 }
