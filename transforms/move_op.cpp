@@ -437,13 +437,22 @@ void MOVE_OP::performOn(BRED *curr_bred_ptr)
     }
     // A target position is measured from the lenses' rubber band, which
     // the masks-only preference never makes.
-    if (!displacementGiven && movePreference == MOVE_MASKS_ONLY) {
+    if ((!displacementGiven || centringSelection) && movePreference == MOVE_MASKS_ONLY) {
         reportError(MOVE_BAD_MODE, "A target position needs the lenses to move with it", W_MOVE_PERFORM);
         _failTransform();
         return;
     }
     _initTransformOp();
-    if (!errorPending() && !displacementGiven && rubberBand != nullptr) {
+    if (!errorPending() && centringSelection && rubberBand != nullptr && picture != nullptr) {
+        FLOAT_BBOX box;
+        rubberBand->viewBBox(box);
+        int32_t width = 0;
+        int32_t height = 0;
+        picture->viewRefSize(&width, &height);
+        step = FLOAT_POINT((float(width) - (box.right - box.left)) * 0.5f - box.left,
+                           (float(height) - (box.bottom - box.top)) * 0.5f - box.top);
+        setDisplacement(step);
+    } else if (!errorPending() && !displacementGiven && rubberBand != nullptr) {
         FLOAT_BBOX box;
         rubberBand->viewBBox(box);
         step = FLOAT_POINT(step.x - box.left, step.y - box.top);

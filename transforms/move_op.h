@@ -84,6 +84,12 @@ public:
     // than a position (move to).
     Boolean isDisplacementGiven() const { return displacementGiven; }
 
+    // While set (the Center Selection command sets it around one perform),
+    // a perform places the lenses' rubber band in the middle of the
+    // picture, whatever displacement was given.
+    static void setCentring(Boolean centring) { centringSelection = centring; }
+    static Boolean isCentring() { return centringSelection; }
+
     // The application's Snap to Pixel setting, on at start.
     static void setSnapToPixel(Boolean snap) { snapToPixel = snap; }
     static Boolean isSnapToPixel() { return snapToPixel; }
@@ -109,4 +115,5 @@ private:
     int32_t movePreference = MOVE_LENSES_AND_MASKS;
 
     static inline Boolean snapToPixel = TRUE;
+    static inline Boolean centringSelection = FALSE;
 };

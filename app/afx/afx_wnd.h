@@ -315,6 +315,14 @@ public:
     virtual void OnPrepareDC(CDC *pDC);
     virtual void OnInitialUpdate() { OnUpdate(nullptr); }
     virtual void OnUpdate(CView *) { Invalidate(); }
+    // Another child frame came to the front: the view going back hears it
+    // first (FALSE), then the view coming forward (TRUE), each given both.
+    virtual void OnActivateView(BOOL bActivate, CView *pActivateView, CView *pDeactiveView)
+    {
+        (void)bActivate;
+        (void)pActivateView;
+        (void)pDeactiveView;
+    }
     void OnPaintDC(CDC *pDC) override;
     void PostNcDestroy() override;
     WND_PEER *CreatePeer(CWnd *pParent) override;
@@ -383,6 +391,8 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, void *pExtra, AFX_CMDHANDLERINFO *pHandlerInfo) override;
     CFrameWnd *GetActiveFrame() override;
     CMDIChildWnd *MDIGetActive() const;
+    // Brings the child frame to the front as the active one.
+    void MDIActivate(CWnd *pWndActivate);
     std::vector<CMDIChildWnd *> MDIChildren() const;
     WND_PEER *CreatePeer(CWnd *pParent) override;
 };

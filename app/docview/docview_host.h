@@ -37,6 +37,9 @@ public:
     virtual void ReturnToWorkingVersion() {}
     // The Operation List palette's list.
     virtual void EnableOpList(BOOL enable) { (void)enable; }
+    // The Operation List palette forgets what it shows, before an edit
+    // that takes operations away.
+    virtual void ResetOpListPalette() {}
     // The frames of every open document, but the excepted one.
     virtual void EnableDocumentFrames(BOOL enable, CFrameWnd *except)
     {
@@ -110,6 +113,11 @@ public:
     // The Replace Text dialog, when it finds a text (the view's
     // double-click on selected texts).
     virtual void RunReplaceText() {}
+
+    // ---- the application's preferences the rulers show
+    // The ruler style (6150..6157) and the measuring unit (0..5).
+    virtual int32_t RulerStyle() { return 6150; }
+    virtual int32_t MeasurementUnit() { return 0; }
 };
 
 // A library error left pending is shown (unless it is the silent code or

@@ -5,6 +5,7 @@
 #include "app/docview/docview_host.h"
 #include "app/res/resource_ids.h"
 #include "editor/bred.h"
+#include "editor/bred_list.h"
 #include "editor/display/canvas.h"
 #include "formats/custom_file_select.h"
 #include "formats/import_img_raster_file.h"
@@ -14,6 +15,7 @@
 #include "picture/libraries/picture_directory.h"
 #include "picture/picture/picture.h"
 #include "pixels/color.h"
+#include "platform/clipboard.h"
 #include "platform/message_host.h"
 #include "resources/string_table.h"
 
@@ -143,12 +145,16 @@ BEGIN_MESSAGE_MAP(CTessalyDoc, CDocument)
     ON_UPDATE_COMMAND_UI(ID_DOC_EDIT_PASTE, OnUpdateEditPaste)
     ON_UPDATE_COMMAND_UI(ID_DOC_EDIT_DELETE, OnUpdateEditDelete)
     ON_UPDATE_COMMAND_UI(ID_DOC_EDIT_SELECT_ALL, OnUpdateEditSelectAll)
+    ON_COMMAND(ID_DOC_EDIT_CENTER_SELECTION, OnEditCenterSelection)
+    ON_UPDATE_COMMAND_UI(ID_DOC_EDIT_CENTER_SELECTION, OnUpdateEditCenterSelection)
     ON_COMMAND(ID_DOC_VIEW_ZOOM_IN, OnViewZoomIn)
     ON_COMMAND(ID_DOC_VIEW_ZOOM_OUT, OnViewZoomOut)
     ON_COMMAND(ID_DOC_VIEW_ACTUAL_SIZE, OnViewActualSize)
     ON_UPDATE_COMMAND_UI(ID_DOC_VIEW_ZOOM_IN, OnUpdateViewZoomIn)
     ON_UPDATE_COMMAND_UI(ID_DOC_VIEW_ZOOM_OUT, OnUpdateViewZoomOut)
     ON_UPDATE_COMMAND_UI(ID_DOC_VIEW_ACTUAL_SIZE, OnUpdateViewActualSize)
+    ON_COMMAND_RANGE(ID_ENGINE_RGB_MODE, ID_ENGINE_RGB_MODE, OnColorMode)
+    ON_COMMAND_RANGE(ID_ENGINE_GRAYSCALE, ID_ENGINE_GRAYSCALE, OnColorMode)
 END_MESSAGE_MAP()
 
 CTessalyDoc::CTessalyDoc() = default;
@@ -163,7 +169,12 @@ CTessalyDoc::CTessalyDoc(PICTURE *picture, const std::vector<std::string> *frame
         m_frameDelays = *frameDelays;
 }
 
-CTessalyDoc::~CTessalyDoc() = default;
+CTessalyDoc::~CTessalyDoc()
+{
+    // The list only gathers operations that belong to their lenses.
+    if (m_opList != nullptr)
+        m_opList->removeAll();
+}
 
 BOOL CTessalyDoc::OnNewDocument() { return CDocument::OnNewDocument() ? TRUE : FALSE; }
 
@@ -371,8 +382,29 @@ int32_t CTessalyDoc::GetZoomFactor(int32_t *exponent) const
     return factor;
 }
 
-void CTessalyDoc::OnChangeCode(int32_t)
+namespace {
+// The rulers of the frame of the document's first view; null without.
+CRulers *firstViewRulers(const CTessalyDoc *doc)
 {
+    CView *view = doc->GetFirstView();
+    auto *child = view != nullptr ? dynamic_cast<CChildFrame *>(view->GetParentFrame()) : nullptr;
+    return child != nullptr ? &child->Rulers() : nullptr;
+}
+} // namespace
+
+void CTessalyDoc::OnChangeCode(int32_t code)
+{
+    if (CRulers *rulers = firstViewRulers(this); rulers != nullptr) {
+        if (code == CHANGE_RESOLUTION_CODE) {
+            rulers->UpdateFromView();
+            rulers->Invalidate();
+        } else if (code == CHANGE_RULERS_CODE) {
+            rulers->SetScheme(docviewHost().RulerStyle());
+            rulers->SetUnit(docviewHost().MeasurementUnit());
+        } else if (code == CHANGE_UNIT_CODE) {
+            rulers->SetUnit(docviewHost().MeasurementUnit());
+        }
+    }
     for (CView *view : m_views)
         view->Invalidate(FALSE);
 }
@@ -386,6 +418,8 @@ void CTessalyDoc::AfterPresentationNew()
 
 void CTessalyDoc::ApplyUnitChange(int32_t)
 {
+    if (CRulers *rulers = firstViewRulers(this); rulers != nullptr)
+        rulers->SetUnit(docviewHost().MeasurementUnit());
     for (CView *view : m_views)
         view->Invalidate();
 }
@@ -486,7 +520,12 @@ BOOL CTsyDoc::OnNewDocument()
     session->viewBackgroundColor(&sessionBackground);
     COLOR *background = sessionBackground;
     RGB_COLOR chosen(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
-    if (!docviewHost().IsQuietNew()) {
+    if (docviewHost().IsQuietNew()) {
+        if (const CSize proposed = GetClipboardImageSize(); proposed.cx != 0 || proposed.cy != 0) {
+            settings.width = proposed.cx;
+            settings.height = proposed.cy;
+        }
+    } else {
         if (!docviewHost().AskNewPicture(&settings))
             return FALSE;
         if (!settings.sessionBackground) {
@@ -506,6 +545,37 @@ BOOL CTsyDoc::OnNewDocument()
     m_bNeverSaved = TRUE;
     ComputeInitialSize();
     return TRUE;
+}
+
+CSize CTsyDoc::GetClipboardImageSize()
+{
+    CLIPBOARD *clipboard = currentClipboard();
+    std::vector<uint8_t> bytes;
+    // Little-endian 32-bit fields of the block, read only inside it.
+    const auto field = [&bytes](std::size_t at) {
+        return int32_t(uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+                       uint32_t(bytes[at + 3]) << 24);
+    };
+    if (clipboard->isFormatAvailable(CLIPBOARD_IMAGE)) {
+        // A bitmap header: its size, then the width and height.
+        if (!clipboard->viewData(CLIPBOARD_IMAGE, &bytes) || bytes.size() < 12)
+            return {};
+        const int32_t width = field(4), height = field(8);
+        return width > 0 && height > 0 ? CSize{width, height} : CSize{};
+    }
+    if (clipboard->isFormatAvailable(CLIPBOARD_TEXT))
+        return {};
+    if (clipboard->isFormatAvailable(CLIPBOARD_METAFILE)) {
+        // The metafile header: type, size, then the bounds left, top,
+        // right, bottom.
+        if (!clipboard->viewData(CLIPBOARD_METAFILE, &bytes) || bytes.size() < 24)
+            return {};
+        const int64_t width = int64_t(field(16)) - field(8), height = int64_t(field(20)) - field(12);
+        if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX)
+            return {};
+        return CSize{int32_t(width), int32_t(height)};
+    }
+    return {};
 }
 
 void CTsyDoc::SetUntitledTitle(std::string *title)

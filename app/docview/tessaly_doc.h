@@ -20,6 +20,7 @@
 #include "editor/session.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,13 +29,15 @@ struct SAVE_REQUEST;
 class EXPORT_OPTIONS;
 
 class BRED_OP;
+class BRED_OP_LIST;
 class CCmdUI;
+class GRAPHIC;
 
 // The Edit and View commands of the picture documents.
 enum : UINT {
     ID_DOC_EDIT_COPY = 57634, ID_DOC_EDIT_CUT = 57635, ID_DOC_EDIT_PASTE = 57637, ID_DOC_EDIT_SELECT_ALL = 57642,
     ID_DOC_EDIT_UNDO = 57643, ID_DOC_EDIT_DUPLICATE = 32924, ID_DOC_EDIT_DELETE = 32925,
-    ID_DOC_EDIT_SELECT_NONE = 32926, ID_DOC_VIEW_ZOOM_IN = 32933,
+    ID_DOC_EDIT_SELECT_NONE = 32926, ID_DOC_EDIT_CENTER_SELECTION = 32927, ID_DOC_VIEW_ZOOM_IN = 32933,
     ID_DOC_VIEW_ZOOM_OUT = 32934, ID_DOC_VIEW_ACTUAL_SIZE = 33839,
 };
 
@@ -88,8 +91,13 @@ public:
     // The first view's zoom as a signed factor (127 without a canvas);
     // *exponent the power of two (8 for any other zoom).
     int32_t GetZoomFactor(int32_t *exponent) const;
-    // A change code the application broadcasts to every document.
+    // A change code the application broadcasts to every document: the
+    // rulers of the first view's frame take a new scale ("RESc"), the
+    // application's ruler style and unit ("RULc") or its unit ("UNIc").
     virtual void OnChangeCode(int32_t code);
+    static constexpr int32_t CHANGE_RESOLUTION_CODE = 0x52455363; // 'RESc'
+    static constexpr int32_t CHANGE_RULERS_CODE = 0x52554C63;     // 'RULc'
+    static constexpr int32_t CHANGE_UNIT_CODE = 0x554E4963;       // 'UNIc'
     // The reveal question of a close; FALSE keeps the window.
     BOOL ConfirmClose();
 
@@ -97,7 +105,8 @@ public:
     // for it.
     virtual void AfterPresentationNew();
     BOOL IsPresentationDocument() const { return m_bPresentation; }
-    // A changed measurement unit reaches the document's windows.
+    // A changed measurement unit reaches the document's windows: the
+    // rulers take the application's unit.
     virtual void ApplyUnitChange(int32_t value);
 
     // File Close: the close question, then the document's windows close
@@ -120,6 +129,9 @@ public:
     void OnEditDelete();
     void OnEditSelectNone();
     void OnEditSelectAll();
+    // The selected lenses and groups moved to the middle of the picture.
+    void OnEditCenterSelection();
+    void OnUpdateEditCenterSelection(CCmdUI *pCmdUI);
     void OnUpdateSelectionCommand(CCmdUI *pCmdUI);
     void OnUpdateEditPaste(CCmdUI *pCmdUI);
     void OnUpdateEditDelete(CCmdUI *pCmdUI);
@@ -130,8 +142,27 @@ public:
     void OnUpdateViewZoomIn(CCmdUI *pCmdUI);
     void OnUpdateViewZoomOut(CCmdUI *pCmdUI);
     void OnUpdateViewActualSize(CCmdUI *pCmdUI);
+    // RGB Mode and Grayscale: a new picture of the session's scratch folder
+    // in pixel type 1 or 13, the operations laid on again, in a window of
+    // its own; this document's picture stays as it was.
+    void OnColorMode(UINT nID);
+    // The clipboard's image pasted into the picture just made for it.
+    void PasteImage();
     // The picture's selection mode, 0 without a picture or selection.
     int32_t SelectionMode() const;
+
+    // The edit target of Cut, Copy, Duplicate, Delete and Paste: with
+    // operations selected in the lens editor (the op-list mode) they act
+    // on those operations of the selection's first lens, or of the member
+    // of its first group that holds the first of them; the operations are
+    // gathered in the document's op list.  FALSE with the error shown when
+    // the search failed.
+    BOOL FindEditTarget();
+    GRAPHIC *EditTarget() const { return m_pEditTarget; }
+    BOOL IsOpListMode() const { return m_bOpListMode; }
+    BRED_OP_LIST *OpList() const { return m_opList.get(); }
+    // The first operation of the op list, or null.
+    BRED_OP *FirstListedOp() const;
 
     // ---- the save road (tessaly_doc_save.cpp)
     void OnFileSave();
@@ -155,6 +186,9 @@ public:
     std::string m_szPath;
     // The editor the session opened over the picture for the first view.
     BRED *m_pBred = nullptr;
+    GRAPHIC *m_pEditTarget = nullptr;
+    BOOL m_bOpListMode = FALSE;
+    std::unique_ptr<BRED_OP_LIST> m_opList;
 
     static std::string s_lastRequestedPath;
     static int32_t s_lastChosenFormat;
@@ -208,6 +242,12 @@ public:
     // The picture the source-edit bar prepared for the next new document.
     static PICTURE *s_preparedPicture;
 
+    // The size the clipboard proposes for a new picture: a bitmap's (none
+    // when either side is 0 or less); text gives none even beside a
+    // metafile; a metafile its bounds.  0 x 0 for nothing usable.
+    static CSize GetClipboardImageSize();
+
+    // Set when the user asked for the clipboard image in the new picture.
     int32_t m_bPasteAfterCreate = 0;
 };
 

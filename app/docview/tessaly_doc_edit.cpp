@@ -8,13 +8,23 @@
 
 #include "app/docview/docview_host.h"
 #include "app/docview/tessaly_view.h"
+#include "app/res/resource_ids.h"
 #include "editor/bred.h"
+#include "picture/objects/picture_lists.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/group.h"
+#include "editor/op_clipboard.h"
+#include "editor/bred_list.h"
 #include "editor/clipboard_ops.h"
 #include "editor/delete_ops.h"
 #include "editor/display/canvas.h"
 #include "editor/picture_state_ops.h"
 #include "editor/session.h"
 #include "editor/tool_switcher.h"
+#include "foundation/op_raster_mgr.h"
+#include "pixels/scratch_manager.h"
+#include "kernels/otype.h"
+#include "picture/libraries/picture_directory.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_linked_list.h"
 #include "foundation/sm_file.h"
@@ -24,7 +34,10 @@
 #include "resources/string_table.h"
 #include "tools/redo_op.h"
 #include "tools/select_op.h"
+#include "transforms/move_op.h"
 #include "platform/clipboard.h"
+
+#include <new>
 
 namespace {
 
@@ -60,6 +73,13 @@ float currentZoomLevel()
     return canvas != nullptr ? float(canvas->viewZoomLevel()) : 0.0f;
 }
 
+// The lens editor scans the picture again for what an edit added or took.
+void restartLensEditorScan()
+{
+    if (SESSION *session = SESSION::current(); session != nullptr)
+        session->noteOpLayersChanged();
+}
+
 } // namespace
 
 int32_t CTessalyDoc::SelectionMode() const
@@ -69,6 +89,73 @@ int32_t CTessalyDoc::SelectionMode() const
     SELECTION *selection = nullptr;
     m_pPicture->viewSelection(&selection);
     return selection != nullptr ? selection->viewMode() : 0;
+}
+
+BOOL CTessalyDoc::FindEditTarget()
+{
+    static const char where[] = "CTessalyDoc::FindEditTarget( )";
+    m_pEditTarget = nullptr;
+    m_bOpListMode = m_pPicture != nullptr && m_pPicture->viewSelectedOpCount() > 0 ? TRUE : FALSE;
+    if (m_pPicture == nullptr)
+        return TRUE;
+    SELECTION *selection = nullptr;
+    m_pPicture->viewSelection(&selection);
+    if (selection == nullptr)
+        return TRUE;
+    if (m_opList == nullptr) {
+        m_opList.reset(new (std::nothrow) BRED_OP_LIST(BRED_OP_LIST::newArgs()));
+        if (m_opList == nullptr) {
+            reportOutOfMemory(where);
+            showPendingDocviewError();
+            return FALSE;
+        }
+    }
+    LENS *lens = nullptr;
+    Boolean found = FALSE;
+    selection->viewLensList().viewFirst(&lens, &found);
+    if (found && lens != nullptr) {
+        m_pEditTarget = lens;
+    } else if (m_bOpListMode) {
+        // The member of the first selected group that holds the first
+        // selected operation.
+        GROUP *group = nullptr;
+        selection->viewGroupList().viewFirst(&group, &found);
+        GRAPHIC_LIST *members = found && group != nullptr ? group->viewMemberList() : nullptr;
+        BRED_OP *first = m_pPicture->viewSelectedOp(0);
+        GRAPHIC *member = nullptr;
+        Boolean more = FALSE;
+        if (members != nullptr)
+            members->viewFirst(&member, &more);
+        while (more && member != nullptr && m_pEditTarget == nullptr && !errorPending()) {
+            Boolean holds = FALSE;
+            if (PERS_LINKED_LIST *ops = member->viewOpList(); ops != nullptr)
+                ops->findMember(first, &holds);
+            if (holds)
+                m_pEditTarget = member;
+            else
+                members->viewNext(&member, &more);
+        }
+    }
+    if (!errorPending()) {
+        m_opList->removeAll();
+        for (int32_t i = 0; m_bOpListMode && i < m_pPicture->viewSelectedOpCount() && !errorPending(); ++i)
+            m_opList->addAtEnd(m_pPicture->viewSelectedOp(i));
+    }
+    if (errorPending()) {
+        showPendingDocviewError();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BRED_OP *CTessalyDoc::FirstListedOp() const
+{
+    if (m_opList == nullptr)
+        return nullptr;
+    BRED_OP *first = nullptr;
+    Boolean found = FALSE;
+    m_opList->viewFirst(&first, &found);
+    return found ? first : nullptr;
 }
 
 BOOL CTessalyDoc::EnsureLensComplete(BOOL ask)
@@ -117,6 +204,8 @@ void CTessalyDoc::OnEditUndo()
     SM_FILE *store = m_pPicture->viewStore();
     if (store == nullptr)
         return;
+    if (store->canUndo() || store->canRedo())
+        docviewHost().ResetOpListPalette();
     if (store->canUndo()) {
         UNDO_OP undo;
         PerformEdit(&undo);
@@ -148,58 +237,129 @@ void CTessalyDoc::OnUpdateEditUndo(CCmdUI *pCmdUI)
 
 void CTessalyDoc::OnEditCut()
 {
-    if (!EnsureLensComplete(TRUE))
+    if (!FindEditTarget() || !EnsureLensComplete(TRUE))
         return;
-    CUT_OP cut;
-    PerformEdit(&cut);
+    docviewHost().ResetOpListPalette();
+    BOOL done = FALSE;
+    if (m_bOpListMode) {
+        CUT_LIST_OP cut;
+        cut.setOpList(m_pEditTarget, m_opList.get());
+        done = PerformEdit(&cut);
+    } else {
+        CUT_OP cut;
+        done = PerformEdit(&cut);
+    }
+    if (done)
+        restartLensEditorScan();
 }
 
 void CTessalyDoc::OnEditCopy()
 {
-    if (!EnsureLensComplete(TRUE))
+    if (!FindEditTarget() || !EnsureLensComplete(TRUE))
         return;
-    COPY_OP copy;
-    PerformEdit(&copy);
+    BOOL done = FALSE;
+    if (m_bOpListMode) {
+        COPY_LIST_OP copy;
+        copy.setOpList(m_pEditTarget, m_opList.get());
+        done = PerformEdit(&copy);
+    } else {
+        COPY_OP copy;
+        done = PerformEdit(&copy);
+    }
+    if (done)
+        restartLensEditorScan();
 }
 
+// Another program's data, or no copied operations: the clipboard's image
+// or selection.  Copied operations go into the edit target after its first
+// selected operation (at the end without one); without a target, nowhere.
 void CTessalyDoc::OnEditPaste()
+{
+    if (!FindEditTarget())
+        return;
+    SESSION *session = SESSION::current();
+    OP_CLIPBOARD *operations = session != nullptr ? session->viewOpClipboard() : nullptr;
+    const bool noOperations = operations == nullptr || operations->viewOpList() == nullptr ||
+                              operations->viewOpList()->viewCount() == 0;
+    if (PASTE_OP::hasForeignClipboardData() || noOperations) {
+        PasteImage();
+        return;
+    }
+    if (!EnsureLensComplete(TRUE) || m_pEditTarget == nullptr)
+        return;
+    PASTE_OP_OP paste;
+    paste.setOperation(m_pEditTarget, TRUE, FirstListedOp());
+    if (PerformEdit(&paste))
+        restartLensEditorScan();
+}
+
+void CTessalyDoc::PasteImage()
 {
     if (!EnsureLensComplete(TRUE))
         return;
     PASTE_OP paste;
     paste.setPlacement(1);
     paste.setPasteMaskMode(2);
-    PerformEdit(&paste);
+    if (PerformEdit(&paste))
+        restartLensEditorScan();
 }
 
 void CTessalyDoc::OnEditDuplicate()
 {
-    if (!EnsureLensComplete(TRUE))
+    if (!FindEditTarget() || !EnsureLensComplete(TRUE))
         return;
-    DUPLICATE_OP duplicate;
-    PerformEdit(&duplicate);
+    BOOL done = FALSE;
+    if (m_bOpListMode) {
+        // The operations copied, then pasted right after the first of them.
+        COPY_LIST_OP copy;
+        copy.setOpList(m_pEditTarget, m_opList.get());
+        if (PerformEdit(&copy)) {
+            PASTE_OP_OP paste;
+            paste.setOperation(m_pEditTarget, TRUE, FirstListedOp());
+            done = PerformEdit(&paste);
+        }
+    } else {
+        DUPLICATE_OP duplicate;
+        done = PerformEdit(&duplicate);
+    }
+    if (done)
+        restartLensEditorScan();
 }
 
 void CTessalyDoc::OnEditDelete()
 {
-    if (m_pPicture == nullptr || !EnsureLensComplete(TRUE))
+    if (m_pPicture == nullptr || !FindEditTarget() || !EnsureLensComplete(TRUE))
         return;
     SELECTION *selection = nullptr;
     m_pPicture->viewSelection(&selection);
+    docviewHost().ResetOpListPalette();
     const bool holdsAnything = selection != nullptr &&
                                (selection->viewLensList().viewCount() != 0 ||
                                 selection->viewGroupList().viewCount() != 0 ||
                                 selection->viewItemList().viewCount() != 0 || selection->viewRtopList().viewCount() != 0);
     if (holdsAnything) {
-        DELETE_SELECTION_OP remove;
-        PerformEdit(&remove);
+        BOOL done = FALSE;
+        if (m_bOpListMode) {
+            DELETE_SUB_OBJECTS_OP remove;
+            remove.setTarget(m_pEditTarget, m_opList.get());
+            done = PerformEdit(&remove);
+        } else {
+            DELETE_SELECTION_OP remove;
+            done = PerformEdit(&remove);
+        }
+        if (done)
+            restartLensEditorScan();
         return;
     }
     SESSION *session = SESSION::current();
-    if (session == nullptr || !session->askMessage(MSG_DELETE_ALL))
+    if (session == nullptr)
         return;
-    DELETE_ALL_OP removeAll;
-    PerformEdit(&removeAll);
+    if (session->askMessage(MSG_DELETE_ALL)) {
+        DELETE_ALL_OP removeAll;
+        if (!PerformEdit(&removeAll))
+            return;
+    }
+    restartLensEditorScan();
 }
 
 void CTessalyDoc::OnEditSelectNone()
@@ -220,7 +380,24 @@ void CTessalyDoc::OnEditSelectAll()
     PerformEdit(&select);
 }
 
+void CTessalyDoc::OnEditCenterSelection()
+{
+    if (!EnsureLensComplete(TRUE))
+        return;
+    MOVE_OP move;
+    const Boolean wasCentring = MOVE_OP::isCentring();
+    MOVE_OP::setCentring(TRUE);
+    PerformEdit(&move);
+    MOVE_OP::setCentring(wasCentring);
+}
+
 // ---- enabling
+
+void CTessalyDoc::OnUpdateEditCenterSelection(CCmdUI *pCmdUI)
+{
+    const int32_t mode = SelectionMode();
+    pCmdUI->Enable(mode == SELECTION_LENS || mode == SELECTION_GROUP || mode == SELECTION_SEVERAL);
+}
 
 void CTessalyDoc::OnUpdateSelectionCommand(CCmdUI *pCmdUI)
 {
@@ -237,6 +414,8 @@ void CTessalyDoc::OnUpdateEditPaste(CCmdUI *pCmdUI)
         pCmdUI->Enable(FALSE);
         return;
     }
+    // The op list follows the lens editor's choice whenever the menu shows.
+    FindEditTarget();
     // The engine's own picture on the clipboard, or another program's.
     CLIPBOARD *clipboard = currentClipboard();
     const bool own = clipboard->isOwnedByThisProgram() &&
@@ -259,6 +438,32 @@ void CTessalyDoc::OnUpdateEditSelectAll(CCmdUI *pCmdUI)
     LENS_LIST *lenses = nullptr;
     m_pPicture->_viewLensList(&lenses);
     pCmdUI->Enable(lenses != nullptr && reinterpret_cast<PERS_LINKED_LIST *>(lenses)->viewCount() != 0);
+}
+
+// ---- colour mode
+
+void CTessalyDoc::OnColorMode(UINT nID)
+{
+    SESSION *session = SESSION::current();
+    if (m_pPicture == nullptr || session == nullptr)
+        return;
+    SCRATCH_MANAGER *scratch = session->viewScratchManager();
+    OP_RASTER_MGR *names = scratch != nullptr ? scratch->viewRasterManager() : nullptr;
+    if (names == nullptr)
+        return;
+    char *generated = nullptr;
+    names->genPicturePathName(&generated);
+    if (!errorPending() && generated != nullptr) {
+        // The manager's buffer is overwritten by the next name.
+        const std::string name = generated;
+        PICTURE_DIRECTORY *directory = PICTURE_DIRECTORY::ofScratchManager(scratch);
+        if (!errorPending() && directory != nullptr)
+            directory->convertPicture(m_pPicture, name.c_str(),
+                                      nID == ID_ENGINE_GRAYSCALE ? OTYPE_GRAYA : OTYPE_RGBA);
+    }
+    if (!errorPending())
+        session->resetCursors();
+    showPendingDocviewError();
 }
 
 // ---- zoom

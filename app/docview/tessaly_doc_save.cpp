@@ -133,6 +133,9 @@ void CTessalyDoc::OnFileSave()
         progressOpen = true;
         session->reportProgress(1.0f);
         m_pPicture->convertToOpenVersion();
+        // The lens editor lists the operations of the version now open.
+        if (!errorPending())
+            session->noteOpLayersChanged();
         if (!errorPending()) {
             docviewHost().SnapshotReverted();
             WriteTitle(GetDisplayName());

@@ -452,8 +452,18 @@ BOOL CTessalyView::IsHandleTool() const
 {
     switch (currentToolKind()) {
     case KIND_SELECT: case KIND_MOVE: case KIND_SCALE: case KIND_SCALE_HANDLE: case KIND_SELECTION_SCALE:
-    case KIND_LAYOUT: case KIND_HAND:
+    case KIND_LAYOUT:
         return TRUE;
+    case KIND_HAND: {
+        // The hand keeps the handles only of the select tool it stands in
+        // for (held with Space) or was picked after.
+        SESSION *session = SESSION::current();
+        TOOL_SWITCHER *switcher = session != nullptr ? session->viewToolSwitcher() : nullptr;
+        if (switcher == nullptr)
+            return FALSE;
+        BRED_OP *remembered = switcher->viewSavedOp() != nullptr ? switcher->viewSavedOp() : switcher->viewPreviousOp();
+        return remembered != nullptr && remembered->viewKind() == KIND_SELECT ? TRUE : FALSE;
+    }
     default:
         return FALSE;
     }

@@ -149,7 +149,7 @@ public:
     BOOL IsTrackingPress() const { return !m_bIdle; }
     // The view's editor becomes the session's current one.
     void MakeEditorCurrent();
-    void OnActivateView(BOOL bActivate, CView *pActivateView, CView *pDeactiveView);
+    void OnActivateView(BOOL bActivate, CView *pActivateView, CView *pDeactiveView) override;
     // How long a nudge waits for another arrow before it becomes one move.
     static constexpr UINT NUDGE_COMMIT_MS = 2000;
     static constexpr UINT_PTR NUDGE_TIMER = 0x4E55;

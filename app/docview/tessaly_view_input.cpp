@@ -10,6 +10,7 @@
 #include "app/docview/tessaly_view.h"
 
 #include "app/afx/afx_image.h"
+#include "app/docview/child_frame.h"
 #include "app/docview/docview_host.h"
 #include "app/docview/tessaly_doc.h"
 #include "editor/bred.h"
@@ -33,6 +34,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <vector>
+#include <map>
 
 BOOL CTessalyView::s_bTracking = FALSE;
 BOOL CTessalyView::s_bDragAllowed = TRUE;
@@ -191,10 +193,23 @@ TOOL_CURSORS cursorsOfKind(int32_t kind, int32_t handle)
     return {0, 0, 0, 0};
 }
 
+// Every mouse move sets a cursor, so each is loaded once and kept for the
+// life of the program; loading anew per move would leave a cursor object
+// behind with every move.
+HCURSOR cursorOfId(int32_t id)
+{
+    if (id == CURSOR_ARROW)
+        return AfxLoadStandardCursor(IDC_ARROW);
+    static std::map<int32_t, HCURSOR> loaded;
+    auto found = loaded.find(id);
+    if (found == loaded.end())
+        found = loaded.emplace(id, AfxLoadCursor(UINT(id))).first;
+    return found->second;
+}
+
 void showCursor(int32_t id)
 {
-    HCURSOR cursor = id == CURSOR_ARROW ? AfxLoadStandardCursor(IDC_ARROW) : AfxLoadCursor(UINT(id));
-    if (cursor != nullptr)
+    if (HCURSOR cursor = cursorOfId(id); cursor != nullptr)
         SetCursor(cursor);
 }
 
@@ -442,6 +457,10 @@ void CTessalyView::OnMouseMove(UINT nFlags, CPoint point)
         showCursor(CURSOR_ARROW);
         return;
     }
+    // The rulers mark where the pointer is.
+    if (auto *child = dynamic_cast<CChildFrame *>(GetParentFrame());
+        child != nullptr && child->Rulers().View() == this && child->Rulers().LeftBar().IsVisible())
+        child->Rulers().MoveMarks(point.x, point.y);
     const CPoint vp = ClientToViewPoint(point);
     const CRect picture = PictureRect();
     CRect visible;

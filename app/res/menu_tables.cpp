@@ -6,6 +6,9 @@
 
 namespace {
 
+// Virtual keys of the accelerators that are no character.
+constexpr unsigned short KEY_BACKSPACE = 0x08, KEY_INSERT = 0x2D, KEY_DELETE = 0x2E;
+
 constexpr MENU_TEMPLATE_ITEM kMainFrameMenu[] = {
     {0, "&File", 0},
     {1, "&New\tCtrl+N", ID_FILE_NEW},
@@ -36,6 +39,24 @@ constexpr MENU_TEMPLATE_ITEM kEngineFrameMenu[] = {
     {1, "", 0},
     {1, "&Exit && Return to Effects Gallery\tCtrl+Q", ID_ENGINE_RETURN_TO_GALLERY},
     {1, "E&xit\tAlt+X", ID_ENGINE_EXIT},
+    {0, "&Edit", 0},
+    {1, "&Undo\tCtrl+Z", 57643},
+    {1, "", 0},
+    {1, "Cu&t\tCtrl+X", 57635},
+    {1, "&Copy\tCtrl+C", 57634},
+    {1, "&Paste\tCtrl+V", 57637},
+    {1, "&Duplicate\tCtrl+D", 32924},
+    {1, "Cle&ar\tDel", 32925},
+    {1, "", 0},
+    {1, "&Select None", 32926},
+    {1, "Select &All Lenses\tCtrl+A", 57642},
+    {1, "Ce&nter Selection", 32927},
+    {1, "", 0},
+    {1, "&Find/Replace...\tCtrl+F", 33776},
+    {0, "&View", 0},
+    {1, "Zoom &In\tCtr++", 32933},
+    {1, "Zoom &Out\tCtrl+-", 32934},
+    {1, "&Actual Size\tCtrl+O", 33839},
     {0, "&Image", 0},
     {1, "&RGB Mode", ID_ENGINE_RGB_MODE},
     {1, "&Grayscale", ID_ENGINE_GRAYSCALE},
@@ -82,6 +103,17 @@ constexpr ACCEL_ENTRY kEngineFrameAccel[] = {
     {FVIRTKEY | FCONTROL, 'I', 32935},
     {FVIRTKEY | FCONTROL, '1', 33019},
     {FVIRTKEY | FCONTROL, '2', 33020},
+    {FVIRTKEY | FCONTROL, 'Z', 57643},
+    {FVIRTKEY | FALT, KEY_BACKSPACE, 57643},
+    {FVIRTKEY | FCONTROL, 'X', 57635},
+    {FVIRTKEY | FSHIFT, KEY_DELETE, 57635},
+    {FVIRTKEY | FCONTROL, 'C', 57634},
+    {FVIRTKEY | FCONTROL, KEY_INSERT, 57634},
+    {FVIRTKEY | FCONTROL, 'V', 57637},
+    {FVIRTKEY | FSHIFT, KEY_INSERT, 57637},
+    {FVIRTKEY | FCONTROL, 'D', 32924},
+    {FVIRTKEY | FCONTROL, 'A', 57642},
+    {FVIRTKEY | FCONTROL, 'F', 33776},
     {FVIRTKEY | FCONTROL, '3', 33021},
     {FVIRTKEY | FCONTROL, '4', 33022},
     {FVIRTKEY | FCONTROL, '5', 33023},

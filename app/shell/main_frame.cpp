@@ -6,6 +6,7 @@
 #include "app/afx/afx_script.h"
 #include "app/docview/child_frame.h"
 #include "app/docview/tessaly_doc.h"
+#include "app/docview/tessaly_view.h"
 #include "app/panels/textures/texture_library_manager.h"
 #include "app/res/resource_ids.h"
 #include "app/res/window_styles.h"
@@ -119,11 +120,9 @@ void CMainFrame::WriteSourceSettings()
 
 BOOL CMainFrame::CreateBars()
 {
-    if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT,
-                               WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC | CBRS_TOOLTIPS | CBRS_FLYBY |
-                                   CBRS_GRIPPER) ||
-        !m_wndToolBar.LoadToolBar(IDR_ENGINE_FRAME))
+    if (!m_wndToolBar.CreateBar(this, 1, TRUE))
         return FALSE;
+    m_wndToolBar.SetLink(this);
     static const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
     if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, ID_ENGINE_STATUS_BAR) ||
         !m_wndStatusBar.SetIndicators(indicators, int(std::size(indicators))))
@@ -132,6 +131,73 @@ BOOL CMainFrame::CreateBars()
     EnableDocking(CBRS_ALIGN_ANY);
     DockControlBar(&m_wndToolBar);
     return TRUE;
+}
+
+// ---- The toolbar's zoom box.
+
+void CMainFrame::SyncZoomCombo(int32_t zoomLevel)
+{
+    if (m_wndToolBar.IsWindow())
+        m_wndToolBar.SyncZoomCombo(zoomLevel);
+}
+
+CTessalyView *CMainFrame::ActivePictureView() const
+{
+    CMDIChildWnd *child = MDIGetActive();
+    return child != nullptr ? dynamic_cast<CTessalyView *>(child->GetActiveView()) : nullptr;
+}
+
+bool CMainFrame::HasMainWindow()
+{
+    CWinApp *app = AfxGetApp();
+    return app != nullptr && app->m_pMainWnd != nullptr;
+}
+
+bool CMainFrame::ActiveFrameVisible()
+{
+    CMDIChildWnd *child = MDIGetActive();
+    return child != nullptr && child->IsWindowVisible();
+}
+
+bool CMainFrame::HasActiveView() { return ActivePictureView() != nullptr; }
+
+void CMainFrame::ZoomInTo(int factor)
+{
+    if (CTessalyView *view = ActivePictureView(); view != nullptr)
+        view->ZoomInTo(factor);
+}
+
+void CMainFrame::ZoomOutTo(int factor)
+{
+    if (CTessalyView *view = ActivePictureView(); view != nullptr)
+        view->ZoomOutTo(factor);
+}
+
+void CMainFrame::SetZoom(int factor)
+{
+    if (CTessalyView *view = ActivePictureView(); view != nullptr)
+        view->SetZoom(factor);
+}
+
+void CMainFrame::FitZoomToWindow()
+{
+    // Fit acts on the current editor's picture, whichever window is active.
+    SESSION *session = SESSION::current();
+    BRED *bred = nullptr;
+    if (session != nullptr)
+        session->viewCurrentBred(&bred);
+    if (bred == nullptr)
+        return;
+    CWinApp *app = AfxGetApp();
+    if (app == nullptr)
+        return;
+    for (const auto &docTemplate : app->DocManager().Templates())
+        for (CDocument *doc : docTemplate->Documents())
+            if (auto *picture = dynamic_cast<CTessalyDoc *>(doc); picture != nullptr && picture->m_pBred == bred) {
+                if (auto *view = dynamic_cast<CTessalyView *>(picture->GetFirstView()); view != nullptr)
+                    view->FitZoomToWindow();
+                return;
+            }
 }
 
 // ---- The hand-off list.
@@ -366,6 +432,22 @@ void CMainFrame::RestoreFromFullScreen(CWnd *pOther)
 
 // ---- Closing and placement.
 
+void CMainFrame::RecordPaletteVisibility()
+{
+    CTessalyApp *app = TessalyApp();
+    if (app == nullptr)
+        return;
+    const auto shown = [](CWnd *window) {
+        return window != nullptr && CWnd::IsLiveObject(window) && window->IsWindowVisible();
+    };
+    int32_t bits = app->m_palettes & ~(PALETTE_OP_LIST | PALETTE_KEYFRAMES);
+    if (shown(m_pOpListWindow))
+        bits |= PALETTE_OP_LIST;
+    if (shown(m_pKeyframesWindow))
+        bits |= PALETTE_KEYFRAMES;
+    app->m_palettes = bits;
+}
+
 void CMainFrame::SaveWindowPlacement()
 {
     CWinApp *app = AfxGetApp();
@@ -414,6 +496,7 @@ void CMainFrame::OnClose()
         return;
     }
     SaveWindowPlacement();
+    RecordPaletteVisibility();
     if (app != nullptr)
         app->WriteProfileInt("Apps", "Palettes", app->m_palettes);
     // The session may be gone before the frame object is.

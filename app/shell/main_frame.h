@@ -9,6 +9,7 @@
 
 #include "app/afx/afx_bars.h"
 #include "app/afx/afx_wnd.h"
+#include "app/controls/main_toolbar.h"
 
 #include <deque>
 #include <string>
@@ -19,17 +20,35 @@ constexpr const char *PRESENTATION_REQUEST_WORD = "ActivateFromPowerPoint";
 // it has been answered.
 constexpr UINT WM_DRAIN_HANDOFF = WM_USER + 0x2F0;
 
-class CMainFrame : public CMDIFrameWnd {
+class CTessalyView;
+
+// The frame is its toolbar's link: the zoom box acts on its active view.
+class CMainFrame : public CMDIFrameWnd, public MAIN_TOOLBAR_LINK {
     DECLARE_DYNAMIC(CMainFrame)
 public:
     CMainFrame();
     ~CMainFrame() override;
 
-    // Loads the frame from the resource: menu, title, the toolbar docked at
-    // the top and the status bar with its message pane and the CAP, NUM
-    // and SCRL indicators.  FALSE when any of them cannot be made.
+    // Loads the frame from the resource: menu, title, the main toolbar
+    // (with its zoom box) docked at the top and the status bar with its
+    // message pane and the CAP, NUM and SCRL indicators.  FALSE when any
+    // of them cannot be made.
     BOOL Create(UINT nIDResource);
-    CToolBar &ToolBar() { return m_wndToolBar; }
+    CMainToolBar &ToolBar() { return m_wndToolBar; }
+    // The toolbar's zoom box shows the zoom level of the session's current
+    // editor (any other editor's level is ignored).
+    void SyncZoomCombo(int32_t zoomLevel);
+
+    // MAIN_TOOLBAR_LINK: the active picture view's zoom.
+    bool HasMainWindow() override;
+    bool ActiveFrameVisible() override;
+    bool HasActiveView() override;
+    void ZoomInTo(int factor) override;
+    void ZoomOutTo(int factor) override;
+    void FitZoomToWindow() override;
+    void SetZoom(int factor) override;
+    // The active child frame's picture view, or null.
+    CTessalyView *ActivePictureView() const;
     // The recently used source images ("RecentSrcImage0" to 9 of section
     // "General"), read when the frame is made and written when it goes.
     static constexpr int RECENT_SOURCE_COUNT = 10;
@@ -85,6 +104,16 @@ public:
     // operation list and the key frames join as they are built.
     void ShowEditingWindows(BOOL bShow);
 
+    // The palettes' visibility into the application's "Palettes" bits:
+    // 2 while the Operation List's window shows, 128 while the Keyframes
+    // window does; each cleared otherwise.  Run when the frame closes and
+    // when the application hides it.
+    void RecordPaletteVisibility();
+    static constexpr int32_t PALETTE_OP_LIST = 2, PALETTE_KEYFRAMES = 128;
+    // The windows it looks at, set while they exist (null: none).
+    void SetOpListWindow(CWnd *pWnd) { m_pOpListWindow = pWnd; }
+    void SetKeyframesWindow(CWnd *pWnd) { m_pKeyframesWindow = pWnd; }
+
     void SaveWindowPlacement();
     void OnClose();
     void OnReturnToGallery();
@@ -108,10 +137,12 @@ private:
     bool m_frameWasMaximized = false;
 
     CStatusBar m_wndStatusBar;
-    CToolBar m_wndToolBar;
+    CMainToolBar m_wndToolBar;
     std::deque<std::string> m_handOff;
     std::deque<CDocument *> m_recentDocuments;
     CWnd *m_pCommandWindow = nullptr;
+    CWnd *m_pOpListWindow = nullptr;
+    CWnd *m_pKeyframesWindow = nullptr;
     UINT m_lastCommandId = 0;
     bool m_draining = false;
 };

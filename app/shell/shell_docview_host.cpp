@@ -1,6 +1,8 @@
 #include "app/shell/shell_docview_host.h"
 
 #include "app/panels/size/file_new_dlg.h"
+#include "app/shell/main_frame.h"
+#include "app/shell/shell_lens_editor_link.h"
 #include "app/shell/tessaly_app.h"
 
 BOOL SHELL_DOCVIEW_HOST::AskNewPicture(NEW_PICTURE_SETTINGS *settings)
@@ -25,4 +27,31 @@ BOOL SHELL_DOCVIEW_HOST::IsOpeningSessionPicture()
 {
     auto *app = dynamic_cast<CTessalyApp *>(AfxGetApp());
     return app != nullptr && app->m_creatingDocument != 0 ? TRUE : FALSE;
+}
+
+void SHELL_DOCVIEW_HOST::ShowZoomLevel(int32_t level)
+{
+    CWinApp *app = AfxGetApp();
+    if (auto *frame = app != nullptr ? dynamic_cast<CMainFrame *>(app->m_pMainWnd) : nullptr; frame != nullptr)
+        frame->SyncZoomCombo(level);
+}
+
+int32_t SHELL_DOCVIEW_HOST::RulerStyle()
+{
+    auto *app = dynamic_cast<CTessalyApp *>(AfxGetApp());
+    return app != nullptr ? app->m_rulerId : DOCVIEW_HOST::RulerStyle();
+}
+
+int32_t SHELL_DOCVIEW_HOST::MeasurementUnit()
+{
+    auto *app = dynamic_cast<CTessalyApp *>(AfxGetApp());
+    return app != nullptr ? app->m_unit : DOCVIEW_HOST::MeasurementUnit();
+}
+
+void SHELL_DOCVIEW_HOST::ResetOpListPalette()
+{
+    auto *app = dynamic_cast<CTessalyApp *>(AfxGetApp());
+    SHELL_LENS_EDITOR_LINK *link = app != nullptr ? app->LensEditorLink() : nullptr;
+    if (OP_LIST_PALETTE *palette = link != nullptr ? link->viewOpListPalette() : nullptr; palette != nullptr)
+        palette->Reset();
 }

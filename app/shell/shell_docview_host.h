@@ -13,4 +13,12 @@ public:
     // While the application opens a window on a picture the session made.
     BOOL IsOpeningSessionPicture() override;
     void RunReplaceText() override;
+    // The main toolbar's zoom box follows.
+    void ShowZoomLevel(int32_t level) override;
+    // The Operation List palette of the lens editor's shell, while it
+    // exists.
+    void ResetOpListPalette() override;
+    // The application's "RulerID" and "Unit" preferences.
+    int32_t RulerStyle() override;
+    int32_t MeasurementUnit() override;
 };

@@ -27,6 +27,7 @@
 #include "app/shell/shell_effect_dialog_host.h"
 #include "app/shell/shell_tool_actions.h"
 #include "app/shell/shell_panel_link.h"
+#include "app/shell/shell_paste_host.h"
 #include "app/shell/shell_size_link.h"
 #include "app/shell/find_replace_commands.h"
 #include "app/shell/size_commands.h"
@@ -178,6 +179,8 @@ CTessalyApp::~CTessalyApp()
         installClipboard(nullptr);
     if (m_docviewHost != nullptr && &docviewHost() == m_docviewHost.get())
         installDocviewHost(nullptr);
+    if (m_pasteHost != nullptr && currentForeignPasteHost() == m_pasteHost.get())
+        installForeignPasteHost(nullptr);
     if (m_sizeLink != nullptr && currentSizeDocumentLink() == m_sizeLink.get())
         installSizeDocumentLink(nullptr);
     DestroyColorPanels();
@@ -358,6 +361,8 @@ BOOL CTessalyApp::InitEngine()
     m_docviewHost = std::make_unique<SHELL_DOCVIEW_HOST>();
     installDocviewHost(m_docviewHost.get());
     installClipboard(AfxDesktopClipboard());
+    m_pasteHost = std::make_unique<SHELL_PASTE_HOST>();
+    installForeignPasteHost(m_pasteHost.get());
     m_progressFront = std::make_unique<CProgressFront>();
     installProgressHost(m_progressFront.get());
     m_sizeLink = std::make_unique<SHELL_SIZE_LINK>(this);
@@ -713,6 +718,7 @@ void CTessalyApp::ShowMainWindow(BOOL show)
         }
         m_placement.showCmd = frame->IsZoomed() ? SW_SHOWMAXIMIZED_PLACEMENT : SW_SHOWNORMAL_PLACEMENT;
         frame->ShowWindow(SW_HIDE);
+        frame->RecordPaletteVisibility();
         frame->ShowEditingWindows(FALSE);
         AfxScriptLog("hidden");
     }

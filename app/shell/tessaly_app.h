@@ -87,6 +87,8 @@ struct WINDOWPLACEMENT {
 constexpr int32_t SW_SHOWNORMAL_PLACEMENT = 1;
 constexpr int32_t SW_SHOWMAXIMIZED_PLACEMENT = 3;
 
+class SHELL_PASTE_HOST;
+
 class CTessalyApp : public CWinApp, public SESSION_APP_HOST {
 public:
     // How the program was asked to run.
@@ -239,6 +241,7 @@ private:
     std::unique_ptr<IDLE_RENDERING> m_sessionRendering;
     std::unique_ptr<MESSAGE_HOST> m_messageHost;
     std::unique_ptr<DOCVIEW_HOST> m_docviewHost;
+    std::unique_ptr<SHELL_PASTE_HOST> m_pasteHost;
     std::unique_ptr<SIZE_DOCUMENT_LINK> m_sizeLink;
     std::unique_ptr<CSizeCommands> m_sizeCommands;
     std::unique_ptr<CFindReplaceCommands> m_findReplaceCommands;

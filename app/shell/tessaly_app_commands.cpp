@@ -164,6 +164,9 @@ void CTessalyApp::OnFileNew()
         PlaceActiveChild();
         if (CMainFrame *frame = MainFrame(); frame != nullptr)
             frame->AddRecentDocument(doc, TRUE);
+        // The user asked for the clipboard's image in the new picture.
+        if (tsy->m_bPasteAfterCreate != 0)
+            tsy->PasteImage();
     }
     m_creatingDocument = 0;
     if (m_presentation != 0) {

@@ -77,6 +77,9 @@ public:
     // degrees (taken modulo 360, counter-clockwise on screen).
     void resizePicture(PICTURE *picture, int32_t width, int32_t height, float resolution, const char *file_name);
     void rotatePicture(PICTURE *picture, int32_t degrees, const char *file_name);
+    // The picture in another pixel type (PICTURE::convertColorMode): a new
+    // picture of this folder, made current and shown; not listed.
+    void convertPicture(PICTURE *picture, const char *file_name, Otype pix_type);
 
     // The picture directory over the scratch manager's folder, made on
     // first use and kept with the manager.

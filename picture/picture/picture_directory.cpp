@@ -379,3 +379,12 @@ void PICTURE_DIRECTORY::rotatePicture(PICTURE *picture, int32_t degrees, const c
         return;
     picture->rotate(&path, float(double(degrees % 360) * 3.141592653589793 / 180.0));
 }
+
+void PICTURE_DIRECTORY::convertPicture(PICTURE *picture, const char *file_name, Otype pix_type)
+{
+    CALL_GUARD guard;
+    TY_PATH path;
+    if (!targetPath(picture, file_name, "PICTURE_DIRECTORY::convertPicture( PICTURE *, char *, Otype )", &path))
+        return;
+    picture->convertColorMode(&path, pix_type);
+}

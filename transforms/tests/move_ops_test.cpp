@@ -153,6 +153,28 @@ TEST_F(MoveOps, TargetsDisplacementsAndTheirRefusals)
     EXPECT_EQ(outlineBox(lens), FLOAT_BBOX(60, 50, 70, 80));
 }
 
+// Centring puts the lenses' box in the middle of the 300 x 200 picture,
+// whatever displacement the operation held; without it the displacement
+// counts again.
+TEST_F(MoveOps, CentringPlacesTheSelectionInTheMiddleOfThePicture)
+{
+    LENS *lens = selectedLens(10, 10, 30, 50);
+    MOVE_OP op;
+    op.setMoveTarget(7, 7, TRUE);
+    MOVE_OP::setCentring(TRUE);
+    op.performOn(editor.get());
+    MOVE_OP::setCentring(FALSE);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(outlineBox(lens), FLOAT_BBOX(80, 140, 160, 120));
+
+    MOVE_OP::setCentring(TRUE);
+    op.setMovePreference(MOVE_MASKS_ONLY);
+    op.performOn(editor.get());
+    MOVE_OP::setCentring(FALSE);
+    EXPECT_EQ(takePendingError(), MOVE_BAD_MODE);
+    EXPECT_EQ(outlineBox(lens), FLOAT_BBOX(80, 140, 160, 120));
+}
+
 TEST_F(MoveOps, ReturnToPositionAndScaledDisplacement)
 {
     LENS *lens = selectedLens(10, 10, 30, 30);

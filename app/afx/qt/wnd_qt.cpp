@@ -1099,6 +1099,15 @@ CView *CFrameWnd::CreateView(const CRuntimeClass *viewClass, CDocument *pDoc)
     return view;
 }
 
+static CWnd *standingChildOf(const QMdiSubWindow *sub);
+
+// The active view of a standing child frame, or null.
+static CView *activeViewOfChild(const QMdiSubWindow *sub)
+{
+    auto *child = dynamic_cast<CFrameWnd *>(standingChildOf(sub));
+    return child != nullptr ? child->GetActiveView() : nullptr;
+}
+
 WND_PEER *CMDIFrameWnd::CreatePeer(CWnd *)
 {
     auto *peer = new WND_PEER;
@@ -1106,7 +1115,30 @@ WND_PEER *CMDIFrameWnd::CreatePeer(CWnd *)
     peer->widget = frame;
     peer->mdiArea = new QMdiArea(frame);
     frame->setCentralWidget(peer->mdiArea);
+    // Another child coming to the front tells the view going back, then the
+    // one coming forward.  The frame's own activation and deactivation
+    // (a dialog taking the keys, the last child closing) change no view.
+    auto previous = std::make_shared<QPointer<QMdiSubWindow>>();
+    QObject::connect(peer->mdiArea, &QMdiArea::subWindowActivated, frame, [previous](QMdiSubWindow *sub) {
+        if (sub == nullptr || sub == previous->data())
+            return;
+        CView *going = activeViewOfChild(previous->data());
+        *previous = sub;
+        CView *coming = activeViewOfChild(sub);
+        if (going != nullptr)
+            going->OnActivateView(FALSE, coming, going);
+        if (coming != nullptr && CWnd::IsLiveObject(coming))
+            coming->OnActivateView(TRUE, coming, going);
+    });
     return peer;
+}
+
+void CMDIFrameWnd::MDIActivate(CWnd *pWndActivate)
+{
+    if (m_peer == nullptr || pWndActivate == nullptr || pWndActivate->Peer() == nullptr)
+        return;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(pWndActivate->Peer()->widget.data()); sub != nullptr)
+        m_peer->mdiArea->setActiveSubWindow(sub);
 }
 
 // A child whose window was destroyed is gone at once, although its widget

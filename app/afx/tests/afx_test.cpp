@@ -55,6 +55,17 @@ class ProbeView : public CView {
     DECLARE_DYNCREATE(ProbeView)
 public:
     void OnDraw(CDC *) override {}
+    // Activations as (flag, view activated, view deactivated).
+    struct ACTIVATION {
+        BOOL active;
+        CView *coming, *going;
+        bool operator==(const ACTIVATION &) const = default;
+    };
+    static inline std::vector<std::pair<CView *, ACTIVATION>> s_activations;
+    void OnActivateView(BOOL bActivate, CView *pActivateView, CView *pDeactiveView) override
+    {
+        s_activations.push_back({this, {bActivate, pActivateView, pDeactiveView}});
+    }
     void OnProbe() { g_calls.push_back("view"); }
     void OnRange(UINT id) { g_calls.push_back("range " + std::to_string(id)); }
     LRESULT OnUser(WPARAM w, LPARAM) { g_calls.push_back("user " + std::to_string(w)); return 7; }
@@ -388,6 +399,41 @@ TEST_F(AfxFixture, ADestroyedChildLeavesTheFrameAtOnce)
     EXPECT_EQ(std::find(left.begin(), left.end(), going), left.end());
     EXPECT_NE(frame->MDIGetActive(), going);
     EXPECT_NE(frame->MDIGetActive(), nullptr);
+}
+
+// Bringing another child frame forward tells both views, the one going
+// back first; the same child again or a closing child tells nobody twice.
+TEST_F(AfxFixture, AnotherChildComingForwardActivatesItsViewAfterDeactivatingTheOther)
+{
+    using ACT = ProbeView::ACTIVATION;
+    CMDIChildWnd *first = frame->MDIGetActive();
+    ASSERT_NE(first, nullptr);
+    QTest::keyClick(view->Peer()->client(), Qt::Key_N, Qt::ControlModifier);
+    CMDIChildWnd *second = frame->MDIGetActive();
+    ASSERT_NE(second, first);
+    CView *secondView = second->GetActiveView();
+    ASSERT_NE(secondView, nullptr);
+
+    ProbeView::s_activations.clear();
+    frame->MDIActivate(first);
+    ASSERT_EQ(frame->MDIGetActive(), first);
+    EXPECT_EQ(ProbeView::s_activations,
+              (std::vector<std::pair<CView *, ACT>>{{secondView, {FALSE, view, secondView}},
+                                                    {view, {TRUE, view, secondView}}}));
+
+    ProbeView::s_activations.clear();
+    frame->MDIActivate(first);
+    EXPECT_TRUE(ProbeView::s_activations.empty());
+    frame->MDIActivate(second);
+    EXPECT_EQ(ProbeView::s_activations.back(), (std::pair<CView *, ACT>{secondView, {TRUE, secondView, view}}));
+
+    // The active child closes: the other comes forward with nobody going.
+    ProbeView::s_activations.clear();
+    second->DestroyWindow();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(frame->MDIGetActive(), first);
+    for (const auto &[who, act] : ProbeView::s_activations)
+        EXPECT_EQ(who, view);
 }
 
 TEST_F(AfxFixture, PostArrivesAfterTheHandlerReturnsAndSendBefore)

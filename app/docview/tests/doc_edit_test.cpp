@@ -4,10 +4,17 @@
 // edited or the zoom is at its end.
 #include "app/docview/tests/view_fixture.h"
 
+#include "foundation/float_bbox.h"
 #include "foundation/sm_file.h"
+#include "geometry/rectangle.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/region.h"
+#include "picture/objects/selection.h"
+#include "transforms/move_op.h"
 #include "picture/picture/picture.h"
 #include "platform/clipboard.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -97,6 +104,68 @@ TEST_F(DocEdit, SelectionCommandsWaitWhileALensSourceIsEdited)
         EXPECT_FALSE(update(doc, id).enabled) << id;
     viewHost.editingSource = FALSE;
     EXPECT_TRUE(update(doc, ID_DOC_EDIT_DELETE).enabled);
+}
+
+// Center Selection is offered for lenses and groups only and moves the
+// selected lens to the middle of the 64 x 48 picture.
+TEST_F(DocEdit, CenterSelectionMovesTheSelectedLensToTheMiddleOfThePicture)
+{
+    CTsyDoc *doc = newNativeDocument();
+    ASSERT_NE(doc, nullptr);
+    PICTURE *picture = doc->viewPicture();
+    EXPECT_FALSE(update(doc, ID_DOC_EDIT_CENTER_SELECTION).enabled);
+    RECTANGLE *outline = new RECTANGLE(RECTANGLE::newArgs());
+    outline->setCorners(FLOAT_POINT(2, 4), FLOAT_POINT(12, 10));
+    REGION *region = new REGION(outline, REGION::newArgs());
+    LENS *lens = nullptr;
+    picture->addLens(region, &lens);
+    SELECTION *selection = nullptr;
+    picture->viewSelection(&selection);
+    ASSERT_NE(selection, nullptr);
+    selection->addLens(lens, TRUE);
+    ASSERT_FALSE(errorPending());
+    ASSERT_EQ(doc->SelectionMode(), SELECTION_LENS);
+    EXPECT_TRUE(update(doc, ID_DOC_EDIT_CENTER_SELECTION).enabled);
+
+    command(doc, ID_DOC_EDIT_CENTER_SELECTION);
+    EXPECT_FALSE(errorPending());
+    EXPECT_TRUE(messages.shown.empty());
+    FLOAT_BBOX box;
+    lens->viewRegion()->viewShape()->viewBBox(box);
+    EXPECT_EQ(box, FLOAT_BBOX(21, 27, 37, 27));
+    EXPECT_FALSE(MOVE_OP::isCentring());
+}
+
+// The lens editor scans again after the edits that add or take
+// operations, and not after one that failed.
+TEST_F(DocEdit, EditsThatChangeTheOperationsRestartTheLensEditorsScan)
+{
+    struct RECORDER : SESSION_CHANGE_RECEIVER {
+        void noteChange(int32_t code) override { codes.push_back(code); }
+        std::vector<int32_t> codes;
+    } editor;
+    session->setChangeReceiver(SESSION::LENS_EDITOR, &editor);
+    CTsyDoc *doc = newNativeDocument();
+    ASSERT_NE(doc, nullptr);
+    struct CASE {
+        const char *what;
+        UINT id;
+        std::vector<int> answers;
+        bool scanned;
+    } cases[] = {
+        {"Delete All cancelled", ID_DOC_EDIT_DELETE, {1}, true},
+        {"Delete All", ID_DOC_EDIT_DELETE, {0}, true},
+        {"Copy of nothing", ID_DOC_EDIT_COPY, {}, false},
+    };
+    for (const CASE &c : cases) {
+        editor.codes.clear();
+        messages.answers.assign(c.answers.begin(), c.answers.end());
+        command(doc, c.id);
+        resetErrorState();
+        const bool scanned = std::count(editor.codes.begin(), editor.codes.end(), CHANGE_OPERATIONS) != 0;
+        EXPECT_EQ(scanned, c.scanned) << c.what;
+    }
+    session->setChangeReceiver(SESSION::LENS_EDITOR, nullptr);
 }
 
 TEST_F(DocEdit, ZoomCommandsStepTheFirstViewAndStopAtTheEnds)

@@ -45,6 +45,10 @@ public:
         *settings = *answer;
         return TRUE;
     }
+    int32_t RulerStyle() override { return rulerStyle; }
+    int32_t MeasurementUnit() override { return unit; }
+    int32_t rulerStyle = 6150;
+    int32_t unit = 0;
     BOOL quietNew = FALSE;
     // The New Image dialog's answer; null: the settings as they come.
     const NEW_PICTURE_SETTINGS *answer = nullptr;

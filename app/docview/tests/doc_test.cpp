@@ -4,6 +4,7 @@
 #include "foundation/ty_path.h"
 #include "picture/libraries/picture_cache.h"
 #include "picture/picture/picture.h"
+#include "platform/clipboard.h"
 
 #include <unistd.h>
 
@@ -226,6 +227,61 @@ TEST_F(Documents, ANewPictureIsMadeAsTheNewImageDialogSetsItUp)
     }
     host.quietNew = FALSE;
     host.answer = nullptr;
+}
+
+namespace {
+// Little-endian 32-bit words as clipboard bytes.
+std::vector<uint8_t> words(std::initializer_list<int32_t> values)
+{
+    std::vector<uint8_t> bytes;
+    for (int32_t v : values)
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(uint8_t(uint32_t(v) >> shift));
+    return bytes;
+}
+} // namespace
+
+// The clipboard proposes a new picture's size: a bitmap's header, a
+// metafile's bounds, nothing for text (even beside a metafile) or for a
+// bitmap of no size; a quiet new picture takes the proposal.
+TEST_F(Documents, TheClipboardProposesTheSizeOfANewPicture)
+{
+    const std::vector<uint8_t> bitmap = words({40, 640, 480, 0x180001});
+    const std::vector<uint8_t> metafile = words({1, 88, 10, 20, 110, 70});
+    const struct {
+        const char *name;
+        std::vector<CLIPBOARD_ITEM> items;
+        CSize proposed;
+    } cases[] = {
+        {"a bitmap", {{CLIPBOARD_IMAGE, bitmap}}, {640, 480}},
+        {"a bitmap beside text", {{CLIPBOARD_TEXT, {'a', 0}}, {CLIPBOARD_IMAGE, bitmap}}, {640, 480}},
+        {"a bitmap of no width", {{CLIPBOARD_IMAGE, words({40, 0, 480, 1})}}, {0, 0}},
+        {"a bitmap of negative height", {{CLIPBOARD_IMAGE, words({40, 30, -20, 1})}}, {0, 0}},
+        {"a cut bitmap header", {{CLIPBOARD_IMAGE, words({40, 640})}}, {0, 0}},
+        {"a metafile", {{CLIPBOARD_METAFILE, metafile}}, {100, 50}},
+        {"text beside a metafile", {{CLIPBOARD_TEXT, {'a', 0}}, {CLIPBOARD_METAFILE, metafile}}, {0, 0}},
+        {"a cut metafile header", {{CLIPBOARD_METAFILE, words({1, 88, 10})}}, {0, 0}},
+        {"nothing", {}, {0, 0}},
+    };
+    CLIPBOARD *clipboard = currentClipboard();
+    for (const auto &c : cases) {
+        if (c.items.empty())
+            clipboard->clear();
+        else
+            ASSERT_TRUE(clipboard->setContents(c.items)) << c.name;
+        EXPECT_EQ(CTsyDoc::GetClipboardImageSize(), c.proposed) << c.name;
+    }
+
+    ASSERT_TRUE(clipboard->setContents({{CLIPBOARD_IMAGE, words({40, 40, 30, 0x180001})}}));
+    host.quietNew = TRUE;
+    CTsyDoc *doc = newNativeDocument({64, 48});
+    host.quietNew = FALSE;
+    clipboard->clear();
+    ASSERT_NE(doc, nullptr);
+    uint32_t width = 0, height = 0, tileWidth = 0, tileHeight = 0;
+    doc->viewPicture()->viewStoreLayout(&width, &height, &tileWidth, &tileHeight);
+    EXPECT_EQ(width, 40u);
+    EXPECT_EQ(height, 30u);
 }
 
 TEST_F(Documents, AnImportImageDocumentNeedsAPendingImage)

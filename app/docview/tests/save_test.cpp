@@ -6,6 +6,7 @@
 #include "picture/picture/picture.h"
 #include "platform/free_space.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace {
@@ -163,6 +164,11 @@ TEST_F(Saving, SaveAsOntoItsOwnFileSavesInPlaceAndAnotherUnwritablePathNeverSave
 
 TEST_F(Saving, SaveWhileASnapshotIsShownAsksAndOkMakesItTheWorkingVersion)
 {
+    struct RECORDER : SESSION_CHANGE_RECEIVER {
+        void noteChange(int32_t code) override { codes.push_back(code); }
+        std::vector<int32_t> codes;
+    } editor;
+    session->setChangeReceiver(SESSION::LENS_EDITOR, &editor);
     struct CASE {
         int32_t answer;  // 0 OK, 1 Cancel
         bool reverted;
@@ -181,6 +187,7 @@ TEST_F(Saving, SaveWhileASnapshotIsShownAsksAndOkMakesItTheWorkingVersion)
         doc->SetModifiedFlag(TRUE);
         const std::string before = readBytes(own);
         host.reverted = 0;
+        editor.codes.clear();
         messages.shown.clear();
         messages.answers.assign({c.answer});
         doc->OnFileSave();
@@ -189,6 +196,9 @@ TEST_F(Saving, SaveWhileASnapshotIsShownAsksAndOkMakesItTheWorkingVersion)
         EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
         EXPECT_EQ(bool(picture->isOpenVersion()), c.reverted) << c.answer;
         EXPECT_EQ(host.reverted, c.reverted ? 1 : 0) << c.answer;
+        // The lens editor scans the version now open.
+        EXPECT_EQ(std::count(editor.codes.begin(), editor.codes.end(), CHANGE_OPERATIONS), c.reverted ? 1 : 0)
+            << c.answer;
         // Cancel: nothing written, still to be saved.
         EXPECT_EQ(bool(doc->IsModified()), !c.reverted) << c.answer;
         if (!c.reverted) {
@@ -196,6 +206,7 @@ TEST_F(Saving, SaveWhileASnapshotIsShownAsksAndOkMakesItTheWorkingVersion)
         }
         EXPECT_EQ(std::string(picture->viewFilePath()->viewString()), own);
     }
+    session->setChangeReceiver(SESSION::LENS_EDITOR, nullptr);
     // The converted picture reopens at the version that was shown.
     CDocument *again = templateOf(129)->OpenDocumentFile((folder + "frames0.tsy").c_str(), TRUE);
     ASSERT_NE(again, nullptr) << ::testing::PrintToString(messageTexts());

@@ -278,6 +278,26 @@ TEST_F(ViewInput, HandlesShowScaleCursorsOverLensesOnlyAndSpaceShowsTheHand)
     EXPECT_EQ(session->viewToolSwitcher()->viewCurrentOp(), &brush);
 }
 
+TEST_F(ViewInput, MovesOverTheSameToolShowTheOneCursorObjectOfItsId)
+{
+    CTessalyView *view = openSelectionView(200, 150);
+    ASSERT_NE(view, nullptr);
+    // The colour-change tool's eyedropper (230) has a picture.
+    RECORDING_TOOL_OP dropper(67);
+    useTool(&dropper);
+    drag(view, at(view, 80, 70), {}, Qt::NoButton);
+    ASSERT_EQ(view->ShownCursorId(), 230);
+    const HCURSOR first = GetCursor();
+    ASSERT_NE(first, nullptr);
+    // Off the picture the arrow shows; back over it, the object first shown.
+    drag(view, at(view, 250, 70), {}, Qt::NoButton);
+    EXPECT_NE(GetCursor(), first);
+    for (int x = 82; x < 92; ++x) {
+        drag(view, at(view, x, 70), {}, Qt::NoButton);
+        EXPECT_EQ(GetCursor(), first) << "move to " << x;
+    }
+}
+
 TEST_F(ViewInput, ADragOutOfTheWindowScrollsAtMostTenPixelsAMoveAndAxis)
 {
     CTessalyView *view = openPicture(600, 400, 200, 150);

@@ -7,9 +7,14 @@
 #include "editor/tool_switcher.h"
 #include "picture/op_bases/bred_op.h"
 #include "picture/picture/picture.h"
+#include "picture/objects/selection.h"
+#include "picture/objects/region.h"
+#include "picture/objects/lens.h"
+#include "geometry/rectangle.h"
 #include "app/afx/qt/peer.h"
 
 #include <QImage>
+#include <QMouseEvent>
 
 #include <set>
 
@@ -284,6 +289,48 @@ TEST_F(Views, AnOpenedPicturesWindowFitsItExactly)
         view->GetParentFrame()->DestroyWindow();
         QApplication::processEvents();
     }
+// Shown rulers mark where the pointer moves over the view, and take the
+// application's style and unit on the change codes that name them.
+TEST_F(Views, TheRulersMarkThePointerAndFollowTheChangeCodes)
+{
+    const std::string path = writeImage("marked.bmp", 150, 100, "BMP");
+    CTessalyView *view = openView(path.c_str());
+    ASSERT_NE(view, nullptr);
+    auto *child = dynamic_cast<CChildFrame *>(view->GetParentFrame());
+    ASSERT_NE(child, nullptr);
+    CRulers &rulers = child->Rulers();
+    child->SendMessage(WM_COMMAND, ID_VIEW_SHOW_RULER);
+    setClientSize(view, 300, 200);
+    for (const QPoint at : {QPoint(40, 30), QPoint(41, 90)}) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), view->Peer()->client()->mapToGlobal(QPointF(at)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view->Peer()->client(), &move);
+        EXPECT_EQ(rulers.Marks(), (CPoint{at.x(), at.y()}));
+    }
+
+    auto *doc = dynamic_cast<CTessalyDoc *>(view->GetDocument());
+    const struct {
+        const char *code;
+        int32_t value;
+        int32_t hostStyle, hostUnit;
+        int32_t scheme, unit;
+    } cases[] = {
+        {"RULc", CTessalyDoc::CHANGE_RULERS_CODE, 6153, 2, 6153, 2},
+        {"UNIc", CTessalyDoc::CHANGE_UNIT_CODE, 6155, 4, 6153, 4},
+        {"PICc", 0x50494363, 6150, 1, 6153, 4},
+    };
+    for (const auto &c : cases) {
+        host.rulerStyle = c.hostStyle;
+        host.unit = c.hostUnit;
+        doc->OnChangeCode(c.value);
+        EXPECT_EQ(rulers.SchemeId(), c.scheme) << c.code;
+        EXPECT_EQ(rulers.Unit(), c.unit) << c.code;
+    }
+    host.unit = 3;
+    doc->ApplyUnitChange(CTessalyDoc::CHANGE_UNIT_CODE);
+    EXPECT_EQ(rulers.Unit(), 3);
+    host.rulerStyle = 6150;
+    host.unit = 0;
 }
 
 TEST_F(Views, SizeFrameToContentGivesTheClientAreaAskedForWhereTheFrameIs)
@@ -348,6 +395,53 @@ TEST_F(Views, TheLayoutToolShowsTheHandlesWithoutASelection)
         if (c.shown)
             view->HideHandles();
     }
+}
+
+// The hand shows the selection's handles only while it stands in for the
+// select tool.
+TEST_F(Views, TheHandShowsTheHandlesOnlyInPlaceOfTheSelectTool)
+{
+    const std::string path = writeImage("handled.bmp", 160, 120, "BMP");
+    CTessalyView *view = openView(path.c_str());
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->Canvas(), nullptr);
+    setClientSize(view, 200, 150);
+    // A selected lens gives the handles a frame.
+    view->MakeEditorCurrent();
+    PICTURE *picture = view->GetPicture();
+    RECTANGLE *outline = new RECTANGLE(RECTANGLE::newArgs());
+    outline->setCorners(FLOAT_POINT(40, 30), FLOAT_POINT(120, 100));
+    LENS *lens = nullptr;
+    picture->addLens(new REGION(outline, REGION::newArgs()), &lens);
+    // The handles frame the session's selection.
+    SELECTION *selection = nullptr;
+    session->viewSelection(&selection);
+    ASSERT_NE(selection, nullptr);
+    selection->addLens(lens, FALSE);
+    ASSERT_FALSE(errorPending());
+    TOOL_SWITCHER *switcher = session->viewToolSwitcher();
+    ASSERT_NE(switcher, nullptr);
+    struct CASE {
+        int32_t under;
+        bool shown;
+    } cases[] = {{73, true}, {65, false}, {1, false}};
+    for (const CASE &c : cases) {
+        KIND_OP tool(c.under), hand(81);
+        switcher->setCurrentOp(&tool);
+        switcher->setTemporaryOp(&hand);
+        view->UpdateSelectionHandles();
+        const QImage shown = grab(view);
+        view->HideHandles();
+        const QImage hidden = grab(view);
+        const CRect corner = view->HandleRects()[0];
+        const CPoint offset = view->GetCentringOffsets(), scroll = view->GetDeviceScrollPosition();
+        const int x = corner.left + 2 + offset.x - scroll.x, y = corner.top + 2 + offset.y - scroll.y;
+        EXPECT_EQ(shown.pixel(x, y) != hidden.pixel(x, y), c.shown)
+            << "hand over kind " << c.under;
+        switcher->restoreOp();
+        switcher->setCurrentOp(nullptr);
+    }
+    selection->removeAll(FALSE);
 }
 
 } // namespace

@@ -145,4 +145,31 @@ TEST_F(ViewZoom, CentringHoldsTheWindowOnThePictureAndASmallPictureStaysInTheMid
     }
 }
 
+// Another picture window brought forward makes its editor the session's
+// current one and shows its zoom in the toolbar's box.
+TEST_F(ViewZoom, BringingAWindowForwardMakesItsEditorCurrentWithItsZoomShown)
+{
+    CTessalyView *first = openPicture(120, 80);
+    ASSERT_NE(first, nullptr);
+    first->ZoomStep(TRUE);
+    CTessalyView *second = openPicture(60, 40);
+    ASSERT_NE(second, nullptr);
+    BRED *firstEditor = dynamic_cast<CTessalyDoc *>(first->GetDocument())->m_pBred;
+    BRED *secondEditor = dynamic_cast<CTessalyDoc *>(second->GetDocument())->m_pBred;
+    ASSERT_NE(firstEditor, secondEditor);
+    session->setCurrentBred(secondEditor);
+    viewHost.shownLevels.clear();
+
+    frame->MDIActivate(first->GetParentFrame());
+    BRED *current = nullptr;
+    session->viewCurrentBred(&current);
+    EXPECT_EQ(current, firstEditor);
+    EXPECT_EQ(viewHost.shownLevels, (std::vector<int32_t>{level(first)}));
+
+    frame->MDIActivate(second->GetParentFrame());
+    session->viewCurrentBred(&current);
+    EXPECT_EQ(current, secondEditor);
+    EXPECT_EQ(viewHost.shownLevels.back(), level(second));
+}
+
 } // namespace

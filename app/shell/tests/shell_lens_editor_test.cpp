@@ -3,7 +3,10 @@
 #include "app/lens_editor/lens_editor.h"
 #include "app/shell/shell_lens_editor_link.h"
 #include "app/shell/tests/shell_fixture.h"
+#include "app/afx/qt/peer.h"
+#include "app/docview/tessaly_doc.h"
 #include "app/docview/tessaly_view.h"
+#include "foundation/sm_file.h"
 #include "editor/session.h"
 #include "geometry/rectangle.h"
 #include "picture/objects/lens.h"
@@ -12,7 +15,9 @@
 #include "picture/op_bases/int_object.h"
 
 #include <QCoreApplication>
+#include <QTest>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -114,6 +119,29 @@ TEST_F(ShellLensEditor, TheScanRunsBeforeRenderingAndHearsTheSessionsCodes)
     EXPECT_EQ(app->OnIdle(count++), 1);
     EXPECT_EQ(rendering.slices, 2);
     app->m_pIdleRendering = nullptr;
+}
+
+// An undo starts the Operation List palette over: what it listed may be
+// gone.
+TEST_F(ShellLensEditor, UndoResetsTheOperationListPalette)
+{
+    frame()->ShowWindow(SW_SHOW);
+    newPictureThroughTheDialog(*app);
+    QCoreApplication::sendPostedEvents(nullptr, 0);
+    LISTING_PALETTE palette;
+    app->LensEditorLink()->SetOpListPalette(&palette);
+    auto *doc = dynamic_cast<CTessalyDoc *>(frame()->ActiveDocument());
+    ASSERT_NE(doc, nullptr);
+    messages.answers = {0};  // Delete All
+    frame()->SendMessage(WM_COMMAND, 32925);
+    SM_FILE *store = doc->viewPicture()->viewStore();
+    ASSERT_NE(store, nullptr);
+    if (!store->canUndo())
+        GTEST_SKIP() << "deleting nothing left no step to undo";
+    palette.log.clear();
+    QTest::keyClick(frame()->MDIGetActive()->GetActiveView()->Peer()->client(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(store->canUndo());
+    EXPECT_NE(std::find(palette.log.begin(), palette.log.end(), "reset"), palette.log.end());
 }
 
 // Show Object reaches the active picture window: without one there is

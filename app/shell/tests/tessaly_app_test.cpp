@@ -9,14 +9,30 @@
 #include "app/panels/textures/texture_library_manager.h"
 #include "app/shell/about_dlg.h"
 #include "app/shell/tests/shell_fixture.h"
+#include "editor/bred_list.h"
+#include "editor/clipboard_ops.h"
+#include "editor/op_clipboard.h"
+#include "editor/display/canvas.h"
 #include "editor/session.h"
 #include "editor/source_pictures.h"
+#include "geometry/rectangle.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/picture_lists.h"
+#include "picture/objects/region.h"
+#include "picture/objects/selection.h"
 #include "picture/picture/picture.h"
 #include "pixels/curr_pix_store.h"
+#include "pixels/pix_store.h"
+#include "platform/clipboard.h"
 #include "platform/settings_file.h"
+#include "app/panels/size/file_new_dlg.h"
+#include "foundation/pers_linked_list.h"
 #include "text/dialogs/text_dialog_base.h"
+#include "text/text_op.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QMimeData>
@@ -187,15 +203,15 @@ TEST_F(TessalyApp, FilesDroppedOnTheMainWindowOpen)
     std::filesystem::remove_all(dir, ignored);
 }
 
-// The frame is made with its toolbar docked at the top, its buttons from
-// the toolbar resource with their images, and the status bar with the
-// message pane and the three key indicators.
+// The frame is made with the main toolbar docked at the top, its ten
+// buttons with their images and the zoom box in the last slot, and the
+// status bar with the message pane and the three key indicators.
 TEST_F(TessalyApp, TheFrameHasItsToolbarAndStatusBar)
 {
-    CToolBar &toolbar = frame()->ToolBar();
+    CMainToolBar &toolbar = frame()->ToolBar();
     ASSERT_TRUE(toolbar.IsWindow());
     EXPECT_EQ(toolbar.GetDockSide(), UINT(AFX_IDW_DOCKBAR_TOP));
-    const UINT ids[] = {34778, 0, 57635, 57634, 57637, 0, 33776, 33836, 0, 33827, 0, 33820, 33822, 33823, 0};
+    const UINT ids[] = {34778, 0, 57635, 57634, 57637, 0, 33776, 33836, 0, 33827, 0, 33820, 33822, 33823, 0, 33829};
     ASSERT_EQ(toolbar.GetCount(), int(std::size(ids)));
     int image = 0;
     for (int i = 0; i < toolbar.GetCount(); ++i) {
@@ -203,11 +219,13 @@ TEST_F(TessalyApp, TheFrameHasItsToolbarAndStatusBar)
         int got = -1;
         toolbar.GetButtonInfo(i, id, style, got);
         EXPECT_EQ(id, ids[i]) << "slot " << i;
-        if (id != ID_SEPARATOR) {
+        if (style != TBBS_SEPARATOR) {
             EXPECT_EQ(got, image++) << "slot " << i;
         }
     }
     EXPECT_EQ(image, 10);
+    EXPECT_TRUE(toolbar.ZoomCombo().IsWindow());
+    EXPECT_FALSE(toolbar.IsComboHidden());
     CStatusBar &status = frame()->StatusBar();
     ASSERT_TRUE(status.IsWindow());
     EXPECT_EQ(status.GetDlgCtrlID(), int(ID_ENGINE_STATUS_BAR));
@@ -317,6 +335,77 @@ TEST_F(TessalyApp, FullScreenModeComesAndGoesWithCtrlSpace)
         EXPECT_NE(frame()->MDIGetActive(), child);
         EXPECT_TRUE(frame()->IsMenuBarShown());
     }
+}
+
+// The toolbar's zoom box drives the active picture window's zoom and
+// follows it: a ratio chosen, a zoom step taken, another window coming
+// forward.
+TEST_F(TessalyApp, TheToolbarsZoomBoxZoomsTheActiveViewAndFollowsIt)
+{
+    frame()->ShowWindow(SW_SHOW);
+    newPictureThroughTheDialog(*app);
+    auto *first = dynamic_cast<CTessalyView *>(frame()->MDIGetActive()->GetActiveView());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->Canvas(), nullptr);
+    auto *box = qobject_cast<QComboBox *>(frame()->ToolBar().ZoomCombo().Peer()->widget.data());
+    ASSERT_NE(box, nullptr);
+    // The bars follow the frame at idle: the box is enabled over a shown
+    // picture window.  The user steps down the list from 100% to 200%.
+    frame()->OnIdleUpdateCmdUI();
+    ASSERT_TRUE(box->isEnabled());
+    QTest::keyClick(box, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(box->currentText().toStdString(), "200%");
+    EXPECT_EQ(first->Canvas()->viewZoomLevel(), 1);
+    // A step of the view's own shows in the box.
+    first->ZoomStep(TRUE);
+    EXPECT_EQ(first->Canvas()->viewZoomLevel(), 3);
+    EXPECT_EQ(box->currentText().toStdString(), "400%");
+
+    // A second window at 100%, then the first forward again.
+    newPictureThroughTheDialog(*app);
+    CMDIChildWnd *second = frame()->MDIGetActive();
+    ASSERT_NE(second->GetActiveView(), first);
+    frame()->MDIActivate(second);
+    QTest::keyClick(box, Qt::Key_Up);
+    QApplication::processEvents();
+    EXPECT_EQ(box->currentText().toStdString(), "50%");
+    EXPECT_EQ(dynamic_cast<CTessalyView *>(second->GetActiveView())->Canvas()->viewZoomLevel(), -1);
+    EXPECT_EQ(first->Canvas()->viewZoomLevel(), 3);
+    frame()->MDIActivate(first->GetParentFrame());
+    EXPECT_EQ(box->currentText().toStdString(), "400%");
+}
+
+// Hiding the engine records which palettes show in "Palettes": the
+// Operation List's bit 2 and the Keyframes' bit 128 follow their windows,
+// the other bits stay.
+TEST_F(TessalyApp, HidingRecordsWhichPalettesShow)
+{
+    CWnd opList, keyframes;
+    ASSERT_TRUE(opList.Create(nullptr, CRect{0, 0, 40, 30}, WS_VISIBLE));
+    ASSERT_TRUE(keyframes.Create(nullptr, CRect{0, 0, 40, 30}, 0));
+    frame()->SetOpListWindow(&opList);
+    frame()->SetKeyframesWindow(&keyframes);
+    const struct {
+        bool opListShown, keyframesShown;
+        int32_t before, after;
+    } cases[] = {
+        {true, false, 1 | 128, 1 | 2},
+        {false, true, 1 | 2, 1 | 128},
+        {false, false, 2 | 128 | 16, 16},
+    };
+    for (const auto &c : cases) {
+        opList.ShowWindow(c.opListShown ? SW_SHOW : SW_HIDE);
+        keyframes.ShowWindow(c.keyframesShown ? SW_SHOW : SW_HIDE);
+        app->m_palettes = c.before;
+        frame()->ShowWindow(SW_SHOW);
+        app->ShowMainWindow(FALSE);
+        EXPECT_EQ(app->m_palettes, c.after) << c.before;
+    }
+    frame()->SetOpListWindow(nullptr);
+    frame()->SetKeyframesWindow(nullptr);
+    opList.DestroyWindow();
+    keyframes.DestroyWindow();
 }
 
 // Showing the main window applies the placement kept (maximized when it
@@ -608,6 +697,224 @@ TEST_F(TessalyApp, CommandsFollowTheViewsModeAndCheckpoint)
         EXPECT_EQ(state.enabled, c.enabled) << "command " << c.id << " view " << c.view << " mode " << c.mode
                                             << " working " << c.working;
     }
+}
+
+// Grayscale and RGB Mode make a converted copy of the current picture in a
+// window of its own; each is offered only for a picture of the other type.
+TEST_F(TessalyApp, ColourModesOpenAConvertedCopyAndOfferOnlyTheOtherType)
+{
+    frame()->ShowWindow(SW_SHOW);
+    newPictureThroughTheDialog(*app);
+    auto *original = dynamic_cast<CTessalyDoc *>(frame()->ActiveDocument());
+    ASSERT_NE(original, nullptr);
+    auto pixelTypeOf = [](PICTURE *picture) {
+        PIX_STORE *store = nullptr;
+        picture->viewCurrPixStore(&store);
+        Otype type = 0;
+        if (store != nullptr)
+            store->viewPixelType(&type);
+        return int32_t(type);
+    };
+    auto enabled = [&](UINT id) {
+        CCmdUI state;
+        state.m_nID = id;
+        state.DoUpdate(frame(), TRUE);
+        return state.enabled;
+    };
+    ASSERT_EQ(pixelTypeOf(original->viewPicture()), 1);
+    EXPECT_FALSE(enabled(ID_ENGINE_RGB_MODE));
+    EXPECT_TRUE(enabled(ID_ENGINE_GRAYSCALE));
+
+    const std::size_t before = documentCount();
+    frame()->SendMessage(WM_COMMAND, ID_ENGINE_GRAYSCALE);
+    EXPECT_TRUE(messages.shown.empty());
+    ASSERT_EQ(documentCount(), before + 1);
+    auto *grey = dynamic_cast<CTessalyDoc *>(frame()->ActiveDocument());
+    ASSERT_NE(grey, nullptr);
+    ASSERT_NE(grey, original);
+    EXPECT_EQ(pixelTypeOf(grey->viewPicture()), 13);
+    EXPECT_EQ(pixelTypeOf(original->viewPicture()), 1);
+    EXPECT_TRUE(enabled(ID_ENGINE_RGB_MODE));
+    EXPECT_FALSE(enabled(ID_ENGINE_GRAYSCALE));
+
+    frame()->SendMessage(WM_COMMAND, ID_ENGINE_RGB_MODE);
+    ASSERT_EQ(documentCount(), before + 2);
+    auto *back = dynamic_cast<CTessalyDoc *>(frame()->ActiveDocument());
+    ASSERT_NE(back, grey);
+    EXPECT_EQ(pixelTypeOf(back->viewPicture()), 1);
+}
+
+// The main menu's Edit commands reach the active picture: Center
+// Selection from the menu, then Ctrl+Z takes it back.
+TEST_F(TessalyApp, EditMenuCentersTheSelectionAndCtrlZUndoesIt)
+{
+    frame()->ShowWindow(SW_SHOW);
+    newPictureThroughTheDialog(*app);
+    auto *doc = dynamic_cast<CTessalyDoc *>(frame()->ActiveDocument());
+    ASSERT_NE(doc, nullptr);
+    PICTURE *picture = doc->viewPicture();
+    int32_t width = 0, height = 0;
+    picture->viewRefSize(&width, &height);
+    RECTANGLE *outline = new RECTANGLE(RECTANGLE::newArgs());
+    outline->setCorners(FLOAT_POINT(2, 4), FLOAT_POINT(12, 10));
+    REGION *region = new REGION(outline, REGION::newArgs());
+    LENS *lens = nullptr;
+    picture->addLens(region, &lens);
+    SELECTION *selection = nullptr;
+    picture->viewSelection(&selection);
+    selection->addLens(lens, TRUE);
+    picture->commit();
+    ASSERT_FALSE(errorPending());
+    // An undo reads the picture's objects again: the lens is looked up
+    // each time.
+    auto box = [&] {
+        LENS_LIST *lenses = nullptr;
+        picture->_viewLensList(&lenses);
+        LENS *first = nullptr;
+        Boolean found = FALSE;
+        if (lenses != nullptr)
+            lenses->viewFirst(&first, &found);
+        FLOAT_BBOX b;
+        if (found && first != nullptr)
+            first->viewRegion()->viewShape()->viewBBox(b);
+        return b;
+    };
+    const FLOAT_BBOX before = box();
+
+    frame()->SendMessage(WM_COMMAND, 32927);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(box().left, float(width - 10) / 2);
+    EXPECT_EQ(box().top, float(height - 6) / 2);
+
+    QTest::keyClick(frame()->MDIGetActive()->GetActiveView()->Peer()->client(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(box(), before);
+}
+
+// With "Import" ticked in the New Image dialog and a bitmap on the
+// clipboard, the new picture receives the clipboard's image as a lens.
+TEST_F(TessalyApp, ANewPictureTakesTheClipboardImageWhenAskedTo)
+{
+    frame()->ShowWindow(SW_SHOW);
+    {
+        SETTINGS_FILE settings(SETTINGS_FILE::defaultPath());
+        settings.writeString("FileNewDlg", "Resolution", "72");
+        settings.writeInt("FileNewDlg", "ImportPic", 1);
+        ASSERT_TRUE(settings.save());
+    }
+    CFileNewDlg::ForgetSettings();
+    // Another program copies a 3 x 2 image.
+    QImage copied(3, 2, QImage::Format_RGB32);
+    copied.fill(qRgb(200, 40, 10));
+    auto *data = new QMimeData;
+    data->setImageData(copied);
+    QApplication::clipboard()->setMimeData(data);
+    ASSERT_EQ(CTsyDoc::GetClipboardImageSize(), (CSize{3, 2}));
+
+    newPictureThroughTheDialog(*app);
+    CFileNewDlg::ForgetSettings();
+    auto *doc = dynamic_cast<CTsyDoc *>(frame()->ActiveDocument());
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->m_bPasteAfterCreate, 1);
+    EXPECT_TRUE(messages.shown.empty()) << (messages.shown.empty() ? "" : messages.shown[0].text);
+    LENS_LIST *lenses = nullptr;
+    doc->viewPicture()->_viewLensList(&lenses);
+    ASSERT_NE(lenses, nullptr);
+    EXPECT_EQ(reinterpret_cast<PERS_LINKED_LIST *>(lenses)->viewCount(), 1);
+    currentClipboard()->clear();
+}
+
+// Another program's text pasted with Ctrl+V becomes a text lens; its
+// image, a lens holding the image.
+TEST_F(TessalyApp, AnotherProgramsTextOrImagePastesAsALens)
+{
+    frame()->ShowWindow(SW_SHOW);
+    newPictureThroughTheDialog(*app);
+    auto *doc = dynamic_cast<CTsyDoc *>(frame()->ActiveDocument());
+    ASSERT_NE(doc, nullptr);
+    QWidget *keys = frame()->MDIGetActive()->GetActiveView()->Peer()->client();
+    auto lensCount = [&] {
+        LENS_LIST *lenses = nullptr;
+        doc->viewPicture()->_viewLensList(&lenses);
+        return lenses != nullptr ? reinterpret_cast<PERS_LINKED_LIST *>(lenses)->viewCount() : -1;
+    };
+    auto *text = new QMimeData;
+    text->setText("Hello");
+    QApplication::clipboard()->setMimeData(text);
+    QTest::keyClick(keys, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(messages.shown.empty()) << (messages.shown.empty() ? "" : messages.shown[0].text);
+    EXPECT_EQ(lensCount(), 1);
+    EXPECT_NE(TEXT_OP::viewSelectedTextLens(doc->viewPicture()), nullptr);
+
+    QImage copied(4, 3, QImage::Format_RGB32);
+    copied.fill(qRgb(10, 200, 40));
+    auto *image = new QMimeData;
+    image->setImageData(copied);
+    QApplication::clipboard()->setMimeData(image);
+    QTest::keyClick(keys, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(messages.shown.empty()) << (messages.shown.empty() ? "" : messages.shown[0].text);
+    EXPECT_EQ(lensCount(), 2);
+    QApplication::clipboard()->clear();
+}
+
+// With an operation selected in the lens editor, Copy and Paste copy that
+// operation within its lens, Duplicate doubles it and Clear takes the
+// selected one away: the Edit commands act on the operations, not on the
+// lens.
+TEST_F(TessalyApp, EditCommandsActOnTheOperationsSelectedInTheLensEditor)
+{
+    frame()->ShowWindow(SW_SHOW);
+    newPictureThroughTheDialog(*app);
+    auto *doc = dynamic_cast<CTsyDoc *>(frame()->ActiveDocument());
+    ASSERT_NE(doc, nullptr);
+    PICTURE *picture = doc->viewPicture();
+    QWidget *keys = frame()->MDIGetActive()->GetActiveView()->Peer()->client();
+    // Another program's image makes a selected lens of one operation.
+    QImage copied(4, 3, QImage::Format_RGB32);
+    copied.fill(qRgb(10, 200, 40));
+    auto *image = new QMimeData;
+    image->setImageData(copied);
+    QApplication::clipboard()->setMimeData(image);
+    QTest::keyClick(keys, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+    // The other program's image is gone from the clipboard again.
+    QApplication::clipboard()->clear();
+    LENS *lens = nullptr;
+    LENS_LIST *lenses = nullptr;
+    picture->_viewLensList(&lenses);
+    Boolean found = FALSE;
+    lenses->viewFirst(&lens, &found);
+    ASSERT_TRUE(found && lens != nullptr);
+    ASSERT_EQ(lens->viewOpCount(), 1);
+    BRED_OP *op = nullptr;
+    reinterpret_cast<BRED_OP_LIST *>(lens->viewOpList())->viewFirst(&op, &found);
+    picture->selectOp(op);
+    ASSERT_EQ(picture->viewSelectedOpCount(), 1);
+
+    QTest::keyClick(keys, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(keys, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(messages.shown.empty()) << (messages.shown.empty() ? "" : messages.shown[0].text);
+    EXPECT_EQ(reinterpret_cast<PERS_LINKED_LIST *>(lenses)->viewCount(), 1) << "no lens is copied";
+    EXPECT_EQ(lens->viewOpCount(), 2);
+    // An edit ends the lens editor's choice: the user picks the operation
+    // again each time.
+    auto chooseFirst = [&] {
+        if (picture->viewSelectedOpCount() == 0) {
+            reinterpret_cast<BRED_OP_LIST *>(lens->viewOpList())->viewFirst(&op, &found);
+            picture->selectOp(op);
+        }
+        ASSERT_EQ(picture->viewSelectedOpCount(), 1);
+    };
+    chooseFirst();
+    QTest::keyClick(keys, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(lens->viewOpCount(), 3);
+    EXPECT_EQ(reinterpret_cast<PERS_LINKED_LIST *>(lenses)->viewCount(), 1);
+    chooseFirst();
+    frame()->SendMessage(WM_COMMAND, 32925);
+    EXPECT_TRUE(messages.shown.empty()) << (messages.shown.empty() ? "" : messages.shown[0].text);
+    EXPECT_EQ(lens->viewOpCount(), 2);
+    EXPECT_EQ(reinterpret_cast<PERS_LINKED_LIST *>(lenses)->viewCount(), 1);
+    QApplication::clipboard()->clear();
 }
 
 // Answers the Define Text dialog as a user would, keeping what it saw.
