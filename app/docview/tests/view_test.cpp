@@ -289,6 +289,8 @@ TEST_F(Views, AnOpenedPicturesWindowFitsItExactly)
         view->GetParentFrame()->DestroyWindow();
         QApplication::processEvents();
     }
+}
+
 // Shown rulers mark where the pointer moves over the view, and take the
 // application's style and unit on the change codes that name them.
 TEST_F(Views, TheRulersMarkThePointerAndFollowTheChangeCodes)
