@@ -139,6 +139,21 @@ TEST_F(RevealPanel, AUniformColourHidesTheTextureControlsAndEnablesTheFrequency)
     }
 }
 
+TEST_F(RevealPanel, TheSampleSourceChosenReachesTheOperationOnOk)
+{
+    reveal()->clearUniformColor();
+    std::vector<bool> state;
+    CRevealOptionsPanel panel;
+    run(panel, [&](CMediaBrushPanel &p) {
+        click(&p, CRevealOptionsPanel::IDC_SAMPLE_UNIFORM);
+        state = {enabled(&p, 1160), shown(&p, 1122), shown(&p, 1129), reveal()->isUniformColor() != 0};
+        click(&p, IDOK);
+    });
+    EXPECT_EQ(state, (std::vector<bool>{true, false, false, false})) << "nothing written before OK";
+    EXPECT_TRUE(reveal()->isUniformColor());
+    EXPECT_EQ(renders.calls.size(), 1u);
+}
+
 TEST_F(RevealPanel, TheFrequencyIsStoredAtOnceClampedAndCancelPutsItBack)
 {
     reveal()->setUniformColor();
