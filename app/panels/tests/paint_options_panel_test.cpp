@@ -213,6 +213,18 @@ TEST_F(PaintPanel, CancelGivesBackTheTextureTheOperationOpenedWith)
     }
 }
 
+TEST_F(PaintPanel, TheBrushPresetAndMediaButtonsHaveTheirTips)
+{
+    std::vector<std::string> tips;
+    CPaintOptionsPanel panel;
+    run(panel, [&](CMediaBrushPanel &p) {
+        for (UINT id : {1060u, 1077u, 1146u, 1009u})
+            tips.push_back(AfxToolTipTextOf(p.GetDlgItem(int(id))));
+        click(&p, IDCANCEL);
+    });
+    EXPECT_EQ(tips, (std::vector<std::string>{"Select Brush", "Select Preset Brush Size", "Select Media", ""}));
+}
+
 // With a picture the Replace What group edits without writing: the
 // record's replace bytes change only on OK.
 TEST_F(PaintPanel, ReplaceSettingsReachTheRecordOnlyOnOk)
