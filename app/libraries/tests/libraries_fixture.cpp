@@ -149,10 +149,10 @@ void LibraryFixture::makeAnimation(const std::string &path, const std::vector<st
     source->forceClose();
 }
 
-void LibraryFixture::makeLibrary(const std::string &path, const std::vector<BBOX> &lenses, int32_t width,
-                                 int32_t height)
+void makeLibraryFile(const std::string &path, const std::string &source_path, const std::vector<BBOX> &lenses,
+                     int32_t width, int32_t height)
 {
-    std::unique_ptr<PICTURE> source(whitePicture(dir.path("source" + std::to_string(made++) + ".tsy"), width, height));
+    std::unique_ptr<PICTURE> source(whitePicture(source_path, width, height));
     for (const BBOX &box : lenses)
         addLensOver(source.get(), box);
     TY_PATH file(path.c_str());
@@ -160,6 +160,12 @@ void LibraryFixture::makeLibrary(const std::string &path, const std::vector<BBOX
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     source->flush();
     source->forceClose();
+}
+
+void LibraryFixture::makeLibrary(const std::string &path, const std::vector<BBOX> &lenses, int32_t width,
+                                 int32_t height)
+{
+    makeLibraryFile(path, dir.path("source" + std::to_string(made++) + ".tsy"), lenses, width, height);
 }
 
 void LibraryFixture::makeTextAnimation(const std::string &path, const char *text)

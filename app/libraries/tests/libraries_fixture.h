@@ -35,6 +35,11 @@ void mouseOn(const CWnd *window, QEvent::Type type, CPoint at);
 // The lines the scripted hook logged that hold the text.
 size_t asked(const std::string &text);
 
+// An operation-list file at the path holding a lens over each box, exported
+// from a w x h picture made at `source`.
+void makeLibraryFile(const std::string &path, const std::string &source, const std::vector<BBOX> &lenses,
+                     int32_t width, int32_t height);
+
 class LibraryFixture : public SessionFoldersTest {
 protected:
     void SetUp() override;
