@@ -416,14 +416,17 @@ void TOOL_SWITCHER::setTemporaryOp(BRED_OP *op)
         return;
     savedOp = currentOp;
     currentOp = op;
+    temporaryOp = op;
 }
 
 void TOOL_SWITCHER::restoreOp()
 {
-    if (savedOp == nullptr)
+    // Nothing put aside: only a temporary operation still current goes.
+    if (savedOp == nullptr && (temporaryOp == nullptr || currentOp != temporaryOp))
         return;
     currentOp = savedOp;
     savedOp = nullptr;
+    temporaryOp = nullptr;
 }
 
 void TOOL_SWITCHER::setDodgeVariant(int32_t variant)

@@ -123,7 +123,9 @@ public:
     void setTool(int32_t code);
     // A temporary operation in place of the current one, which is put
     // aside (the current one again changes nothing); restoreOp brings the
-    // one put aside back.
+    // one put aside back, also when none was current: a temporary
+    // operation never stays current once restored, since its owner
+    // usually deletes it then.
     void setTemporaryOp(BRED_OP *op);
     void restoreOp();
     // The variant words of the dodge (142), blur (172) and magnify (156)
@@ -176,6 +178,9 @@ private:
     BRED_OP *currentOp = nullptr;
     BRED_OP *activatedOp = nullptr;
     BRED_OP *savedOp = nullptr;
+    // The temporary operation last made current (what it put aside may
+    // be null).
+    BRED_OP *temporaryOp = nullptr;
     int32_t toolCode = 0;
     int16_t dodgeVariant = 0;
     int16_t blurVariant = 0;

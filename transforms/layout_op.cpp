@@ -471,7 +471,10 @@ Boolean LAYOUT_OP::resizedCorners(const FLOAT_POINT &point, FLOAT_POINT *top_lef
         w = dx;
         h = dy;
     } else {
-        if (std::abs(dx) / sourceWidth > std::abs(dy) / sourceHeight) {
+        // The side that moved more, relative to the library's size, leads;
+        // compared exactly (whole-number quotients would let the height
+        // lead every drag shorter than the library).
+        if (int64_t(std::abs(int64_t(dx))) * sourceHeight > int64_t(std::abs(int64_t(dy))) * sourceWidth) {
             w = dx;
             h = layoutMulDiv(sourceHeight, dx, sourceWidth);
             if (code == LAYOUT_GRAB_TOP_RIGHT || code == LAYOUT_GRAB_BOTTOM_LEFT)

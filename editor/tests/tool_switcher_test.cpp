@@ -354,6 +354,24 @@ TEST_F(ToolSwitcherTest, TemporaryOperation)
     EXPECT_EQ(palette.panes, (std::vector<std::string>{"OptionPane_Paint", "OptionPane_Select"}));
 }
 
+// A temporary operation made current while none was goes again on
+// restore: its owner deletes it then.
+TEST_F(ToolSwitcherTest, ATemporaryOperationOverNoneGoesOnRestore)
+{
+    TOOL_SWITCHER switcher;
+    STAND_IN_OP temporary(101), a(1);
+    switcher.setCurrentOp(nullptr);
+    switcher.restoreOp();
+    EXPECT_EQ(switcher.viewCurrentOp(), nullptr);
+    switcher.setTemporaryOp(&temporary);
+    EXPECT_EQ(switcher.viewCurrentOp(), &temporary);
+    switcher.restoreOp();
+    EXPECT_EQ(switcher.viewCurrentOp(), nullptr);
+    switcher.setCurrentOp(&a);
+    switcher.restoreOp();
+    EXPECT_EQ(switcher.viewCurrentOp(), &a) << "nothing temporary: nothing changes";
+}
+
 // Records what the further actions ask of the layers above.
 class RECORDING_ACTIONS : public TOOL_ACTION_HOST {
 public:

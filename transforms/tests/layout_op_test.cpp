@@ -199,6 +199,8 @@ TEST_F(LayoutFrame, HandlesResizeFromTheirAnchor)
          180},
         {"bottom-right, Shift, width leads", FLOAT_BBOX(0, 0, 100, 50), {250, 175}, {360, 180}, 16, 0, 150, 125, 360,
          230},
+        {"bottom-right, Shift, the relatively larger move leads", FLOAT_BBOX(0, 0, 100, 50), {250, 175}, {310, 185},
+         16, 0, 150, 125, 310, 205},
         {"top-right, Shift, height sign", FLOAT_BBOX(0, 0, 100, 50), {250, 125}, {360, 120}, 16, 0, 150, 70, 360,
          175},
         {"inside moves", FLOAT_BBOX(0, 0, 100, 50), {200, 150}, {210, 145}, 0, 0, 160, 120, 260, 170},

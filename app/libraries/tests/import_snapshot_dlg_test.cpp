@@ -5,6 +5,8 @@
 
 #include "app/controls/pix_store_bitmap.h"
 #include "app/libraries/import_snapshot_dlg.h"
+#include "app/libraries/library_frame.h"
+#include "text/textinfo_list.h"
 #include "editor/display/canvas.h"
 #include "foundation/error_slots.h"
 #include "platform/file_system.h"
@@ -180,6 +182,56 @@ TEST_F(AnimationLibraryPage, TheRecycleBinDeletesTheWholeFile)
     EXPECT_EQ(pathKind((animationFolder() + "x.pal").c_str()), PATH_NONE);
     EXPECT_EQ(files(), (std::vector<std::string>{"y.pal"}));
     EXPECT_EQ(keyframes(), (std::vector<std::string>{"three", "four"}));
+}
+
+// The texts go to the import only when the Replace Text dialog made a
+// replacement: records it changed while reporting none stay out.
+class MARKING_REPLACER : public LIBRARY_TEXT_REPLACER {
+public:
+    INT_PTR replaceTexts(TEXTINFO_LIST *list, BOOL *replaced) override
+    {
+        TEXT_INFO *record = list->viewRecord(0);
+        TEXT_INFO *changed = nullptr;
+        TEXTINFO_LIST::createATextInfo(record->lensId, record->faceName, record->style, record->size, record->angle,
+                                       record->alignment, record->letterSpacing, record->lineSpacing,
+                                       record->fitToFrame, record->antiAlias, record->vertical, 1, "Bye", &changed);
+        list->replaceRecord(0, changed);
+        *replaced = report;
+        return IDOK;
+    }
+    BOOL report = FALSE;
+};
+
+TEST_F(AnimationLibraryPage, TextsGoToTheImportOnlyWhenAReplacementWasMade)
+{
+    const struct {
+        BOOL replaced;
+        const char *text;
+    } cases[] = {{FALSE, "Hello"}, {TRUE, "Bye"}};
+    makeTextAnimation(animationFolder() + "words.pal", "Hello");
+    MARKING_REPLACER replacer;
+    LIBRARY_TEXT_REPLACER *previous = LIBRARY_TEXT_REPLACER::install(&replacer);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        replacer.report = c.replaced;
+        makeCurrentPicture(400, 300);
+        open();
+        ASSERT_EQ(keyframes(), (std::vector<std::string>{"words"}));
+        click(page.get(), IDC_ANIMATION_SELECT_ALL);
+        click(page.get(), IDC_ANIMATION_IMPORT);
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(lensTexts(), (std::vector<std::string>{c.text}));
+        sheet->DestroyWindow();
+        sheet.reset();
+        page.reset();
+        session->setCurrentBred(nullptr);
+        editor.reset();
+        picture->flush();
+        picture->forceClose();
+        picture.reset();
+        deleteFile(dir.path("current.tsy").c_str());
+    }
+    LIBRARY_TEXT_REPLACER::install(previous);
 }
 
 // A file gone from under the page: the message, the entry removed and the

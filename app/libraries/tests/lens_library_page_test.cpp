@@ -10,6 +10,7 @@
 #include "editor/tool_switcher.h"
 #include "foundation/error_slots.h"
 #include "platform/file_system.h"
+#include "text/textinfo_list.h"
 #include "transforms/layout_op.h"
 
 #include <QComboBox>
@@ -320,6 +321,54 @@ TEST_F(LensLibraryPage, ALibraryGoneFromTheFolderRefreshesTheStrip)
     ASSERT_NE(page->GetStrip().GetSelectedItem(1), nullptr);
     EXPECT_EQ(page->GetStrip().GetSelectedItem(1)->GetName(), "a");
     EXPECT_EQ(lensBoxes().size(), 1u) << "the neighbour's one lens";
+}
+
+// The Replace Text dialog over a library's texts: Cancel applies nothing,
+// OK with a replacement brings the new text in.
+class SCRIPTED_REPLACER : public LIBRARY_TEXT_REPLACER {
+public:
+    INT_PTR replaceTexts(TEXTINFO_LIST *list, BOOL *replaced) override
+    {
+        ++runs;
+        seen = list->viewCount();
+        if (answer == IDOK && !newText.empty()) {
+            TEXT_INFO *record = list->viewRecord(0);
+            TEXT_INFO *changed = nullptr;
+            TEXTINFO_LIST::createATextInfo(record->lensId, record->faceName, record->style, record->size,
+                                           record->angle, record->alignment, record->letterSpacing,
+                                           record->lineSpacing, record->fitToFrame, record->antiAlias,
+                                           record->vertical, 1, newText.c_str(), &changed);
+            list->replaceRecord(0, changed);
+            *replaced = TRUE;
+        }
+        return answer;
+    }
+    INT_PTR answer = IDOK;
+    std::string newText;
+    int runs = 0;
+    uint32_t seen = 0;
+};
+
+TEST_F(LensLibraryPage, TheReplaceTextDialogComesFirstAndItsCancelAppliesNothing)
+{
+    makeCurrentPicture(400, 300);
+    makeTextLibrary(libraryFolder() + "words.opl", "Hello");
+    SCRIPTED_REPLACER replacer;
+    LIBRARY_TEXT_REPLACER *previous = LIBRARY_TEXT_REPLACER::install(&replacer);
+    open();
+    selectSlot(0);
+    replacer.answer = IDCANCEL;
+    click(page.get(), IDC_LIBRARY_APPLY);
+    EXPECT_EQ(replacer.runs, 1);
+    EXPECT_EQ(replacer.seen, 1u);
+    EXPECT_TRUE(lensBoxes().empty());
+    replacer.answer = IDOK;
+    replacer.newText = "Bye";
+    click(page.get(), IDC_LIBRARY_APPLY);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(lensBoxes().size(), 1u);
+    EXPECT_EQ(lensTexts(), (std::vector<std::string>{"Bye"}));
+    LIBRARY_TEXT_REPLACER::install(previous);
 }
 
 // Browse makes the chosen folder the library folder, the session's too.

@@ -11,6 +11,8 @@
 #include "picture/objects/region.h"
 #include "pixels/color.h"
 #include "platform/file_system.h"
+#include "text/search_text_op.h"
+#include "text/tests/text_lens_builder.h"
 
 #include <QMouseEvent>
 
@@ -147,10 +149,10 @@ void LibraryFixture::makeAnimation(const std::string &path, const std::vector<st
     source->forceClose();
 }
 
-void LibraryFixture::makeLibrary(const std::string &path, const std::vector<BBOX> &lenses, int32_t width,
-                                 int32_t height)
+void makeLibraryFile(const std::string &path, const std::string &source_path, const std::vector<BBOX> &lenses,
+                     int32_t width, int32_t height)
 {
-    std::unique_ptr<PICTURE> source(whitePicture(dir.path("source" + std::to_string(made++) + ".tsy"), width, height));
+    std::unique_ptr<PICTURE> source(whitePicture(source_path, width, height));
     for (const BBOX &box : lenses)
         addLensOver(source.get(), box);
     TY_PATH file(path.c_str());
@@ -158,6 +160,51 @@ void LibraryFixture::makeLibrary(const std::string &path, const std::vector<BBOX
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     source->flush();
     source->forceClose();
+}
+
+void LibraryFixture::makeLibrary(const std::string &path, const std::vector<BBOX> &lenses, int32_t width,
+                                 int32_t height)
+{
+    makeLibraryFile(path, dir.path("source" + std::to_string(made++) + ".tsy"), lenses, width, height);
+}
+
+void LibraryFixture::makeTextAnimation(const std::string &path, const char *text)
+{
+    std::unique_ptr<PICTURE> source(whitePicture(path, 200, 100));
+    addTestTextLens(source.get(), text, LONG_POINT(20, 40));
+    source->save(FALSE);
+    source->snapshot("words");
+    source->save(FALSE);
+    source->save(FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    source->flush();
+    source->forceClose();
+}
+
+void LibraryFixture::makeTextLibrary(const std::string &path, const char *text)
+{
+    std::unique_ptr<PICTURE> source(whitePicture(dir.path("source" + std::to_string(made++) + ".tsy"), 400, 300));
+    addTestTextLens(source.get(), text, LONG_POINT(20, 40));
+    TY_PATH file(path.c_str());
+    source->exportOpListFile(&file);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    source->flush();
+    source->forceClose();
+}
+
+std::vector<std::string> LibraryFixture::lensTexts()
+{
+    std::vector<std::string> texts;
+    SEARCH_TEXT_OP *search = SEARCH_TEXT_OP::instance();
+    const char *text = nullptr;
+    LENS *lens = nullptr;
+    if (search == nullptr)
+        return texts;
+    search->forgetLastFound();
+    if (search->findFirstText(&text, &lens) && text != nullptr)
+        texts.push_back(text);
+    resetErrorState();
+    return texts;
 }
 
 std::vector<FLOAT_BBOX> LibraryFixture::lensBoxes()

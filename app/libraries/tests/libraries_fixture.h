@@ -35,6 +35,11 @@ void mouseOn(const CWnd *window, QEvent::Type type, CPoint at);
 // The lines the scripted hook logged that hold the text.
 size_t asked(const std::string &text);
 
+// An operation-list file at the path holding a lens over each box, exported
+// from a w x h picture made at `source`.
+void makeLibraryFile(const std::string &path, const std::string &source, const std::vector<BBOX> &lenses,
+                     int32_t width, int32_t height);
+
 class LibraryFixture : public SessionFoldersTest {
 protected:
     void SetUp() override;
@@ -45,6 +50,10 @@ protected:
     // (left, top, right, bottom) of a w x h picture; none: an empty list.
     void makeLibrary(const std::string &path, const std::vector<BBOX> &lenses, int32_t width = 400,
                      int32_t height = 300);
+    // An animation file at the path with one keyframe holding a text lens.
+    void makeTextAnimation(const std::string &path, const char *text);
+    // An operation-list file at the path holding one text lens.
+    void makeTextLibrary(const std::string &path, const char *text);
     std::string libraryFolder() const { return dir.path("lenses/"); }
     std::string animationFolder() const { return dir.path("animations/"); }
     // An animation file at the path: a w x h picture whose keyframes are
@@ -54,6 +63,8 @@ protected:
     // The current picture shown by an editor over a window of the size, so
     // that it zooms.
     PICTURE *makeCurrentPictureInWindow(int32_t width, int32_t height, int32_t windowWidth, int32_t windowHeight);
+    // The texts of the current picture's text lenses, in order.
+    std::vector<std::string> lensTexts();
     // The boxes of the current picture's lenses, in order.
     std::vector<FLOAT_BBOX> lensBoxes();
 
