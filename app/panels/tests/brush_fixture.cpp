@@ -1,4 +1,5 @@
 #include "app/panels/tests/brush_fixture.h"
+#include "editor/tool_switcher.h"
 
 #include "app/afx/afx_beep.h"
 #include "app/panels/palettes/brushes_palette.h"
@@ -27,6 +28,11 @@ void BrushFixture::SetUp()
     sounds.clear();
     AfxSetSoundHook(recordSound);
     session = std::make_unique<SESSION>();
+    // The palette opens for no tool in particular: a test before this one
+    // may have left the operation prototypes (the selection tool's among
+    // them) for this session's tool switcher to start on.
+    if (TOOL_SWITCHER *switcher = session->viewToolSwitcher(); switcher != nullptr)
+        switcher->setCurrentOp(nullptr);
     CBrushBox::instance().initialize(0, 0);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     CBrushSettings &s = settings();

@@ -342,6 +342,9 @@ protected:
     {
         COptionsHolder::instance().SetShown(FALSE);
         ToolsPaletteTest::TearDown();
+        // The prototypes the start-up's rows built outlive the session:
+        // later tests' sessions must start without them.
+        OP_PROTOTYPES::destroyAll();
     }
     LIBRARY_START_UP startUp;
     static int checkOf(COptionsHolderCommands &commands)
