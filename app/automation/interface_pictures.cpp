@@ -127,7 +127,9 @@ bool dibPixels(const std::string &dib, std::vector<uint8_t> *pixels, int32_t *wi
     const int64_t rows = h < 0 ? -int64_t(h) : h;
     const int64_t rowBytes = (int64_t(w) * bits + 31) / 32 * 4;
     const uint8_t *first = dibBitsPointer(data, dib.size());
-    if (first == nullptr || rowBytes * rows > int64_t(dib.size()) - (first - data))
+    // Compared by division: a huge width times a huge height passes even
+    // 64 bits.
+    if (first == nullptr || rows > (int64_t(dib.size()) - (first - data)) / rowBytes)
         return false;
     pixels->assign(std::size_t(w) * std::size_t(rows) * 4, 0);
     if (dibToArgbPixels(data, dib.size(), pixels->data(), pixels->size()) != DIB_READ_OK)

@@ -106,6 +106,9 @@ public:
         y0 = std::max(y0, 0);
         x1 = std::min(x1, canvas.width);
         y1 = std::min(y1, canvas.height);
+        // Wholly beside the canvas: nothing to fill.
+        if (x0 >= x1)
+            return;
         for (int32_t y = y0; y < y1; ++y)
             std::fill(canvas.pixels + std::size_t(y) * std::size_t(canvas.width) + x0,
                       canvas.pixels + std::size_t(y) * std::size_t(canvas.width) + x1, pixel);
@@ -128,7 +131,10 @@ public:
         const int64_t rows = height < 0 ? -int64_t(height) : height;
         const int64_t rowBytes = (int64_t(width) * bits + 31) / 32 * 4;
         const uint8_t *pixelRows = dibBitsPointer(data, dib.size());
-        if (pixelRows == nullptr || rowBytes <= 0 || rowBytes * rows > int64_t(dib.size() - std::size_t(pixelRows - data)))
+        // Compared by division: a huge width times a huge height passes
+        // even 64 bits.
+        if (pixelRows == nullptr || rowBytes <= 0 ||
+            rows > int64_t(dib.size() - std::size_t(pixelRows - data)) / rowBytes)
             return false;
         // The rows fit the record, so the decoded pixels are no larger
         // than 32 times its bytes.

@@ -194,16 +194,17 @@ TOOL_CURSORS cursorsOfKind(int32_t kind, int32_t handle)
 }
 
 // Every mouse move sets a cursor, so each is loaded once and kept for the
-// life of the program; loading anew per move would leave a cursor object
-// behind with every move.
+// life of the program, as the standard cursors are; loading anew per move
+// would leave a cursor object behind with every move.  The table is never
+// destroyed: a cursor may still be shown while the program ends.
 HCURSOR cursorOfId(int32_t id)
 {
     if (id == CURSOR_ARROW)
         return AfxLoadStandardCursor(IDC_ARROW);
-    static std::map<int32_t, HCURSOR> loaded;
-    auto found = loaded.find(id);
-    if (found == loaded.end())
-        found = loaded.emplace(id, AfxLoadCursor(UINT(id))).first;
+    static auto *loaded = new std::map<int32_t, HCURSOR>;
+    auto found = loaded->find(id);
+    if (found == loaded->end())
+        found = loaded->emplace(id, AfxLoadCursor(UINT(id))).first;
     return found->second;
 }
 

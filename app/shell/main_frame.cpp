@@ -351,6 +351,13 @@ void CMainFrame::AddRecentDocument(CDocument *pDoc, BOOL)
     m_recentDocuments.push_front(pDoc);
 }
 
+void CMainFrame::NoteDocumentActivated(CDocument *pDoc)
+{
+    if (pDoc == nullptr || m_recentDocuments.empty())
+        return;
+    AddRecentDocument(pDoc, FALSE);
+}
+
 void CMainFrame::ShowEditingWindows(BOOL bShow)
 {
     if (!bShow)

@@ -86,6 +86,8 @@ public:
     void AddRecentDocument(CDocument *pDoc, BOOL bOpen);
     // The documents still open, most recent first.
     const std::deque<CDocument *> &RecentDocuments();
+    // A document's window came forward: it goes to the head of the list.
+    void NoteDocumentActivated(CDocument *pDoc);
 
     // Full-screen mode on the active document frame: the frame's bars,
     // menu and caption go, it and the document frame fill the screen; the

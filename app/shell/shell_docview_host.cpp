@@ -55,3 +55,11 @@ void SHELL_DOCVIEW_HOST::ResetOpListPalette()
     if (OP_LIST_PALETTE *palette = link != nullptr ? link->viewOpListPalette() : nullptr; palette != nullptr)
         palette->Reset();
 }
+
+void SHELL_DOCVIEW_HOST::ViewActivated(CView *view)
+{
+    CWinApp *app = AfxGetApp();
+    auto *frame = app != nullptr ? dynamic_cast<CMainFrame *>(app->m_pMainWnd) : nullptr;
+    if (frame != nullptr && view != nullptr)
+        frame->NoteDocumentActivated(view->GetDocument());
+}

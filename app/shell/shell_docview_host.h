@@ -15,6 +15,8 @@ public:
     void RunReplaceText() override;
     // The main toolbar's zoom box follows.
     void ShowZoomLevel(int32_t level) override;
+    // The main frame's document list puts the view's document first.
+    void ViewActivated(CView *view) override;
     // The Operation List palette of the lens editor's shell, while it
     // exists.
     void ResetOpListPalette() override;

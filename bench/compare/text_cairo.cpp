@@ -9,7 +9,10 @@
 // side (the order alternating); start-up (opening the font, making the
 // surfaces) is outside the rounds.  Printed: the median over the rounds of
 // our time over cairo's (above 1: slower), with and without edge
-// smoothing, and the coverage each side laid down.
+// smoothing, and the coverage each side laid down.  Our glyph coverage
+// masks are kept across fills (as cairo keeps its glyph paths across
+// calls), so the rounds after the first find them; a second line per mode
+// times ours with the kept masks dropped before every fill.
 // Built by bench/CMakeLists.txt (LW_COMPARE_TEXT) and run by
 // compare_text.sh.
 #include <cairo-ft.h>
@@ -28,6 +31,7 @@
 #include "geometry/ty_text.h"
 #include "kernels/otype.h"
 #include "platform/glyph_source.h"
+#include "shapesets/glyph_mask_cache.h"
 #include "shapesets/poly_gc.h"
 #include "text/atm_font_mgr.h"
 
@@ -136,9 +140,14 @@ int main(int argc, char **argv)
             cairo_fill(cr);
             cairo_surface_flush(surface);
         };
+        auto fillOursCold = [&] {
+            sharedGlyphMasks().clear();
+            fillOurs();
+        };
         fillOurs();
         fillTheirs();
         const PEER_ROUNDS r = interleavedRounds(rounds, fillOurs, [] {}, fillTheirs);
+        const PEER_ROUNDS cold = interleavedRounds(rounds, fillOursCold, [] {}, fillTheirs);
         if (errorPending()) {
             std::fprintf(stderr, "error: %s\n", errorMessage[errorLevel]);
             return 1;
@@ -146,6 +155,8 @@ int main(int argc, char **argv)
         std::printf("%-12s ours %.2f ms  cairo %.2f ms  ours/cairo %.2f  coverage ours %.0f cairo %.0f\n",
                     smooth ? "smoothed" : "hard-edged", r.ours * 1e3, r.peer * 1e3, r.ratio,
                     coverage(reinterpret_cast<unsigned char *>(ours.data()), PAGE_W), coverage(theirs, stride));
+        std::printf("%-12s ours %.2f ms  cairo %.2f ms  ours/cairo %.2f  (glyph masks dropped before each fill)\n",
+                    "", cold.ours * 1e3, cold.peer * 1e3, cold.ratio);
     }
     cairo_font_options_destroy(options);
     cairo_destroy(cr);

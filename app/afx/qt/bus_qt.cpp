@@ -229,6 +229,19 @@ bool writeArgument(QDBusArgument &argument, const BUS_VALUE &value)
         argument.endArray();
         return true;
     }
+    if (t == "a{say}") {
+        argument.beginMap(QMetaType::fromType<QString>(), QMetaType::fromType<QByteArray>());
+        for (const BUS_VALUE &entry : value.items) {
+            if (entry.items.size() != 2)
+                return false;
+            argument.beginMapEntry();
+            argument << QString::fromStdString(entry.items[0].s)
+                     << QByteArray(entry.items[1].s.data(), qsizetype(entry.items[1].s.size()));
+            argument.endMapEntry();
+        }
+        argument.endMap();
+        return true;
+    }
     if (t.front() == 'a' && t != "ay" && t != "as")
         return false;  // no other array is handed out
     QVariant basic = toVariant(value);

@@ -506,3 +506,29 @@ TEST_F(AutomationFixture, AMetafileImportedOverTheBackgroundKeepsItsUnmodifiedTh
     EXPECT_EQ(call("FetchUnmodifiedImageThumbnail", thumb).i, 0) << "a bitmap import keeps no section";
     std::filesystem::remove(file);
 }
+
+TEST_F(AutomationFixture, ASlideThatIsNoMetafileIsRefusedWithItsMessage)
+{
+    const std::string text = tempFolder() + "not-a-slide.emf";
+    writeAll(text, "just words, no records");
+    struct {
+        std::string file;
+        const char *message;
+    } cases[] = {
+        {tempFolder() + "no-such-slide.emf", "Error Opening File"},
+        {text, "Not a Valid Metafile"},
+    };
+    for (const auto &c : cases) {
+        AfxScriptReset();
+        AUTO_ARGS args = argsOf("SetupBackground");
+        args[3].i = args[4].i = args[5].i = args[6].i = 10;
+        args[8].s = c.file;
+        EXPECT_EQ(call("SetupBackground", args).i, 0) << c.file;
+        bool shown = false;
+        for (const std::string &line : AfxScriptAsked())
+            shown = shown || (line.find(c.message) != std::string::npos && line.find(c.file) != std::string::npos);
+        EXPECT_TRUE(shown) << c.message << " with the file name as caption";
+    }
+    EXPECT_TRUE(object->m_background.empty()) << "no background was made";
+    std::filesystem::remove(text);
+}

@@ -239,11 +239,20 @@ TEST(Metafile, DamagedRecordsDrawLessAndNeverReadPastTheBytes)
     // Claims 100000 x 100000 pixels over the bytes of one.
     hugeDib[4] = char(0xA0), hugeDib[5] = char(0x86), hugeDib[6] = 1;
     hugeDib[8] = char(0xA0), hugeDib[9] = char(0x86), hugeDib[10] = 1;
+    std::string wideDib = dibOf(1, 1, {0xFFFFFF});
+    // 0x7FFFFFFF pixels of 32 bits by 0x7FFFFFFF rows: the rows' size
+    // passes 64 bits.
+    for (int i : {4, 5, 6, 8, 9, 10})
+        wideDib[std::size_t(i)] = char(0xFF);
+    wideDib[7] = wideDib[11] = char(0x7F);
+    wideDib[14] = 32;
     struct {
         const char *name;
         std::string bytes;
         bool complete;
     } cases[] = {
+        {"a bitmap whose rows pass 64 bits", emfHeader() + stretchDiBits(0, 0, 4, 4, wideDib) + emfRecord(14, {0, 0, 0}),
+         true},
         {"a record of size 0", emfHeader() + emfRecord(43, {0, 0, 5, 5}).substr(0, 4) + std::string(4, '\0'), false},
         {"a record past the end", emfHeader() + emfRecord(43, {0, 0, 5, 5}).substr(0, 20), false},
         {"a size not a multiple of 4", [] {
@@ -263,6 +272,10 @@ TEST(Metafile, DamagedRecordsDrawLessAndNeverReadPastTheBytes)
                                                emfRecord(14, {0, 0, 0}),
          true},
         {"no end record", emfHeader() + emfRecord(43, {0, 0, 5, 5}), false},
+        {"a rectangle wholly right of the canvas", emfHeader() + emfRecord(39, {1, 0, 0xFF, 0}) +
+                                                       emfRecord(37, {1}) + emfRecord(43, {50, 2, 60, 4}) +
+                                                       emfRecord(14, {0, 0, 0}),
+         true},
     };
     for (const auto &c : cases) {
         METAFILE metafile;
@@ -270,6 +283,12 @@ TEST(Metafile, DamagedRecordsDrawLessAndNeverReadPastTheBytes)
         CANVAS canvas(10, 10);
         METAFILE_PLAYBACK played = playEnhancedMetafile(metafile, {0, 0, 10, 10}, canvas.canvas);
         EXPECT_EQ(played.complete, c.complete) << c.name;
+        if (c.name != std::string("a rectangle of extreme corners")) {
+            for (uint32_t pixel : canvas.pixels)
+                ASSERT_EQ(pixel & 0xFFFFFF, 0u) << c.name << ": nothing of these records lies on the canvas";
+        } else {
+            EXPECT_EQ(canvas.at(9, 9), 0xFFFF0000u) << "clamped to the canvas";
+        }
     }
 }
 

@@ -374,6 +374,9 @@ TEST_F(TessalyApp, TheToolbarsZoomBoxZoomsTheActiveViewAndFollowsIt)
     EXPECT_EQ(first->Canvas()->viewZoomLevel(), 3);
     frame()->MDIActivate(first->GetParentFrame());
     EXPECT_EQ(box->currentText().toStdString(), "400%");
+    // The document brought forward heads the frame's document list.
+    ASSERT_FALSE(frame()->RecentDocuments().empty());
+    EXPECT_EQ(frame()->RecentDocuments().front(), first->GetDocument());
 }
 
 // Hiding the engine records which palettes show in "Palettes": the
@@ -744,6 +747,39 @@ TEST_F(TessalyApp, ColourModesOpenAConvertedCopyAndOfferOnlyTheOtherType)
     EXPECT_EQ(pixelTypeOf(back->viewPicture()), 1);
 }
 
+// Another program puts a w x h image on the desktop clipboard.
+void copyImageElsewhere(int w, int h)
+{
+    QImage copied(w, h, QImage::Format_RGB32);
+    copied.fill(qRgb(10, 200, 40));
+    auto *data = new QMimeData;
+    data->setImageData(copied);
+    QApplication::clipboard()->setMimeData(data);
+}
+
+// The picture's lens list (null without) and its first lens (null when
+// empty).  Undo reads the picture's objects again: tests look them up
+// after every step.
+LENS_LIST *lensListOf(PICTURE *picture)
+{
+    LENS_LIST *lenses = nullptr;
+    picture->_viewLensList(&lenses);
+    return lenses;
+}
+int32_t lensCountOf(PICTURE *picture)
+{
+    LENS_LIST *lenses = lensListOf(picture);
+    return lenses != nullptr ? reinterpret_cast<PERS_LINKED_LIST *>(lenses)->viewCount() : -1;
+}
+LENS *firstLensOf(PICTURE *picture)
+{
+    LENS *first = nullptr;
+    Boolean found = FALSE;
+    if (LENS_LIST *lenses = lensListOf(picture); lenses != nullptr)
+        lenses->viewFirst(&first, &found);
+    return found ? first : nullptr;
+}
+
 // The main menu's Edit commands reach the active picture: Center
 // Selection from the menu, then Ctrl+Z takes it back.
 TEST_F(TessalyApp, EditMenuCentersTheSelectionAndCtrlZUndoesIt)
@@ -765,17 +801,9 @@ TEST_F(TessalyApp, EditMenuCentersTheSelectionAndCtrlZUndoesIt)
     selection->addLens(lens, TRUE);
     picture->commit();
     ASSERT_FALSE(errorPending());
-    // An undo reads the picture's objects again: the lens is looked up
-    // each time.
     auto box = [&] {
-        LENS_LIST *lenses = nullptr;
-        picture->_viewLensList(&lenses);
-        LENS *first = nullptr;
-        Boolean found = FALSE;
-        if (lenses != nullptr)
-            lenses->viewFirst(&first, &found);
         FLOAT_BBOX b;
-        if (found && first != nullptr)
+        if (LENS *first = firstLensOf(picture); first != nullptr)
             first->viewRegion()->viewShape()->viewBBox(b);
         return b;
     };
@@ -803,12 +831,7 @@ TEST_F(TessalyApp, ANewPictureTakesTheClipboardImageWhenAskedTo)
         ASSERT_TRUE(settings.save());
     }
     CFileNewDlg::ForgetSettings();
-    // Another program copies a 3 x 2 image.
-    QImage copied(3, 2, QImage::Format_RGB32);
-    copied.fill(qRgb(200, 40, 10));
-    auto *data = new QMimeData;
-    data->setImageData(copied);
-    QApplication::clipboard()->setMimeData(data);
+    copyImageElsewhere(3, 2);
     ASSERT_EQ(CTsyDoc::GetClipboardImageSize(), (CSize{3, 2}));
 
     newPictureThroughTheDialog(*app);
@@ -817,10 +840,7 @@ TEST_F(TessalyApp, ANewPictureTakesTheClipboardImageWhenAskedTo)
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(doc->m_bPasteAfterCreate, 1);
     EXPECT_TRUE(messages.shown.empty()) << (messages.shown.empty() ? "" : messages.shown[0].text);
-    LENS_LIST *lenses = nullptr;
-    doc->viewPicture()->_viewLensList(&lenses);
-    ASSERT_NE(lenses, nullptr);
-    EXPECT_EQ(reinterpret_cast<PERS_LINKED_LIST *>(lenses)->viewCount(), 1);
+    EXPECT_EQ(lensCountOf(doc->viewPicture()), 1);
     currentClipboard()->clear();
 }
 
@@ -833,11 +853,7 @@ TEST_F(TessalyApp, AnotherProgramsTextOrImagePastesAsALens)
     auto *doc = dynamic_cast<CTsyDoc *>(frame()->ActiveDocument());
     ASSERT_NE(doc, nullptr);
     QWidget *keys = frame()->MDIGetActive()->GetActiveView()->Peer()->client();
-    auto lensCount = [&] {
-        LENS_LIST *lenses = nullptr;
-        doc->viewPicture()->_viewLensList(&lenses);
-        return lenses != nullptr ? reinterpret_cast<PERS_LINKED_LIST *>(lenses)->viewCount() : -1;
-    };
+    auto lensCount = [&] { return lensCountOf(doc->viewPicture()); };
     auto *text = new QMimeData;
     text->setText("Hello");
     QApplication::clipboard()->setMimeData(text);
@@ -846,11 +862,7 @@ TEST_F(TessalyApp, AnotherProgramsTextOrImagePastesAsALens)
     EXPECT_EQ(lensCount(), 1);
     EXPECT_NE(TEXT_OP::viewSelectedTextLens(doc->viewPicture()), nullptr);
 
-    QImage copied(4, 3, QImage::Format_RGB32);
-    copied.fill(qRgb(10, 200, 40));
-    auto *image = new QMimeData;
-    image->setImageData(copied);
-    QApplication::clipboard()->setMimeData(image);
+    copyImageElsewhere(4, 3);
     QTest::keyClick(keys, Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(messages.shown.empty()) << (messages.shown.empty() ? "" : messages.shown[0].text);
     EXPECT_EQ(lensCount(), 2);
@@ -870,22 +882,15 @@ TEST_F(TessalyApp, EditCommandsActOnTheOperationsSelectedInTheLensEditor)
     PICTURE *picture = doc->viewPicture();
     QWidget *keys = frame()->MDIGetActive()->GetActiveView()->Peer()->client();
     // Another program's image makes a selected lens of one operation.
-    QImage copied(4, 3, QImage::Format_RGB32);
-    copied.fill(qRgb(10, 200, 40));
-    auto *image = new QMimeData;
-    image->setImageData(copied);
-    QApplication::clipboard()->setMimeData(image);
+    copyImageElsewhere(4, 3);
     QTest::keyClick(keys, Qt::Key_V, Qt::ControlModifier);
     ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text;
     // The other program's image is gone from the clipboard again.
     QApplication::clipboard()->clear();
-    LENS *lens = nullptr;
-    LENS_LIST *lenses = nullptr;
-    picture->_viewLensList(&lenses);
-    Boolean found = FALSE;
-    lenses->viewFirst(&lens, &found);
-    ASSERT_TRUE(found && lens != nullptr);
+    LENS *lens = firstLensOf(picture);
+    ASSERT_NE(lens, nullptr);
     ASSERT_EQ(lens->viewOpCount(), 1);
+    Boolean found = FALSE;
     BRED_OP *op = nullptr;
     reinterpret_cast<BRED_OP_LIST *>(lens->viewOpList())->viewFirst(&op, &found);
     picture->selectOp(op);
@@ -894,7 +899,7 @@ TEST_F(TessalyApp, EditCommandsActOnTheOperationsSelectedInTheLensEditor)
     QTest::keyClick(keys, Qt::Key_C, Qt::ControlModifier);
     QTest::keyClick(keys, Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(messages.shown.empty()) << (messages.shown.empty() ? "" : messages.shown[0].text);
-    EXPECT_EQ(reinterpret_cast<PERS_LINKED_LIST *>(lenses)->viewCount(), 1) << "no lens is copied";
+    EXPECT_EQ(lensCountOf(picture), 1) << "no lens is copied";
     EXPECT_EQ(lens->viewOpCount(), 2);
     // An edit ends the lens editor's choice: the user picks the operation
     // again each time.
@@ -908,12 +913,12 @@ TEST_F(TessalyApp, EditCommandsActOnTheOperationsSelectedInTheLensEditor)
     chooseFirst();
     QTest::keyClick(keys, Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(lens->viewOpCount(), 3);
-    EXPECT_EQ(reinterpret_cast<PERS_LINKED_LIST *>(lenses)->viewCount(), 1);
+    EXPECT_EQ(lensCountOf(picture), 1);
     chooseFirst();
     frame()->SendMessage(WM_COMMAND, 32925);
     EXPECT_TRUE(messages.shown.empty()) << (messages.shown.empty() ? "" : messages.shown[0].text);
     EXPECT_EQ(lens->viewOpCount(), 2);
-    EXPECT_EQ(reinterpret_cast<PERS_LINKED_LIST *>(lenses)->viewCount(), 1);
+    EXPECT_EQ(lensCountOf(picture), 1);
     QApplication::clipboard()->clear();
 }
 
