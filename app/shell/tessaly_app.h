@@ -39,6 +39,7 @@ class CDensitometerHost;
 class CProgressFront;
 class CSizeCommands;
 class CFindReplaceCommands;
+class CFillCommands;
 class PANEL_SHELL;
 class SIZE_DOCUMENT_LINK;
 class SHELL_LENS_EDITOR_LINK;
@@ -245,6 +246,7 @@ private:
     std::unique_ptr<SIZE_DOCUMENT_LINK> m_sizeLink;
     std::unique_ptr<CSizeCommands> m_sizeCommands;
     std::unique_ptr<CFindReplaceCommands> m_findReplaceCommands;
+    std::unique_ptr<CFillCommands> m_fillCommands;
     // The library's progress display, installed from start-up to the end.
     std::unique_ptr<CProgressFront> m_progressFront;
     std::unique_ptr<PANEL_SHELL> m_panelLink;

@@ -9,6 +9,7 @@
 #include "app/panels/format_dialogs/file_dialog_with_preview_window.h"
 #include "app/res/resource_ids.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/fill_commands.h"
 #include "app/shell/find_replace_commands.h"
 #include "app/shell/size_commands.h"
 #include "app/panels/colors/color_panel_commands.h"
@@ -85,6 +86,8 @@ BOOL CTessalyApp::OnCmdMsg(UINT nID, int nCode, void *pExtra, AFX_CMDHANDLERINFO
     if (m_sizeCommands != nullptr && m_sizeCommands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     if (m_findReplaceCommands != nullptr && m_findReplaceCommands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if (m_fillCommands != nullptr && m_fillCommands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     if (m_brushCommands != nullptr && m_brushCommands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
