@@ -2,6 +2,7 @@
 // preferences and the documents it opens.
 #include "app/shell/tessaly_app.h"
 #include "app/shell/shell_lens_editor_link.h"
+#include "app/shell/shell_library_links.h"
 
 #include "platform/clipboard.h"
 #include "app/afx/afx_clipboard.h"
@@ -381,6 +382,8 @@ BOOL CTessalyApp::InitEngine()
     if (APP_OBJECTS *objects = APP_OBJECTS::current(); objects != nullptr && objects->brushBox != nullptr &&
                                                        !errorPending())
         objects->brushBox->initialize(0, 0);
+    static SHELL_LIBRARY_TEXT_REPLACER libraryTexts;
+    LIBRARY_TEXT_REPLACER::install(&libraryTexts);
     m_lensEditorLink = std::make_unique<SHELL_LENS_EDITOR_LINK>(this);
     m_lensEditorLink->install(m_session.get());
     if (errorPending())
