@@ -45,6 +45,27 @@ BOOL CRevealOptionsPanel::InitOwnControls()
     return TRUE;
 }
 
+void CRevealOptionsPanel::UpdateFromPicture()
+{
+    PICTURE *picture = nullptr;
+    SESSION *session = SESSION::current();
+    if (session != nullptr)
+        session->viewCurrentPicture(&picture);
+    if (!IsWindow() || !IsOpen() || picture == nullptr || !m_group.IsActive()) {
+        CMediaBrushPanel::UpdateFromPicture();
+        return;
+    }
+    m_pPicture = picture;
+    m_group.EnableHostControls(TRUE);
+    // The previews are rendered from the pictures as the group renders
+    // them on attaching.
+    if (PICTURE *source = SourcePicture(); source != nullptr && session->isRevealDefined())
+        m_group.SetSourcePreview(source, 0, nullptr);
+    if (!errorPending())
+        m_group.UpdateOriginalPreview(picture, 0);
+    clearError();
+}
+
 PICTURE *CRevealOptionsPanel::SourcePicture()
 {
     SESSION *session = SESSION::current();

@@ -20,6 +20,10 @@ public:
 
     void DoDataExchange(CDataExchange *pDX) override;
     void OnOK() override;
+    // With the group shown: the Source preview from the reveal source
+    // (when one is defined), the Original from the current picture, the
+    // Result from both.
+    void UpdateFromPicture() override;
 
     int m_nSampleSource = -1;  // 0 image, 1 uniform colour
     int m_nSampleFrequency = 0;

@@ -125,6 +125,39 @@ TEST_F(ClonePanel, ATakenMediumsSpotsWinOverTheBoxAndItsNamesAreWritten)
     EXPECT_EQ(recordText(bytes, 124), "Default 1") << "preset name at 124";
 }
 
+// Brought up to date from the pictures (the roll-up toggle's second
+// step), the Source preview shows the reveal source once one is defined
+// and the Original the current picture.
+TEST_F(RevealPanel, UpdatingFromThePicturesShowsTheRevealSourceAndTheCurrentPicture)
+{
+    PICTURE *picture = newPicture(0xC08040);
+    PICTURE *source = newPicture(0x2040F0);
+    PICTURE *later = newPicture(0x10A010);
+    session->setCurrentPicture(picture);
+    CRevealOptionsPanel panel;
+    uint32_t sourceShown = 0, originalShown = 0;
+    run(panel, [&](CMediaBrushPanel &p) {
+        ASSERT_TRUE(p.Group().IsActive());
+        REVEAL_RECORD record;
+        record.sourcePicture = source;
+        record.targetPicture = later;
+        session->setRevealSourceTarget(record);
+        session->setRevealDefined(TRUE);
+        session->setCurrentPicture(later);
+        p.UpdateFromPicture();
+        ASSERT_NE(p.Group().GetSourceStore(), nullptr);
+        ASSERT_NE(p.Group().GetOriginalStore(), nullptr);
+        sourceShown = storePixel(p.Group().GetSourceStore(), 2, 2);
+        originalShown = storePixel(p.Group().GetOriginalStore(), 2, 2);
+        click(&p, IDCANCEL);
+    });
+    EXPECT_EQ(sourceShown, 0x2040F0u);
+    EXPECT_EQ(originalShown, 0x10A010u);
+    session->setRevealDefined(FALSE);
+    session->setRevealSourceTarget(REVEAL_RECORD{});
+    session->setCurrentPicture(nullptr);
+}
+
 TEST_F(RevealPanel, AUniformColourHidesTheTextureControlsAndEnablesTheFrequency)
 {
     const struct {
