@@ -239,4 +239,24 @@ TEST_F(ShellPalettes, EditSourceCancelDeletesTheLensItMadeAndOKKeepsIt)
     }
 }
 
+TEST_F(ShellPalettes, FullScreenComesBackAfterTheSourceEditAndAHiddenOperationListStaysHidden)
+{
+    ASSERT_NE(pictureWithSelectedLens(), nullptr);
+    CMDIChildWnd *user = frame()->MDIGetActive();
+    newPictureThroughTheDialog(*app);
+    QCoreApplication::sendPostedEvents(nullptr, 0);
+    PICTURE *source = activeView()->GetPicture();
+    user->SetFocus();
+    frame()->ToggleFullScreen();
+    ASSERT_TRUE(frame()->IsFullScreen());
+    CShellFrameWindows *windows = CShellFrameWindows::current();
+    windows->FetchFrame()->BeginEditSource(nullptr, source, 1);
+    ASSERT_TRUE(windows->IsEditSourceActive());
+    EXPECT_FALSE(frame()->IsFullScreen());
+    windows->EndEditSource(2126);
+    EXPECT_TRUE(frame()->IsFullScreen());
+    COpListPalette *opList = CShellPalettes::current()->OpListPalette();
+    EXPECT_FALSE(opList->IsWindow() && opList->IsWindowVisible());
+}
+
 } // namespace
