@@ -352,6 +352,33 @@ TEST_F(OpListPaletteTest, ADoubleClickOnASelectedOperationAsksToEditIt)
     EXPECT_EQ(received(1137), (std::vector<RECORDING_FRAME::MESSAGE>{{1137, WPARAM(static_cast<INT_OBJECT *>(op)), 0}}));
 }
 
+TEST_F(OpListPaletteTest, ThePressInTheVisibilityColumnAsksToHideOrShowTheObject)
+{
+    LENS *lens = addLens();
+    record(lens, {1});
+    open();
+    list(layer);
+    COpListTree &tree = palette->Tree();
+    auto pressAt = [&](INT_OBJECT *object) {
+        CRect row;
+        tree.GetItemRect(rowOf(object), &row, LVIR_BOUNDS);
+        const QPoint at(row.right - 20, (row.top + row.bottom) / 2);
+        QTest::mousePress(widgetOf(&tree), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(widgetOf(&tree), Qt::LeftButton, Qt::NoModifier, at);
+        process();
+    };
+    BRED_OP *op = opsOf(lens)[0];
+    pressAt(op);
+    ASSERT_EQ(received(1133).size(), 1u);
+    EXPECT_EQ(received(1133)[0].wParam, WPARAM(static_cast<INT_OBJECT *>(op)));
+    EXPECT_EQ(received(1133)[0].lParam, op->isReplayed() ? 0 : 1) << "the opposite of the object's state";
+    // The picture's only (so last) layer has no mark to toggle.
+    frame.messages.clear();
+    pressAt(layer);
+    EXPECT_TRUE(received(1133).empty());
+    EXPECT_EQ(tree.GetMode(), COpListTree::MODE_NONE);
+}
+
 TEST_F(OpListPaletteTest, TheContextRowsFollowTheSelectedObject)
 {
     LENS *lens = addLens();
