@@ -379,6 +379,63 @@ TEST_F(OpListPaletteTest, ThePressInTheVisibilityColumnAsksToHideOrShowTheObject
     EXPECT_EQ(tree.GetMode(), COpListTree::MODE_NONE);
 }
 
+// The main frame that reads a drop while it is sent (its values live as
+// long as the message).
+class DROP_FRAME : public RECORDING_FRAME {
+public:
+    std::vector<COpListTree::DROP> drops;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_OPLIST_DROP)
+            drops.push_back(*reinterpret_cast<const COpListTree::DROP *>(wParam));
+        return RECORDING_FRAME::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(OpListPaletteTest, DraggingAnOperationDropsItWhereTheRulesAllow)
+{
+    LENS *first = addLens();
+    record(first, {1, 2});
+    LENS *second = addLens();
+    record(second, {3});
+    DROP_FRAME dropFrame;
+    ASSERT_TRUE(dropFrame.Create(nullptr, CRect{100, 100, 1000, 800}, 0));
+    palette = std::make_unique<COpListPalette>();
+    ASSERT_TRUE(palette->Create(&dropFrame));
+    palette->ShowWindow(SW_SHOW);
+    process();
+    list(layer);
+    palette->Tree().DeselectAllExcept(-1);
+    QWidget *tree = widgetOf(&palette->Tree());
+    auto drag = [&](INT_OBJECT *from, INT_OBJECT *to, bool upper) {
+        const QPoint start = labelOf(rowOf(from));
+        CRect target;
+        palette->Tree().GetItemRect(rowOf(to), &target, LVIR_LABEL);
+        const QPoint end(target.left + 4, upper ? target.top + 1 : target.bottom - 2);
+        QTest::mousePress(tree, Qt::LeftButton, Qt::NoModifier, start);
+        for (const QPoint &at : {start + QPoint(0, 6), end}) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(at), tree->mapToGlobal(QPointF(at)), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(tree, &move);
+        }
+        QTest::mouseRelease(tree, Qt::LeftButton, Qt::NoModifier, end);
+        process();
+    };
+    const std::vector<BRED_OP *> ops = opsOf(first);
+    drag(ops[1], ops[0], true);
+    drag(ops[0], second, false);
+    drag(ops[0], first, false);  // onto its own lens: refused
+    drag(second, ops[0], true);  // a lens onto a lens operation: refused
+    ASSERT_EQ(dropFrame.drops.size(), 2u);
+    EXPECT_EQ(dropFrame.drops[0].dragged, static_cast<INT_OBJECT *>(ops[1]));
+    EXPECT_EQ(dropFrame.drops[0].target, static_cast<INT_OBJECT *>(ops[0]));
+    EXPECT_EQ(dropFrame.drops[0].above, 1);
+    EXPECT_EQ(dropFrame.drops[1].target, static_cast<INT_OBJECT *>(second));
+    EXPECT_EQ(dropFrame.drops[1].above, 0);
+    palette.reset();
+    dropFrame.DestroyWindow();
+}
+
 TEST_F(OpListPaletteTest, TheContextRowsFollowTheSelectedObject)
 {
     LENS *lens = addLens();

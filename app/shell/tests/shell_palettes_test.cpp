@@ -126,6 +126,7 @@ TEST_F(ShellPalettes, TheLensEditorFillsTheOperationList)
         ++steps;
     EXPECT_TRUE(palette->HasItem(lens));
     EXPECT_EQ(lens->viewListItem(), palette->ItemOf(lens));
+
     command(CShellPalettes::ID_WINDOW_OPLIST);
     EXPECT_FALSE(palette->IsWindowVisible());
     EXPECT_EQ(app->LensEditorLink()->viewOpListPalette(), nullptr) << "a hidden list is not filled";
