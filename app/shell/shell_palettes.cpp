@@ -207,7 +207,17 @@ BOOL CShellPalettes::HandleFrameMessage(CWnd *pFrame, UINT message, WPARAM wPara
         if (CShellFrameWindows *windows = CShellFrameWindows::current(); windows != nullptr)
             windows->MaximizeAgain(reinterpret_cast<CMDIChildWnd *>(wParam));
         return TRUE;
-    case WM_OPLIST_DROP:
+    case WM_OPLIST_DROP: {
+        const auto *drop = reinterpret_cast<const COpListTree::DROP *>(wParam);
+        if (drop == nullptr || !INT_OBJECT::isLive(drop->dragged) || !INT_OBJECT::isLive(drop->target))
+            return TRUE;
+        // An operation dropped on another lens goes into it.
+        const bool into = drop->target->isLens() && !drop->dragged->isLens();
+        LensEditor()->MoveItem(drop->target, drop->dragged,
+                               into ? DROP_INTO : drop->above != 0 ? DROP_BEFORE : DROP_AFTER, FALSE);
+        showPendingDocviewError();
+        return TRUE;
+    }
     case WM_OPLIST_BAND_START:
     case WM_OPLIST_CURTAIN:
         return TRUE;

@@ -142,6 +142,46 @@ BOOL COpListTree::GetNodeStatus(HSECNODE node, BOOL *replayed, BOOL *current)
 // tree's key notification), not the tree's own expand key.
 void COpListTree::OnKeyBackspace(int, int, BOOL, BOOL, UINT, UINT) {}
 
+BOOL COpListTree::IsLensOperation(HSECNODE node) const
+{
+    INT_OBJECT *object = ObjectOf(node);
+    INT_OBJECT *parent = IsLiveNode(node) ? ObjectOf(GetParentItem(node)) : nullptr;
+    return object != nullptr && kindOf(object) == 2 && parent != nullptr && parent->isLens();
+}
+
+void COpListTree::OnBeginDrag(int nItem, int, int)
+{
+    HSECNODE node = GetItemFromRow(nItem);
+    INT_OBJECT *object = ObjectOf(node);
+    // Only a lens or an operation, and never from the frozen rows.
+    if (object == nullptr || object->isOpLayer())
+        return;
+    const int curtainRow = GetCurtainRow();
+    if (curtainRow >= 0 && nItem <= curtainRow)
+        return;
+    m_pDragged = node;
+    m_pTarget = nullptr;
+    m_nMode = MODE_ITEM_DRAG;
+    SetCapture();
+}
+
+BOOL COpListTree::AcceptsDrop(HSECNODE target) const
+{
+    INT_OBJECT *object = ObjectOf(target);
+    if (object == nullptr || target == m_pDragged)
+        return FALSE;
+    const int row = GetRowOfItem(target), curtainRow = GetCurtainRow();
+    if (row < 0 || (curtainRow >= 0 && row <= curtainRow))
+        return FALSE;
+    const BOOL draggedInLens = IsLensOperation(m_pDragged);
+    if (IsSelected(row) && !draggedInLens)
+        return FALSE;
+    if (draggedInLens)
+        // Onto another lens operation, or onto a lens other than its own.
+        return IsLensOperation(target) || (object->isLens() && target != GetParentItem(m_pDragged));
+    return !IsLensOperation(target);
+}
+
 void COpListTree::BeginCurtainDrag(CPoint)
 {
     m_nMode = MODE_CURTAIN;
@@ -206,6 +246,17 @@ void COpListTree::OnLButtonDown(UINT nFlags, CPoint point)
 
 void COpListTree::OnMouseMove(UINT nFlags, CPoint point)
 {
+    if (m_nMode == MODE_ITEM_DRAG) {
+        UINT flags = 0;
+        HSECNODE node = TreeHitTest(point, &flags);
+        m_pTarget = node != nullptr && AcceptsDrop(node) ? node : nullptr;
+        if (m_pTarget != nullptr) {
+            CRect row;
+            GetItemRect(GetRowOfItem(m_pTarget), &row, 0);
+            m_bAbove = point.y < (row.top + row.bottom) / 2 ? 1 : 0;
+        }
+        return;
+    }
     if (m_nMode == MODE_VISIBILITY) {
         CRect rowRect;
         GetItemRect(m_nPressRow, &rowRect, 0);
@@ -224,6 +275,19 @@ void COpListTree::OnMouseMove(UINT nFlags, CPoint point)
 void COpListTree::OnLButtonUp(UINT nFlags, CPoint point)
 {
     const int mode = m_nMode;
+    if (mode == MODE_ITEM_DRAG) {
+        m_nMode = MODE_NONE;
+        if (GetCapture() == this)
+            ReleaseCapture();
+        DROP drop{ObjectOf(m_pDragged), ObjectOf(m_pTarget), m_bAbove};
+        m_pDragged = m_pTarget = nullptr;
+        CWnd *palette = GetParent();
+        CWnd *frame = palette != nullptr ? palette->GetParent() : nullptr;
+        if (drop.dragged != nullptr && drop.target != nullptr && frame != nullptr)
+            frame->SendMessage(WM_OPLIST_DROP, WPARAM(&drop), LPARAM(drop.above));
+        Invalidate();
+        return;
+    }
     if (mode == MODE_VISIBILITY || mode == MODE_CURTAIN) {
         m_nMode = MODE_NONE;
         if (GetCapture() == this)

@@ -59,7 +59,17 @@ public:
     // Starts a curtain drag (the curtain bar's click with no curtain).
     void BeginCurtainDrag(CPoint point);
 
+    // What a drop sends the main frame (message 1134's wParam points at it).
+    struct DROP {
+        INT_OBJECT *dragged;
+        INT_OBJECT *target;
+        int32_t above;
+    };
+    // The target the drag would drop on now (null: none or refused).
+    HSECNODE DropTarget() const { return m_pTarget; }
+
     BOOL GetNodeStatus(HSECNODE node, BOOL *replayed, BOOL *current) override;
+    void OnBeginDrag(int nItem, int x, int y) override;
     void OnKeyBackspace(int focus, int subItem, BOOL shift, BOOL ctrl, UINT repeat, UINT flags) override;
 
 protected:
@@ -70,6 +80,10 @@ protected:
     // The object a node stands for; null for none or one no longer live.
     INT_OBJECT *ObjectOf(HSECNODE node) const;
     BOOL MayToggleVisibility(INT_OBJECT *object) const;
+    // Whether the dragged item may drop on the target.
+    BOOL AcceptsDrop(HSECNODE target) const;
+    // An operation recorded in a lens (its item's parent is a lens).
+    BOOL IsLensOperation(HSECNODE node) const;
     int RowAt(CPoint point);
 
     COpListPalette *m_pPalette = nullptr;
@@ -78,6 +92,9 @@ protected:
     int m_nPressRow = -1;
     int m_bPressNewState = 0;
     int m_bPressed = 0;
+    HSECNODE m_pDragged = nullptr;
+    HSECNODE m_pTarget = nullptr;
+    int32_t m_bAbove = 0;
     DECLARE_MESSAGE_MAP()
 };
 

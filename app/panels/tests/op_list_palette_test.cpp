@@ -352,6 +352,90 @@ TEST_F(OpListPaletteTest, ADoubleClickOnASelectedOperationAsksToEditIt)
     EXPECT_EQ(received(1137), (std::vector<RECORDING_FRAME::MESSAGE>{{1137, WPARAM(static_cast<INT_OBJECT *>(op)), 0}}));
 }
 
+TEST_F(OpListPaletteTest, ThePressInTheVisibilityColumnAsksToHideOrShowTheObject)
+{
+    LENS *lens = addLens();
+    record(lens, {1});
+    open();
+    list(layer);
+    COpListTree &tree = palette->Tree();
+    auto pressAt = [&](INT_OBJECT *object) {
+        CRect row;
+        tree.GetItemRect(rowOf(object), &row, LVIR_BOUNDS);
+        const QPoint at(row.right - 20, (row.top + row.bottom) / 2);
+        QTest::mousePress(widgetOf(&tree), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(widgetOf(&tree), Qt::LeftButton, Qt::NoModifier, at);
+        process();
+    };
+    BRED_OP *op = opsOf(lens)[0];
+    pressAt(op);
+    ASSERT_EQ(received(1133).size(), 1u);
+    EXPECT_EQ(received(1133)[0].wParam, WPARAM(static_cast<INT_OBJECT *>(op)));
+    EXPECT_EQ(received(1133)[0].lParam, op->isReplayed() ? 0 : 1) << "the opposite of the object's state";
+    // The picture's only (so last) layer has no mark to toggle.
+    frame.messages.clear();
+    pressAt(layer);
+    EXPECT_TRUE(received(1133).empty());
+    EXPECT_EQ(tree.GetMode(), COpListTree::MODE_NONE);
+}
+
+// The main frame that reads a drop while it is sent (its values live as
+// long as the message).
+class DROP_FRAME : public RECORDING_FRAME {
+public:
+    std::vector<COpListTree::DROP> drops;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_OPLIST_DROP)
+            drops.push_back(*reinterpret_cast<const COpListTree::DROP *>(wParam));
+        return RECORDING_FRAME::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(OpListPaletteTest, DraggingAnOperationDropsItWhereTheRulesAllow)
+{
+    LENS *first = addLens();
+    record(first, {1, 2});
+    LENS *second = addLens();
+    record(second, {3});
+    DROP_FRAME dropFrame;
+    ASSERT_TRUE(dropFrame.Create(nullptr, CRect{100, 100, 1000, 800}, 0));
+    palette = std::make_unique<COpListPalette>();
+    ASSERT_TRUE(palette->Create(&dropFrame));
+    palette->ShowWindow(SW_SHOW);
+    process();
+    list(layer);
+    palette->Tree().DeselectAllExcept(-1);
+    QWidget *tree = widgetOf(&palette->Tree());
+    auto drag = [&](INT_OBJECT *from, INT_OBJECT *to, bool upper) {
+        const QPoint start = labelOf(rowOf(from));
+        CRect target;
+        palette->Tree().GetItemRect(rowOf(to), &target, LVIR_LABEL);
+        const QPoint end(target.left + 4, upper ? target.top + 1 : target.bottom - 2);
+        QTest::mousePress(tree, Qt::LeftButton, Qt::NoModifier, start);
+        for (const QPoint &at : {start + QPoint(0, 6), end}) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(at), tree->mapToGlobal(QPointF(at)), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(tree, &move);
+        }
+        QTest::mouseRelease(tree, Qt::LeftButton, Qt::NoModifier, end);
+        process();
+    };
+    const std::vector<BRED_OP *> ops = opsOf(first);
+    drag(ops[1], ops[0], true);
+    drag(ops[0], second, false);
+    drag(ops[0], first, false);  // onto its own lens: refused
+    drag(second, ops[0], true);  // a lens onto a lens operation: refused
+    ASSERT_EQ(dropFrame.drops.size(), 2u);
+    EXPECT_EQ(dropFrame.drops[0].dragged, static_cast<INT_OBJECT *>(ops[1]));
+    EXPECT_EQ(dropFrame.drops[0].target, static_cast<INT_OBJECT *>(ops[0]));
+    EXPECT_EQ(dropFrame.drops[0].above, 1);
+    EXPECT_EQ(dropFrame.drops[1].target, static_cast<INT_OBJECT *>(second));
+    EXPECT_EQ(dropFrame.drops[1].above, 0);
+    palette.reset();
+    dropFrame.DestroyWindow();
+}
+
 TEST_F(OpListPaletteTest, TheContextRowsFollowTheSelectedObject)
 {
     LENS *lens = addLens();

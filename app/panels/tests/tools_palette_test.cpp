@@ -11,7 +11,6 @@
 #include "app/panels/tests/modal_steps.h"
 #include "app/panels/tests/palette_fixture.h"
 #include "editor/op_prototypes.h"
-#include "effects/library_start_up.h"
 #include "editor/tool_switcher.h"
 #include "paint/color_spread_op.h"
 
@@ -333,8 +332,9 @@ class OptionsHolderTest : public ToolsPaletteTest {
 protected:
     void SetUp() override
     {
-        // The painting operations' prototypes (Color Spread's among them).
-        startUp.install();
+        // The Color Spread tool's prototype, alone: the session builds it.
+        OP_PROTOTYPES::setMaker(PROTO_COLOR_SPREAD,
+                                []() -> PERS_OBJECT * { return new COLOR_SPREAD_OP(COLOR_SPREAD_OP::newArgs()); });
         ToolsPaletteTest::SetUp();
         COptionsHolder::instance().SetShown(FALSE);
     }
@@ -342,11 +342,8 @@ protected:
     {
         COptionsHolder::instance().SetShown(FALSE);
         ToolsPaletteTest::TearDown();
-        // The prototypes the start-up's rows built outlive the session:
-        // later tests' sessions must start without them.
-        OP_PROTOTYPES::destroyAll();
+        OP_PROTOTYPES::setMaker(PROTO_COLOR_SPREAD, nullptr);
     }
-    LIBRARY_START_UP startUp;
     static int checkOf(COptionsHolderCommands &commands)
     {
         struct CHECK_UI : public CCmdUI {

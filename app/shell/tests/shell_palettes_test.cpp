@@ -126,6 +126,7 @@ TEST_F(ShellPalettes, TheLensEditorFillsTheOperationList)
         ++steps;
     EXPECT_TRUE(palette->HasItem(lens));
     EXPECT_EQ(lens->viewListItem(), palette->ItemOf(lens));
+
     command(CShellPalettes::ID_WINDOW_OPLIST);
     EXPECT_FALSE(palette->IsWindowVisible());
     EXPECT_EQ(app->LensEditorLink()->viewOpListPalette(), nullptr) << "a hidden list is not filled";
@@ -237,6 +238,26 @@ TEST_F(ShellPalettes, EditSourceCancelDeletesTheLensItMadeAndOKKeepsIt)
         EXPECT_TRUE(opList->IsWindowVisible()) << "the Operation List comes back";
         command(CShellPalettes::ID_WINDOW_OPLIST);
     }
+}
+
+TEST_F(ShellPalettes, FullScreenComesBackAfterTheSourceEditAndAHiddenOperationListStaysHidden)
+{
+    ASSERT_NE(pictureWithSelectedLens(), nullptr);
+    CMDIChildWnd *user = frame()->MDIGetActive();
+    newPictureThroughTheDialog(*app);
+    QCoreApplication::sendPostedEvents(nullptr, 0);
+    PICTURE *source = activeView()->GetPicture();
+    user->SetFocus();
+    frame()->ToggleFullScreen();
+    ASSERT_TRUE(frame()->IsFullScreen());
+    CShellFrameWindows *windows = CShellFrameWindows::current();
+    windows->FetchFrame()->BeginEditSource(nullptr, source, 1);
+    ASSERT_TRUE(windows->IsEditSourceActive());
+    EXPECT_FALSE(frame()->IsFullScreen());
+    windows->EndEditSource(2126);
+    EXPECT_TRUE(frame()->IsFullScreen());
+    COpListPalette *opList = CShellPalettes::current()->OpListPalette();
+    EXPECT_FALSE(opList->IsWindow() && opList->IsWindowVisible());
 }
 
 } // namespace
