@@ -3,6 +3,7 @@
 #include "app/panels/size/file_new_dlg.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/shell_lens_editor_link.h"
+#include "app/shell/shell_palettes.h"
 #include "app/shell/tessaly_app.h"
 
 BOOL SHELL_DOCVIEW_HOST::AskNewPicture(NEW_PICTURE_SETTINGS *settings)
@@ -27,6 +28,13 @@ BOOL SHELL_DOCVIEW_HOST::IsOpeningSessionPicture()
 {
     auto *app = dynamic_cast<CTessalyApp *>(AfxGetApp());
     return app != nullptr && app->m_creatingDocument != 0 ? TRUE : FALSE;
+}
+
+void SHELL_DOCVIEW_HOST::PostToolKey(UINT key, UINT)
+{
+    CWinApp *app = AfxGetApp();
+    if (CWnd *frame = app != nullptr ? app->m_pMainWnd : nullptr; frame != nullptr && frame->IsWindow())
+        frame->PostMessage(WM_VIEW_TOOL_KEY, WPARAM(key), 0);
 }
 
 void SHELL_DOCVIEW_HOST::ShowZoomLevel(int32_t level)

@@ -12,6 +12,8 @@ public:
     BOOL AskNewPicture(NEW_PICTURE_SETTINGS *settings) override;
     // While the application opens a window on a picture the session made.
     BOOL IsOpeningSessionPicture() override;
+    // To the Tools palette, after the view's own message.
+    void PostToolKey(UINT key, UINT repeat) override;
     void RunReplaceText() override;
     // The main toolbar's zoom box follows.
     void ShowZoomLevel(int32_t level) override;

@@ -203,6 +203,16 @@ BOOL CShellPalettes::HandleFrameMessage(CWnd *pFrame, UINT message, WPARAM wPara
         showPendingDocviewError();
         return TRUE;
     }
+    case WM_VIEW_TOOL_KEY: {
+        // Letters as the palette's own keys: upper case.
+        UINT key = UINT(wParam);
+        if (key >= 'a' && key <= 'z')
+            key -= 'a' - 'A';
+        if (CToolsPalette *palette = CToolsPalette::Get(TRUE); palette != nullptr)
+            palette->TakeToolKey(key);
+        showPendingDocviewError();
+        return TRUE;
+    }
     case WM_MAXIMIZE_AGAIN:
         if (CShellFrameWindows *windows = CShellFrameWindows::current(); windows != nullptr)
             windows->MaximizeAgain(reinterpret_cast<CMDIChildWnd *>(wParam));

@@ -13,6 +13,10 @@
 
 #include <memory>
 
+// A tool's shortcut key typed in a picture view, posted to the main frame
+// so that it is handled after the view's own message: wParam the key.
+constexpr UINT WM_VIEW_TOOL_KEY = 0x0400 + 0x2F9;
+
 class COpListPalette;
 class COptionsHolderCommands;
 class CToolsPaletteCommands;

@@ -182,6 +182,22 @@ TEST(Engine, EditorOpensAChildOnCtrlNAndFileExitEndsWithZero)
         << run.log;
 }
 
+// Painting as a person does it: a click in the new picture's window, the
+// brush's letter, a drag across it paints black; Ctrl+Z takes the stroke
+// back and, pressed again, redoes it.
+TEST(Engine, ALetterAndADragPaintAndUndoAndRedoFollow)
+{
+    ENGINE_WORLD world(false);
+    auto run = world.run("--editor", "key:Ctrl+N;key:Return;log:pixel 130,190;click:130,200;type:b;"
+                                     "drag:40,120,220,260,20;log:pixel 130,190;key:Ctrl+Z;log:pixel 130,190;"
+                                     "key:Ctrl+Z;log:pixel 130,190;menu:File/Exit");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.log.find("pixel 130,190 ffffff\npixel 130,190 000000\npixel 130,190 ffffff\n"
+                           "pixel 130,190 000000\n"),
+              std::string::npos)
+        << run.log;
+}
+
 // File New from the menu asks the same.
 TEST(Engine, FileNewFromTheMenuOpensAnotherChild)
 {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -41,8 +42,13 @@ QWidget *keyTarget()
 {
     if (QWidget *focus = afxKeyFocus(); focus != nullptr)
         return focus;
-    if (AfxGetApp() != nullptr && AfxGetApp()->m_pMainWnd != nullptr && AfxGetApp()->m_pMainWnd->Peer() != nullptr)
-        return AfxGetApp()->m_pMainWnd->Peer()->widget;
+    // An inactive main window (offscreen there is no window manager to
+    // activate it) still knows which of its windows has the focus.
+    if (AfxGetApp() != nullptr && AfxGetApp()->m_pMainWnd != nullptr && AfxGetApp()->m_pMainWnd->Peer() != nullptr) {
+        QWidget *main = AfxGetApp()->m_pMainWnd->Peer()->widget;
+        QWidget *inner = main->focusWidget();
+        return inner != nullptr ? inner : main;
+    }
     return nullptr;
 }
 
@@ -131,6 +137,13 @@ void dragMouse(const QString &argument, bool click)
     QPointer<QWidget> target(widgetAt(top, from));
     auto local = [&](QPoint at) { return target->mapFrom(top, at); };
     sendMouse(target, QEvent::MouseMove, local(from), Qt::NoButton);
+    // A press gives the focus to the window that takes it on a click, as
+    // the window system's would.
+    for (QWidget *w = target; w != nullptr && target && top; w = w->parentWidget())
+        if ((w->focusPolicy() & Qt::ClickFocus) != 0 || w->focusProxy() != nullptr) {
+            w->setFocus(Qt::MouseFocusReason);
+            break;
+        }
     if (target && top)
         sendMouse(target, QEvent::MouseButtonPress, local(from), Qt::LeftButton);
     QPoint to = from;
@@ -204,6 +217,17 @@ void logLine(const QString &what)
         if (app != nullptr && app->m_pMainWnd != nullptr && app->m_pMainWnd->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd)))
             count = static_cast<CMDIFrameWnd *>(app->m_pMainWnd)->MDIChildren().size();
         out << "children " << count << "\n";
+    } else if (what.startsWith("pixel ")) {
+        // The colour the focused top-level window shows at a point.
+        const QStringList xy = what.mid(6).split(',');
+        QWidget *focus = keyTarget();
+        if (focus != nullptr && xy.size() == 2) {
+            const QImage shown = focus->window()->grab().toImage();
+            const QPoint at(xy[0].trimmed().toInt(), xy[1].trimmed().toInt());
+            const QRgb rgb = shown.valid(at) ? shown.pixel(at) : 0;
+            out << "pixel " << at.x() << "," << at.y() << " "
+                << QString::asprintf("%02x%02x%02x", qRed(rgb), qGreen(rgb), qBlue(rgb)).toStdString() << "\n";
+        }
     }
 }
 
@@ -234,6 +258,9 @@ void runSteps(std::shared_ptr<QStringList> steps, std::shared_ptr<QElapsedTimer>
         QTimer::singleShot(5, qApp, [steps, waiting]() { runSteps(steps, waiting); });
         return;
     }
+    // What the step before posted is handled before the next input comes,
+    // as it would be before a person's next key or click.
+    QCoreApplication::sendPostedEvents(nullptr, 0);
     QString step = steps->takeFirst();
     QString kind = step.section(':', 0, 0), argument = step.section(':', 1);
     // The next step is queued first: a step that opens a modal dialog

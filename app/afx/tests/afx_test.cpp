@@ -251,6 +251,7 @@ public:
     void OnMouseMove(UINT flags, CPoint p) { note("move", flags, p); }
     void OnLButtonDown(UINT flags, CPoint p) { note("down", flags, p); }
     void OnLButtonUp(UINT flags, CPoint p) { note("up", flags, p); }
+    void OnChar(UINT ch, UINT, UINT) { g_calls.push_back(std::string("char ") + char(ch)); }
     DECLARE_MESSAGE_MAP()
 };
 IMPLEMENT_DYNCREATE(DragProbeView, CView)
@@ -258,12 +259,15 @@ BEGIN_MESSAGE_MAP(DragProbeView, CView)
     ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONUP()
+    ON_WM_CHAR()
 END_MESSAGE_MAP()
 
 // The scripted input's pointer steps reach the view under the point of the
 // top-level window as a person's would: hover, press, moves with the
-// button held, release; a click is a press and a release in place; a grab
-// writes the whole window as a picture.
+// button held, release; a click is a press and a release in place and
+// gives the view the focus, so the keys typed next go to it (also while
+// no window is active, as offscreen); a grab writes the whole window as a
+// picture.
 TEST_F(AfxFixture, ScriptedDragsAndClicksReachTheViewUnderThePoint)
 {
     auto *input = new CDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(ProbeDoc), RUNTIME_CLASS(ProbeChild),
@@ -275,7 +279,7 @@ TEST_F(AfxFixture, ScriptedDragsAndClicksReachTheViewUnderThePoint)
     ASSERT_NE(probe, nullptr);
     // Large enough to be hit, in front of the fixture's own window.
     probe->GetParentFrame()->MoveWindow(CRect{0, 0, 300, 200});
-    probe->Peer()->widget->setFocus();
+    probe->GetParentFrame()->GetParentFrame()->SetFocus();
     QApplication::processEvents();
     QWidget *client = probe->Peer()->client();
     const QPoint origin = client->mapTo(client->window(), QPoint(0, 0));
@@ -283,7 +287,7 @@ TEST_F(AfxFixture, ScriptedDragsAndClicksReachTheViewUnderThePoint)
     const QString folder = QString::fromLocal8Bit(std::getenv("XDG_CACHE_HOME"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const std::string grab = (folder + "/scripted-grab.png").toStdString();
-    const std::string script = "drag:" + at(5, 6) + "," + at(45, 26) + ",4;click:" + at(9, 9) + ";grab:" + grab;
+    const std::string script = "drag:" + at(5, 6) + "," + at(45, 26) + ",4;click:" + at(9, 9) + ";type:q;grab:" + grab;
     ASSERT_EQ(::setenv("LW_SCRIPTED_INPUT", script.c_str(), 1), 0);
     g_calls.clear();
     AfxStartScriptedInput();
@@ -292,7 +296,7 @@ TEST_F(AfxFixture, ScriptedDragsAndClicksReachTheViewUnderThePoint)
         QTest::qWait(10);
     const std::vector<std::string> expected = {"move 5,6",       "down 5,6 held",  "move 15,11 held", "move 25,16 held",
                                                "move 35,21 held", "move 45,26 held", "up 45,26",        "move 9,9",
-                                               "down 9,9 held",   "up 9,9"};
+                                               "down 9,9 held",   "up 9,9",         "char q"};
     EXPECT_EQ(g_calls, expected);
     const QImage written(QString::fromStdString(grab));
     EXPECT_EQ(written.size(), client->window()->size() * client->window()->devicePixelRatio());

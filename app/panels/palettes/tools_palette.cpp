@@ -793,9 +793,14 @@ BOOL CToolsPalette::PreTranslateKey(UINT key, UINT modifiers)
         shell->HandleReturnOrEscape(view, key);
     if ((modifiers & (MK_CONTROL)) != 0)
         return CDialog::PreTranslateKey(key, modifiers);
+    return TakeToolKey(key) ? TRUE : CDialog::PreTranslateKey(key, modifiers);
+}
+
+BOOL CToolsPalette::TakeToolKey(UINT key)
+{
     const int32_t code = tool_table::toolForKey(key);
     if (code == 0)
-        return CDialog::PreTranslateKey(key, modifiers);
+        return FALSE;
     // The key asks for the tool as a click does: a refused Bucket Fill
     // stays refused.
     if (code == tool_table::BUCKET_FILL && BucketFillRefused()) {
