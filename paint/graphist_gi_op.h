@@ -309,9 +309,13 @@ protected:
     {
         if (refCount < slot)
             return;
-        T *old = slotPart<T>(slot);
-        if (old != nullptr && old != object && owns)
-            delete old;
+        // A borrowed part may be gone already (the session's colour at the
+        // program's end): only an own part is looked at.
+        if (owns) {
+            T *old = slotPart<T>(slot);
+            if (old != nullptr && old != object)
+                delete old;
+        }
         setRef(slot, object);
         owns = object != nullptr && owned;
     }

@@ -10,6 +10,8 @@
 //   menu:File/Exit     the menu item by its popup and item text
 //   log:children       writes "children <n>" (the main frame's MDI
 //                      children) as a line to the file LW_SCRIPT_LOG
+//   log:windows        writes "windows <title>|<title>": the shown
+//                      top-level windows besides the main one, sorted
 //   log:pixel 10,20    writes "pixel 10,20 rrggbb": the colour the focused
 //                      top-level window shows there
 //   drag:10,20,200,80  the left button pressed at (10, 20) of the focused

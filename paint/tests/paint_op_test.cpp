@@ -3,7 +3,9 @@
 // records; the paint-from-source operation's host background.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <new>
 
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
@@ -26,6 +28,7 @@ public:
     OPEN_OP() : OP(OP::newArgs()) {}
     using OP::putInterp;
     using OP::putShape;
+    using OP::putColor;
 };
 using TEST_PAINT_OP = OPEN_OP<PAINT_OP>;
 
@@ -153,6 +156,25 @@ TEST_F(PaintOp, ABorrowedColourIsNeverChangedOrDeleted)
         op.putInterp(nullptr, false);
     }
     EXPECT_EQ(deletedColors, 0);
+}
+
+// A borrowed colour may end before the operation does (the session's
+// colours go before the program's prototypes): the operation's end never
+// looks at it.
+TEST_F(PaintOp, ABorrowedColourGoneFirstIsNotTouchedAtTheEnd)
+{
+    auto op = std::make_unique<TEST_PAINT_OP>();
+    // The colour lives in storage of the test's own, so that its end can
+    // leave the bytes behind scrambled.
+    alignas(RGB_COLOR) unsigned char storage[sizeof(RGB_COLOR)];
+    auto *borrowed = new (storage) RGB_COLOR(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    op->putColor(borrowed, false);
+    ASSERT_EQ(op->viewPaintColor(), borrowed);
+    borrowed->~RGB_COLOR();
+    std::memset(storage, 0xA5, sizeof storage);
+    op.reset();
+    EXPECT_EQ(deletedColors, 0);
+    EXPECT_FALSE(errorPending());
 }
 
 // Within one model the held colour takes the new value in place; another

@@ -217,6 +217,18 @@ void logLine(const QString &what)
         if (app != nullptr && app->m_pMainWnd != nullptr && app->m_pMainWnd->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd)))
             count = static_cast<CMDIFrameWnd *>(app->m_pMainWnd)->MDIChildren().size();
         out << "children " << count << "\n";
+    } else if (what == "windows") {
+        // The titles of the shown top-level windows besides the main one.
+        QStringList titles;
+        CWinApp *app = AfxGetApp();
+        QWidget *main = app != nullptr && app->m_pMainWnd != nullptr && app->m_pMainWnd->Peer() != nullptr
+                            ? app->m_pMainWnd->Peer()->widget.data()
+                            : nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top != main && top->isVisible())
+                titles << top->windowTitle();
+        titles.sort();
+        out << "windows " << titles.join('|').toStdString() << "\n";
     } else if (what.startsWith("pixel ")) {
         // The colour the focused top-level window shows at a point.
         const QStringList xy = what.mid(6).split(',');
