@@ -1,6 +1,7 @@
 #include "app/panels/options/option_panel_shared.h"
 
 #include "app/afx/afx_ctrl.h"
+#include "app/afx/afx_mouse.h"
 #include "app/docview/docview_host.h"
 #include "app/panels/options/tool_options_panel.h"
 #include "foundation/error_slots.h"
