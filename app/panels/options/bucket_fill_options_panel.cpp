@@ -52,9 +52,6 @@ const PANEL_PAGE BUCKET_PAGES[] = {{BUCKET_TOLERANCE_PAGE, int(std::size(BUCKET_
                                    {BUCKET_REPLACE_PAGE, int(std::size(BUCKET_REPLACE_PAGE)), 2},
                                    {BUCKET_SETTINGS_PAGE, int(std::size(BUCKET_SETTINGS_PAGE)), 1}};
 
-const char *const BUCKET_REPLACE_ENTRIES[] = {"All", "Color Only", "Hue Only", "Brightness Only", "\xA5" "Custom"};
-const char *const BUCKET_COMBINE_ENTRIES[] = {"Replace", "Subtract", "Add"};
-const char *const BUCKET_CONDITION_ENTRIES[] = {"Always", "If Lighter", "If Darker"};
 
 // A stored tolerance fraction as the whole value shown.  The fraction was
 // written as value / maximum in single precision, which can land a hair
@@ -159,14 +156,7 @@ BOOL CBucketFillOptionsPanel::OnInitDialog()
         m_opacityEdit.m_pBuddy = &m_opacitySlider;
     }
 
-    auto fill = [this](UINT id, const char *const *entries, size_t count) {
-        if (auto *list = dynamic_cast<CComboBox *>(GetDlgItem(int(id))); list != nullptr)
-            for (size_t i = 0; i < count; ++i)
-                list->AddString(entries[i]);
-    };
-    fill(1124, BUCKET_REPLACE_ENTRIES, std::size(BUCKET_REPLACE_ENTRIES));
-    fill(1123, BUCKET_COMBINE_ENTRIES, std::size(BUCKET_COMBINE_ENTRIES));
-    fill(1125, BUCKET_CONDITION_ENTRIES, std::size(BUCKET_CONDITION_ENTRIES));
+    FillReplaceLists(*this);
     m_group.InitPreviews(m_pPicture, this, 1141, 1142, BUCKET_SWATCH, 0, nullptr);
     clearError();
     if (m_group.IsActive()) {

@@ -40,9 +40,6 @@ const PANEL_PAGE SOURCE_PAGES[] = {{REPLACE_PAGE, int(std::size(REPLACE_PAGE)), 
                                    {SETTINGS_PAGE, int(std::size(SETTINGS_PAGE)), 2},
                                    {BRUSH_PAGE, int(std::size(BRUSH_PAGE)), 1}};
 
-const char *const REPLACE_ENTRIES[] = {"All", "Color Only", "Hue Only", "Brightness Only", "\xA5" "Custom"};
-const char *const COMBINE_ENTRIES[] = {"Replace", "Subtract", "Add"};
-const char *const CONDITION_ENTRIES[] = {"Always", "If Lighter", "If Darker"};
 
 bool mediumHasTexture(int index) { return index == 1 || index == 2 || index == 5; }
 bool mediumIsConsistent(int index) { return index == 0 || index == 3 || index == 4 || index == 6 || index == 7; }
@@ -222,20 +219,7 @@ BOOL CMediaBrushPanel::OnInitDialog()
     return TRUE;
 }
 
-void CMediaBrushPanel::FillLists()
-{
-    auto fill = [this](UINT id, const char *const *entries, size_t count) {
-        auto *list = dynamic_cast<CComboBox *>(GetDlgItem(int(id)));
-        if (list == nullptr)
-            return;
-        list->ResetContent();
-        for (size_t i = 0; i < count; ++i)
-            list->AddString(entries[i]);
-    };
-    fill(IDC_REPLACE, REPLACE_ENTRIES, std::size(REPLACE_ENTRIES));
-    fill(IDC_COMBINE, COMBINE_ENTRIES, std::size(COMBINE_ENTRIES));
-    fill(IDC_CONDITION, CONDITION_ENTRIES, std::size(CONDITION_ENTRIES));
-}
+void CMediaBrushPanel::FillLists() { FillReplaceLists(*this); }
 
 void CMediaBrushPanel::AttachGroup()
 {

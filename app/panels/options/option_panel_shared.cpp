@@ -10,6 +10,7 @@
 #include "resources/string_table.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -184,6 +185,31 @@ void ShowPanelPage(CToolOptionsPanel &panel, const PANEL_PAGE *pages, int pageCo
     for (int i = 0; i < pageCount; ++i)
         for (int k = 0; k < pages[i].count; ++k)
             panel.ShiftControlForPage(pages[i].ids[k], pages[i].columnsRight, i != nSelected);
+}
+
+// ---- The Replace What lists
+
+void FillReplaceLists(CWnd &panel)
+{
+    // The custom entry is marked by the byte 0xA5 before its text.
+    static const char *const replaceEntries[] = {"All", "Color Only", "Hue Only", "Brightness Only", "\245Custom"};
+    static const char *const combineEntries[] = {"Replace", "Subtract", "Add"};
+    static const char *const conditionEntries[] = {"Always", "If Lighter", "If Darker"};
+    const struct {
+        UINT id;
+        const char *const *entries;
+        size_t count;
+    } lists[] = {{1124, replaceEntries, std::size(replaceEntries)},
+                 {1123, combineEntries, std::size(combineEntries)},
+                 {1125, conditionEntries, std::size(conditionEntries)}};
+    for (const auto &list : lists) {
+        auto *box = dynamic_cast<CComboBox *>(panel.GetDlgItem(int(list.id)));
+        if (box == nullptr)
+            continue;
+        box->ResetContent();
+        for (size_t i = 0; i < list.count; ++i)
+            box->AddString(list.entries[i]);
+    }
 }
 
 // ---- OK and Cancel

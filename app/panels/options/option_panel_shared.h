@@ -130,6 +130,10 @@ void PutTabsOverFrame(CToolOptionsPanel &panel, CTabCtrl &tabs, UINT nFrameID);
 // one page); a tab outside the table moves nothing.
 void ShowPanelPage(CToolOptionsPanel &panel, const PANEL_PAGE *pages, int pageCount, int nSelected);
 
+// The Replace What lists' entries: 1124 "All" ... and the marked
+// "Custom", 1123 the combine modes, 1125 the conditions (those present).
+void FillReplaceLists(CWnd &panel);
+
 // One numeric field that OK checks.
 struct CHECKED_FIELD {
     CIntEdit *edit;
