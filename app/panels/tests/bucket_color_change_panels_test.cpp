@@ -184,6 +184,21 @@ TEST_F(BucketPanel, HalfOfTheRgbRangeShowsAs127AndOkWithoutAChangeWritesNothing)
     EXPECT_TRUE(renders.calls.empty());
 }
 
+TEST_F(BucketPanel, WithoutAPictureTheGroupIsOffAndTheReplaceListIgnored)
+{
+    criteria(901, 0.5f, 0.5f, 0.5f, 0.0f);
+    const std::vector<unsigned char> before(op->viewBody(), op->viewBody() + 228);
+    bool radioEnabled = true;
+    run([&](CBucketFillOptionsPanel &p) {
+        radioEnabled = MediaPanelFixture::enabled(&p, 1130);
+        p.SendMessage(WM_COMMAND, MAKEWPARAM(1124, CBN_SELCHANGE), 0);
+        click(&p, IDOK);
+    });
+    EXPECT_FALSE(radioEnabled);
+    EXPECT_TRUE(renders.calls.empty());
+    EXPECT_EQ(std::vector<unsigned char>(op->viewBody(), op->viewBody() + 228), before);
+}
+
 // A tolerance written as value / maximum in single precision reads back
 // as the value typed, and K stays a percent under every model.
 TEST_F(BucketPanel, WrittenTolerancesReadBackAsTyped)

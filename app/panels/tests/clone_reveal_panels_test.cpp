@@ -47,20 +47,29 @@ protected:
     REVEAL_OP *reveal() const { return dynamic_cast<REVEAL_OP *>(op.get()); }
 };
 
-TEST_F(ClonePanel, WithoutACloneSourceTheSourcePreviewShowsThePicture)
+TEST_F(ClonePanel, TheSourcePreviewShowsTheCloneSourceOrElseThePicture)
 {
     PICTURE *picture = newPicture(0xC08040);
+    PICTURE *elsewhere = newPicture(0x2040F0);
     session->setCurrentPicture(picture);
-    CCloneOptionsPanel panel;
-    uint32_t source = 0;
-    run(panel, [&](CMediaBrushPanel &p) {
-        ASSERT_TRUE(p.Group().IsActive());
-        ASSERT_NE(p.Group().GetSourceStore(), nullptr);
-        source = storePixel(p.Group().GetSourceStore(), 2, 2);
-        click(&p, IDCANCEL);
-    });
+    const struct {
+        PICTURE *cloneSource;
+        uint32_t shown;
+    } cases[] = {{nullptr, 0xC08040u}, {elsewhere, 0x2040F0u}};
+    for (const auto &c : cases) {
+        session->setCloneSource(LONG_POINT{0, 0}, c.cloneSource, nullptr);
+        CCloneOptionsPanel panel;
+        uint32_t source = 0;
+        run(panel, [&](CMediaBrushPanel &p) {
+            ASSERT_TRUE(p.Group().IsActive());
+            ASSERT_NE(p.Group().GetSourceStore(), nullptr);
+            source = storePixel(p.Group().GetSourceStore(), 2, 2);
+            click(&p, IDCANCEL);
+        });
+        EXPECT_EQ(source, c.shown);
+    }
+    session->setCloneSource(LONG_POINT{0, 0}, nullptr, nullptr);
     session->setCurrentPicture(nullptr);
-    EXPECT_EQ(source, 0xC08040u);
 }
 
 TEST_F(ClonePanel, TheTextureFollowsTheMediumAndNothingElseDoes)
@@ -138,6 +147,21 @@ TEST_F(RevealPanel, AUniformColourHidesTheTextureControlsAndEnablesTheFrequency)
         const bool image = !c.uniform;
         EXPECT_EQ(state, (std::vector<bool>{image, image, false, false, c.uniform, c.uniform})) << c.uniform;
     }
+}
+
+TEST_F(RevealPanel, TheSampleSourceChosenReachesTheOperationOnOk)
+{
+    reveal()->clearUniformColor();
+    std::vector<bool> state;
+    CRevealOptionsPanel panel;
+    run(panel, [&](CMediaBrushPanel &p) {
+        click(&p, CRevealOptionsPanel::IDC_SAMPLE_UNIFORM);
+        state = {enabled(&p, 1160), shown(&p, 1122), shown(&p, 1129), reveal()->isUniformColor() != 0};
+        click(&p, IDOK);
+    });
+    EXPECT_EQ(state, (std::vector<bool>{true, false, false, false})) << "nothing written before OK";
+    EXPECT_TRUE(reveal()->isUniformColor());
+    EXPECT_EQ(renders.calls.size(), 1u);
 }
 
 TEST_F(RevealPanel, TheFrequencyIsStoredAtOnceClampedAndCancelPutsItBack)

@@ -116,9 +116,8 @@ INT_PTR MediaPanelFixture::run(CMediaBrushPanel &panel, std::function<void(CMedi
     return panel.DoModal();
 }
 
-void MediaPanelFixture::pickMedium(CMediaBrushPanel &panel, int index)
+void pickPickerCell(CBitmapPickerButton &picker, int index)
 {
-    CBitmapPickerButton &picker = panel.MediaPicker();
     mouse(&picker, QEvent::MouseButtonPress, CPoint{6, 6});
     process();
     CBitmapGridPopup &popup = picker.Popup();
@@ -129,6 +128,8 @@ void MediaPanelFixture::pickMedium(CMediaBrushPanel &panel, int index)
     mouse(&popup, QEvent::MouseButtonRelease, centre);
     process();
 }
+
+void MediaPanelFixture::pickMedium(CMediaBrushPanel &panel, int index) { pickPickerCell(panel.MediaPicker(), index); }
 
 void MediaPanelFixture::presetCommand(CMediaBrushPanel &panel, UINT id)
 {

@@ -38,6 +38,9 @@ public:
     void UpdateObject(BRED_OP *pOp, void *pContext) override;
 };
 
+// Opens the picker's grid and releases over the cell, as the user picks.
+void pickPickerCell(CBitmapPickerButton &picker, int index);
+
 class MediaPanelFixture : public TextureFixture {
 public:
     static bool checked(const CWnd *panel, UINT id);

@@ -11,6 +11,7 @@
 #include "app/panels/options/option_panel_shared.h"
 #include "app/panels/options/tool_options_panel.h"
 #include "app/panels/tests/brush_fixture.h"
+#include "app/panels/tests/media_panel_fixture.h"
 #include "foundation/error_slots.h"
 #include "geometry/brushes/brush.h"
 #include "paint/brush_box.h"
@@ -114,20 +115,6 @@ void clickTab(const CWnd *panel, int index)
     auto *bar = qobject_cast<QTabBar *>(itemOf(panel, 239));
     ASSERT_NE(bar, nullptr);
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-    process();
-}
-
-// Opens the picker's grid and releases over its first cell.
-void pickFirstSize(CBitmapPickerButton &picker)
-{
-    mouse(&picker, QEvent::MouseButtonPress, CPoint{8, 8});
-    process();
-    CBitmapGridPopup &popup = picker.Popup();
-    ASSERT_TRUE(popup.IsWindow());
-    const CRect cell = popup.CellRect(0);
-    const CPoint centre{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
-    mouse(&popup, QEvent::MouseMove, centre);
-    mouse(&popup, QEvent::MouseButtonRelease, centre);
     process();
 }
 
@@ -316,7 +303,7 @@ TEST_F(OptionPanelShared, ABrushTakenInTheBrushChangeDialogReplacesThePicture)
     run(panel, [&](SHARED_PANEL &p) {
         before = p.picture.Bitmap() != nullptr ? p.picture.Bitmap()->GetSize() : CSize{};
         whenShown<CBrushChangeDialog>([](CBrushChangeDialog &d) {
-            pickFirstSize(d.Picker());
+            pickPickerCell(d.Picker(), 0);
             d.OnOK();
         });
         taken = p.picture.RunBrushChange(p, BrushOf(p.op));

@@ -214,6 +214,40 @@ TEST_F(PaintPanel, CancelGivesBackTheTextureTheOperationOpenedWith)
     }
 }
 
+TEST_F(PaintPanel, TheBrushPresetAndMediaButtonsHaveTheirTips)
+{
+    std::vector<std::string> tips;
+    CPaintOptionsPanel panel;
+    run(panel, [&](CMediaBrushPanel &p) {
+        for (UINT id : {1060u, 1077u, 1146u, 1009u})
+            tips.push_back(AfxToolTipTextOf(p.GetDlgItem(int(id))));
+        click(&p, IDCANCEL);
+    });
+    EXPECT_EQ(tips, (std::vector<std::string>{"Select Brush", "Select Preset Brush Size", "Select Media", ""}));
+}
+
+// With a picture the Replace What group edits without writing: the
+// record's replace bytes change only on OK.
+TEST_F(PaintPanel, ReplaceSettingsReachTheRecordOnlyOnOk)
+{
+    session->setCurrentPicture(newPicture(0x408020));
+    const std::vector<unsigned char> before = recordBytes();
+    std::vector<unsigned char> during;
+    CPaintOptionsPanel panel;
+    run(panel, [&](CMediaBrushPanel &p) {
+        ASSERT_TRUE(p.Group().IsActive());
+        click(&p, 1133);  // the hue stays the original's
+        during = recordBytes();
+        click(&p, IDOK);
+    });
+    session->setCurrentPicture(nullptr);
+    EXPECT_EQ(during, before);
+    const std::vector<unsigned char> after = recordBytes();
+    EXPECT_NE(std::vector<unsigned char>(after.begin() + 44, after.begin() + 48),
+              std::vector<unsigned char>(before.begin() + 44, before.begin() + 48));
+    EXPECT_EQ(renders.calls.size(), 1u);
+}
+
 // An operation holding a texture with its switch off loses it on Cancel;
 // the panel keeps no pointer to the texture that went.
 TEST_F(PaintPanel, CancelForgetsATextureItRemoves)
