@@ -12,7 +12,6 @@ constexpr uint32_t kStrokeNumber = ES_AUTOHSCROLL | WS_TABSTOP | WS_BORDER;
 constexpr uint32_t kStrokePush = BS_PUSHBUTTON | WS_TABSTOP;
 constexpr uint32_t kStrokeRadio = BS_AUTORADIOBUTTON | WS_TABSTOP;
 constexpr uint32_t kStrokeZoneList = CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP;
-constexpr uint32_t STROKE_HIDDEN = WS_VISIBLE;
 
 // The caption band's roll-up and picture buttons, and OK and Cancel, of a
 // panel `cx` units wide.

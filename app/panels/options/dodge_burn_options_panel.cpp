@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -23,8 +24,9 @@ struct ZONE_PRESET {
 };
 constexpr ZONE_PRESET ZONE_PRESETS[] = {{40, 20, 20}, {20, 40, 20}, {20, 20, 40}};
 
-const char *const ZONE_NAMES[] = {"Highlight", "Midtone", "Shadow", "\xC2\xA5"
-                                                                   "Custom    "};
+// The fourth entry is marked (drawn without its marker, as the special one).
+const char *const ZONE_NAMES[] = {"Highlight", "Midtone", "Shadow"};
+constexpr const char *ZONE_CUSTOM_NAME = "Custom    ";
 
 const UINT DODGE_PAGE1[] = {1086, 1117, 1116, 1104, 1115, 1114, 1105, 1106, 1107, 1108,
                             1109, 1110, 1111, 1112, 1113, 1041, 1039, 1040, 1234, 1235};
@@ -238,9 +240,11 @@ BOOL CDodgeBurnOptionsPanel::OnInitDialog()
     m_zoneChoice = ZoneChoiceOf(m_highlight, m_midtone, m_shadow);
     if (GetDlgItem(int(IDC_ZONE_LIST)) != nullptr && !m_zoneList.IsWindow())
         m_zoneList.SubclassDlgItem(IDC_ZONE_LIST, this);
-    if (m_zoneList.IsWindow() && m_zoneList.GetCount() == 0)
+    if (m_zoneList.IsWindow() && m_zoneList.GetCount() == 0) {
         for (const char *name : ZONE_NAMES)
             m_zoneList.AddString(name);
+        m_zoneList.AddString((std::string(COMBO_ENTRY_MARKER) + ZONE_CUSTOM_NAME).c_str());
+    }
     m_zoneList.m_nMarkedIndex = ZONE_CUSTOM;
     UpdateData(FALSE);
     ShowPanelPage(*this, DODGE_PAGES, 2, 0);

@@ -88,9 +88,8 @@ BOOL CEraseOptionsPanel::OnInitDialog()
     // Cancel (the error has been shown).
     try {
         m_pSaved.reset();
-        CRect client;
-        GetClientRect(&client);
-        RollButton().MoveWindow(CRect{client.right + 5, client.bottom + 5, client.right + 15, client.bottom + 15});
+        // One page, the roll-up button out of reach.
+        LayOutOnePage(*this, nullptr, 1);
         m_pOp = dynamic_cast<ERASE_OP *>(m_pEditOp);
 
         for (int i = 0; i < 3; ++i) {

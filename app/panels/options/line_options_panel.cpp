@@ -50,9 +50,8 @@ BOOL CLineOptionsPanel::OnInitDialog()
             m_spin.SetBuddy(&m_thicknessEdit);
             m_spin.SetRange32(MIN_THICKNESS, MAX_THICKNESS);
         }
-        CRect client;
-        GetClientRect(&client);
-        RollButton().MoveWindow(CRect{client.right + 5, client.bottom + 5, client.right + 15, client.bottom + 15});
+        // One page, the roll-up button out of reach.
+        LayOutOnePage(*this, nullptr, 1);
 
         m_pOp = dynamic_cast<LINE_TOOL_OP *>(m_pEditOp);
         m_pLineBrush = m_pOp != nullptr ? dynamic_cast<LINE_BRUSH *>(m_pOp->viewInterp()) : nullptr;

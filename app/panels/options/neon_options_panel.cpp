@@ -90,9 +90,8 @@ BOOL CNeonOptionsPanel::OnInitDialog()
         m_pSaved.reset();
         m_pSavedTubeColor.reset();
         m_pSavedGlowColor.reset();
-        CRect client;
-        GetClientRect(&client);
-        RollButton().MoveWindow(CRect{client.right + 5, client.bottom + 5, client.right + 15, client.bottom + 15});
+        // One page, the roll-up button out of reach.
+        LayOutOnePage(*this, nullptr, 1);
         m_pOp = dynamic_cast<NEON_BRUSH_OP *>(m_pEditOp);
         if (m_pOp == nullptr)
             return FailInitialisation();

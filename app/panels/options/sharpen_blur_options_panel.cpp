@@ -46,9 +46,8 @@ BOOL CSharpenBlurOptionsPanel::OnInitDialog()
     try {
         m_bFilling = TRUE;
         m_pSaved.reset();
-        CRect client;
-        GetClientRect(&client);
-        RollButton().MoveWindow(CRect{client.right + 5, client.bottom + 5, client.right + 15, client.bottom + 15});
+        // One page, the roll-up button out of reach.
+        LayOutOnePage(*this, nullptr, 1);
 
         m_pOp = m_pEditOp;
         auto *blur = dynamic_cast<BLUR_OP *>(m_pOp);

@@ -55,9 +55,8 @@ BOOL CWaterOptionsPanel::OnInitDialog()
 
     if (!CToolOptionsPanel::OnInitDialog())
         return FALSE;
-    CRect client;
-    GetClientRect(&client);
-    RollButton().MoveWindow(CRect{client.right + 5, client.bottom + 5, client.right + 15, client.bottom + 15});
+    // One page, the roll-up button out of reach.
+    LayOutOnePage(*this, nullptr, 1);
     m_brushPicture.Show(*this, BrushOf(m_pOp));
 
     if (!m_mixtureEdit.SubclassItem(IDC_MIXTURE, this, 0, 100, FALSE, FALSE))

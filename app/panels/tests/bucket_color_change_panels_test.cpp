@@ -3,6 +3,7 @@
 // ranges and K row, the values clamped by a model change, what marks the
 // fill region for growing again, Default, a tolerance surviving its round
 // trip through the record, the channel switches and the renders.
+#include "app/afx/afx_mouse.h"
 #include "app/panels/options/bucket_fill_options_panel.h"
 #include "app/panels/options/color_change_options_panel.h"
 #include "app/panels/tests/color_panel_fixture.h"

@@ -17,6 +17,7 @@
 #include "paint/clone_op.h"
 #include "paint/reveal_op.h"
 #include "picture/libraries/texture.h"
+#include "pixels/color.h"
 
 #include <cstring>
 

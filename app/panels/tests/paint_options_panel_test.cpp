@@ -14,6 +14,7 @@
 #include "picture/libraries/library_files.h"
 #include "picture/libraries/media.h"
 #include "picture/libraries/texture.h"
+#include "pixels/color.h"
 
 #include <QComboBox>
 
