@@ -46,7 +46,7 @@ constexpr uint32_t OUTSIDE_PIXEL = 0xFFC0C0C0u;
 
 // Tool kinds that carry selection handles.
 constexpr int32_t KIND_MOVE = 65, KIND_SCALE = 72, KIND_SELECT = 73, KIND_SCALE_HANDLE = 79, KIND_HAND = 81,
-                  KIND_MASK_MOVE = 90, KIND_SELECTION_SCALE = 91, KIND_LAYOUT = 101;
+                  KIND_SELECTION_SCALE = 91, KIND_LAYOUT = 101;
 
 // A buffer pixel (memory order unused, red, green, blue) as the screen's
 // 0x..RRGGBB.

@@ -41,11 +41,9 @@ namespace {
 const char *const FORMULA_NAMES[CComputeDialog::FORMULA_COUNT] = {
     "Add", "Subtract", "Intensity", "Multiply", "Difference", "Blend", "Composite", "Lighter", "Darker", "Extract"};
 const int FORMULA_SOURCES[CComputeDialog::FORMULA_COUNT] = {2, 2, 1, 2, 2, 2, 3, 2, 2, 1};
-const UINT SOURCE_BUTTONS[CComputeDialog::SOURCES] = {IDC_COMPUTE_SOURCE1, IDC_COMPUTE_SOURCE2, IDC_COMPUTE_SOURCE3};
 const UINT SOURCE_LABELS[CComputeDialog::SOURCES] = {IDC_COMPUTE_LABEL1, IDC_COMPUTE_LABEL2, IDC_COMPUTE_LABEL3};
 const int32_t SOURCE_DEFAULT_TEXTS[CComputeDialog::SOURCES] = {5039, 5054, 5055};
 constexpr int32_t COMPUTE_FORMULA_TEXT_BASE = 5040;
-constexpr int32_t COMPUTE_PROGRESS_TEXT = 10014;
 constexpr float MIN_SCALE = 0.5f, MAX_SCALE = 10.0f;
 const char COMPUTE_NO_SOURCE[] = "Select a picture";
 
