@@ -7,8 +7,10 @@
 #include "app/docview/tessaly_doc.h"
 #include "editor/bred.h"
 #include "editor/display/canvas.h"
+#include "editor/tool_switcher.h"
 #include "foundation/error_slots.h"
 #include "picture/objects/selection.h"
+#include "picture/op_bases/bred_op.h"
 #include "picture/picture/picture.h"
 
 #include <algorithm>
