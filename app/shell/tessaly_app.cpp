@@ -206,13 +206,16 @@ CTessalyApp::~CTessalyApp()
         theTessalyApp = nullptr;
 }
 
-// The brush box's table is the session's brush library's: it goes first.
+// The brush box's table is the session's brush library's and the palettes
+// are the session's change receivers: they go first.
 void CTessalyApp::EndSession()
 {
     if (m_session == nullptr)
         return;
     if (APP_OBJECTS *objects = APP_OBJECTS::current(); objects != nullptr && objects->brushBox != nullptr)
         objects->brushBox->forgetBrushes();
+    // The palettes hear of the session's changes: they leave it first.
+    m_shellPalettes.reset();
     m_session.reset();
 }
 
