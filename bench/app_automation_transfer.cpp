@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -136,7 +137,11 @@ int main(int argc, char **argv)
 
     // A private bus and the engine on it; its folders in a fresh folder.
     std::string pattern = std::filesystem::temp_directory_path().string() + "/lw-bench-bus-XXXXXX";
-    const std::string root = ::mkdtemp(pattern.data()) != nullptr ? pattern + "/" : std::string("/tmp/");
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::fprintf(stderr, "app_automation_transfer: no temporary folder could be made\n");
+        return 1;
+    }
+    const std::string root = pattern + "/";
     for (const char *folder : {"runtime", "config", "data", "cache"})
         std::filesystem::create_directories(root + folder);
     std::filesystem::permissions(root + "runtime", std::filesystem::perms::owner_all);
