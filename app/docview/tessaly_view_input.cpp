@@ -28,6 +28,7 @@
 #include "picture/op_bases/bred_op.h"
 #include "picture/picture/picture.h"
 #include "text/text_op.h"
+#include "picture/render_layers/region_layer.h"
 #include "transforms/move_op.h"
 
 #include <algorithm>
@@ -46,7 +47,7 @@ constexpr int16_t KEY_SHIFT = 16, KEY_CTRL = 17, KEY_ALT = 18, KEY_SHIFT_ALT = -
 constexpr UINT VK_SPACE_KEY = 0x20, VK_TAB_KEY = 0x09, VK_DELETE_KEY = 0x2E, VK_LEFT_KEY = 0x25, VK_UP_KEY = 0x26,
                VK_RIGHT_KEY = 0x27, VK_DOWN_KEY = 0x28, VK_RETURN_KEY = 0x0D, VK_ESCAPE_KEY = 0x1B,
                VK_CAPS_KEY = 0x14;
-constexpr int32_t MSG_NO_LENS_SELECTED = 4026;
+constexpr int32_t MSG_NO_LENS_SELECTED = 4026, MSG_MASK_OUT_REFUSED = 4041;
 constexpr UINT ID_EDIT_DELETE_COMMAND = 32925;
 constexpr int32_t CURSOR_ARROW = int32_t(IDC_ARROW);
 constexpr int32_t CURSOR_HAND = 221;
@@ -375,6 +376,14 @@ void CTessalyView::OnLButtonDown(UINT, CPoint point)
             m_bIdle = TRUE;
             if (SESSION *session = SESSION::current(); session != nullptr)
                 session->showMessage(MSG_NO_LENS_SELECTED, 0, 0);
+        }
+        // The gradient cannot work with the regions masked out.
+        if (kind == 13 && GetPicture() != nullptr && GetPicture()->viewRegionLayer() != nullptr &&
+            GetPicture()->viewRegionLayer()->isMaskOut()) {
+            s_bConsumed = TRUE;
+            m_bIdle = TRUE;
+            if (SESSION *session = SESSION::current(); session != nullptr)
+                session->showMessage(MSG_MASK_OUT_REFUSED, 0, 0);
         }
         if ((isBrushKind(kind) && !alt && !m_bZoomClick) || isStrokeKind(kind)) {
             const int32_t geometry = docviewHost().BrushStrokeGeometry();

@@ -2,6 +2,7 @@
 // keys on the view of a picture window, the current tool recording what
 // the editor hands it.
 #include "app/docview/tests/view_fixture.h"
+#include "picture/render_layers/region_layer.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -161,6 +162,29 @@ TEST_F(ViewInput, ATransformPressWithoutALensIsRefusedWith4026)
         release(view, at(view, 50, 50));
         EXPECT_EQ(shownMessageStartingWith("Selection\nNo lens is selected."), c.refused) << "mode " << c.mode;
         EXPECT_EQ(rotate.seen.empty(), c.refused) << "mode " << c.mode;
+    }
+}
+
+// A gradient press while the regions are masked out is refused with 4041
+// and reaches nothing; with them masked in it goes to the tool.
+TEST_F(ViewInput, AGradientPressWhileMaskedOutIsRefusedWith4041)
+{
+    CTessalyView *view = openPicture(200, 150);
+    ASSERT_NE(view, nullptr);
+    REGION_LAYER *regions = view->GetPicture()->viewRegionLayer();
+    ASSERT_NE(regions, nullptr);
+    RECORDING_TOOL_OP gradient(13);
+    useTool(&gradient);
+    for (const bool out : {true, false}) {
+        SCOPED_TRACE(out);
+        out ? regions->setMaskOut() : regions->setMaskIn();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        messages.shown.clear();
+        gradient.seen.clear();
+        press(view, at(view, 50, 50));
+        release(view, at(view, 50, 50));
+        EXPECT_EQ(shownMessageStartingWith("Mask Out\nThis operation cannot use"), out);
+        EXPECT_EQ(gradient.seen.empty(), out);
     }
 }
 
