@@ -45,6 +45,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -824,6 +825,12 @@ TEST_F(TessalyApp, EditMenuCentersTheSelectionAndCtrlZUndoesIt)
 TEST_F(TessalyApp, ANewPictureTakesTheClipboardImageWhenAskedTo)
 {
     frame()->ShowWindow(SW_SHOW);
+    // The New Image dialog keeps what it was last given: this test puts
+    // its section back as it found it for the tests after it.
+    const std::string before = [] {
+        std::ifstream in(SETTINGS_FILE::defaultPath(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
     {
         SETTINGS_FILE settings(SETTINGS_FILE::defaultPath());
         settings.writeString("FileNewDlg", "Resolution", "72");
@@ -842,6 +849,11 @@ TEST_F(TessalyApp, ANewPictureTakesTheClipboardImageWhenAskedTo)
     EXPECT_TRUE(messages.shown.empty()) << (messages.shown.empty() ? "" : messages.shown[0].text);
     EXPECT_EQ(lensCountOf(doc->viewPicture()), 1);
     currentClipboard()->clear();
+    {
+        std::ofstream out(SETTINGS_FILE::defaultPath(), std::ios::binary | std::ios::trunc);
+        out << before;
+    }
+    CFileNewDlg::ForgetSettings();
 }
 
 // Another program's text pasted with Ctrl+V becomes a text lens; its
