@@ -29,6 +29,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <cstdint>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -138,7 +139,7 @@ bool measure(const char *name, OP_LIST_PALETTE *palette)
     std::vector<double> scans, rebuilds;
     double longestStep = 0.0;
     std::vector<double> stepTimes;
-    long steps = 0;
+    int64_t steps = 0;
     for (int round = 0; round < kRounds; ++round) {
         double scanMs = 0.0, rebuildMs = 0.0;
         for (int side = 0; side < 2; ++side) {
@@ -146,7 +147,7 @@ bool measure(const char *name, OP_LIST_PALETTE *palette)
             if (scanning) {
                 lensEditor.RestartIdleScan(CHANGE_FLATTENED);
                 auto start = std::chrono::steady_clock::now();
-                long count = 0;
+                int64_t count = 0;
                 for (;;) {
                     auto stepStart = std::chrono::steady_clock::now();
                     BOOL more = lensEditor.DoIdleStep();
@@ -182,10 +183,10 @@ bool measure(const char *name, OP_LIST_PALETTE *palette)
     // 99.9th percentile shows the steps themselves.
     std::sort(stepTimes.begin(), stepTimes.end());
     double p999 = stepTimes[stepTimes.size() * 999 / 1000];
-    std::printf("  %s (%ld steps): scan %.1f ms, rebuild %.1f ms (medians); scan / rebuild %.2f (median of %d "
+    std::printf("  %s (%lld steps): scan %.1f ms, rebuild %.1f ms (medians); scan / rebuild %.2f (median of %d "
                 "rounds); step 99.9th percentile %.3f ms, longest %.3f ms; floors (step <= 2 ms, scan <= 2 x "
                 "rebuild) %s\n",
-                name, steps, median(scans), median(rebuilds), median(ratios), kRounds, p999, longestStep,
+                name, static_cast<long long>(steps), median(scans), median(rebuilds), median(ratios), kRounds, p999, longestStep,
                 ok ? "met" : "MISSED");
     return ok;
 }

@@ -33,6 +33,7 @@
 
 #include <QApplication>
 
+#include <cstdint>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -97,7 +98,7 @@ double msSince(std::chrono::steady_clock::time_point start)
 struct SYNC {
     double totalMs = 0.0;
     double longestStepMs = 0.0;
-    long steps = 0;
+    int64_t steps = 0;
 };
 
 // Lists the picture fully, then times one sync after a selection change.
@@ -167,7 +168,7 @@ int main(int argc, char **argv)
         std::printf("Operation List idle sync, %d lenses x %d operations, load %s\n", kLenses, kOpsPerLens,
                     load().c_str());
         std::vector<double> mapMs, walkMs, ratios, mapSteps;
-        long steps = 0;
+        int64_t steps = 0;
         for (int round = 0; round < kRounds; ++round) {
             double map = 0.0, walk = 0.0;
             for (int side = 0; side < 2; ++side) {
@@ -187,9 +188,9 @@ int main(int argc, char **argv)
         editor.SetShell(nullptr);
         const double mapMedian = median(mapMs);
         const double longest = median(mapSteps);
-        std::printf("  map: one sync %.2f ms over %ld idle steps = %.0f %% of a %.0f ms idle slice (floor: within one "
+        std::printf("  map: one sync %.2f ms over %lld idle steps = %.0f %% of a %.0f ms idle slice (floor: within one "
                     "slice) %s; longest step %.3f ms (floor: within the slice) %s\n",
-                    mapMedian, steps, 100.0 * mapMedian / kSliceMs, kSliceMs, mapMedian <= kSliceMs ? "met" : "MISSED",
+                    mapMedian, static_cast<long long>(steps), 100.0 * mapMedian / kSliceMs, kSliceMs, mapMedian <= kSliceMs ? "met" : "MISSED",
                     longest, longest <= kSliceMs ? "met" : "MISSED");
         std::printf("  walk: one sync %.2f ms; walk / map %.1f (median of %d rounds)\n", median(walkMs),
                     median(ratios), kRounds);

@@ -6,6 +6,7 @@
 
 #include "effects/unsharp_mask.h"
 
+#include <cstdint>
 #include <cmath>
 
 IMPLEMENT_DYNAMIC(CUnsharpMaskDialog, CEffectDialogBase)
@@ -142,7 +143,7 @@ void CUnsharpMaskDialog::OnRadiusStep(NMHDR *header, LRESULT *result)
     ReadFloatEdit(m_radiusEdit, MIN_RADIUS, MAX_RADIUS, m_radius, nullptr);
     // Tenths are counted whole so that steps do not drift (0.1 is no
     // binary fraction).
-    const long tenths = std::lround(m_radius * 10.0f) + long(step->iDelta);
+    const int32_t tenths = int32_t(std::lround(m_radius * 10.0f)) + int32_t(step->iDelta);
     const float radius = float(tenths) * 0.1f;
     m_radius = !(radius >= MIN_RADIUS) ? MIN_RADIUS : radius > MAX_RADIUS ? MAX_RADIUS : radius;
     m_radiusSpin.SetPos(int(std::lround(m_radius * 10.0f)));
