@@ -72,7 +72,7 @@ TEST_F(PreferenceCommands, APreferenceSetInTheDialogIsWhatTheApplicationSavesLat
 {
     const int before = app->m_sound;
     whenShown<CGeneralPrefsDialog>([](CGeneralPrefsDialog &d) {
-        click(&d, IDC_PREFS_SOUND);
+        d.CheckDlgButton(int(IDC_PREFS_SOUND), d.IsDlgButtonChecked(int(IDC_PREFS_SOUND)) != 0 ? 0 : 1);
         click(&d, IDOK);
     });
     command(32915);
