@@ -347,6 +347,11 @@ void COPY_LIST_OP::performOn(BRED *editor)
         return;
     BBOX box;
     lens->viewRegionBBox(box);
+    // The lens's area goes on the system clipboard: a Paste sees the
+    // program's own data there and takes the operations copied here.
+    copyPictureAreaToClipboard(clipPictureOf(editor), box);
+    if (errorPending())
+        return;
     clipboard->clear();
     OP_RASTER_MGR *mgr = sessionScratchMgr();
     for (BRED_OP *op : ops) {
@@ -383,6 +388,9 @@ void CUT_LIST_OP::performOn(BRED *editor)
     clipboard->clear();
     BBOX box;
     lens->viewRegionBBox(box);
+    copyPictureAreaToClipboard(target_picture, box);
+    if (errorPending())
+        return;
     OP_RASTER_MGR *mgr = sessionScratchMgr();
     BBOX damage;
     for (BRED_OP *op : ops) {

@@ -12,6 +12,8 @@
 //                      children) as a line to the file LW_SCRIPT_LOG
 //   log:windows        writes "windows <title>|<title>": the shown
 //                      top-level windows besides the main one, sorted
+//   log:menu Edit      writes "menu Edit: Undo+|Cut-|...": the popup's items
+//                      as opened, + enabled, - disabled, * checked
 //   log:pixel 10,20    writes "pixel 10,20 rrggbb": the colour the focused
 //                      top-level window shows there
 //   drag:10,20,200,80  the left button pressed at (10, 20) of the focused

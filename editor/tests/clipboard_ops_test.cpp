@@ -307,6 +307,13 @@ TEST_F(ClipboardOps, CopiedOperationsPasteShiftedAndTheClipboardStaysUnchanged)
     copy.setOpList(source, &chosen);
     perform(copy);
     ASSERT_FALSE(errorPending()) << pendingText();
+    // The lens's area is on the system clipboard as the program's own, so
+    // that Paste is offered.
+    EXPECT_TRUE(system.isOwnedByThisProgram());
+    std::vector<uint8_t> area;
+    ASSERT_TRUE(system.viewData(system.registerFormat("CF_DIB_TESSALY"), &area));
+    EXPECT_EQ(getInt32(area.data(), 4), 51);
+    EXPECT_EQ(getInt32(area.data(), 8), 51);
     EXPECT_EQ(clipboard()->viewOrigin().x, 10);
     EXPECT_EQ(clipboard()->viewOrigin().y, 10);
     EXPECT_EQ(tagsOf(clipboard()->viewOpList()), (std::vector<int32_t>{1, 2}));
@@ -401,6 +408,10 @@ TEST_F(ClipboardOps, CutAndDeleteTakeListedOperationsOut)
     EXPECT_EQ(tagsOf(lens->viewOpList()), (std::vector<int32_t>{1, 4}));
     EXPECT_EQ(clipboard()->viewOrigin().x, 40);
     EXPECT_EQ(clipboard()->viewOrigin().y, 25);
+    std::vector<uint8_t> area;
+    ASSERT_TRUE(system.viewData(system.registerFormat("CF_DIB_TESSALY"), &area));
+    EXPECT_EQ(getInt32(area.data(), 4), 51);
+    EXPECT_EQ(getInt32(area.data(), 8), 66);
     chosen.removeAll();
 
     // Deleting consumes the list handed in.

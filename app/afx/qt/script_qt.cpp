@@ -229,6 +229,25 @@ void logLine(const QString &what)
                 titles << top->windowTitle();
         titles.sort();
         out << "windows " << titles.join('|').toStdString() << "\n";
+    } else if (what.startsWith("menu ")) {
+        // The items of a main-menu popup as the user would see them on
+        // opening it: "+" enabled, "-" disabled, "*" checked.
+        const QString popup = what.mid(5).trimmed();
+        CWinApp *app = AfxGetApp();
+        auto *main = app != nullptr && app->m_pMainWnd != nullptr && app->m_pMainWnd->Peer() != nullptr
+                         ? qobject_cast<QMainWindow *>(app->m_pMainWnd->Peer()->widget.data())
+                         : nullptr;
+        QStringList items;
+        for (QAction *top : main != nullptr ? main->menuBar()->actions() : QList<QAction *>()) {
+            if (top->menu() == nullptr || withoutMnemonic(top->text()) != popup)
+                continue;
+            emit top->menu()->aboutToShow();
+            for (QAction *action : top->menu()->actions())
+                if (!action->isSeparator())
+                    items << withoutMnemonic(action->text()).section('\t', 0, 0) +
+                                 (action->isEnabled() ? "+" : "-") + (action->isChecked() ? "*" : "");
+        }
+        out << "menu " << popup.toStdString() << ": " << items.join('|').toStdString() << "\n";
     } else if (what.startsWith("pixel ")) {
         // The colour the focused top-level window shows at a point.
         const QStringList xy = what.mid(6).split(',');

@@ -550,8 +550,15 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
         app->ResetIdle();
     // A control's notification: the control's own entry first, then this
     // map by the code; a menu or accelerator command is CN_COMMAND.
-    if (lParam == 0)
+    if (lParam == 0) {
+        // A command that has become disabled (a key pressed while the
+        // menu would show the item greyed) is not carried out.
+        CCmdUI state;
+        state.m_nID = LOWORD(wParam);
+        if (OnCmdMsg(state.m_nID, CN_UPDATE_COMMAND_UI, &state, nullptr) && !state.enabled)
+            return TRUE;
         return OnCmdMsg(LOWORD(wParam), CN_COMMAND, nullptr, nullptr);
+    }
     // A posted notice can outlive the control that sent it: only a control
     // still standing is asked to take it back.
     LRESULT reflected = 0;

@@ -42,7 +42,12 @@ class ProbeDoc : public CDocument {
     DECLARE_DYNCREATE(ProbeDoc)
 public:
     void OnProbe(UINT) { g_calls.push_back("doc"); }
-    void OnUpdateProbe(CCmdUI *ui) { ui->SetCheck(1); }
+    void OnUpdateProbe(CCmdUI *ui)
+    {
+        ui->SetCheck(1);
+        ui->Enable(!s_disabled);
+    }
+    static inline bool s_disabled = false;
     DECLARE_MESSAGE_MAP()
 };
 IMPLEMENT_DYNCREATE(ProbeDoc, CDocument)
@@ -379,6 +384,19 @@ TEST_F(AfxFixture, CommandRangesAndNumberedMessages)
     frame->SendMessage(WM_COMMAND, 33009);
     EXPECT_EQ(view->SendMessage(WM_USER + 1, 5), 7);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"range 33009", "user 5"}));
+}
+
+// A menu or key command whose update handler disables it (the item shows
+// greyed) is not carried out, as a command still enabled is.
+TEST_F(AfxFixture, ACommandItsUpdateDisablesIsNotCarriedOut)
+{
+    g_calls.clear();
+    ProbeDoc::s_disabled = true;
+    frame->SendMessage(WM_COMMAND, ID_PROBE_DOC);
+    ProbeDoc::s_disabled = false;
+    EXPECT_TRUE(g_calls.empty());
+    frame->SendMessage(WM_COMMAND, ID_PROBE_DOC);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"doc"}));
 }
 
 TEST_F(AfxFixture, CtrlNRunsFileNewByAccelerator)
