@@ -127,14 +127,6 @@ void FLOAT_POINT_ARRAY::setUsedCount(int32_t used)
     putInt32(body, POINT_SLOTS_USED_OFFSET, used);
 }
 
-FLOAT_POINT FLOAT_POINT_ARRAY::viewPoint(int32_t index) const
-{
-    size_t at = pointSlotOffset(index);
-    FLOAT_POINT p(getFloat(body, at + 4), getFloat(body, at + 8));
-    p.tag = getInt16(body, at);
-    return p;
-}
-
 void FLOAT_POINT_ARRAY::setPoint(int32_t index, const FLOAT_POINT &point)
 {
     size_t at = pointSlotOffset(index);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "foundation/byte_fields.h"
 #include "foundation/long_point.h"
 #include "foundation/pers_object.h"
 #include "geometry/float_point.h"
@@ -48,8 +49,15 @@ public:
     int32_t viewMemberCount() const { return memberCount; }
     int32_t viewUsedCount() const;
     void setUsedCount(int32_t used);
-    // A slot, 0 to the member count - 1 (not checked).
-    FLOAT_POINT viewPoint(int32_t index) const;
+    // A slot, 0 to the member count - 1 (not checked).  Inline: outlines
+    // are walked point by point for every tile they are drawn through.
+    FLOAT_POINT viewPoint(int32_t index) const
+    {
+        const size_t at = pointSlotOffset(index);
+        FLOAT_POINT p(getFloat(body, at + 4), getFloat(body, at + 8));
+        p.tag = getInt16(body, at);
+        return p;
+    }
     void setPoint(int32_t index, const FLOAT_POINT &point);
 
 private:

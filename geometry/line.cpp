@@ -3,11 +3,6 @@
 #include "geometry/point_array.h"
 #include "kernels/float_guard.h"
 
-int32_t lineTrunc(double value)
-{
-    return truncToInt32(value);
-}
-
 Boolean appendNumbered(POINT_ARRAY *array, const LONG_POINT &point, int16_t &tag)
 {
     LONG_POINT numbered = point;

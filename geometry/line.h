@@ -13,6 +13,7 @@
 #include "foundation/float_bbox.h"
 #include "foundation/types.h"
 #include "geometry/float_point.h"
+#include "kernels/float_guard.h"
 
 // One crossing: x, where it lies on the edge (0 inside, 1 the start point,
 // 2 the end point) and the edge's direction there.  A straight line fills
@@ -70,7 +71,11 @@ public:
 class POINT_ARRAY;
 
 // Float to long truncated toward zero, guarded against NaN and overflow.
-int32_t lineTrunc(double value);
+// Inline: the path walkers test every segment's ends with it.
+inline int32_t lineTrunc(double value)
+{
+    return truncToInt32(value);
+}
 // What the spaced point paths do with a point: append it numbered by the
 // tag counter and advance the counter; a point the full array refuses
 // gives its number back (FALSE).

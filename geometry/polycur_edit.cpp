@@ -471,6 +471,12 @@ void POLYCUR::viewIntersection(const LONG_POINT &start_pt, const LONG_POINT &end
             hit.x = semiMajor;
             return;
         }
+        // A round one is as far in every direction: the cosine, a square
+        // root a call, would be multiplied by zero.
+        if (eccentricitySquared == 0.0f) {
+            hit.x = std::sqrt(minorSquared / 1.0f);
+            return;
+        }
         float c;
         if (dy == 0)
             c = majorHorizontal ? (dx > 0 ? 1.0f : -1.0f) : 0.0f;

@@ -569,6 +569,40 @@ bool POLYSTR::segmentMissesWindow(const FLOAT_POINT &a, const FLOAT_POINT &b, co
     return (y1 < window.top && y2 < window.top) || (y1 > window.bottom && y2 > window.bottom);
 }
 
+// The walk over a run of segments that lay no point in the window, for a
+// shape of one loop: what the main walk does with each of them (the
+// spacing carried on, the previous point moved) without asking the walker.
+// A long stroke is walked again for every tile it is painted through, and
+// most of its segments miss any one tile.  Stops at the first segment that
+// may touch the window, and before the last one, which the walker always
+// sees.
+void POLYSTR::skipSegmentsOutside(const FLOAT_POINT_ARRAY *knots, const BBOX &window)
+{
+    int32_t x1 = lineTrunc(previousPoint.x), y1 = lineTrunc(previousPoint.y);
+    while (pathSegment < pathLastSegment) {
+        // Short of the last segment, the end is the next knot.
+        const FLOAT_POINT end_point = knots->viewPoint(pathSegment + 1);
+        const int32_t x2 = lineTrunc(end_point.x), y2 = lineTrunc(end_point.y);
+        const bool misses = (x1 < window.left && x2 < window.left) || (x1 > window.right && x2 > window.right) ||
+                            (y1 < window.top && y2 < window.top) || (y1 > window.bottom && y2 > window.bottom);
+        if (!misses)
+            return;
+        if (!constructionFlag) {
+            if (travelledDistance >= 1.001f) {
+                travelledDistance -= std::floor(travelledDistance);
+                srcPoint = LONG_POINT(int32_t(previousPoint.x), int32_t(previousPoint.y));
+                srcPoint.tag = previousPoint.tag;
+            } else {
+                travelledDistance += spacingDistance;
+            }
+        }
+        previousPoint = end_point;
+        x1 = x2;
+        y1 = y2;
+        ++pathSegment;
+    }
+}
+
 void POLYSTR::loadPointPath(POINT_ARRAY *points, Boolean *is_complete_ptr)
 {
     CALL_GUARD guard;
@@ -623,7 +657,10 @@ void POLYSTR::loadPointPath(POINT_ARRAY *points, Boolean *is_complete_ptr)
     // The knots are looked up once: a long stroke walks them again for
     // every tile it is painted through.
     const FLOAT_POINT_ARRAY *knots = viewKnotArray();
+    const bool oneLoop = sizes.size() <= 1;
     for (; pathSegment <= pathLastSegment; ++pathSegment) {
+        if (oneLoop && !pathResuming)
+            skipSegmentsOutside(knots, window);
         if (!constructionFlag && !pathResuming) {
             if (travelledDistance >= 1.001f) {
                 travelledDistance -= std::floor(travelledDistance);

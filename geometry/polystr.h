@@ -137,6 +137,7 @@ private:
     // The end knot of segment i and the knot the next segment starts from.
     void segmentEnds(int32_t i, const std::vector<uint32_t> &sizes, int32_t &end, int32_t &next_start);
     static bool segmentMissesWindow(const FLOAT_POINT &a, const FLOAT_POINT &b, const BBOX &window);
+    void skipSegmentsOutside(const FLOAT_POINT_ARRAY *knots, const BBOX &window);
 
     FLOAT_POINT previousPoint;
 

@@ -230,13 +230,28 @@ void BIT_ROW::andNotWords(const BIT_ROW *source, int32_t s, int32_t d, int32_t c
         words[d + k] &= ~source->words[s + k];
 }
 
+// A word at a time: the source's 32 bits from s + k, cut to what is left of
+// the count and of the destination word, shifted into place.  Reads no
+// source word the bit-by-bit walk would not (a word past the last is taken
+// as zero).
 void BIT_ROW::orBits(const BIT_ROW *source, int32_t s, int32_t d, int32_t count)
 {
     if (source->words == nullptr)
         return;
-    for (int32_t k = 0; k < count; ++k)
-        if (source->testBit(s + k))
-            setBit(d + k);
+    const uint32_t *from = source->words;
+    const int32_t fromWords = source->wordCount;
+    for (int32_t k = 0; k < count;) {
+        const int32_t at = d + k, offset = at & 31;
+        const int32_t n = std::min(32 - offset, count - k);
+        const int32_t pos = s + k, word = pos >> 5, shift = pos & 31;
+        uint32_t bits = from[word] << shift;
+        if (shift != 0 && word + 1 < fromWords)
+            bits |= from[word + 1] >> (32 - shift);
+        if (n < 32)
+            bits &= ~(~0u >> n);
+        words[at >> 5] |= bits >> offset;
+        k += n;
+    }
 }
 
 void BIT_ROW::loadInnerBoundary(const BIT_ROW *m, const BIT_ROW *a, const BIT_ROW *b, int32_t first,

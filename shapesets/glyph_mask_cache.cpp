@@ -50,7 +50,9 @@ bool GLYPH_MASK_CACHE::keyOf(GEOM_COMP *glyph, const BBOX &sub, KEY &key)
     constexpr int32_t FLOAT_WHOLE = 1 << 24;
     if (sub.left <= -FLOAT_WHOLE || sub.left >= FLOAT_WHOLE || sub.top <= -FLOAT_WHOLE || sub.top >= FLOAT_WHOLE)
         return false;
-    std::vector<FLOAT_POINT> points;
+    // Kept between calls: a page keys thousands of glyphs, and fresh
+    // buffers for each cost more than the flattening.
+    thread_local std::vector<FLOAT_POINT> points;
     curve->flattenedOutline(points, key.loopSizes);
     if (points.empty())
         return false;

@@ -47,7 +47,8 @@ public:
 
     // The key of a glyph filled over window `sub`; false for a glyph whose
     // fill cannot be keyed (not a curve filled through its flattened
-    // polygon, no outline, or a point that does not move exactly).
+    // polygon, no outline, or a point that does not move exactly).  A key
+    // used before is overwritten, its buffers reused.
     static bool keyOf(GEOM_COMP *glyph, const BBOX &sub, KEY &key);
 
     // Copies the stored mask of a key (window width x height bytes) into

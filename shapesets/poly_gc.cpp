@@ -1076,13 +1076,14 @@ void POLY_GC::loadInterior(Otype type, char *buffer, const BBOX &box, const int 
     const int64_t width = int64_t(box.right) - box.left + 1, height = int64_t(box.bottom) - box.top + 1;
     std::fill(buffer, buffer + width * height, char(0));
     std::vector<char> scratch;
+    GLYPH_MASK_CACHE::KEY key;
     for (GEOM_COMP *glyph : membersOf(list)) {
         if (errorPending())
             return;
         const BBOX sub = glyphWindow(glyph, box);
         if (sub.isEmpty())
             continue;
-        const char *mask = glyphCoverage(glyph, type, sub, scratch);
+        const char *mask = glyphCoverage(glyph, type, sub, scratch, key);
         if (errorPending() || mask == nullptr)
             return;
         const int64_t sw = int64_t(sub.right) - sub.left + 1, sh = int64_t(sub.bottom) - sub.top + 1;
@@ -1095,13 +1096,13 @@ void POLY_GC::loadInterior(Otype type, char *buffer, const BBOX &box, const int 
     }
 }
 
-const char *POLY_GC::glyphCoverage(GEOM_COMP *glyph, Otype type, const BBOX &sub, std::vector<char> &scratch)
+const char *POLY_GC::glyphCoverage(GEOM_COMP *glyph, Otype type, const BBOX &sub, std::vector<char> &scratch,
+                                   GLYPH_MASK_CACHE::KEY &key)
 {
     static const char where[] = "POLY_GC::loadInterior( Otype, char *, const BBOX&, const int& )";
     GLYPH_MASK_CACHE &masks = sharedGlyphMasks();
     // Outside a pass a glyph fills as it stands (a curve: nothing), so
     // nothing is kept or reused.
-    GLYPH_MASK_CACHE::KEY key;
     try {
         const bool keyed = interiorOpen && GLYPH_MASK_CACHE::keyOf(glyph, sub, key);
         if (keyed && masks.find(key, scratch))
@@ -1115,7 +1116,7 @@ const char *POLY_GC::glyphCoverage(GEOM_COMP *glyph, Otype type, const BBOX &sub
         if (errorPending())
             return nullptr;
         if (keyed)
-            masks.store(std::move(key), scratch);
+            masks.store(key, scratch);
     } catch (const std::bad_alloc &) {
         reportOutOfMemory(where);
         return nullptr;

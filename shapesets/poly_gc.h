@@ -28,6 +28,7 @@
 #include "geometry/float_point.h"
 #include "geometry/geom_comp.h"
 #include "geometry/ty_text.h"
+#include "shapesets/glyph_mask_cache.h"
 
 class SHAPE_LIST;
 
@@ -172,7 +173,9 @@ private:
     TY_TEXT *takeText();
     // One glyph's coverage over sub (in scratch): kept from an earlier fill
     // of the same outline at a whole-pixel offset, or filled now.
-    const char *glyphCoverage(GEOM_COMP *glyph, Otype type, const BBOX &sub, std::vector<char> &scratch);
+    // `key` is the caller's, reused from glyph to glyph.
+    const char *glyphCoverage(GEOM_COMP *glyph, Otype type, const BBOX &sub, std::vector<char> &scratch,
+                              GLYPH_MASK_CACHE::KEY &key);
     void prepareGlyph(GEOM_COMP *glyph);
     void prepareAllGlyphs();
     void endGlyphPasses();

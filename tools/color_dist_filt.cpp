@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <tuple>
@@ -307,6 +308,20 @@ uint32_t COLOR_DIST_FILT::_passWord(const unsigned char *first, int32_t bytes, u
     if (rawWord) {
         const uint64_t *t0 = rawTable[0], *t1 = rawTable[1], *t2 = rawTable[2];
         if (bits == ~0u) {
+            // A word of one colour (a flat area, where a bucket fill mostly
+            // spreads) is judged once.  The test reads every pixel's four
+            // bytes without a branch, so that varied pixels lose little.
+            if (bytes == 4) {
+                uint32_t firstPixel = 0, differ = 0;
+                std::memcpy(&firstPixel, first, 4);
+                for (int32_t k = 1; k < 32; ++k) {
+                    uint32_t pixel = 0;
+                    std::memcpy(&pixel, first + ptrdiff_t(k) * 4, 4);
+                    differ |= pixel ^ firstPixel;
+                }
+                if (differ == 0)
+                    return (t0[first[a0]] & t1[first[a1]] & t2[first[a2]]) != 0 ? ~0u : 0u;
+            }
             uint32_t out = 0;
             for (int32_t k = 0; k < 32; ++k) {
                 const unsigned char *p = first + ptrdiff_t(k) * bytes;

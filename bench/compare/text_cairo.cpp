@@ -74,6 +74,9 @@ double coverage(const unsigned char *p, int stride)
 int main(int argc, char **argv)
 {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 9;
+    // "hard" or "smoothed" times only our side in that mode, kept masks
+    // found, for a profiler.
+    const std::string alone = argc > 2 ? argv[2] : "";
     const std::string file = GLYPH_SOURCE::matchFile("DejaVu Sans");
     if (file.empty()) {
         std::fprintf(stderr, "DejaVu Sans is not installed\n");
@@ -144,6 +147,11 @@ int main(int argc, char **argv)
             sharedGlyphMasks().clear();
             fillOurs();
         };
+        if (!alone.empty()) {
+            if (alone != (smooth ? "smoothed" : "hard")) continue;
+            for (int i = 0; i <= rounds; ++i) fillOurs();
+            continue;
+        }
         fillOurs();
         fillTheirs();
         const PEER_ROUNDS r = interleavedRounds(rounds, fillOurs, [] {}, fillTheirs);

@@ -521,6 +521,11 @@ void BRUSH::interpretGeom(PIX_VEC_LIST *list, Boolean *complete, Boolean one_plo
         return;
 
     const int32_t bpp = std::max(1, list->viewBytesPerPixel());
+    // The tip kept in one tile stays put for the whole call: its layout is
+    // read once, not for every row of every plop.
+    TILE_LAYOUT cachedLayout{};
+    if (cachedTile != nullptr)
+        cachedTile->viewLayout(&cachedLayout);
     std::unique_ptr<unsigned char[]> rowBuffer;
     if (cachedTile == nullptr && measuredWidth > 0) {
         rowBuffer.reset(new (std::nothrow) unsigned char[size_t(measuredWidth)]);
@@ -614,9 +619,8 @@ void BRUSH::interpretGeom(PIX_VEC_LIST *list, Boolean *complete, Boolean one_plo
                 const int32_t span = c1 - c0 + 1;
                 const unsigned char *coverage = nullptr;
                 if (cachedTile != nullptr) {
-                    TILE_LAYOUT layout;
-                    cachedTile->viewLayout(&layout);
-                    coverage = layout.data + ptrdiff_t(tipRow - layout.origin_y) * layout.row_bytes + (c0 - layout.origin_x);
+                    coverage = cachedLayout.data + ptrdiff_t(tipRow - cachedLayout.origin_y) * cachedLayout.row_bytes +
+                               (c0 - cachedLayout.origin_x);
                 } else {
                     if (store == nullptr || !gather(tipRow, c0, c1)) {
                         finishCall();

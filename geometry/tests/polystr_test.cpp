@@ -480,11 +480,13 @@ TEST_F(Polystr, SegmentHitTest)
 // walk leaves behind, hashed over seeded random paths, windows and slice
 // sizes.  The figure is the plain walk's (every segment asked of the line
 // walker); a walk that passes over segments outside the window must give
-// the same.
-TEST_F(Polystr, PointPathsWindowByWindowKeepTheirPoints)
+// the same.  With `spacing`, each path has a display spacing, so that the
+// distance carried from segment to segment moves the source point, and the
+// source point is hashed after every call too.
+namespace {
+
+uint64_t hashOfWindowWalks(uint32_t seed, bool spacing)
 {
-    const char *given = std::getenv("LW_SEED");
-    const uint32_t seed = given != nullptr ? uint32_t(std::strtoul(given, nullptr, 10)) : 20261215u;
     uint32_t state = seed;
     auto next = [&](int n) {
         state = state * 1103515245u + 12345u;
@@ -496,6 +498,13 @@ TEST_F(Polystr, PointPathsWindowByWindowKeepTheirPoints)
             hash ^= (uint64_t(v) >> (8 * i)) & 0xFF;
             hash *= 1099511628211ull;
         }
+    };
+    auto mixSource = [&](TEST_POLYSTR &shape) {
+        LONG_POINT source;
+        shape.viewSrcPoint(source);
+        mix(source.x);
+        mix(source.y);
+        mix(source.tag);
     };
     for (int trial = 0; trial < 12; ++trial) {
         const int n = 150 + next(400);
@@ -513,6 +522,8 @@ TEST_F(Polystr, PointPathsWindowByWindowKeepTheirPoints)
         const Boolean closed = next(2) == 0 ? TRUE : FALSE;
         TEST_POLYSTR shape(closed, knots);
         shape.setFrequency(float(1 + next(12)));
+        if (spacing)
+            shape.setDisplayPercent(int16_t(5 + next(300)));
         shape.initForDisplay();
         const int side = 40 + next(90);
         const int capacity = 3 + next(30);
@@ -523,20 +534,45 @@ TEST_F(Polystr, PointPathsWindowByWindowKeepTheirPoints)
                 Boolean complete = FALSE;
                 for (int calls = 0; !complete && calls < 100000; ++calls) {
                     shape.loadPointPath(&points, &complete);
-                    ASSERT_NO_SHAPE_ERROR();
+                    if (errorPending())
+                        return 0;
                     for (int32_t i = 0; i < points.viewUsedCount(); ++i) {
                         const LONG_POINT p = points.viewPoint(i);
                         mix(p.x);
                         mix(p.y);
                         mix(p.tag);
                     }
+                    if (spacing)
+                        mixSource(shape);
                 }
-                LONG_POINT source;
-                shape.viewSrcPoint(source);
-                mix(source.x);
-                mix(source.y);
-                mix(source.tag);
+                mixSource(shape);
             }
     }
+    return hash;
+}
+
+uint32_t walkSeed()
+{
+    const char *given = std::getenv("LW_SEED");
+    return given != nullptr ? uint32_t(std::strtoul(given, nullptr, 10)) : 20261215u;
+}
+
+} // namespace
+
+TEST_F(Polystr, PointPathsWindowByWindowKeepTheirPoints)
+{
+    const uint32_t seed = walkSeed();
+    const uint64_t hash = hashOfWindowWalks(seed, false);
+    ASSERT_NO_SHAPE_ERROR();
     EXPECT_EQ(hash, 11272010178716379024ull) << "seed " << seed;
+}
+
+// The segments a window misses are passed over without the walker, yet
+// carry the spacing on exactly as walked ones.
+TEST_F(Polystr, PointPathsWindowByWindowCarryTheSpacingOverMissedSegments)
+{
+    const uint32_t seed = walkSeed();
+    const uint64_t hash = hashOfWindowWalks(seed, true);
+    ASSERT_NO_SHAPE_ERROR();
+    EXPECT_EQ(hash, 15782816430112940234ull) << "seed " << seed;
 }

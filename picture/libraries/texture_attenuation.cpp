@@ -10,12 +10,18 @@
 // touches nothing, so that nothing is ever divided by an empty size.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "foundation/error_slots.h"
 #include "foundation/op_raster_mgr.h"
 #include "foundation/session_services.h"
 #include "kernels/otype.h"
+#include "kernels/vector_paths.h"
 #include "picture/libraries/texture.h"
 #include "pixels/box_raster.h"
 #include "pixels/fast_raster.h"
@@ -55,7 +61,34 @@ void attenuatePixels(unsigned char *pixels, int32_t bytes, const unsigned char *
         return;
     }
     if (step == 1 && bytes == 4) {
-        for (int64_t i = 0; i < count; ++i) {
+        int64_t i = 0;
+#if defined(__SSE2__)
+        // Four pixels at a time in 16-bit lanes: byte x keep is at most
+        // 255 x 255, whose quotient by 255 is (x + 1 + (x >> 8)) >> 8
+        // exactly (checked over every such product).
+        if (useVectorPaths()) {
+            const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi16(1), all = _mm_set1_epi8(char(0xFF));
+            for (; i + 4 <= count; i += 4) {
+                int32_t four = 0;
+                std::memcpy(&four, texture + i, 4);
+                // Each texture byte under its pixel's four bytes, as 255 - t.
+                __m128i keep = _mm_cvtsi32_si128(four);
+                keep = _mm_unpacklo_epi8(keep, keep);
+                keep = _mm_unpacklo_epi16(keep, keep);
+                keep = _mm_xor_si128(keep, all);
+                unsigned char *p = pixels + 4 * i;
+                const __m128i bytes16 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+                auto quotient = [&](__m128i b, __m128i k) {
+                    const __m128i x = _mm_mullo_epi16(b, k);
+                    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, ones), _mm_srli_epi16(x, 8)), 8);
+                };
+                const __m128i low = quotient(_mm_unpacklo_epi8(bytes16, zero), _mm_unpacklo_epi8(keep, zero));
+                const __m128i high = quotient(_mm_unpackhi_epi8(bytes16, zero), _mm_unpackhi_epi8(keep, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(p), _mm_packus_epi16(low, high));
+            }
+        }
+#endif
+        for (; i < count; ++i) {
             const uint32_t keep = 255u - texture[i];
             unsigned char *p = pixels + 4 * i;
             p[0] = keptPart(p[0], keep);

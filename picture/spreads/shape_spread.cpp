@@ -410,7 +410,12 @@ int32_t SHAPE_SPREAD::radialIndexOn(GEOM_COMP *outer, int32_t x, int32_t y)
         reach = int64_t(hit.x);
     }
     if (r >= reach) return 0;
-    return int32_t(std::clamp<int64_t>((reach - r) * 255 / reach, 0, 255));
+    // Here 0 <= r < reach: within 32 bits the quotient is the same and a
+    // 64-bit division, a good part of a pixel's time, is spared.
+    const int64_t part = (reach - r) * 255;
+    if (part <= int64_t(UINT32_MAX))
+        return int32_t(std::min<uint32_t>(uint32_t(part) / uint32_t(reach), 255u));
+    return int32_t(std::clamp<int64_t>(part / reach, 0, 255));
 }
 
 // ---------------------------------------------------------------------------

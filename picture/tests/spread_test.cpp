@@ -3,6 +3,7 @@
 // the refusal of damaged ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -427,6 +428,45 @@ TEST_F(SpreadEngine, RadialIndexRunsFromCentreToOutline)
     shape.viewAffectedBBox(BBOX(10, 10, 100, 100), out);
     EXPECT_EQ(out, BBOX(10, 10, 100, 100));
     shape.releaseSpread();
+}
+
+// Round outlines, small and large, drawn as circles and as ellipses of
+// equal axes, and a near-round ellipse: the radial index of every pixel of
+// a grid over each, hashed.  The figure is that of the walk that measured
+// the direction of every pixel; a round outline reaches as far in all.
+TEST_F(SpreadEngine, RadialIndexOverRoundOutlinesKeepsItsFigure)
+{
+    uint64_t hash = 1469598103934665603ull;
+    const struct {
+        bool ellipse;
+        int32_t cx, cy, w, h;
+    } outlines[] = {{false, 200, 200, 200, 200}, {true, 150, 120, 240, 240}, {true, 3100, 3100, 6144, 6144},
+                    {false, 4096, 3072, 6144, 6144}, {true, 150, 120, 241, 240}, {true, 90, 300, 61, 62}};
+    for (const auto &o : outlines) {
+        CIRCLE circle;
+        ELLIPSE ellipse;
+        GEOM_COMP *outline = &circle;
+        if (o.ellipse) {
+            ellipse.setCenterAndSize(LONG_POINT(o.cx, o.cy), o.w, o.h);
+            outline = &ellipse;
+        } else {
+            circle.setCenterAndRadius(LONG_POINT(o.cx, o.cy), o.w / 2);
+        }
+        SHAPE_SPREAD shape(SPREAD_OPACITY_SOURCE, SHAPE_SPREAD::newArgs());
+        shape.setOpacity(1, 0);
+        shape.setShape(outline, FALSE);
+        shape.initForSpread(1);
+        ASSERT_NO_SPREAD_ERROR();
+        const int32_t stepX = std::max(1, o.w / 97), stepY = std::max(1, o.h / 89);
+        for (int32_t y = o.cy - o.h / 2 - 3; y <= o.cy + o.h / 2 + 3; y += stepY)
+            for (int32_t x = o.cx - o.w / 2 - 3; x <= o.cx + o.w / 2 + 3; x += stepX) {
+                hash ^= uint64_t(indexAt(shape, x, y));
+                hash *= 1099511628211ull;
+            }
+        ASSERT_NO_SPREAD_ERROR();
+        shape.releaseSpread();
+    }
+    EXPECT_EQ(hash, 16660445288532864447ull);
 }
 
 // Colour runs take, pixel by pixel, the ramp entry the kind's own walk

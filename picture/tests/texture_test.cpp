@@ -15,6 +15,7 @@
 #include "picture/tests/library_file_test.h"
 #include "foundation/bbox.h"
 #include "kernels/otype.h"
+#include "kernels/vector_paths.h"
 #include "picture/libraries/texture.h"
 #include "foundation/op_raster_mgr.h"
 #include "pixels/pix_vec.h"
@@ -298,6 +299,45 @@ TEST_F(Texture, EveryByteOfAPixelIsWeakenedByTheTextureByte)
         EXPECT_EQ(attenuatedRow(acquired.texture, 0, 0, 1, {255, 200, 100, 50})[0], c.expected) << int(c.t);
         ASSERT_NO_ERROR();
     }
+}
+
+// Every pixel byte under every texture byte, through rows of every length
+// from 1 to 21 and of 256 starting anywhere, with the vector paths allowed
+// and with the plain walk alone: both give byte x (255 - t) div 255.
+TEST_F(Texture, EveryByteUnderEveryTextureByteOnEveryPath)
+{
+    // Texture byte (x + y) mod 256: along a column every byte comes by.
+    auto byte_at = [](uint32_t x, uint32_t y) { return static_cast<unsigned char>((x + y) & 255); };
+    ACQUIRED_TEXTURE acquired(makeTextureImage(256, 256, 64, 64, byte_at), BBOX(0, 0, 4095, 4095));
+    ASSERT_NO_ERROR();
+    for (VECTOR_LIMIT limit : {VECTOR_LIMIT::Any, VECTOR_LIMIT::None}) {
+        setVectorLimit(limit);
+        for (int32_t y = 0; y < 256; ++y) {
+            const int32_t x0 = y % 3 == 0 ? 0 : y % 17, width = y % 2 == 0 ? 256 : 1 + y % 21;
+            PIX_VEC_LIST list(4096, OTYPE_RGBA);
+            PIX_ROW *row = nullptr;
+            Boolean full = FALSE;
+            list.addPixRow(x0, y, width, &row, full);
+            ASSERT_NE(row, nullptr);
+            unsigned char *data = row->viewData();
+            // Byte 0 of the pixel at x is x: with the texture byte (x + y),
+            // each row pairs every pixel byte with another texture byte.
+            for (int32_t i = 0; i < width; ++i)
+                for (int32_t c = 0; c < 4; ++c)
+                    data[4 * i + c] = static_cast<unsigned char>((x0 + i) * (c * 2 + 1) + c * 61);
+            acquired.texture.loadPixelData(&list);
+            ASSERT_NO_ERROR();
+            for (int32_t i = 0; i < width; ++i) {
+                const int32_t x = x0 + i, t = byte_at(uint32_t(x % 256), uint32_t(y));
+                for (int32_t c = 0; c < 4; ++c) {
+                    const int32_t b = static_cast<unsigned char>(x * (c * 2 + 1) + c * 61);
+                    ASSERT_EQ(int32_t(data[4 * i + c]), b * (255 - t) / 255)
+                        << "limit " << int(limit) << " x " << x << " y " << y << " channel " << c;
+                }
+            }
+        }
+    }
+    setVectorLimit(VECTOR_LIMIT::Any);
 }
 
 TEST_F(Texture, ImageRepeatsFromTheTargetsCornerAndNothingAboveOrLeftIsTouched)

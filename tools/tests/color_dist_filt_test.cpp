@@ -259,22 +259,27 @@ struct WAND_CASE {
     float tolerance;
     int32_t seedSide;   // the gesture: a square of seed pixels
     Otype type;
+    // Patches from this side up; noisy or flat.  Flat patches wider than a
+    // mask word make whole words of one colour.
+    int32_t minCell = 6;
+    bool noise = true;
 };
 
 class WandGrow : public MaskTest, public ::testing::WithParamInterface<WAND_CASE> {
 protected:
     // Flat patches of random colours with noise in some, so that the grow
     // both spreads and stops.
-    static std::vector<std::array<uint8_t, 3>> image(std::mt19937 &rng, int32_t w, int32_t h)
+    static std::vector<std::array<uint8_t, 3>> image(std::mt19937 &rng, int32_t w, int32_t h, int32_t min_cell,
+                                                     bool noise)
     {
         std::vector<std::array<uint8_t, 3>> v(size_t(w * h));
-        const int32_t cell = 6 + int32_t(rng() % 10);
+        const int32_t cell = min_cell + int32_t(rng() % 10);
         std::vector<std::array<uint8_t, 3>> patch(size_t((w / cell + 1) * (h / cell + 1)));
         for (auto &p : patch) p = {uint8_t(rng() % 4 * 60), uint8_t(rng() % 3 * 90), uint8_t(rng() % 256)};
         for (int32_t y = 0; y < h; ++y)
             for (int32_t x = 0; x < w; ++x) {
                 auto p = patch[size_t((y / cell) * (w / cell + 1) + x / cell)];
-                if (rng() % 5 == 0)
+                if (noise && rng() % 5 == 0)
                     for (auto &ch : p) ch = uint8_t(std::clamp(int32_t(ch) + int32_t(rng() % 61) - 30, 0, 255));
                 v[size_t(y * w + x)] = p;
             }
@@ -321,7 +326,7 @@ TEST_P(WandGrow, EqualsAFillThatTestsEverySeedColour)
     std::mt19937 rng(seed);
     for (int trial = 0; trial < 3; ++trial) {
         const int32_t w = 150 + int32_t(rng() % 80), h = 100 + int32_t(rng() % 60);
-        auto v = image(rng, w, h);
+        auto v = image(rng, w, h, c.minCell, c.noise);
         if (c.type == OTYPE_GRAYA)
             for (auto &p : v) p = {p[0], p[0], p[0]};
         MEMORY_TEST_STORE *store = memoryStore(uint32_t(w), uint32_t(h), c.type, 64, 32);
@@ -371,10 +376,13 @@ INSTANTIATE_TEST_SUITE_P(Models, WandGrow,
                                            WAND_CASE{902, 0.15625f, 3, OTYPE_RGBA}, WAND_CASE{903, 0.125f, 4, OTYPE_RGBA},
                                            WAND_CASE{903, 0.0625f, 12, OTYPE_RGBA},
                                            WAND_CASE{901, 0.046875f, 60, OTYPE_RGBA},
-                                           WAND_CASE{901, 0.09375f, 2, OTYPE_GRAYA}),
+                                           WAND_CASE{901, 0.09375f, 2, OTYPE_GRAYA},
+                                           WAND_CASE{901, 0.125f, 3, OTYPE_RGBA, 40, false},
+                                           WAND_CASE{902, 0.0625f, 1, OTYPE_RGBA, 33, false}),
                          [](const ::testing::TestParamInfo<WAND_CASE> &info) {
                              return "model" + std::to_string(info.param.model) + "_side" +
-                                    std::to_string(info.param.seedSide) + "_type" + std::to_string(info.param.type);
+                                    std::to_string(info.param.seedSide) + "_type" + std::to_string(info.param.type) +
+                                    (info.param.noise ? "" : "_flat" + std::to_string(info.param.minCell));
                          });
 
 class WandSmoothing : public MaskTest {};
