@@ -40,6 +40,7 @@ class CProgressFront;
 class CSizeCommands;
 class CFindReplaceCommands;
 class CFillCommands;
+class CDialogCommands;
 class PANEL_SHELL;
 class SIZE_DOCUMENT_LINK;
 class SHELL_LENS_EDITOR_LINK;
@@ -247,6 +248,7 @@ private:
     std::unique_ptr<CSizeCommands> m_sizeCommands;
     std::unique_ptr<CFindReplaceCommands> m_findReplaceCommands;
     std::unique_ptr<CFillCommands> m_fillCommands;
+    std::unique_ptr<CDialogCommands> m_dialogCommands;
     // The library's progress display, installed from start-up to the end.
     std::unique_ptr<CProgressFront> m_progressFront;
     std::unique_ptr<PANEL_SHELL> m_panelLink;

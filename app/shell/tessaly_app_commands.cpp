@@ -9,6 +9,7 @@
 #include "app/panels/format_dialogs/file_dialog_with_preview_window.h"
 #include "app/res/resource_ids.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/dialog_commands.h"
 #include "app/shell/fill_commands.h"
 #include "app/shell/find_replace_commands.h"
 #include "app/shell/size_commands.h"
@@ -88,6 +89,8 @@ BOOL CTessalyApp::OnCmdMsg(UINT nID, int nCode, void *pExtra, AFX_CMDHANDLERINFO
     if (m_findReplaceCommands != nullptr && m_findReplaceCommands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     if (m_fillCommands != nullptr && m_fillCommands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if (m_dialogCommands != nullptr && m_dialogCommands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     if (m_brushCommands != nullptr && m_brushCommands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
@@ -283,7 +286,7 @@ void CTessalyApp::OnUpdateDocumentCommand(CCmdUI *pCmdUI)
     const bool runsDialog = (id >= ID_ENGINE_COMPUTE && id <= ID_ENGINE_MEASUREMENTS) ||
                             id == ID_ENGINE_MONITOR_SETUP || id == ID_ENGINE_PRINTER_SETUP;
     AFX_CMDHANDLERINFO info;
-    if (enable && runsDialog && !CCmdTarget::OnCmdMsg(id, CN_COMMAND, nullptr, &info))
+    if (enable && runsDialog && !OnCmdMsg(id, CN_COMMAND, nullptr, &info))
         enable = FALSE;
     pCmdUI->Enable(enable);
 }
