@@ -6,8 +6,10 @@
 #include "app/panels/colors/color_drawing.h"
 #include "app/panels/panel_shell.h"
 #include "editor/session.h"
+#include "foundation/error_slots.h"
 #include "picture/objects/lens.h"
 #include "picture/objects/region.h"
+#include "picture/objects/rtop.h"
 #include "picture/objects/selection.h"
 #include "picture/op_bases/int_object.h"
 #include "picture/picture/picture.h"
@@ -161,6 +163,8 @@ void COpListTree::OnBeginDrag(int nItem, int, int)
         return;
     m_pDragged = node;
     m_pTarget = nullptr;
+    m_pMarked = nullptr;
+    m_bMarkedAbove = -1;
     m_nMode = MODE_ITEM_DRAG;
     SetCapture();
 }
@@ -180,6 +184,171 @@ BOOL COpListTree::AcceptsDrop(HSECNODE target) const
         // Onto another lens operation, or onto a lens other than its own.
         return IsLensOperation(target) || (object->isLens() && target != GetParentItem(m_pDragged));
     return !IsLensOperation(target);
+}
+
+void COpListTree::SendToFrame(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CWnd *palette = GetParent();
+    CWnd *frame = palette != nullptr ? palette->GetParent() : nullptr;
+    if (frame != nullptr)
+        frame->SendMessage(message, wParam, lParam);
+}
+
+BOOL COpListTree::DropMarkImages(HSECNODE target, BOOL above, int *image, int *selected) const
+{
+    using P = COpListPalette;
+    INT_OBJECT *object = ObjectOf(target);
+    if (object == nullptr)
+        return FALSE;
+    const BOOL greyed = IsItemDisabled(target);
+    if (object->isOpLayer()) {
+        if (!above)
+            return FALSE;
+        *image = 14;
+        *selected = target == m_pStripNode ? P::IMG_LAYER : 14;
+        return TRUE;
+    }
+    if (object->isLens()) {
+        // Onto the lens: an operation coming from another lens.
+        const BOOL onto = IsLensOperation(m_pDragged);
+        *image = greyed ? (onto ? 29 : above ? 30 : 28) : (onto ? 17 : above ? 15 : 16);
+        *selected = greyed ? P::IMG_OTHER_LENS : P::IMG_LENS;
+        return TRUE;
+    }
+    if (IsLensOperation(target)) {
+        *image = above ? 18 : 19;
+        *selected = P::IMG_LENS_OP;
+        return TRUE;
+    }
+    *image = greyed ? (above ? 31 : 32) : (above ? 20 : 21);
+    *selected = greyed ? P::IMG_OTHER_LAYER_OP : P::IMG_LAYER_OP;
+    return TRUE;
+}
+
+void COpListTree::ClearDropMark()
+{
+    if (m_pMarked != nullptr && IsLiveNode(m_pMarked))
+        SetItemImage(m_pMarked, m_markedImage, m_markedSelected);
+    m_pMarked = nullptr;
+    m_bMarkedAbove = -1;
+}
+
+void COpListTree::ShowDropMark(HSECNODE target, BOOL above)
+{
+    // Nothing changes while the mouse stays in the same half of the same
+    // target.
+    if (target == m_pMarked && int32_t(above ? 1 : 0) == m_bMarkedAbove)
+        return;
+    ClearDropMark();
+    int image = 0, selected = 0;
+    if (target == nullptr || !DropMarkImages(target, above, &image, &selected))
+        return;
+    m_pMarked = target;
+    m_markedImage = target->image;
+    m_markedSelected = target->selectedImage;
+    m_bMarkedAbove = above ? 1 : 0;
+    SetItemImage(target, image, selected);
+}
+
+int COpListTree::ScrollAtEdge(CPoint point, int margin)
+{
+    CRect client;
+    GetClientRect(&client);
+    int step = 0;
+    if (point.y >= client.bottom - margin && GetTopIndex() + GetCountPerPage() < GetItemCount())
+        step = 1;
+    else if (point.y < client.top + margin && GetTopIndex() > 0)
+        step = -1;
+    if (step != 0) {
+        ScrollRows(step, FALSE);
+        Invalidate();
+    }
+    return step;
+}
+
+void COpListTree::BeginBand(CPoint point, int row)
+{
+    DeselectAllExcept(-1);
+    Invalidate();
+    // The lens editor clears the picture's selection.
+    SendToFrame(WM_OPLIST_BAND_START, 0, 0);
+    m_nAnchorRow = row;
+    m_bandStart = m_bandEnd = point;
+    m_nMode = MODE_BAND;
+    SetCapture();
+}
+
+CRect COpListTree::BandRect() const
+{
+    if (m_nMode != MODE_BAND)
+        return CRect{0, 0, 0, 0};
+    return CRect{std::min(m_bandStart.x, m_bandEnd.x), std::min(m_bandStart.y, m_bandEnd.y),
+                 std::max(m_bandStart.x, m_bandEnd.x) + 1, std::max(m_bandStart.y, m_bandEnd.y) + 1};
+}
+
+BOOL COpListTree::SelectBand(int anchorRow, int row)
+{
+    const int count = GetItemCount();
+    int first = std::min(anchorRow, row), last = std::max(anchorRow, row);
+    // Rows at and above the curtain are frozen: the range starts below it.
+    const int curtainRow = GetCurtainRow();
+    if (curtainRow >= 0)
+        first = std::max(first, curtainRow + 1);
+    last = std::min(last, count - 1);
+    DeselectAllExcept(-1);
+    if (first < 0 || first > last || first >= count) {
+        Invalidate();
+        return FALSE;
+    }
+    if (IsItemDisabled(GetItemFromRow(first)) || IsItemDisabled(GetItemFromRow(last))) {
+        Invalidate();
+        return FALSE;
+    }
+    int kindRow = first;
+    while (kindRow <= last && ObjectOf(GetItemFromRow(kindRow)) != nullptr &&
+           ObjectOf(GetItemFromRow(kindRow))->isOpLayer())
+        ++kindRow;
+    HSECNODE kindNode = kindRow <= last ? GetItemFromRow(kindRow) : nullptr;
+    INT_OBJECT *kindObject = ObjectOf(kindNode);
+    if (kindObject == nullptr) {
+        Invalidate();
+        return FALSE;
+    }
+    const bool lenses = kindObject->isLens();
+    const bool lensOps = !lenses && IsLensOperation(kindNode);
+    HSECNODE lensParent = lensOps ? GetParentItem(kindNode) : nullptr;
+    int selectedRows = 0, lastSelected = -1;
+    for (int r = kindRow; r <= last; ++r) {
+        HSECNODE node = GetItemFromRow(r);
+        INT_OBJECT *object = ObjectOf(node);
+        if (object == nullptr || object->isOpLayer())
+            break;
+        bool take = false;
+        if (lenses) {
+            take = object->isLens();
+        } else if (lensOps) {
+            // Only while the same lens's operations follow each other.
+            if (!IsLensOperation(node) || GetParentItem(node) != lensParent)
+                break;
+            take = true;
+        } else {
+            take = !object->isLens() && !IsLensOperation(node);
+        }
+        if (take && !IsItemDisabled(node)) {
+            SelectItem(r, TRUE);
+            ++selectedRows;
+            lastSelected = r;
+        }
+    }
+    if (selectedRows == 0) {
+        Invalidate();
+        return FALSE;
+    }
+    const int oldFocus = GetFocusItem();
+    SetFocusItem(lastSelected, TRUE);
+    Invalidate();
+    OnSelChanged(anchorRow >= 0 && anchorRow < count ? anchorRow : lastSelected, oldFocus, TRUE);
+    return TRUE;
 }
 
 void COpListTree::BeginCurtainDrag(CPoint)
@@ -226,6 +395,31 @@ void COpListTree::OnLButtonDown(UINT nFlags, CPoint point)
             return;
         }
     }
+    // Off every label and icon a press starts a band selection.
+    if (node == nullptr || (flags & (SEC_TVHT_ONITEMLABEL | SEC_TVHT_ONITEMICON | SEC_TVHT_ONITEMBUTTON)) == 0) {
+        CRect client;
+        GetClientRect(&client);
+        if (point.x < client.left || point.x >= client.right || point.y < client.top || point.y >= client.bottom)
+            return;
+        if (GetEditingItem() < 0 && CWnd::GetFocus() != this)
+            SetFocus();
+        int anchor = row;
+        if (anchor < 0)
+            anchor = (flags & SEC_TVHT_BELOW) != 0 || GetItemCount() == 0 ||
+                             point.y > GetRowsHeight(GetTopIndex(), GetItemCount(), FALSE)
+                         ? GetItemCount()
+                         : GetTopIndex();
+        BeginBand(point, anchor);
+        return;
+    }
+    // A Shift-click selects from the focused row as a band would, so that
+    // the range never mixes kinds or parents.
+    if ((nFlags & MK_SHIFT) != 0 && (nFlags & MK_CONTROL) == 0 && GetFocusItem() >= 0 && !IsItemDisabled(node)) {
+        if (CWnd::GetFocus() != this)
+            SetFocus();
+        SelectBand(GetFocusItem(), row);
+        return;
+    }
     // A multi-selection never mixes kinds or parents.
     if (node != nullptr && (nFlags & (MK_SHIFT | MK_CONTROL)) != 0 && m_pPalette != nullptr) {
         HSECNODE focus = GetCaretItem();
@@ -249,12 +443,34 @@ void COpListTree::OnMouseMove(UINT nFlags, CPoint point)
     if (m_nMode == MODE_ITEM_DRAG) {
         UINT flags = 0;
         HSECNODE node = TreeHitTest(point, &flags);
-        m_pTarget = node != nullptr && AcceptsDrop(node) ? node : nullptr;
+        if (node == nullptr) {
+            // Outside every item the mark goes, and past the top or the
+            // bottom the tree scrolls a line.
+            ClearDropMark();
+            m_pTarget = nullptr;
+            ScrollAtEdge(point, 0);
+            return;
+        }
+        m_pTarget = AcceptsDrop(node) ? node : nullptr;
         if (m_pTarget != nullptr) {
             CRect row;
             GetItemRect(GetRowOfItem(m_pTarget), &row, 0);
             m_bAbove = point.y < (row.top + row.bottom) / 2 ? 1 : 0;
         }
+        ShowDropMark(m_pTarget, m_bAbove);
+        return;
+    }
+    if (m_nMode == MODE_BAND) {
+        // At 2 pixels from the top or bottom edge the tree scrolls a line
+        // and the band's anchor moves with its row.
+        const int scrolled = ScrollAtEdge(point, 2);
+        if (scrolled != 0) {
+            CRect rowRect;
+            const int height = GetItemRect(GetTopIndex(), &rowRect, 0) ? rowRect.Height() : 0;
+            m_bandStart.y -= scrolled * height;
+        }
+        m_bandEnd = point;
+        Invalidate();
         return;
     }
     if (m_nMode == MODE_VISIBILITY) {
@@ -279,12 +495,31 @@ void COpListTree::OnLButtonUp(UINT nFlags, CPoint point)
         m_nMode = MODE_NONE;
         if (GetCapture() == this)
             ReleaseCapture();
+        ClearDropMark();
         DROP drop{ObjectOf(m_pDragged), ObjectOf(m_pTarget), m_bAbove};
         m_pDragged = m_pTarget = nullptr;
         CWnd *palette = GetParent();
         CWnd *frame = palette != nullptr ? palette->GetParent() : nullptr;
         if (drop.dragged != nullptr && drop.target != nullptr && frame != nullptr)
             frame->SendMessage(WM_OPLIST_DROP, WPARAM(&drop), LPARAM(drop.above));
+        Invalidate();
+        return;
+    }
+    if (mode == MODE_BAND) {
+        m_bandEnd = point;
+        const CRect band = BandRect();
+        m_nMode = MODE_NONE;
+        if (GetCapture() == this)
+            ReleaseCapture();
+        if (band.Width() > 3 && band.Height() > 3) {
+            UINT flags = 0;
+            HSECNODE node = TreeHitTest(point, &flags);
+            int row = node != nullptr ? GetRowOfItem(node) : -1;
+            if (row < 0)
+                row = (flags & SEC_TVHT_ABOVE) != 0 ? GetTopIndex() : GetItemCount();
+            SelectBand(m_nAnchorRow, row);
+        }
+        m_nAnchorRow = -1;
         Invalidate();
         return;
     }
@@ -443,6 +678,11 @@ BOOL COpListPalette::OnInitDialog()
         m_rowSpacing = AfxGetPlacement(row2).top - AfxGetPlacement(row1).top;
     m_invertButton.SubclassItem(IDC_INVERT, this);
     m_invertButton.SetBitmaps(6044, 6066, m_maskOut);
+    // Show/Hide drops its menu; the commands go to the main frame.
+    if (m_showHideButton.SubclassDlgItem(IDC_SHOW_HIDE, this)) {
+        m_showHideButton.SetMenu(6345);
+        m_showHideButton.SetTarget(GetParent());
+    }
     m_rollToggle.SubclassItem(IDC_ROLL, this);
     m_rollToggle.SetBitmaps(6037, 6045, m_expand != 0 ? 1 : 0);
     m_tree.CreateFromDlgItem(IDC_TREE, this);
@@ -798,13 +1038,54 @@ BOOL COpListPalette::SetItemSelected(INT_OBJECT *object, BOOL bSelect)
     const int row = RowOf(node);
     if (row < 0)
         return FALSE;
+    const BOOL magnet = m_bMagnet;
     m_bMagnet = 0;
     if (!bSelect) {
         m_tree.SelectItem(row, FALSE);
         return TRUE;
     }
+    // With the select tool, or once after Magnet, the list scrolls to the
+    // picture selection's last member.
+    SESSION *session = SESSION::current();
+    const int32_t tool = session != nullptr ? session->viewCurrentToolOpKind() : 0;
+    if (magnet || tool == 65 || tool == 73)
+        RevealSelectionEnd();
     m_tree.SelectItem(row, TRUE);
     return TRUE;
+}
+
+void COpListPalette::RevealSelectionEnd()
+{
+    PICTURE *picture = nullptr;
+    if (SESSION *session = SESSION::current(); session != nullptr)
+        session->viewCurrentPicture(&picture);
+    SELECTION *selection = nullptr;
+    if (picture != nullptr)
+        picture->viewSelection(&selection);
+    if (selection == nullptr)
+        return;
+    const int32_t mode = selection->viewMode();
+    if (mode != SELECTION_LENS && (mode != SELECTION_RTOPS || selection->viewRtopList().viewCount() > 1))
+        return;
+    INT_OBJECT *last = nullptr;
+    Boolean found = FALSE;
+    selection->pushPositions();
+    RTOP *rtop = nullptr;
+    selection->viewRtopList().viewLast(&rtop, &found);
+    if (found && rtop != nullptr) {
+        last = rtop;
+    } else {
+        LENS *lens = nullptr;
+        found = FALSE;
+        selection->viewLensList().viewLast(&lens, &found);
+        if (found)
+            last = lens;
+    }
+    selection->popPositions();
+    clearError();
+    HSECNODE node = ItemOf(last);
+    if (node != nullptr && IsInShownRow(node))
+        m_tree.MakeItemVisible(node);
 }
 
 BOOL COpListPalette::SetItemEnabled(INT_OBJECT *object, BOOL bEnabled)
@@ -934,7 +1215,10 @@ void COpListPalette::EndLabelEdit()
         m_tree.EndLabelEdit(TRUE);
 }
 
-CMenu *COpListPalette::GetButtonMenu(int) { return nullptr; }
+CMenu *COpListPalette::GetButtonMenu(int index)
+{
+    return index == 1 && m_showHideButton.IsWindow() ? m_showHideButton.GetMenu() : nullptr;
+}
 
 void COpListPalette::ApplyColorScheme(int rulerTextureId)
 {

@@ -22,6 +22,7 @@
 #include "app/afx/afx_image.h"
 #include "app/afx/afx_menu.h"
 #include "app/controls/bitmap_buttons.h"
+#include "app/controls/popup_menu_button.h"
 #include "app/controls/sec_tree_ctrl.h"
 
 #include <functional>
@@ -67,6 +68,16 @@ public:
     };
     // The target the drag would drop on now (null: none or refused).
     HSECNODE DropTarget() const { return m_pTarget; }
+    // The band of a band selection in client coordinates (empty outside
+    // one).
+    CRect BandRect() const;
+    // Selects the rows from the anchor to the row as a band does: below
+    // the curtain, one kind only (the first row that is no layer decides),
+    // a lens's operations only while they follow each other, a layer row
+    // ending the range.  An empty range, one outside the tree or one that
+    // starts or ends on a greyed row selects nothing.  TRUE when anything
+    // was selected.
+    BOOL SelectBand(int anchorRow, int row);
 
     BOOL GetNodeStatus(HSECNODE node, BOOL *replayed, BOOL *current) override;
     void OnBeginDrag(int nItem, int x, int y) override;
@@ -85,6 +96,17 @@ protected:
     // An operation recorded in a lens (its item's parent is a lens).
     BOOL IsLensOperation(HSECNODE node) const;
     int RowAt(CPoint point);
+    // The drop mark of a target (its image and selected image) for a drop
+    // above or below it; FALSE when it shows none.
+    BOOL DropMarkImages(HSECNODE target, BOOL above, int *image, int *selected) const;
+    void ShowDropMark(HSECNODE target, BOOL above);
+    // The marked target gets its own images back.
+    void ClearDropMark();
+    void BeginBand(CPoint point, int row);
+    // Scrolls one row when the point lies past the edge (the margin inside
+    // it counting as past); the rows scrolled (-1, 0 or 1).
+    int ScrollAtEdge(CPoint point, int margin);
+    void SendToFrame(UINT message, WPARAM wParam, LPARAM lParam);
 
     COpListPalette *m_pPalette = nullptr;
     int m_nMode = MODE_NONE;
@@ -95,6 +117,15 @@ protected:
     HSECNODE m_pDragged = nullptr;
     HSECNODE m_pTarget = nullptr;
     int32_t m_bAbove = 0;
+    // The target showing a drop mark, with its own images.
+    HSECNODE m_pMarked = nullptr;
+    int m_markedImage = 0;
+    int m_markedSelected = 0;
+    int32_t m_bMarkedAbove = -1;
+    // The band: its anchor row and its two corners.
+    int m_nAnchorRow = -1;
+    CPoint m_bandStart{0, 0};
+    CPoint m_bandEnd{0, 0};
     DECLARE_MESSAGE_MAP()
 };
 
@@ -156,6 +187,7 @@ public:
     void SetMaskOutState(int state);
     void EndLabelEdit();
     CMenu *GetLayerMenu() { return nullptr; }
+    // Index 1: the Show/Hide button's menu (6345); none for any other.
     CMenu *GetButtonMenu(int index);
     INT_OBJECT *GetSelectedObject() const;
     INT_OBJECT *GetParentObject(INT_OBJECT *object) const;
@@ -196,6 +228,9 @@ protected:
     void Unbind(HSECNODE node);
     void RefreshLensImages(HSECNODE lensNode);
     BOOL IsInShownRow(HSECNODE node) const;
+    // Scrolls the item of the picture selection's last member into view (a
+    // selection of lenses, or of at most one raster operation).
+    void RevealSelectionEnd();
     // The node's row, found first next to the last row found.
     int RowOf(HSECNODE node);
     void BuildImages();
@@ -205,6 +240,7 @@ protected:
     CImageList m_images;
     CBitmapToggleButton m_invertButton;
     CBitmapToggleButton m_rollToggle;
+    CPopupMenuButton m_showHideButton;
     std::unordered_map<INT_OBJECT *, HSECNODE> m_items;
     int32_t m_bNeedsRebuild = 0;
     int32_t m_bMagnet = 0;

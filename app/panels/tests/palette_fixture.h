@@ -32,7 +32,7 @@ public:
     std::vector<MESSAGE> messages;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == 1124 || (message >= 1132 && message <= 1137))
+        if (message == 1124 || (message >= 1132 && message <= 1137) || message == WM_COMMAND)
             messages.push_back({message, wParam, lParam});
         return CWnd::WindowProc(message, wParam, lParam);
     }
