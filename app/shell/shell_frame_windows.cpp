@@ -22,11 +22,14 @@
 #include "picture/objects/lens.h"
 #include "picture/objects/op_layer.h"
 #include "picture/objects/picture_root.h"
+#include "picture/objects/region.h"
 #include "picture/objects/selection.h"
 #include "picture/op_bases/int_object.h"
 #include "picture/picture/mask_scene.h"
 #include "picture/libraries/picture_directory.h"
 #include "picture/picture/picture.h"
+#include "picture/render_layers/rband_layer.h"
+#include "resources/string_table.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -387,6 +390,7 @@ void CShellFrameWindows::BeginEditSource(LENS_TRANSFORM_EFFECT_OP *op, PICTURE *
     // The lenses there now: the one that marks the fetched area is the one
     // the mode sees made.
     m_lensesBefore = LensesOf(source);
+    MarkFetchedArea(source, TRUE);
     CShellPalettes *palettes = CShellPalettes::current();
     COpListPalette *opList = palettes != nullptr ? palettes->OpListPalette() : nullptr;
     m_bOpListWasShown = opList != nullptr && opList->IsWindow() && opList->IsWindowVisible();
@@ -437,7 +441,43 @@ void CShellFrameWindows::BeginEditSource(LENS_TRANSFORM_EFFECT_OP *op, PICTURE *
         sourceView->SetFocus();
     }
     m_pSourceBar->LayoutButtons();
+    EnableMenusForEditSource(frame, FALSE);
     session->broadcastChange(CHANGE_PICTURE);
+}
+
+void CShellFrameWindows::EnableMenusForEditSource(CFrameWnd *pFrame, BOOL bEnable)
+{
+    if (pFrame == nullptr)
+        return;
+    // The fetched area is moved and rotated with the Edit and Lens menus'
+    // commands; Help stays too.
+    const std::string kept[3] = {loadString(5301), loadString(5304), loadString(5306)};
+    for (int pos = 0; pos < pFrame->GetMenuBarItemCount(); ++pos) {
+        const std::string text = pFrame->GetMenuBarItemText(pos);
+        if (std::find(std::begin(kept), std::end(kept), text) == std::end(kept))
+            pFrame->EnableMenuBarItem(pos, bEnable);
+    }
+}
+
+void CShellFrameWindows::MarkFetchedArea(PICTURE *source, BOOL bMark)
+{
+    RBAND_REND_LAYER *band = source != nullptr ? source->viewRbandLayer() : nullptr;
+    if (band == nullptr)
+        return;
+    if (!bMark) {
+        band->removeAllShapes(1);
+        reportedError();
+        return;
+    }
+    // The first lens of the source's selection is the area being fetched.
+    SELECTION *selection = nullptr;
+    source->viewSelection(&selection);
+    LENS *lens = selection != nullptr ? selection->viewFirstLens() : nullptr;
+    REGION *region = lens != nullptr ? lens->viewRegion() : nullptr;
+    GEOM_COMP *outline = region != nullptr ? region->viewShape() : nullptr;
+    if (outline != nullptr)
+        band->addShape(outline, 1);
+    reportedError();
 }
 
 void CShellFrameWindows::EndEditSource(UINT nButton)
@@ -445,6 +485,7 @@ void CShellFrameWindows::EndEditSource(UINT nButton)
     SESSION *session = SESSION::current();
     if (!m_bEditSourceActive || session == nullptr)
         return;
+    MarkFetchedArea(m_pSource, FALSE);
     if (nButton == IDCANCEL && m_pSource != nullptr) {
         // Only a lens the mode saw made goes, found by its id: never
         // whatever the selection holds first.
@@ -481,6 +522,7 @@ void CShellFrameWindows::EndEditSource(UINT nButton)
             session->setCurrentBred(view->m_pBred);
         }
     }
+    EnableMenusForEditSource(frame, TRUE);
     LensEditor()->RefreshOpList();
     if (CToolsPalette *tools = CToolsPalette::Get(FALSE); tools != nullptr && tools->GetCurrentTool() != 0)
         if (TOOL_SWITCHER *switcher = TOOL_SWITCHER::current(); switcher != nullptr)
