@@ -32,6 +32,7 @@
 #include "resources/string_table.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -192,9 +193,11 @@ void CShellFrameWindows::EditLensMask(CWnd *)
         picture->viewSelection(&selection);
     CPoint corner{0, 0};
     if (selection != nullptr && selection->viewBBox().right >= selection->viewBBox().left) {
-        const CPoint scroll = view->GetDeviceScrollPosition();
-        corner = CPoint{int(selection->viewBBox().left * scale) - scroll.x,
-                        int(selection->viewBBox().top * scale) - scroll.y};
+        // The page lies centred in a client larger than it, else moved by
+        // the scroll position.
+        const CRect page = view->PageClientRect();
+        corner = CPoint{page.left + int(std::floor(selection->viewBBox().left) * scale),
+                        page.top + int(std::floor(selection->viewBBox().top) * scale)};
         view->ClientToScreen(&corner);
     } else {
         CRect client;
@@ -250,16 +253,24 @@ void CShellFrameWindows::EditLensMask(CWnd *)
     }
     maskFrame->SetWindowText(MASK_TITLE);
 
-    // Over the lens, inside the MDI client, at least 110 x 130.
+    // The mask view's corner over the lens, inside the MDI client, the
+    // frame at least 110 x 130.
+    CWnd *mdiClient = maskFrame->GetParent() != nullptr ? maskFrame->GetParent() : frame;
+    const CRect placed = AfxGetPlacement(maskFrame);
+    CPoint viewOrigin{0, 0}, frameOrigin{placed.left, placed.top};
+    if (CTessalyView *maskView = activeViewOf(maskFrame); maskView != nullptr)
+        maskView->ClientToScreen(&viewOrigin);
+    else
+        maskFrame->ClientToScreen(&viewOrigin);
+    mdiClient->ClientToScreen(&frameOrigin);
     CRect client;
-    frame->GetClientRect(&client);
-    CPoint at = corner;
-    frame->ScreenToClient(&at);
+    mdiClient->GetClientRect(&client);
+    CPoint at{corner.x - (viewOrigin.x - frameOrigin.x), corner.y - (viewOrigin.y - frameOrigin.y)};
+    mdiClient->ScreenToClient(&at);
     if (at.x < client.left || at.x >= client.right)
         at.x = client.left;
     if (at.y < client.top || at.y >= client.bottom)
         at.y = client.top;
-    const CRect placed = AfxGetPlacement(maskFrame);
     const int width = std::max(placed.Width(), MASK_MIN_WIDTH), height = std::max(placed.Height(), MASK_MIN_HEIGHT);
     maskFrame->MoveWindow(CRect{at.x, at.y, at.x + width, at.y + height});
     maskFrame->Invalidate();
