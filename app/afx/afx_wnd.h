@@ -118,6 +118,9 @@ public:
     // The least size the user may drag a sizing border to (a dialog with
     // a sizing border starts with its template's size).
     void SetMinTrackSize(int cx, int cy);
+    // The largest size the user may drag a sizing border to; a side equal
+    // to its least size cannot change.
+    void SetMaxTrackSize(int cx, int cy);
     void Invalidate(BOOL bErase = TRUE);
     void UpdateWindow();
     void ScrollWindow(int dx, int dy);

@@ -704,6 +704,12 @@ void CWnd::SetMinTrackSize(int cx, int cy)
         m_peer->widget->setMinimumSize(std::max(cx, 0), std::max(cy, 0));
 }
 
+void CWnd::SetMaxTrackSize(int cx, int cy)
+{
+    if (m_peer != nullptr)
+        m_peer->widget->setMaximumSize(std::clamp(cx, 0, QWIDGETSIZE_MAX), std::clamp(cy, 0, QWIDGETSIZE_MAX));
+}
+
 void CWnd::Invalidate(BOOL)
 {
     if (m_peer != nullptr)

@@ -628,7 +628,25 @@ BEGIN_MESSAGE_MAP(COpListPalette, CDialog)
     ON_BN_CLICKED(COpListPalette::IDC_ROLL, OnRoll)
     ON_BN_CLICKED(COpListPalette::IDC_CURTAIN_BAR, OnCurtainBar)
     ON_NOTIFY_EX(TTN_NEEDTEXT, 0, OnToolTipText)
+    ON_WM_MOUSEMOVE()
+    ON_WM_SIZE()
 END_MESSAGE_MAP()
+
+void COpListPalette::ShowStatusText(UINT nID)
+{
+    PANEL_SHELL *shell = currentPanelShell();
+    if (shell == nullptr)
+        return;
+    const char *text = loadString(int32_t(nID));
+    // The frame's idle prompt when the table has none of its own.
+    shell->SetStatusText(text != nullptr && *text != '\0' ? text : nID == IDS_READY ? "Ready" : "");
+}
+
+void COpListPalette::OnMouseMove(UINT, CPoint)
+{
+    // Over the palette between its buttons the status bar is idle again.
+    ShowStatusText(IDS_READY);
+}
 
 COpListPalette::COpListPalette() : CDialog(IDD, nullptr) { m_tree.SetPalette(this); }
 
@@ -666,6 +684,8 @@ BOOL COpListPalette::OnInitDialog()
 {
     EnableToolTips(TRUE);
     CDialog::OnInitDialog();
+    // Moves between the controls put the status bar back to its prompt.
+    AfxSetMouseTracking(this, TRUE);
     LoadPlacement();
     for (UINT id : {UINT(IDC_CONTEXT1), UINT(IDC_CONTEXT2), UINT(IDC_CONTEXT3), UINT(IDC_ROW1), UINT(IDC_ROW2),
                     UINT(IDC_ROW3), UINT(IDC_LABEL1), UINT(IDC_LABEL2), UINT(IDC_LABEL3)})
@@ -700,7 +720,49 @@ BOOL COpListPalette::OnInitDialog()
     const CRect placed = AfxGetPlacement(this);
     const int height = m_expand == 1 ? placed.Height() : m_height;
     MoveWindow(CRect{m_left, m_top, m_left + placed.Width(), m_top + height});
+    ApplyTrackSizes();
     return TRUE;
+}
+
+void COpListPalette::ApplyTrackSizes()
+{
+    // The width never changes; folded, neither does the height.
+    const CRect placed = AfxGetPlacement(this);
+    if (IsFolded()) {
+        SetMinTrackSize(placed.Width(), placed.Height());
+        SetMaxTrackSize(placed.Width(), placed.Height());
+    } else {
+        SetMinTrackSize(placed.Width(), std::min(placed.Height(), UNFOLDED_MIN_HEIGHT));
+        SetMaxTrackSize(placed.Width(), UNLIMITED_SIZE);
+    }
+}
+
+void COpListPalette::OnSize(UINT, int, int cy)
+{
+    // Folded, the rows below the tree are out of sight and keep their
+    // places; unfolded, the tree takes the height change and the rows
+    // below it move with its bottom.
+    CWnd *outline = GetDlgItem(int(IDC_OUTLINE));
+    if (IsFolded() || outline == nullptr || cy <= 0)
+        return;
+    // The outline preview keeps its distance from the bottom edge, the one
+    // unfolding restores.
+    const int change = cy - (AfxGetPlacement(outline).bottom + UNFOLDED_MARGIN);
+    if (change == 0)
+        return;
+    m_clientHeight = cy;
+    if (m_tree.IsWindow()) {
+        const CRect tree = AfxGetPlacement(&m_tree);
+        m_tree.MoveWindow(CRect{tree.left, tree.top, tree.right, tree.bottom + change});
+    }
+    for (UINT id : {UINT(IDC_LABEL1), UINT(IDC_LABEL2), UINT(IDC_LABEL3), UINT(IDC_ROW1), UINT(IDC_ROW2),
+                    UINT(IDC_ROW3), UINT(IDC_CONTEXT1), UINT(IDC_CONTEXT2), UINT(IDC_CONTEXT3), UINT(IDC_OUTLINE),
+                    UINT(IDC_BOTTOM_EDGE)})
+        if (CWnd *item = GetDlgItem(int(id)); item != nullptr) {
+            const CRect place = AfxGetPlacement(item);
+            item->MoveWindow(CRect{place.left, place.top + change, place.right, place.bottom + change});
+        }
+    Invalidate();
 }
 
 void COpListPalette::OnCancel()
@@ -759,6 +821,8 @@ void COpListPalette::SavePlacement()
 
 int COpListPalette::ApplyRoll(BOOL bFolded)
 {
+    SetMinTrackSize(0, 0);
+    SetMaxTrackSize(UNLIMITED_SIZE, UNLIMITED_SIZE);
     const CRect placed = AfxGetPlacement(this);
     CRect client;
     GetClientRect(&client);
@@ -767,7 +831,7 @@ int COpListPalette::ApplyRoll(BOOL bFolded)
     CWnd *item = GetDlgItem(int(edgeItem));
     if (item == nullptr)
         return placed.Height();
-    const int wanted = AfxGetPlacement(item).bottom + (bFolded ? 6 : 8);
+    const int wanted = AfxGetPlacement(item).bottom + (bFolded ? FOLDED_MARGIN : UNFOLDED_MARGIN);
     int height = frame + wanted;
     MoveWindow(CRect{placed.left, placed.top, placed.right, placed.top + height});
     // The frame's own edges are the window system's: correct by what the
@@ -785,6 +849,7 @@ void COpListPalette::OnRoll()
     PlaySound("WHOOSH", nullptr, SND_RESOURCE | SND_SYNC);
     const BOOL folded = m_rollToggle.GetState() != 0;
     ApplyRoll(folded);
+    ApplyTrackSizes();
     if (folded)
         Reset();
 }
@@ -1474,5 +1539,9 @@ BOOL COpListPalette::OnToolTipText(UINT, NMHDR *pHeader, LRESULT *)
     }
     tip->lpszText = MAKEINTRESOURCE(text);
     tip->hinst = AfxGetResourceHandle();
+    // Delete, Show/Hide and Flatten explain themselves in the status bar
+    // while the mouse rests on them.
+    if (id == IDC_DELETE || id == IDC_SHOW_HIDE || id == IDC_FLATTEN)
+        ShowStatusText(id == IDC_DELETE ? 6159 : id == IDC_SHOW_HIDE ? 6161 : 6160);
     return TRUE;
 }

@@ -137,7 +137,7 @@ public:
         IDC_INVERT = 1000, IDC_MAGNET = 1001, IDC_DELETE = 1002, IDC_SHOW_HIDE = 1004, IDC_FLATTEN = 1005,
         IDC_CONTEXT1 = 1006, IDC_CONTEXT2 = 1008, IDC_CONTEXT3 = 1009, IDC_LABEL1 = 1013, IDC_LABEL2 = 1014,
         IDC_LABEL3 = 1015, IDC_OUTLINE = 1016, IDC_CURTAIN_BAR = 1017, IDC_ROW1 = 1018, IDC_ROW2 = 1019,
-        IDC_ROW3 = 1020, IDC_TREE = 1022, IDC_ROLL = 2000,
+        IDC_ROW3 = 1020, IDC_TREE = 1022, IDC_ROLL = 2000, IDC_BOTTOM_EDGE = 1012,
     };
     // The images of the tree, by index.
     enum IMAGE : int {
@@ -148,6 +148,15 @@ public:
     };
     static constexpr const char *SECTION = "OpList";
     static constexpr int LABEL_LIMIT = 20;
+    // The status bar's idle prompt.
+    static constexpr UINT IDS_READY = 57345;
+    // The least height of the unfolded palette a drag may reach.
+    static constexpr int UNFOLDED_MIN_HEIGHT = 300;
+    // The client's bottom below the Invert button when folded, below the
+    // outline preview when not.
+    static constexpr int FOLDED_MARGIN = 6;
+    static constexpr int UNFOLDED_MARGIN = 8;
+    static constexpr int UNLIMITED_SIZE = 16777215;
 
     COpListPalette();
     ~COpListPalette() override;
@@ -219,6 +228,13 @@ protected:
     void OnRoll();
     void OnCurtainBar();
     BOOL OnToolTipText(UINT nID, NMHDR *pHeader, LRESULT *pResult);
+    void OnMouseMove(UINT nFlags, CPoint point);
+    // The string's text in the main frame's status bar.
+    void ShowStatusText(UINT nID);
+    void OnSize(UINT nType, int cx, int cy);
+    // The limits a drag of the palette's border meets: the width held, the
+    // height held while folded, else at least 300 pixels.
+    void ApplyTrackSizes();
     void PostCommand(int code, LPARAM argument);
     // The images of the object's item when it lies on the current layer or
     // not.

@@ -3,9 +3,11 @@
 // kind below the curtain; a drag marks its target and scrolls past the
 // edges; the Show/Hide button drops its menu for the main frame; Magnet
 // brings the picture selection's last lens into view.
+#include "app/afx/afx_screen.h"
 #include "app/panels/palettes/op_list_palette.h"
 #include "app/panels/tests/palette_fixture.h"
 #include "picture/objects/selection.h"
+#include "resources/string_table.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -234,6 +236,74 @@ TEST_F(OpListGestures, MagnetBringsTheSelectionsLastLensIntoView)
     palette->Tree().SetTopIndex(0);
     palette->SetItemSelected(first, TRUE);
     EXPECT_FALSE(shown());
+}
+
+TEST_F(OpListGestures, ABorderDragChangesOnlyTheHeightAndTheTreeTakesIt)
+{
+    open();
+    QWidget *window = widgetOf(palette.get());
+    const CRect tree = AfxGetPlacement(&palette->Tree());
+    const CRect outline = AfxGetPlacement(palette->GetDlgItem(int(COpListPalette::IDC_OUTLINE)));
+    const int width = window->width(), height = window->height();
+
+    window->resize(width + 50, height + 100);
+    process();
+    EXPECT_EQ(window->width(), width) << "the width is held";
+    EXPECT_EQ(window->height(), height + 100);
+    EXPECT_EQ(AfxGetPlacement(&palette->Tree()).Height(), tree.Height() + 100);
+    EXPECT_EQ(AfxGetPlacement(palette->GetDlgItem(int(COpListPalette::IDC_OUTLINE))).top, outline.top + 100);
+
+    window->resize(width, 120);
+    process();
+    EXPECT_EQ(window->height(), COpListPalette::UNFOLDED_MIN_HEIGHT);
+
+    // Folded, the height is held too; unfolded again, the outline
+    // preview's bottom edge is back.
+    QTest::mouseClick(widgetOf(palette->GetDlgItem(int(COpListPalette::IDC_ROLL))), Qt::LeftButton);
+    process();
+    ASSERT_TRUE(palette->IsFolded());
+    const int folded = window->height();
+    window->resize(width, folded + 200);
+    process();
+    EXPECT_EQ(window->height(), folded);
+    QTest::mouseClick(widgetOf(palette->GetDlgItem(int(COpListPalette::IDC_ROLL))), Qt::LeftButton);
+    process();
+    CRect client;
+    palette->GetClientRect(&client);
+    EXPECT_EQ(client.Height(),
+              AfxGetPlacement(palette->GetDlgItem(int(COpListPalette::IDC_OUTLINE))).bottom +
+                  COpListPalette::UNFOLDED_MARGIN);
+}
+
+TEST_F(OpListGestures, ThreeButtonsExplainThemselvesInTheStatusBar)
+{
+    open();
+    const struct {
+        UINT button;
+        const char *status;  // null: the tip leaves the status bar alone
+    } cases[] = {
+        {COpListPalette::IDC_DELETE, loadString(6159)},
+        {COpListPalette::IDC_SHOW_HIDE, loadString(6161)},
+        {COpListPalette::IDC_FLATTEN, loadString(6160)},
+        {COpListPalette::IDC_MAGNET, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button);
+        shell.status.clear();
+        EXPECT_FALSE(AfxToolTipTextOf(palette->GetDlgItem(int(c.button))).empty());
+        if (c.status == nullptr) {
+            EXPECT_TRUE(shell.status.empty());
+            continue;
+        }
+        ASSERT_EQ(shell.status.size(), 1u);
+        EXPECT_EQ(shell.status[0], c.status);
+    }
+    shell.status.clear();
+    QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), widgetOf(palette.get())->mapToGlobal(QPointF(3, 3)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widgetOf(palette.get()), &move);
+    ASSERT_FALSE(shell.status.empty());
+    EXPECT_EQ(shell.status.back(), "Ready");
 }
 
 } // namespace

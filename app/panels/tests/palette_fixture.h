@@ -49,6 +49,8 @@ public:
     float ViewResolution(CWnd *) override { return 72.0f; }
     int MeasurementUnit() override { return 0; }
     void SetCurrentColor(WHICH_COLOR, COLOR *) override {}
+    void SetStatusText(const char *text) override { status.emplace_back(text); }
+    std::vector<std::string> status;
 };
 
 class OUTSIDE_MODE_OPS : public SESSION_PICTURE_OPS {
