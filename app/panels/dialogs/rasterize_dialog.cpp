@@ -10,6 +10,8 @@
 #include "paint/clip_op.h"
 #include "paint/graphist_gi_op.h"
 #include "paint/raster_op.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/region.h"
 #include "picture/objects/selection.h"
 #include "picture/picture/picture.h"
 #include "pixels/color.h"
@@ -53,6 +55,8 @@ const char *const RASTER_PRESET_NAMES[] = {"All", "Color Only", "Hue Only", "Bri
 constexpr int32_t MSG_UNSUPPORTED_SELECTION = 4049;
 constexpr int32_t MSG_REVEAL_CAPTION = 4501;
 constexpr int32_t CONDITION_RANGE = 3;
+constexpr UINT MSG_TEXT_LENS_CONVERTED = 3000;
+constexpr UINT MSG_FLATTEN_LENS = 3036;
 
 GRAPHIST_GI_OP *prototypeOp(int32_t row) { return dynamic_cast<GRAPHIST_GI_OP *>(OP_PROTOTYPES::viewOp(row)); }
 
@@ -157,6 +161,20 @@ CRasterizeDialogBase::CRasterizeDialogBase(UINT nIDTemplate, CWnd *pParent, GRAP
                 AfxMessageBoxCaption(loadString(MSG_UNSUPPORTED_SELECTION), "Reveal", MB_ICONERROR);
                 m_bAbandoned = 1;
                 return;
+            }
+            // A text lens keeps its looks but its text stops being
+            // editable: the user says so first.
+            REGION *region = kind == 1 ? selection->viewRegion() : nullptr;
+            if (kind == 2)
+                if (LENS *lens = selection->viewFirstLens(); lens != nullptr)
+                    region = lens->viewRegion();
+            clearError();
+            if (region != nullptr && region->hasText()) {
+                CMessageDialog question(MSG_TEXT_LENS_CONVERTED, nullptr, pParent);
+                if (question.DoModal() != IDOK) {
+                    m_bAbandoned = 1;
+                    return;
+                }
             }
             if (m_pPicture->isSuspended()) {
                 CMessageDialog question(3009, nullptr, pParent);
@@ -446,7 +464,23 @@ void CRasterizeDialogBase::OnOK()
         m_bModified = TRUE;
     if (m_bLive && !m_bModified)
         return;
+    // Rasterizing a lens replaces what it holds: asked once more.
+    if (m_nMode == MODE_CLIP && !m_bExistingOp && FirstSelectedLensHoldsOperations()) {
+        CMessageDialog question(MSG_FLATTEN_LENS, nullptr, GetParent());
+        if (question.DoModal() != IDOK)
+            return;
+    }
     Apply();
+}
+
+BOOL CRasterizeDialogBase::FirstSelectedLensHoldsOperations() const
+{
+    SELECTION *selection = nullptr;
+    if (m_pPicture != nullptr)
+        m_pPicture->viewSelection(&selection);
+    LENS *lens = selection != nullptr && selection->viewMode() == SELECTION_LENS ? selection->viewFirstLens() : nullptr;
+    clearError();
+    return lens != nullptr && lens->viewOpList() != nullptr && lens->viewOpList()->viewCount() > 0;
 }
 
 void CRasterizeDialogBase::Apply()

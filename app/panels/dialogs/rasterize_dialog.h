@@ -6,7 +6,8 @@
 //
 // A new operation is performed with the dialog's colour as the foreground
 // colour and its opacity as the brush opacity; both are put back whatever
-// the performing does.
+// the performing does.  Rasterizing a text lens, or a lens that records
+// operations, goes on only after the user agrees.
 #pragma once
 
 #include "app/afx/afx_dlg.h"
@@ -84,6 +85,9 @@ public:
 
 protected:
     void LoadSettings();
+    // Whether the first lens of the picture's lens selection records
+    // operations (rasterizing replaces them).
+    BOOL FirstSelectedLensHoldsOperations() const;
     void EnableControls();
     void CheckRowRadios();
     void NoteModified();

@@ -1,11 +1,19 @@
 // Rasterize to Image Clip and Reveal on their real controls: the enabling
 // rules, presets from the channel radios, the ranges, Default, what OK
 // stores in the operation, and the foreground colour and brush opacity
-// put back after performing, even when performing fails.
+// put back after performing, even when performing fails; the questions
+// before a text lens or a lens with operations is rasterized.
 #include "app/panels/dialogs/rasterize_dialog.h"
 #include "app/panels/tests/picture_dialogs_fixture.h"
 #include "app/panels/tests/size_dialog_fixture.h"
 #include "editor/op_prototypes.h"
+#include "editor/tests/op_list_picture.h"
+#include "geometry/rectangle.h"
+#include "geometry/ty_text.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/region.h"
+#include "picture/objects/selection.h"
+#include "picture/picture/picture.h"
 #include "foundation/error_slots.h"
 #include "editor/tool_switcher.h"
 #include "paint/clip_op.h"
@@ -265,6 +273,78 @@ TEST_F(Rasterize, AClipWithoutASelectionIsRefusedBeforeTheDialog)
     for (const std::string &line : AfxScriptAsked())
         told = told || line.find("doesn't support the current selection") != std::string::npos;
     EXPECT_TRUE(told);
+}
+
+// A selected lens over the current picture, with text or operations.
+LENS *selectedLens(SESSION *session, const char *text, int operations)
+{
+    PICTURE *picture = nullptr;
+    session->viewCurrentPicture(&picture);
+    LENS *lens = nullptr;
+    picture->addLens(new REGION(new RECTANGLE(LONG_POINT(2, 2), LONG_POINT(10, 8), RECTANGLE::newArgs()),
+                                REGION::newArgs()),
+                     &lens);
+    if (text != nullptr) {
+        TY_FONT font = TY_FONT::zeroed();
+        lens->viewRegion()->setShapeText(new TY_TEXT(text, &font, LONG_POINT(3, 3), 0, 0, 0, 0, FALSE));
+    }
+    OP_RASTER_MGR *mgr = nullptr;
+    picture->viewOpRasterMgr(&mgr);
+    for (int i = 0; i < operations; ++i) {
+        op_list_test::KIND_OP op(1);
+        BRED_OP *copy = nullptr;
+        lens->recordOp(&op, mgr, &copy);
+    }
+    SELECTION *selection = nullptr;
+    picture->viewSelection(&selection);
+    selection->addLens(lens, FALSE);
+    return lens;
+}
+
+TEST_F(Rasterize, ATextLensIsRasterizedOnlyAfterTheUserAgrees)
+{
+    selectedLens(session.get(), "Hello", 0);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    for (const char *answer : {"cancel", "ok"}) {
+        SCOPED_TRACE(answer);
+        AfxScriptReset();
+        AfxScriptAnswer("dialog", answer);
+        CRasterizeClipDialog dialog(nullptr, CRasterizeDialogBase::MODE_CLIP, FALSE, nullptr);
+        EXPECT_EQ(messagesSaying("no longer be editable"), 1);
+        EXPECT_EQ(dialog.CanOpen() != FALSE, std::string(answer) == "ok");
+    }
+}
+
+TEST_F(Rasterize, ALensWithOperationsIsFlattenedOnlyAfterTheUserAgrees)
+{
+    const struct {
+        int operations;
+        const char *answer;  // null: nothing is asked
+        int performs;
+    } cases[] = {{0, nullptr, 1}, {2, "cancel", 0}, {2, "ok", 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.operations);
+        SCOPED_TRACE(c.answer != nullptr ? c.answer : "-");
+        SELECTION *selection = nullptr;
+        PICTURE *picture = nullptr;
+        session->viewCurrentPicture(&picture);
+        picture->viewSelection(&selection);
+        selection->removeAll(FALSE);
+        selectedLens(session.get(), nullptr, c.operations);
+        AfxScriptReset();
+        performer = RECORDING_PERFORMER();
+        CRasterizeClipDialog dialog(nullptr, CRasterizeDialogBase::MODE_CLIP, FALSE, nullptr);
+        ASSERT_TRUE(dialog.CanOpen());
+        EXPECT_EQ(run(dialog,
+                      [&](CRasterizeDialogBase &d) {
+                          if (c.answer != nullptr)
+                              AfxScriptAnswer("dialog", c.answer);
+                          click(&d, IDOK);
+                      }),
+                  IDOK);
+        EXPECT_EQ(messagesSaying("Objects inside lens will be lost"), c.answer != nullptr ? 1 : 0);
+        EXPECT_EQ(performer.performs, c.performs);
+    }
 }
 
 } // namespace
