@@ -3,10 +3,14 @@
 #include "app/afx/afx_beep.h"
 #include "app/afx/afx_mouse.h"
 #include "app/afx/afx_screen.h"
+#include "app/controls/control_drawing.h"
+#include "app/controls/pix_store_preview.h"
 #include "app/panels/colors/color_drawing.h"
 #include "app/panels/panel_shell.h"
 #include "editor/session.h"
+#include "foundation/bbox.h"
 #include "foundation/error_slots.h"
+#include "geometry/point_array.h"
 #include "picture/objects/lens.h"
 #include "picture/objects/region.h"
 #include "picture/objects/rtop.h"
@@ -16,6 +20,8 @@
 #include "resources/string_table.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -618,6 +624,89 @@ void COpListTree::OnLButtonDblClk(UINT nFlags, CPoint point)
     SECTreeCtrl::OnLButtonDblClk(nFlags, point);
 }
 
+// ---- COpListOutlineView
+
+BOOL COpListOutlineView::SubclassItem(UINT nID, CWnd *pParent)
+{
+    CRect place;
+    DWORD style = 0;
+    if (!AfxTakeItemPlace(pParent, nID, &place, &style))
+        return FALSE;
+    return CWnd::Create(nullptr, "", (style | WS_CHILD | WS_VISIBLE) & ~WS_BORDER, place, pParent, nID);
+}
+
+void COpListOutlineView::OnPaintDC(CDC *pDC)
+{
+    CRect client;
+    GetClientRect(&client);
+    pDC->FillSolidRect(client, control_drawing::BUTTON_FACE);
+    // A sunken edge.
+    pDC->MoveTo(client.left, client.bottom - 1);
+    pDC->LineTo(client.left, client.top);
+    pDC->LineTo(client.right, client.top);
+    PANEL_SHELL *shell = currentPanelShell();
+    if (shell == nullptr || shell->ActiveView() == nullptr)
+        return;
+    PICTURE *picture = nullptr;
+    if (SESSION *session = SESSION::current(); session != nullptr)
+        session->viewCurrentPicture(&picture);
+    SELECTION *selection = nullptr;
+    if (picture != nullptr)
+        picture->viewSelection(&selection);
+    if (selection == nullptr || selection->viewMode() == SELECTION_NONE) {
+        clearError();
+        return;
+    }
+    // Fitted into the client area less 3 pixels right and below, one
+    // shape a call.
+    const BBOX target(client.left + 1, client.top + 1, client.right - 3, client.bottom - 3);
+    std::unique_ptr<POINT_ARRAY> points(new POINT_ARRAY(1024, POINT_ARRAY::newArgs()));
+    Boolean complete = FALSE;
+    for (int pieces = 0; !complete && pieces < 4096; ++pieces) {
+        Boolean closed = FALSE;
+        uint32_t loops = 0;
+        uint32_t *perLoop = nullptr;
+        LONG_POINT offset(0, 0);
+        selection->loadRubberBand(points.get(), &closed, &complete, loops, &perLoop, &target, &offset);
+        if (errorPending())
+            break;
+        const int32_t count = points->viewUsedCount();
+        auto at = [&](int32_t i) {
+            const LONG_POINT p = points->viewPoint(i);
+            return CPoint{int(p.x + offset.x), int(p.y + offset.y)};
+        };
+        if (closed && loops > 0 && perLoop != nullptr) {
+            // Closed loops as polylines.
+            int32_t first = 0;
+            for (uint32_t loop = 0; loop < loops && first < count; ++loop) {
+                const int32_t end = std::min(count, first + int32_t(perLoop[loop]));
+                if (end > first) {
+                    const CPoint start = at(first);
+                    pDC->MoveTo(start.x, start.y);
+                    for (int32_t i = first + 1; i < end; ++i)
+                        pDC->LineTo(at(i).x, at(i).y);
+                    pDC->LineTo(start.x, start.y);
+                }
+                first = end;
+            }
+            continue;
+        }
+        // An open path: short steps are drawn as they come, a longer
+        // horizontal step as a one-pixel line.
+        for (int32_t i = 0; i + 1 < count; ++i) {
+            const CPoint a = at(i), b = at(i + 1);
+            if (std::abs(b.x - a.x) < 3 && b.y != a.y) {
+                pDC->MoveTo(a.x, a.y);
+                pDC->LineTo(b.x, b.y);
+            } else {
+                pDC->MoveTo(a.x, a.y);
+                pDC->LineTo(b.x + (b.x >= a.x ? 1 : -1), a.y);
+            }
+        }
+    }
+    clearError();
+}
+
 // ---- COpListPalette
 
 IMPLEMENT_DYNAMIC(COpListPalette, CDialog)
@@ -698,6 +787,7 @@ BOOL COpListPalette::OnInitDialog()
         m_rowSpacing = AfxGetPlacement(row2).top - AfxGetPlacement(row1).top;
     m_invertButton.SubclassItem(IDC_INVERT, this);
     m_invertButton.SetBitmaps(6044, 6066, m_maskOut);
+    m_outline.SubclassItem(IDC_OUTLINE, this);
     // Show/Hide drops its menu; the commands go to the main frame.
     if (m_showHideButton.SubclassDlgItem(IDC_SHOW_HIDE, this)) {
         m_showHideButton.SetMenu(6345);

@@ -129,6 +129,14 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
+// The outline preview (item 1016): the current picture's selection
+// outlined, fitted into the control, while a picture view is active.
+class COpListOutlineView : public CWnd {
+public:
+    BOOL SubclassItem(UINT nID, CWnd *pParent);
+    void OnPaintDC(CDC *pDC) override;
+};
+
 class COpListPalette : public CDialog {
     DECLARE_DYNAMIC(COpListPalette)
 public:
@@ -257,6 +265,7 @@ protected:
     CBitmapToggleButton m_invertButton;
     CBitmapToggleButton m_rollToggle;
     CPopupMenuButton m_showHideButton;
+    COpListOutlineView m_outline;
     std::unordered_map<INT_OBJECT *, HSECNODE> m_items;
     int32_t m_bNeedsRebuild = 0;
     int32_t m_bMagnet = 0;

@@ -306,5 +306,34 @@ TEST_F(OpListGestures, ThreeButtonsExplainThemselvesInTheStatusBar)
     EXPECT_EQ(shell.status.back(), "Ready");
 }
 
+TEST_F(OpListGestures, TheOutlinePreviewDrawsTheSelectionWhileAViewIsActive)
+{
+    LENS *lens = addLens(nullptr, BBOX(40, 40, 200, 120));
+    open();
+    CWnd *preview = palette->GetDlgItem(int(COpListPalette::IDC_OUTLINE));
+    ASSERT_NE(preview, nullptr);
+    auto darkPixels = [&]() {
+        preview->Invalidate();
+        process();
+        const QImage image = widgetOf(preview)->grab().toImage();
+        int dark = 0;
+        // Inside the edge the preview draws around itself.
+        for (int y = 2; y < image.height() - 1; ++y)
+            for (int x = 2; x < image.width() - 1; ++x)
+                dark += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+        return dark;
+    };
+    SELECTION *selection = nullptr;
+    picture->viewSelection(&selection);
+    selection->addLens(lens, FALSE);
+    shell.view = nullptr;
+    EXPECT_EQ(darkPixels(), 0) << "no view, no outline";
+    shell.view = &frame;
+    EXPECT_GT(darkPixels(), 20) << "the lens's outline, fitted into the preview";
+    selection->removeAll(FALSE);
+    EXPECT_EQ(darkPixels(), 0) << "nothing selected";
+    shell.view = nullptr;
+}
+
 } // namespace
 } // namespace panels_test
