@@ -283,10 +283,34 @@ BOOL CRasterizeDialogBase::OnInitDialog()
     fill(IDC_RASTER_COMBINE, RASTER_COMBINES, std::size(RASTER_COMBINES));
     fill(IDC_RASTER_PRESET, RASTER_PRESET_NAMES, std::size(RASTER_PRESET_NAMES));
     CDialog::OnInitDialog();
+    // The sliders take their placeholders' places and drive the edits.
+    if (GetDlgItem(int(IDC_RASTER_OPACITY_SLIDER)) != nullptr &&
+        m_opacitySlider.CreateFromItem(IDC_RASTER_OPACITY_SLIDER, this, 100, 0, m_nOpacity))
+        m_opacitySlider.SetBuddyEdit(IDC_RASTER_OPACITY, m_nOpacity);
+    const UINT sliderIds[2] = {IDC_RASTER_SEL_SLIDER, IDC_RASTER_BACK_SLIDER};
+    const int lows[2] = {m_nSelMin, m_nBackMin}, highs[2] = {m_nSelMax, m_nBackMax};
+    for (int i = 0; i < 2; ++i)
+        if (GetDlgItem(int(sliderIds[i])) != nullptr &&
+            m_rangeSliders[i].CreateFromItem(sliderIds[i], this, 255, 0, lows[i], highs[i]))
+            m_rangeSliders[i].SetBuddyEdits(i == 0 ? IDC_RASTER_SEL_MIN : IDC_RASTER_BACK_MIN,
+                                            i == 0 ? IDC_RASTER_SEL_MAX : IDC_RASTER_BACK_MAX, FALSE, 0, 0);
     CheckRowRadios();
     EnableControls();
     m_bInitialised = TRUE;
     return TRUE;
+}
+
+void CRasterizeDialogBase::PlaceSliders()
+{
+    int lows[2] = {m_nSelMin, m_nBackMin}, highs[2] = {m_nSelMax, m_nBackMax};
+    for (int i = 0; i < 2; ++i)
+        if (m_rangeSliders[i].IsWindow() && !m_rangeSliders[i].IsDragging()) {
+            m_rangeSliders[i].m_bAcceptTyped = 0;
+            m_rangeSliders[i].SetPositions(&lows[i], &highs[i]);
+            m_rangeSliders[i].m_bAcceptTyped = 1;
+        }
+    if (m_opacitySlider.IsWindow() && !m_opacitySlider.IsDragging() && m_opacitySlider.GetValue() != m_nOpacity)
+        m_opacitySlider.SetValue(m_nOpacity);
 }
 
 void CRasterizeDialogBase::CheckRowRadios()
@@ -308,6 +332,9 @@ void CRasterizeDialogBase::EnableControls()
     enable(IDC_RASTER_CONDITION, !range);
     for (UINT id : {IDC_RASTER_SEL_MIN, IDC_RASTER_SEL_MAX, IDC_RASTER_BACK_MIN, IDC_RASTER_BACK_MAX})
         enable(id, range);
+    for (CRangeSliderBar &slider : m_rangeSliders)
+        if (slider.IsWindow())
+            slider.EnableWindow(range ? TRUE : FALSE);
     const bool blend = m_nCombine == 0;
     m_presetCombo.EnableWindow(blend ? TRUE : FALSE);
     m_swatch.EnableSwatch(blend ? TRUE : FALSE);
@@ -407,10 +434,18 @@ void CRasterizeDialogBase::OnChangeRange(UINT nID)
     const bool minimum = index % 2 == 0;
     const int partner = *values[minimum ? index + 1 : index - 1];
     const int low = minimum ? 0 : partner, high = minimum ? partner : 255;
+    CRangeSliderBar &slider = m_rangeSliders[index / 2];
+    // While the slider writes its edits, its thumbs are the values.
+    if (slider.IsWindow() && (slider.IsDragging() || slider.m_bAcceptTyped == 0)) {
+        *values[index] = minimum ? slider.GetLow() : slider.GetHigh();
+        NoteModified();
+        return;
+    }
     int32_t value = edit.GetValue();
     if (minimum && value > high)
         edit.GetClampedValue(low, high, value, TRUE, nullptr);
     *values[index] = std::clamp(int(value), low, high);
+    PlaceSliders();
     NoteModified();
 }
 
@@ -419,6 +454,7 @@ void CRasterizeDialogBase::OnChangeOpacity()
     if (!m_bInitialised)
         return;
     m_nOpacity = std::clamp(int(m_opacityEdit.GetValue()), 0, 100);
+    PlaceSliders();
     NoteModified();
 }
 
@@ -436,6 +472,7 @@ void CRasterizeDialogBase::OnDefault()
     m_bInitialised = FALSE;
     UpdateData(FALSE);
     m_bInitialised = TRUE;
+    PlaceSliders();
     CheckRowRadios();
     EnableControls();
     NoteModified();

@@ -12,6 +12,8 @@
 
 #include "app/afx/afx_dlg.h"
 #include "app/controls/owner_draw_combo_box.h"
+#include "app/controls/slider_bar.h"
+#include "app/controls/triangle_slider.h"
 #include "app/controls/ty_edit.h"
 #include "app/panels/colors/color_swatch.h"
 
@@ -36,6 +38,9 @@ enum : UINT {
     IDC_RASTER_BACK_MAX = 1200,
     IDC_RASTER_OPACITY = 1208,
     IDC_RASTER_COLOR = 1209,
+    IDC_RASTER_OPACITY_SLIDER = 1215,
+    IDC_RASTER_BACK_SLIDER = 1216,
+    IDC_RASTER_SEL_SLIDER = 1217,
     IDC_RASTER_DEFAULT = 3,
 };
 
@@ -70,6 +75,9 @@ public:
 
     // The preset whose sources these are (PRESET_CUSTOM for any other mix).
     static int PresetOf(int nH, int nS, int nB);
+    // The sliders, for tests (null before the dialog's window exists).
+    CTriangleSlider *OpacitySlider() { return m_opacitySlider.IsWindow() ? &m_opacitySlider : nullptr; }
+    CRangeSliderBar *RangeSlider(int nIndex) { return m_rangeSliders[nIndex].IsWindow() ? &m_rangeSliders[nIndex] : nullptr; }
     // The four replace bytes for the settings.
     static void ReplaceBytes(int nCombine, int nCondition, int nH, int nS, int nB, uint8_t bytes[4]);
 
@@ -108,6 +116,8 @@ protected:
     void OnChangeRange(UINT nID);
     void OnChangeOpacity();
     void OnDefault();
+    // Moves the sliders to the members.
+    void PlaceSliders();
 
     int m_nMode;
     BOOL m_bLive;
@@ -123,6 +133,9 @@ protected:
     COwnerDrawComboBox m_presetCombo;
     CIntEdit m_rangeEdits[4];
     CIntEdit m_opacityEdit;
+    CTriangleSlider m_opacitySlider;
+    // The selection and background pixel ranges.
+    CRangeSliderBar m_rangeSliders[2];
     CColorSwatch m_swatch;
 
     DECLARE_MESSAGE_MAP()

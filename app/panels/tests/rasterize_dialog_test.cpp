@@ -22,6 +22,9 @@
 #include "app/panels/colors/color_drawing.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
 
 namespace panels_test {
 namespace {
@@ -345,6 +348,48 @@ TEST_F(Rasterize, ALensWithOperationsIsFlattenedOnlyAfterTheUserAgrees)
         EXPECT_EQ(messagesSaying("Objects inside lens will be lost"), c.answer != nullptr ? 1 : 0);
         EXPECT_EQ(performer.performs, c.performs);
     }
+}
+
+TEST_F(Rasterize, TheSlidersAndTheirEditsFollowEachOther)
+{
+    CRasterizeClipDialog dialog(nullptr, CRasterizeDialogBase::MODE_REVEAL, FALSE, nullptr);
+    EXPECT_EQ(run(dialog,
+                  [](CRasterizeDialogBase &d) {
+                      CRangeSliderBar *selection = d.RangeSlider(0);
+                      CTriangleSlider *opacity = d.OpacitySlider();
+                      ASSERT_NE(selection, nullptr);
+                      ASSERT_NE(d.RangeSlider(1), nullptr);
+                      ASSERT_NE(opacity, nullptr);
+                      EXPECT_FALSE(selection->IsWindowEnabled()) << "the condition radio is on";
+                      click(&d, IDC_RASTER_RANGE_RADIO);
+                      EXPECT_TRUE(selection->IsWindowEnabled());
+                      // Typed values move the thumbs (to the pixel: a track
+                      // shorter than the range reads back within one).
+                      retype(&d, IDC_RASTER_SEL_MAX, "200");
+                      EXPECT_NEAR(selection->GetHigh(), 200, 1);
+                      EXPECT_EQ(d.m_nSelMax, 200);
+                      retype(&d, IDC_RASTER_OPACITY, "35");
+                      EXPECT_NEAR(opacity->GetValue(), 35, 1);
+                      EXPECT_EQ(d.m_nOpacity, 35);
+                      // A dragged thumb writes its edit and the value.
+                      const CRect &track = selection->Layout().track;
+                      QWidget *widget = widgetOf(selection);
+                      const QPoint low(track.left + selection->GetLowPixel(), (track.top + track.bottom) / 2);
+                      QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, low);
+                      QMouseEvent move(QEvent::MouseMove, QPointF(low + QPoint(30, 0)),
+                                       widget->mapToGlobal(QPointF(low + QPoint(30, 0))), Qt::NoButton,
+                                       Qt::LeftButton, Qt::NoModifier);
+                      QApplication::sendEvent(widget, &move);
+                      QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, low + QPoint(30, 0));
+                      EXPECT_GT(selection->GetLow(), 0);
+                      EXPECT_EQ(textOf(&d, IDC_RASTER_SEL_MIN), std::to_string(selection->GetLow()));
+                      EXPECT_EQ(d.m_nSelMin, selection->GetLow());
+                      click(&d, IDC_RASTER_DEFAULT);
+                      EXPECT_EQ(selection->GetLow(), 0);
+                      EXPECT_EQ(selection->GetHigh(), 255);
+                      click(&d, IDOK);
+                  }),
+              IDOK);
 }
 
 } // namespace
