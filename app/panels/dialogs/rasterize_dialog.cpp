@@ -294,10 +294,34 @@ BOOL CRasterizeDialogBase::OnInitDialog()
             m_rangeSliders[i].CreateFromItem(sliderIds[i], this, 255, 0, lows[i], highs[i]))
             m_rangeSliders[i].SetBuddyEdits(i == 0 ? IDC_RASTER_SEL_MIN : IDC_RASTER_BACK_MIN,
                                             i == 0 ? IDC_RASTER_SEL_MAX : IDC_RASTER_BACK_MAX, FALSE, 0, 0);
+    // The group's Source row is the Selection row, its Original row the
+    // Background row; the dialog keeps its own colour swatch.
+    if (m_pPicture != nullptr && GetDlgItem(int(IDC_RASTER_RESULT_PREVIEW)) != nullptr) {
+        m_group.InitPreviews(m_pPicture, this, IDC_RASTER_BACK_PREVIEW, IDC_RASTER_RESULT_PREVIEW, 0,
+                             IDC_RASTER_SEL_PREVIEW, m_pPicture);
+        clearError();
+        m_group.LayoutLinkLinesFromItems(this, IDC_RASTER_LINK_LINES, ROW_RADIOS[ROW_BACKGROUND][0],
+                                         ROW_RADIOS[ROW_BACKGROUND][1], ROW_RADIOS[ROW_BACKGROUND][2],
+                                         ROW_RADIOS[ROW_COLOR][0], ROW_RADIOS[ROW_COLOR][1], ROW_RADIOS[ROW_COLOR][2],
+                                         m_nH, m_nS, m_nB, ROW_RADIOS[ROW_SELECTION][0],
+                                         ROW_RADIOS[ROW_SELECTION][1], ROW_RADIOS[ROW_SELECTION][2]);
+    }
     CheckRowRadios();
     EnableControls();
+    RefreshPreview();
     m_bInitialised = TRUE;
     return TRUE;
+}
+
+void CRasterizeDialogBase::RefreshPreview()
+{
+    if (!m_group.IsActive())
+        return;
+    const int condition = m_nRadio == 1 ? 0 : m_nCondition;
+    m_group.SetSettings(m_nH, m_nS, m_nB, m_nPreset, m_nCombine, condition);
+    m_group.SetColor(m_pColor.get());
+    m_group.SetChannelSources(m_nH, m_nS, m_nB, nullptr, m_pColor.get(), TRUE, TRUE);
+    clearError();
 }
 
 void CRasterizeDialogBase::PlaceSliders()
@@ -347,6 +371,8 @@ void CRasterizeDialogBase::EnableControls()
 
 void CRasterizeDialogBase::NoteModified()
 {
+    if (m_bInitialised)
+        RefreshPreview();
     if (m_bLive && m_bInitialised)
         m_bModified = TRUE;
 }

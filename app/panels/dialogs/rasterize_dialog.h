@@ -16,6 +16,7 @@
 #include "app/controls/triangle_slider.h"
 #include "app/controls/ty_edit.h"
 #include "app/panels/colors/color_swatch.h"
+#include "app/panels/textures/replace_what_group.h"
 
 #include <cstdint>
 #include <memory>
@@ -38,6 +39,10 @@ enum : UINT {
     IDC_RASTER_BACK_MAX = 1200,
     IDC_RASTER_OPACITY = 1208,
     IDC_RASTER_COLOR = 1209,
+    IDC_RASTER_SEL_PREVIEW = 1210,
+    IDC_RASTER_LINK_LINES = 1212,
+    IDC_RASTER_BACK_PREVIEW = 1220,
+    IDC_RASTER_RESULT_PREVIEW = 1225,
     IDC_RASTER_OPACITY_SLIDER = 1215,
     IDC_RASTER_BACK_SLIDER = 1216,
     IDC_RASTER_SEL_SLIDER = 1217,
@@ -78,6 +83,7 @@ public:
     // The sliders, for tests (null before the dialog's window exists).
     CTriangleSlider *OpacitySlider() { return m_opacitySlider.IsWindow() ? &m_opacitySlider : nullptr; }
     CRangeSliderBar *RangeSlider(int nIndex) { return m_rangeSliders[nIndex].IsWindow() ? &m_rangeSliders[nIndex] : nullptr; }
+    CReplaceWhatGroup &Group() { return m_group; }
     // The four replace bytes for the settings.
     static void ReplaceBytes(int nCombine, int nCondition, int nH, int nS, int nB, uint8_t bytes[4]);
 
@@ -118,6 +124,8 @@ protected:
     void OnDefault();
     // Moves the sliders to the members.
     void PlaceSliders();
+    // The result preview and the link lines follow the settings.
+    void RefreshPreview();
 
     int m_nMode;
     BOOL m_bLive;
@@ -136,6 +144,8 @@ protected:
     CTriangleSlider m_opacitySlider;
     // The selection and background pixel ranges.
     CRangeSliderBar m_rangeSliders[2];
+    // The Selection, Background and Result previews and the link lines.
+    CReplaceWhatGroup m_group;
     CColorSwatch m_swatch;
 
     DECLARE_MESSAGE_MAP()

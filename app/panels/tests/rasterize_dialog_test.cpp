@@ -392,5 +392,33 @@ TEST_F(Rasterize, TheSlidersAndTheirEditsFollowEachOther)
               IDOK);
 }
 
+TEST_F(Rasterize, TheResultPreviewFollowsTheChannelSources)
+{
+    std::unique_ptr<RGB_COLOR> red = rgbOf(230, 20, 20);
+    session->setForegroundColor(red.get());
+    CRasterizeClipDialog dialog(nullptr, CRasterizeDialogBase::MODE_REVEAL, FALSE, nullptr);
+    QRgb fromSelection = 0, fromColor = 0;
+    EXPECT_EQ(run(dialog,
+                  [&](CRasterizeDialogBase &d) {
+                      ASSERT_TRUE(d.Group().IsActive());
+                      CWnd *result = d.GetDlgItem(int(IDC_RASTER_RESULT_PREVIEW));
+                      ASSERT_NE(result, nullptr);
+                      auto centre = [&]() {
+                          process();
+                          const QImage image = grab(result);
+                          return image.pixel(image.width() / 2, image.height() / 2);
+                      };
+                      fromSelection = centre();
+                      for (UINT id : CRasterizeDialogBase::ROW_RADIOS[CRasterizeDialogBase::ROW_COLOR])
+                          click(&d, id);
+                      fromColor = centre();
+                      click(&d, IDCANCEL);
+                  }),
+              IDCANCEL);
+    EXPECT_LT(qRed(fromSelection), 60) << "the dark picture itself";
+    EXPECT_GT(qRed(fromColor), 150) << "every channel from the red colour";
+    EXPECT_LT(qGreen(fromColor), 100);
+}
+
 } // namespace
 } // namespace panels_test
