@@ -1,6 +1,7 @@
 #include "app/panels/palettes/op_list_palette.h"
 
 #include "app/afx/afx_beep.h"
+#include "app/afx/afx_dc.h"
 #include "app/afx/afx_mouse.h"
 #include "app/afx/afx_screen.h"
 #include "app/controls/control_drawing.h"
@@ -282,6 +283,22 @@ void COpListTree::BeginBand(CPoint point, int row)
     m_bandStart = m_bandEnd = point;
     m_nMode = MODE_BAND;
     SetCapture();
+}
+
+void COpListTree::OnPaintDC(CDC *pDC)
+{
+    SECTreeCtrl::OnPaintDC(pDC);
+    if (m_nMode != MODE_BAND)
+        return;
+    const CRect band = BandRect();
+    CPen pen(PS_SOLID, 1, RGB(0, 0, 0));
+    CPen *old = pDC->SelectObject(&pen);
+    pDC->MoveTo(band.left, band.top);
+    pDC->LineTo(band.right - 1, band.top);
+    pDC->LineTo(band.right - 1, band.bottom - 1);
+    pDC->LineTo(band.left, band.bottom - 1);
+    pDC->LineTo(band.left, band.top);
+    pDC->SelectObject(old);
 }
 
 CRect COpListTree::BandRect() const

@@ -84,6 +84,8 @@ public:
     void OnKeyBackspace(int focus, int subItem, BOOL shift, BOOL ctrl, UINT repeat, UINT flags) override;
 
 protected:
+    // The rows, then the band of a band selection over them.
+    void OnPaintDC(CDC *pDC) override;
     void OnLButtonDown(UINT nFlags, CPoint point);
     void OnMouseMove(UINT nFlags, CPoint point);
     void OnLButtonUp(UINT nFlags, CPoint point);

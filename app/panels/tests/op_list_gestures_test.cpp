@@ -124,6 +124,20 @@ TEST_F(OpListGestures, ABandOrAShiftClickSelectsOneKindBelowTheCurtain)
     gesture(belowTheRows(), {labelOf(aOps[1]) + QPoint(0, 2)});
     EXPECT_EQ(selectedObjects(all), (std::vector<INT_OBJECT *>{aOps[1]}));
 
+    // While it is drawn the band shows as a frame.
+    const QPoint start = belowTheRows();
+    QRgb edge = 0, inside = 0;
+    gesture(start, {start + QPoint(-40, 30)}, [&]() {
+        process();
+        const QImage image = grab(&palette->Tree());
+        edge = image.pixel(start.x() - 40, start.y() + 15);
+        inside = image.pixel(start.x() - 20, start.y() + 15);
+        EXPECT_EQ(palette->Tree().BandRect(), (CRect{start.x() - 40, start.y(), start.x() + 1, start.y() + 31}));
+    });
+    EXPECT_EQ(qGray(edge), 0) << "the band's left edge";
+    EXPECT_NE(qGray(inside), 0);
+    EXPECT_EQ(palette->Tree().BandRect().Width(), 0) << "no band after the release";
+
     // A band too small to count selects nothing.
     gesture(belowTheRows(), {belowTheRows() + QPoint(1, 1)});
     EXPECT_TRUE(selectedObjects(all).empty());
