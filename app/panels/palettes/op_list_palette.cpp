@@ -519,6 +519,11 @@ void COpListTree::OnLButtonUp(UINT nFlags, CPoint point)
         if (GetCapture() == this)
             ReleaseCapture();
         ClearDropMark();
+        // An operation leaving a lens it was alone in leaves an empty lens.
+        HSECNODE lens = IsLensOperation(m_pDragged) ? GetParentItem(m_pDragged) : nullptr;
+        if (lens != nullptr && m_pTarget != nullptr && lens->firstChild == m_pDragged &&
+            m_pDragged->next == nullptr && m_pTarget != lens && GetParentItem(m_pTarget) != lens)
+            SetItemImage(lens, COpListPalette::IMG_EMPTY_LENS, COpListPalette::IMG_EMPTY_LENS_SEL);
         DROP drop{ObjectOf(m_pDragged), ObjectOf(m_pTarget), m_bAbove};
         m_pDragged = m_pTarget = nullptr;
         CWnd *palette = GetParent();

@@ -198,6 +198,23 @@ TEST_F(OpListGestures, ADragMarksItsTargetAndScrollsPastTheBottom)
     EXPECT_EQ(palette->Tree().GetTopIndex(), 3);
 }
 
+TEST_F(OpListGestures, AnOperationLeavingALensItWasAloneInLeavesAnEmptyLens)
+{
+    LENS *alone = addLens();
+    const std::vector<BRED_OP *> ops = record(alone, {1});
+    LENS *other = addLens();
+    record(other, {2});
+    open();
+    list();
+    using P = COpListPalette;
+    ASSERT_EQ(palette->ItemOf(alone)->image, int(P::IMG_LENS));
+    gesture(labelOf(ops[0]), {labelOf(ops[0]) + QPoint(0, 6), labelOf(other)});
+    EXPECT_EQ(received(WM_OPLIST_DROP).size(), 1u);
+    EXPECT_EQ(palette->ItemOf(alone)->image, int(P::IMG_EMPTY_LENS));
+    EXPECT_EQ(palette->ItemOf(alone)->selectedImage, int(P::IMG_EMPTY_LENS_SEL));
+    EXPECT_EQ(palette->ItemOf(other)->image, int(P::IMG_LENS)) << "the target keeps its images";
+}
+
 TEST_F(OpListGestures, ShowHideDropsItsMenuForTheMainFrame)
 {
     open();
