@@ -92,6 +92,7 @@ const STRING_ENTRY stringTable[] = {
     {3032, "Save\nThere may not be enough room on \"%2\" to copy this document.\nTo be safe, an additional %1 KB should be thrown away.\nProceed\tAbort\t"},
     {3033, "Lens\nDo you want to complete the lens?\nThis operation requieres the lens you are currently designing to be completed first.\nComplete\tCancel\t"},
     {3035, "Revert to Frame\nThis operation will discard all frames after this frame.\nDo you really want do this?\nOK\tCancel\t"},
+    {3036, "Flatten Lens\nObjects inside lens will be lost.\nDo you still want to flatten the lens?\nOK\tCancel\t"},
     {3037, "Texture\nThe texture has not existed in current texture library, will possibly be lost.\nDo you really want do this?\nOK\tCancel\t"},
     {3040, "%1\nFile not found\nPlease verify the correct file path or name was given."},
     {3044, "Plug-In\n%1 does not exist in current plug-in folder.\nClick \"OK\" to skip it. Click \"Cancel\" to "

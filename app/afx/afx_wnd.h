@@ -118,6 +118,9 @@ public:
     // The least size the user may drag a sizing border to (a dialog with
     // a sizing border starts with its template's size).
     void SetMinTrackSize(int cx, int cy);
+    // The largest size the user may drag a sizing border to; a side equal
+    // to its least size cannot change.
+    void SetMaxTrackSize(int cx, int cy);
     void Invalidate(BOOL bErase = TRUE);
     void UpdateWindow();
     void ScrollWindow(int dx, int dy);
@@ -356,6 +359,13 @@ public:
     // frame) or put back; the menu and its accelerators stay the frame's.
     void ShowMenuBar(BOOL bShow);
     BOOL IsMenuBarShown() const;
+    // The menu bar's top-level items by position (MF_BYPOSITION on the
+    // frame's menu): their count, their text with its '&', and whether
+    // they open.  A disabled one shows greyed and drops nothing.
+    int GetMenuBarItemCount() const;
+    std::string GetMenuBarItemText(int nPos) const;
+    void EnableMenuBarItem(int nPos, BOOL bEnable);
+    BOOL IsMenuBarItemEnabled(int nPos) const;
     // Creates the view of the class in this frame, attached to the document.
     CView *CreateView(const CRuntimeClass *viewClass, CDocument *pDoc);
     void PostNcDestroy() override;

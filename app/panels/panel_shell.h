@@ -43,6 +43,8 @@ public:
     // The application's current foreground or background colour takes
     // the colour's value.
     virtual void SetCurrentColor(WHICH_COLOR which, COLOR *pColor) = 0;
+    // The text of the main frame's status bar's first pane.
+    virtual void SetStatusText(const char *) {}
 };
 
 class TOOLS_PALETTE_LINK {

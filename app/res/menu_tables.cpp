@@ -61,6 +61,7 @@ constexpr MENU_TEMPLATE_ITEM kEngineFrameMenu[] = {
     {1, "&RGB Mode", ID_ENGINE_RGB_MODE},
     {1, "&Grayscale", ID_ENGINE_GRAYSCALE},
     {1, "Compu&te...", ID_ENGINE_COMPUTE},
+    {1, "&Global Source Images...", 33850},
     {1, "", 0},
     {1, "Can&vas...", 32911},
     {1, "Re&size...", 32910},
@@ -73,6 +74,9 @@ constexpr MENU_TEMPLATE_ITEM kEngineFrameMenu[] = {
     {1, "&Flip...", 33008},
     {1, "S&kew...", 33010},
     {1, "&Expand/Contract...", 33006},
+    {1, "", 0},
+    {1, "&Rasterize to Image Clip...", 33001},
+    {1, "&Reveal...", 32951},
     {0, "&Preferences", 0},
     {1, "&General...", ID_ENGINE_GENERAL},
     {1, "&Measurements...", ID_ENGINE_MEASUREMENTS},
@@ -139,11 +143,22 @@ constexpr MENU_TEMPLATE_ITEM kPresetSizeMenu[] = {
     {1, "Single Pixel", 32815},
 };
 
+// The Operation List's Show/Hide button (menu 6345).
+constexpr MENU_TEMPLATE_ITEM kShowHideMenu[] = {
+    {0, "Show/Hide", 0},
+    {1, "Hide Selection", 34784},
+    {1, "Show Selection", 34785},
+    {1, "", 0},
+    {1, "Show All", 34786},
+    {1, "Hide All", 33842},
+};
+
 constexpr MENU_TABLE kMenus[] = {
     {IDR_MAINFRAME, kMainFrameMenu, std::size(kMainFrameMenu)},
     {IDR_ENGINE_FRAME, kEngineFrameMenu, std::size(kEngineFrameMenu)},
     {IDR_COLOR_MODEL_MENU, kColorModelMenu, std::size(kColorModelMenu)},
     {204, kPresetSizeMenu, std::size(kPresetSizeMenu)},
+    {6345, kShowHideMenu, std::size(kShowHideMenu)},
 };
 constexpr ACCEL_TABLE kAccels[] = {
     {IDR_MAINFRAME, kMainFrameAccel, std::size(kMainFrameAccel)},

@@ -6,7 +6,6 @@
 #include "app/docview/tessaly_doc.h"
 #include "app/docview/tessaly_view.h"
 #include "app/libraries/batch_append_dialog.h"
-#include "app/panels/dialogs/compute_dialog.h"
 #include "app/panels/setup/color_setup_dialogs.h"
 #include "app/panels/setup/general_prefs_dialog.h"
 #include "app/panels/setup/measurements_dialog.h"
@@ -152,7 +151,6 @@ public:
 } // namespace
 
 BEGIN_MESSAGE_MAP(CPreferenceCommands, CCmdTarget)
-    ON_COMMAND(ID_COMPUTE, OnCompute)
     ON_COMMAND(ID_BATCH, OnBatch)
     ON_COMMAND_RANGE(ID_GENERAL, ID_MEASUREMENTS, OnPreferenceDialog)
     ON_COMMAND_RANGE(ID_MONITOR_SETUP, ID_PRINTER_SETUP, OnPreferenceDialog)
@@ -169,12 +167,6 @@ CPreferenceCommands::~CPreferenceCommands()
 {
     if (currentSetupLink() == m_setupLink.get())
         installSetupLink(nullptr);
-}
-
-void CPreferenceCommands::OnCompute()
-{
-    CComputeDialog dialog(m_app->m_pMainWnd);
-    dialog.DoModal();
 }
 
 BOOL CPreferenceCommands::RunBatch(const std::vector<BATCH_ROW> &rows, const std::string &destination, int16_t format,

@@ -1,5 +1,5 @@
-// The application's dialog commands that are not a document's: Compute,
-// Batch, the preference dialogs (General, Measurements, monitor and
+// The application's dialog commands that are not a document's: Batch,
+// the preference dialogs (General, Measurements, monitor and
 // printer colour set-up) and Page Setup, chained into the application's
 // routing after its own map.  The preference dialogs reach the
 // application's "Apps" values through the setup link installed here, so
@@ -20,7 +20,6 @@ struct BATCH_ROW;
 class CPreferenceCommands : public CCmdTarget {
 public:
     enum : UINT {
-        ID_COMPUTE = 32913,
         ID_BATCH = 32914,
         ID_GENERAL = 32915,
         ID_MEASUREMENTS = 32916,
@@ -40,7 +39,6 @@ public:
                   int32_t colorMode, std::vector<std::string> *failures);
 
 protected:
-    void OnCompute();
     void OnBatch();
     void OnPreferenceDialog(UINT nID);
     void OnPageSetup();

@@ -22,13 +22,17 @@
 #include "picture/objects/lens.h"
 #include "picture/objects/op_layer.h"
 #include "picture/objects/picture_root.h"
+#include "picture/objects/region.h"
 #include "picture/objects/selection.h"
 #include "picture/op_bases/int_object.h"
 #include "picture/picture/mask_scene.h"
 #include "picture/libraries/picture_directory.h"
 #include "picture/picture/picture.h"
+#include "picture/render_layers/rband_layer.h"
+#include "resources/string_table.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -189,9 +193,11 @@ void CShellFrameWindows::EditLensMask(CWnd *)
         picture->viewSelection(&selection);
     CPoint corner{0, 0};
     if (selection != nullptr && selection->viewBBox().right >= selection->viewBBox().left) {
-        const CPoint scroll = view->GetDeviceScrollPosition();
-        corner = CPoint{int(selection->viewBBox().left * scale) - scroll.x,
-                        int(selection->viewBBox().top * scale) - scroll.y};
+        // The page lies centred in a client larger than it, else moved by
+        // the scroll position.
+        const CRect page = view->PageClientRect();
+        corner = CPoint{page.left + int(std::floor(selection->viewBBox().left) * scale),
+                        page.top + int(std::floor(selection->viewBBox().top) * scale)};
         view->ClientToScreen(&corner);
     } else {
         CRect client;
@@ -247,16 +253,24 @@ void CShellFrameWindows::EditLensMask(CWnd *)
     }
     maskFrame->SetWindowText(MASK_TITLE);
 
-    // Over the lens, inside the MDI client, at least 110 x 130.
+    // The mask view's corner over the lens, inside the MDI client, the
+    // frame at least 110 x 130.
+    CWnd *mdiClient = maskFrame->GetParent() != nullptr ? maskFrame->GetParent() : frame;
+    const CRect placed = AfxGetPlacement(maskFrame);
+    CPoint viewOrigin{0, 0}, frameOrigin{placed.left, placed.top};
+    if (CTessalyView *maskView = activeViewOf(maskFrame); maskView != nullptr)
+        maskView->ClientToScreen(&viewOrigin);
+    else
+        maskFrame->ClientToScreen(&viewOrigin);
+    mdiClient->ClientToScreen(&frameOrigin);
     CRect client;
-    frame->GetClientRect(&client);
-    CPoint at = corner;
-    frame->ScreenToClient(&at);
+    mdiClient->GetClientRect(&client);
+    CPoint at{corner.x - (viewOrigin.x - frameOrigin.x), corner.y - (viewOrigin.y - frameOrigin.y)};
+    mdiClient->ScreenToClient(&at);
     if (at.x < client.left || at.x >= client.right)
         at.x = client.left;
     if (at.y < client.top || at.y >= client.bottom)
         at.y = client.top;
-    const CRect placed = AfxGetPlacement(maskFrame);
     const int width = std::max(placed.Width(), MASK_MIN_WIDTH), height = std::max(placed.Height(), MASK_MIN_HEIGHT);
     maskFrame->MoveWindow(CRect{at.x, at.y, at.x + width, at.y + height});
     maskFrame->Invalidate();
@@ -387,6 +401,7 @@ void CShellFrameWindows::BeginEditSource(LENS_TRANSFORM_EFFECT_OP *op, PICTURE *
     // The lenses there now: the one that marks the fetched area is the one
     // the mode sees made.
     m_lensesBefore = LensesOf(source);
+    MarkFetchedArea(source, TRUE);
     CShellPalettes *palettes = CShellPalettes::current();
     COpListPalette *opList = palettes != nullptr ? palettes->OpListPalette() : nullptr;
     m_bOpListWasShown = opList != nullptr && opList->IsWindow() && opList->IsWindowVisible();
@@ -437,7 +452,43 @@ void CShellFrameWindows::BeginEditSource(LENS_TRANSFORM_EFFECT_OP *op, PICTURE *
         sourceView->SetFocus();
     }
     m_pSourceBar->LayoutButtons();
+    EnableMenusForEditSource(frame, FALSE);
     session->broadcastChange(CHANGE_PICTURE);
+}
+
+void CShellFrameWindows::EnableMenusForEditSource(CFrameWnd *pFrame, BOOL bEnable)
+{
+    if (pFrame == nullptr)
+        return;
+    // The fetched area is moved and rotated with the Edit and Lens menus'
+    // commands; Help stays too.
+    const std::string kept[3] = {loadString(5301), loadString(5304), loadString(5306)};
+    for (int pos = 0; pos < pFrame->GetMenuBarItemCount(); ++pos) {
+        const std::string text = pFrame->GetMenuBarItemText(pos);
+        if (std::find(std::begin(kept), std::end(kept), text) == std::end(kept))
+            pFrame->EnableMenuBarItem(pos, bEnable);
+    }
+}
+
+void CShellFrameWindows::MarkFetchedArea(PICTURE *source, BOOL bMark)
+{
+    RBAND_REND_LAYER *band = source != nullptr ? source->viewRbandLayer() : nullptr;
+    if (band == nullptr)
+        return;
+    if (!bMark) {
+        band->removeAllShapes(1);
+        reportedError();
+        return;
+    }
+    // The first lens of the source's selection is the area being fetched.
+    SELECTION *selection = nullptr;
+    source->viewSelection(&selection);
+    LENS *lens = selection != nullptr ? selection->viewFirstLens() : nullptr;
+    REGION *region = lens != nullptr ? lens->viewRegion() : nullptr;
+    GEOM_COMP *outline = region != nullptr ? region->viewShape() : nullptr;
+    if (outline != nullptr)
+        band->addShape(outline, 1);
+    reportedError();
 }
 
 void CShellFrameWindows::EndEditSource(UINT nButton)
@@ -445,6 +496,7 @@ void CShellFrameWindows::EndEditSource(UINT nButton)
     SESSION *session = SESSION::current();
     if (!m_bEditSourceActive || session == nullptr)
         return;
+    MarkFetchedArea(m_pSource, FALSE);
     if (nButton == IDCANCEL && m_pSource != nullptr) {
         // Only a lens the mode saw made goes, found by its id: never
         // whatever the selection holds first.
@@ -481,6 +533,7 @@ void CShellFrameWindows::EndEditSource(UINT nButton)
             session->setCurrentBred(view->m_pBred);
         }
     }
+    EnableMenusForEditSource(frame, TRUE);
     LensEditor()->RefreshOpList();
     if (CToolsPalette *tools = CToolsPalette::Get(FALSE); tools != nullptr && tools->GetCurrentTool() != 0)
         if (TOOL_SWITCHER *switcher = TOOL_SWITCHER::current(); switcher != nullptr)

@@ -13,7 +13,8 @@
 // Source Image" frame at the user's view's zoom, halved until it fits the
 // MDI client (never below the smallest zoom), never narrower than the tool
 // bar plus twice the frame's edges; the Operation List hides, the other
-// document frames are disabled.
+// document frames and every menu but Edit, Lens and Help are disabled, and
+// the area being fetched is outlined on the source picture's band.
 // OK keeps the marking lens where the user left it; Cancel deletes that
 // lens, the one the mode saw made (told from the lenses the source held
 // when the mode began, by identity checked against the live objects),
@@ -29,6 +30,7 @@
 #include <memory>
 #include <set>
 
+class CFrameWnd;
 class CMainFrame;
 class CMDIChildWnd;
 class CTessalyApp;
@@ -74,6 +76,9 @@ public:
     static double ZoomFactorOfLevel(int32_t level);
     // Enables or disables the frame of every open document but one.
     static void EnableDocumentFrames(BOOL bEnable, CWnd *pExcept);
+    // Enables or disables every menu of the frame's bar but Edit, Lens
+    // and Help.
+    static void EnableMenusForEditSource(CFrameWnd *pFrame, BOOL bEnable);
     FETCH_IMAGE_FRAME *FetchFrame();
     // WM_MAXIMIZE_AGAIN: the frame, when it still is one of the main
     // frame's, is maximised.
@@ -86,6 +91,9 @@ private:
     CMDIChildWnd *OpenPictureWindow(PICTURE *picture);
     void CloseMaskWindow();
     void RestoreFrameState(BOOL bFullScreen, BOOL bMaximized, CMDIChildWnd *pFrame);
+    // Outlines the area being fetched (the first lens of the source's
+    // selection) on the source's band, or takes the outlines away.
+    static void MarkFetchedArea(PICTURE *source, BOOL bMark);
     // The lenses the picture holds now.
     static std::set<LENS *> LensesOf(PICTURE *picture);
 

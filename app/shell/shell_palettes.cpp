@@ -6,6 +6,7 @@
 #include "app/panels/palettes/options_holder.h"
 #include "app/panels/palettes/tools_palette.h"
 #include "app/panels/panel_shell.h"
+#include "app/panels/setup/setup_link.h"
 #include "app/shell/shell_frame_windows.h"
 #include "app/shell/shell_lens_editor_link.h"
 #include "editor/session.h"
@@ -80,11 +81,15 @@ CShellPalettes::CShellPalettes(SESSION *session, SHELL_LENS_EDITOR_LINK *lensEdi
     }
     // Folding empties the tree: the lens editor lists the picture again.
     m_opList->onTreeEmptied = []() { LensEditor()->RestartIdleScan(changeCode("NOTc")); };
+    // A ruler texture the Measurements preferences choose recolours the
+    // curtain.
+    setRulerTextureTarget([palette = m_opList.get()](int32_t textureId) { palette->ApplyColorScheme(textureId); });
     installedPalettes = this;
 }
 
 CShellPalettes::~CShellPalettes()
 {
+    setRulerTextureTarget(nullptr);
     if (installedPalettes == this)
         installedPalettes = nullptr;
     if (m_lensEditorLink != nullptr && m_lensEditorLink->viewOpListPalette() == m_opListLink.get())

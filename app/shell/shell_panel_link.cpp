@@ -47,3 +47,9 @@ void SHELL_PANEL_LINK::SetCurrentColor(WHICH_COLOR which, COLOR *pColor)
     else
         session->setBackgroundColor(pColor);
 }
+
+void SHELL_PANEL_LINK::SetStatusText(const char *text)
+{
+    if (CMainFrame *frame = m_app != nullptr ? m_app->MainFrame() : nullptr; frame != nullptr)
+        frame->StatusBar().SetPaneText(0, text != nullptr ? text : "");
+}

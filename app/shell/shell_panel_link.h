@@ -17,6 +17,7 @@ public:
     float ViewResolution(CWnd *pView) override;
     int MeasurementUnit() override;
     void SetCurrentColor(WHICH_COLOR which, COLOR *pColor) override;
+    void SetStatusText(const char *text) override;
 
 private:
     CTessalyApp *m_app;

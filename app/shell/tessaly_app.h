@@ -41,6 +41,7 @@ class CSizeCommands;
 class CFindReplaceCommands;
 class CFillCommands;
 class CPreferenceCommands;
+class CDialogCommands;
 class PANEL_SHELL;
 class SIZE_DOCUMENT_LINK;
 class SHELL_LENS_EDITOR_LINK;
@@ -245,6 +246,7 @@ private:
     std::unique_ptr<CFindReplaceCommands> m_findReplaceCommands;
     std::unique_ptr<CFillCommands> m_fillCommands;
     std::unique_ptr<CPreferenceCommands> m_preferenceCommands;
+    std::unique_ptr<CDialogCommands> m_dialogCommands;
     // The library's progress display, installed from start-up to the end.
     std::unique_ptr<CProgressFront> m_progressFront;
     std::unique_ptr<PANEL_SHELL> m_panelLink;

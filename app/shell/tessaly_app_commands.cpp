@@ -9,6 +9,7 @@
 #include "app/panels/format_dialogs/file_dialog_with_preview_window.h"
 #include "app/res/resource_ids.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/dialog_commands.h"
 #include "app/shell/fill_commands.h"
 #include "app/shell/find_replace_commands.h"
 #include "app/shell/size_commands.h"
@@ -90,6 +91,8 @@ BOOL CTessalyApp::OnCmdMsg(UINT nID, int nCode, void *pExtra, AFX_CMDHANDLERINFO
     if (m_fillCommands != nullptr && m_fillCommands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     if (m_preferenceCommands != nullptr && m_preferenceCommands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if (m_dialogCommands != nullptr && m_dialogCommands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     if (m_brushCommands != nullptr && m_brushCommands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;

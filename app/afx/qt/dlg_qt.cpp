@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -39,6 +40,17 @@ protected:
         e->ignore();
         if (owner != nullptr)
             owner->SendMessage(WM_CLOSE);
+    }
+    // A move over the dialog's own area (between its controls): with the
+    // button held, or always while the dialog tracks the mouse.
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        if (owner == nullptr) {
+            e->ignore();
+            return;
+        }
+        const QPoint at = e->position().toPoint();
+        owner->SendMessage(WM_MOUSEMOVE, keyFlagsOf(e->modifiers(), e->buttons()), packPoint(at.x(), at.y()));
     }
 };
 

@@ -196,7 +196,8 @@ void triggerMenu(const QString &path)
         return;
     QString popup = path.section('/', 0, 0), item = path.section('/', 1);
     for (QAction *top : main->menuBar()->actions()) {
-        if (top->menu() == nullptr || withoutMnemonic(top->text()) != popup)
+        // A disabled menu of the bar drops nothing, as for a person.
+        if (top->menu() == nullptr || withoutMnemonic(top->text()) != popup || !top->isEnabled())
             continue;
         emit top->menu()->aboutToShow();
         for (QAction *action : top->menu()->actions())

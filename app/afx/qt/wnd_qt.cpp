@@ -711,6 +711,12 @@ void CWnd::SetMinTrackSize(int cx, int cy)
         m_peer->widget->setMinimumSize(std::max(cx, 0), std::max(cy, 0));
 }
 
+void CWnd::SetMaxTrackSize(int cx, int cy)
+{
+    if (m_peer != nullptr)
+        m_peer->widget->setMaximumSize(std::clamp(cx, 0, QWIDGETSIZE_MAX), std::clamp(cy, 0, QWIDGETSIZE_MAX));
+}
+
 void CWnd::Invalidate(BOOL)
 {
     if (m_peer != nullptr)
@@ -1058,6 +1064,43 @@ BOOL CFrameWnd::IsMenuBarShown() const
         return FALSE;
     auto *main = qobject_cast<QMainWindow *>(m_peer->widget.data());
     return main != nullptr && !main->menuBar()->isHidden();
+}
+
+namespace {
+
+QAction *menuBarItem(WND_PEER *peer, int nPos)
+{
+    auto *main = peer != nullptr ? qobject_cast<QMainWindow *>(peer->widget.data()) : nullptr;
+    if (main == nullptr)
+        return nullptr;
+    const QList<QAction *> items = main->menuBar()->actions();
+    return nPos >= 0 && nPos < items.size() ? items[nPos] : nullptr;
+}
+
+} // namespace
+
+int CFrameWnd::GetMenuBarItemCount() const
+{
+    auto *main = m_peer != nullptr ? qobject_cast<QMainWindow *>(m_peer->widget.data()) : nullptr;
+    return main != nullptr ? int(main->menuBar()->actions().size()) : 0;
+}
+
+std::string CFrameWnd::GetMenuBarItemText(int nPos) const
+{
+    QAction *item = menuBarItem(m_peer, nPos);
+    return item != nullptr ? item->text().toStdString() : std::string();
+}
+
+void CFrameWnd::EnableMenuBarItem(int nPos, BOOL bEnable)
+{
+    if (QAction *item = menuBarItem(m_peer, nPos); item != nullptr)
+        item->setEnabled(bEnable != FALSE);
+}
+
+BOOL CFrameWnd::IsMenuBarItemEnabled(int nPos) const
+{
+    QAction *item = menuBarItem(m_peer, nPos);
+    return item != nullptr && item->isEnabled() ? TRUE : FALSE;
 }
 
 void CFrameWnd::UpdateMenuItems(UINT)

@@ -922,3 +922,28 @@ TEST(AfxSound, TheHookHearsEachSoundWithoutItNothingPlays)
     EXPECT_EQ(heardSounds[0].first, "WHOOSH");
     EXPECT_EQ(heardSounds[0].second, SND_RESOURCE);
 }
+
+namespace {
+
+// The menu bar's top-level items by position: their texts as the resource
+// gives them, and a disabled one stays so until enabled again.
+TEST(AfxFrameMenuBar, TopLevelItemsAreReadAndEnabledByPosition)
+{
+    auto *frame = new CFrameWnd;
+    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
+    ASSERT_EQ(frame->GetMenuBarItemCount(), 2);
+    EXPECT_EQ(frame->GetMenuBarItemText(0), "&File");
+    EXPECT_EQ(frame->GetMenuBarItemText(1), "&Window");
+    EXPECT_EQ(frame->GetMenuBarItemText(2), "");
+    EXPECT_TRUE(frame->IsMenuBarItemEnabled(1));
+    frame->EnableMenuBarItem(1, FALSE);
+    EXPECT_FALSE(frame->IsMenuBarItemEnabled(1));
+    EXPECT_TRUE(frame->IsMenuBarItemEnabled(0));
+    frame->EnableMenuBarItem(1, TRUE);
+    EXPECT_TRUE(frame->IsMenuBarItemEnabled(1));
+    frame->EnableMenuBarItem(7, FALSE);
+    EXPECT_FALSE(frame->IsMenuBarItemEnabled(7));
+    delete frame->Peer()->widget.data();
+}
+
+} // namespace

@@ -1,4 +1,5 @@
 #include "app/afx/afx_common_dlg.h"
+#include "app/afx/afx_mouse.h"
 #include "app/afx/afx_script.h"
 #include "app/afx/qt/peer.h"
 #include "app/res/resource_ids.h"
@@ -7,6 +8,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -485,6 +487,34 @@ BEGIN_MESSAGE_MAP(SizingDialog, CDialog)
     ON_WM_SIZE()
 END_MESSAGE_MAP()
 
+class MovesDialog : public CDialog {
+public:
+    std::vector<CPoint> moves;
+    void OnMouseMove(UINT, CPoint point) { moves.push_back(point); }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(MovesDialog, CDialog)
+    ON_WM_MOUSEMOVE()
+END_MESSAGE_MAP()
+
+// A dialog that tracks the mouse hears it move over its own area.
+TEST(AfxDialogMouse, ATrackingDialogHearsMovesBetweenItsControls)
+{
+    const DLG_TEMPLATE plain = {9005, "Moves", WS_POPUP | WS_CAPTION, 0, 0, 120, 51, "MS Shell Dlg", 8,
+                                kValueItems, std::size(kValueItems)};
+    MovesDialog dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(&plain, nullptr));
+    QWidget *widget = dlg.Peer()->widget;
+    widget->show();
+    AfxSetMouseTracking(&dlg, TRUE);
+    QMouseEvent move(QEvent::MouseMove, QPointF(7, 9), widget->mapToGlobal(QPointF(7, 9)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+    ASSERT_EQ(dlg.moves.size(), 1u);
+    EXPECT_EQ(dlg.moves[0], (CPoint{7, 9}));
+    dlg.DestroyWindow();
+}
+
 TEST(AfxDialogSizing, ASizingBorderLetsTheDialogGrowButNotShrink)
 {
     struct CASE {
@@ -543,6 +573,31 @@ TEST(AfxDialogSizing, ALowerMinimumLetsTheDialogShrinkThatFar)
     QApplication::processEvents();
     dlg.GetClientRect(&client);
     EXPECT_EQ(client.Height(), start.Height() - 30);
+    dlg.DestroyWindow();
+}
+
+// Least and largest width the same: a drag cannot change the width; the
+// height stays free between its limits.
+TEST(AfxDialogSizing, EqualLimitsHoldASide)
+{
+    const DLG_TEMPLATE sized = {9004, "Held", WS_POPUP | WS_CAPTION | WS_THICKFRAME, 0, 0, 120, 51, "MS Shell Dlg",
+                                8, kValueItems, std::size(kValueItems)};
+    SizingDialog dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(&sized, nullptr));
+    QWidget *widget = dlg.Peer()->widget;
+    widget->show();
+    QApplication::processEvents();
+    const int width = widget->width(), height = widget->height();
+    dlg.SetMinTrackSize(width, 40);
+    dlg.SetMaxTrackSize(width, height + 100);
+    widget->resize(width + 60, height + 300);
+    QApplication::processEvents();
+    EXPECT_EQ(widget->width(), width);
+    EXPECT_EQ(widget->height(), height + 100);
+    widget->resize(width - 60, 10);
+    QApplication::processEvents();
+    EXPECT_EQ(widget->width(), width);
+    EXPECT_EQ(widget->height(), 40);
     dlg.DestroyWindow();
 }
 

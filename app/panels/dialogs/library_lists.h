@@ -118,9 +118,14 @@ public:
     virtual bool WindowExists() = 0;
     // The image clip an item id names, or null.
     virtual IMAGE_CLIP *ClipById(uintptr_t id) = 0;
-    // The clip dropped on the picture as a new lens at the corners.
-    virtual void LayImageClip(IMAGE_CLIP *clip, const float corners[4]) = 0;
+    // The clip dropped on the picture as a new lens at the corners
+    // (LayImageClipAsLens).
+    virtual void LayImageClip(IMAGE_CLIP *clip, const float corners[4]);
 };
+// Lays the clip into the session's current picture as a new, selected lens
+// at the corners (left, top, right, bottom) holding an image clip
+// operation; FALSE (the picture as it was) when it cannot.
+BOOL LayImageClipAsLens(IMAGE_CLIP *clip, const float corners[4]);
 void installLibraryPalette(LIBRARY_PALETTE *pPalette);
 LIBRARY_PALETTE *currentLibraryPalette();
 

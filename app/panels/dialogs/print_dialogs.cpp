@@ -1,6 +1,8 @@
 #include "app/panels/dialogs/print_dialogs.h"
 
 #include "app/afx/afx_dc.h"
+#include "app/afx/afx_image.h"
+#include "app/afx/afx_mouse.h"
 #include "app/controls/pix_store_bitmap.h"
 #include "app/controls/pix_store_preview.h"
 #include "app/panels/dialogs/dialog_errors.h"
@@ -78,10 +80,22 @@ void CPlacementArea::OnLButtonDown(UINT, CPoint point)
     m_pDialog->PressAt(CPoint{point.x + area.left - PRINT_EDGE, point.y + area.top - PRINT_EDGE});
 }
 
+CPlacementArea::~CPlacementArea()
+{
+    if (m_hAreaCursor != nullptr)
+        DestroyCursor(m_hAreaCursor);
+}
+
 void CPlacementArea::OnMouseMove(UINT, CPoint point)
 {
     const CRect &area = m_pDialog->m_area;
-    m_pDialog->DragTo(CPoint{point.x + area.left - PRINT_EDGE, point.y + area.top - PRINT_EDGE});
+    const CPoint at{point.x + area.left - PRINT_EDGE, point.y + area.top - PRINT_EDGE};
+    // The placement cursor inside the area, the arrow on its edge.
+    const bool inside = at.x >= area.left && at.x <= area.right && at.y >= area.top && at.y <= area.bottom;
+    if (inside && m_hAreaCursor == nullptr)
+        m_hAreaCursor = AfxLoadCursor(AREA_CURSOR);
+    SetCursor(inside && m_hAreaCursor != nullptr ? m_hAreaCursor : AfxLoadStandardCursor(IDC_ARROW));
+    m_pDialog->DragTo(at);
 }
 
 void CPlacementArea::OnLButtonUp(UINT, CPoint) { m_pDialog->Release(); }
@@ -213,6 +227,8 @@ BOOL CPrintPlacementDialog::OnInitDialog()
                       m_area.bottom + PRINT_EDGE};
     if (!m_areaWindow.Create(nullptr, "", WS_CHILD | WS_VISIBLE, frame, this, IDC_PRINT_PAGE_AREA))
         return FALSE;
+    // The cursor follows the mouse over the area, pressed or not.
+    AfxSetMouseTracking(&m_areaWindow, TRUE);
     return TRUE;
 }
 

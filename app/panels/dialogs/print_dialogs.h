@@ -45,14 +45,19 @@ class CPrintPlacementDialog;
 class CPlacementArea : public CWnd {
 public:
     explicit CPlacementArea(CPrintPlacementDialog *pDialog) : m_pDialog(pDialog) {}
+    ~CPlacementArea() override;
     WND_PEER *CreatePeer(CWnd *pParent) override;
     void OnPaintDC(CDC *pDC) override;
+    // The cursor over the placement area (resource 261), once loaded.
+    static constexpr UINT AREA_CURSOR = 261;
+    HCURSOR AreaCursor() const { return m_hAreaCursor; }
 
 protected:
     void OnLButtonDown(UINT nFlags, CPoint point);
     void OnMouseMove(UINT nFlags, CPoint point);
     void OnLButtonUp(UINT nFlags, CPoint point);
     CPrintPlacementDialog *m_pDialog;
+    HCURSOR m_hAreaCursor = nullptr;
 
     DECLARE_MESSAGE_MAP()
 };

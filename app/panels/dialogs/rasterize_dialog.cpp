@@ -10,6 +10,8 @@
 #include "paint/clip_op.h"
 #include "paint/graphist_gi_op.h"
 #include "paint/raster_op.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/region.h"
 #include "picture/objects/selection.h"
 #include "picture/picture/picture.h"
 #include "pixels/color.h"
@@ -53,6 +55,8 @@ const char *const RASTER_PRESET_NAMES[] = {"All", "Color Only", "Hue Only", "Bri
 constexpr int32_t MSG_UNSUPPORTED_SELECTION = 4049;
 constexpr int32_t MSG_REVEAL_CAPTION = 4501;
 constexpr int32_t CONDITION_RANGE = 3;
+constexpr UINT MSG_TEXT_LENS_CONVERTED = 3000;
+constexpr UINT MSG_FLATTEN_LENS = 3036;
 
 GRAPHIST_GI_OP *prototypeOp(int32_t row) { return dynamic_cast<GRAPHIST_GI_OP *>(OP_PROTOTYPES::viewOp(row)); }
 
@@ -157,6 +161,20 @@ CRasterizeDialogBase::CRasterizeDialogBase(UINT nIDTemplate, CWnd *pParent, GRAP
                 AfxMessageBoxCaption(loadString(MSG_UNSUPPORTED_SELECTION), "Reveal", MB_ICONERROR);
                 m_bAbandoned = 1;
                 return;
+            }
+            // A text lens keeps its looks but its text stops being
+            // editable: the user says so first.
+            REGION *region = kind == 1 ? selection->viewRegion() : nullptr;
+            if (kind == 2)
+                if (LENS *lens = selection->viewFirstLens(); lens != nullptr)
+                    region = lens->viewRegion();
+            clearError();
+            if (region != nullptr && region->hasText()) {
+                CMessageDialog question(MSG_TEXT_LENS_CONVERTED, nullptr, pParent);
+                if (question.DoModal() != IDOK) {
+                    m_bAbandoned = 1;
+                    return;
+                }
             }
             if (m_pPicture->isSuspended()) {
                 CMessageDialog question(3009, nullptr, pParent);
@@ -265,10 +283,58 @@ BOOL CRasterizeDialogBase::OnInitDialog()
     fill(IDC_RASTER_COMBINE, RASTER_COMBINES, std::size(RASTER_COMBINES));
     fill(IDC_RASTER_PRESET, RASTER_PRESET_NAMES, std::size(RASTER_PRESET_NAMES));
     CDialog::OnInitDialog();
+    // The sliders take their placeholders' places and drive the edits.
+    if (GetDlgItem(int(IDC_RASTER_OPACITY_SLIDER)) != nullptr &&
+        m_opacitySlider.CreateFromItem(IDC_RASTER_OPACITY_SLIDER, this, 100, 0, m_nOpacity))
+        m_opacitySlider.SetBuddyEdit(IDC_RASTER_OPACITY, m_nOpacity);
+    const UINT sliderIds[2] = {IDC_RASTER_SEL_SLIDER, IDC_RASTER_BACK_SLIDER};
+    const int lows[2] = {m_nSelMin, m_nBackMin}, highs[2] = {m_nSelMax, m_nBackMax};
+    for (int i = 0; i < 2; ++i)
+        if (GetDlgItem(int(sliderIds[i])) != nullptr &&
+            m_rangeSliders[i].CreateFromItem(sliderIds[i], this, 255, 0, lows[i], highs[i]))
+            m_rangeSliders[i].SetBuddyEdits(i == 0 ? IDC_RASTER_SEL_MIN : IDC_RASTER_BACK_MIN,
+                                            i == 0 ? IDC_RASTER_SEL_MAX : IDC_RASTER_BACK_MAX, FALSE, 0, 0);
+    // The group's Source row is the Selection row, its Original row the
+    // Background row; the dialog keeps its own colour swatch.
+    if (m_pPicture != nullptr && GetDlgItem(int(IDC_RASTER_RESULT_PREVIEW)) != nullptr) {
+        m_group.InitPreviews(m_pPicture, this, IDC_RASTER_BACK_PREVIEW, IDC_RASTER_RESULT_PREVIEW, 0,
+                             IDC_RASTER_SEL_PREVIEW, m_pPicture);
+        clearError();
+        m_group.LayoutLinkLinesFromItems(this, IDC_RASTER_LINK_LINES, ROW_RADIOS[ROW_BACKGROUND][0],
+                                         ROW_RADIOS[ROW_BACKGROUND][1], ROW_RADIOS[ROW_BACKGROUND][2],
+                                         ROW_RADIOS[ROW_COLOR][0], ROW_RADIOS[ROW_COLOR][1], ROW_RADIOS[ROW_COLOR][2],
+                                         m_nH, m_nS, m_nB, ROW_RADIOS[ROW_SELECTION][0],
+                                         ROW_RADIOS[ROW_SELECTION][1], ROW_RADIOS[ROW_SELECTION][2]);
+    }
     CheckRowRadios();
     EnableControls();
+    RefreshPreview();
     m_bInitialised = TRUE;
     return TRUE;
+}
+
+void CRasterizeDialogBase::RefreshPreview()
+{
+    if (!m_group.IsActive())
+        return;
+    const int condition = m_nRadio == 1 ? 0 : m_nCondition;
+    m_group.SetSettings(m_nH, m_nS, m_nB, m_nPreset, m_nCombine, condition);
+    m_group.SetColor(m_pColor.get());
+    m_group.SetChannelSources(m_nH, m_nS, m_nB, nullptr, m_pColor.get(), TRUE, TRUE);
+    clearError();
+}
+
+void CRasterizeDialogBase::PlaceSliders()
+{
+    int lows[2] = {m_nSelMin, m_nBackMin}, highs[2] = {m_nSelMax, m_nBackMax};
+    for (int i = 0; i < 2; ++i)
+        if (m_rangeSliders[i].IsWindow() && !m_rangeSliders[i].IsDragging()) {
+            m_rangeSliders[i].m_bAcceptTyped = 0;
+            m_rangeSliders[i].SetPositions(&lows[i], &highs[i]);
+            m_rangeSliders[i].m_bAcceptTyped = 1;
+        }
+    if (m_opacitySlider.IsWindow() && !m_opacitySlider.IsDragging() && m_opacitySlider.GetValue() != m_nOpacity)
+        m_opacitySlider.SetValue(m_nOpacity);
 }
 
 void CRasterizeDialogBase::CheckRowRadios()
@@ -290,6 +356,9 @@ void CRasterizeDialogBase::EnableControls()
     enable(IDC_RASTER_CONDITION, !range);
     for (UINT id : {IDC_RASTER_SEL_MIN, IDC_RASTER_SEL_MAX, IDC_RASTER_BACK_MIN, IDC_RASTER_BACK_MAX})
         enable(id, range);
+    for (CRangeSliderBar &slider : m_rangeSliders)
+        if (slider.IsWindow())
+            slider.EnableWindow(range ? TRUE : FALSE);
     const bool blend = m_nCombine == 0;
     m_presetCombo.EnableWindow(blend ? TRUE : FALSE);
     m_swatch.EnableSwatch(blend ? TRUE : FALSE);
@@ -302,6 +371,8 @@ void CRasterizeDialogBase::EnableControls()
 
 void CRasterizeDialogBase::NoteModified()
 {
+    if (m_bInitialised)
+        RefreshPreview();
     if (m_bLive && m_bInitialised)
         m_bModified = TRUE;
 }
@@ -389,10 +460,18 @@ void CRasterizeDialogBase::OnChangeRange(UINT nID)
     const bool minimum = index % 2 == 0;
     const int partner = *values[minimum ? index + 1 : index - 1];
     const int low = minimum ? 0 : partner, high = minimum ? partner : 255;
+    CRangeSliderBar &slider = m_rangeSliders[index / 2];
+    // While the slider writes its edits, its thumbs are the values.
+    if (slider.IsWindow() && (slider.IsDragging() || slider.m_bAcceptTyped == 0)) {
+        *values[index] = minimum ? slider.GetLow() : slider.GetHigh();
+        NoteModified();
+        return;
+    }
     int32_t value = edit.GetValue();
     if (minimum && value > high)
         edit.GetClampedValue(low, high, value, TRUE, nullptr);
     *values[index] = std::clamp(int(value), low, high);
+    PlaceSliders();
     NoteModified();
 }
 
@@ -401,6 +480,7 @@ void CRasterizeDialogBase::OnChangeOpacity()
     if (!m_bInitialised)
         return;
     m_nOpacity = std::clamp(int(m_opacityEdit.GetValue()), 0, 100);
+    PlaceSliders();
     NoteModified();
 }
 
@@ -418,6 +498,7 @@ void CRasterizeDialogBase::OnDefault()
     m_bInitialised = FALSE;
     UpdateData(FALSE);
     m_bInitialised = TRUE;
+    PlaceSliders();
     CheckRowRadios();
     EnableControls();
     NoteModified();
@@ -446,7 +527,23 @@ void CRasterizeDialogBase::OnOK()
         m_bModified = TRUE;
     if (m_bLive && !m_bModified)
         return;
+    // Rasterizing a lens replaces what it holds: asked once more.
+    if (m_nMode == MODE_CLIP && !m_bExistingOp && FirstSelectedLensHoldsOperations()) {
+        CMessageDialog question(MSG_FLATTEN_LENS, nullptr, GetParent());
+        if (question.DoModal() != IDOK)
+            return;
+    }
     Apply();
+}
+
+BOOL CRasterizeDialogBase::FirstSelectedLensHoldsOperations() const
+{
+    SELECTION *selection = nullptr;
+    if (m_pPicture != nullptr)
+        m_pPicture->viewSelection(&selection);
+    LENS *lens = selection != nullptr && selection->viewMode() == SELECTION_LENS ? selection->viewFirstLens() : nullptr;
+    clearError();
+    return lens != nullptr && lens->viewOpList() != nullptr && lens->viewOpList()->viewCount() > 0;
 }
 
 void CRasterizeDialogBase::Apply()

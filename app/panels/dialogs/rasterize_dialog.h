@@ -6,13 +6,17 @@
 //
 // A new operation is performed with the dialog's colour as the foreground
 // colour and its opacity as the brush opacity; both are put back whatever
-// the performing does.
+// the performing does.  Rasterizing a text lens, or a lens that records
+// operations, goes on only after the user agrees.
 #pragma once
 
 #include "app/afx/afx_dlg.h"
 #include "app/controls/owner_draw_combo_box.h"
+#include "app/controls/slider_bar.h"
+#include "app/controls/triangle_slider.h"
 #include "app/controls/ty_edit.h"
 #include "app/panels/colors/color_swatch.h"
+#include "app/panels/textures/replace_what_group.h"
 
 #include <cstdint>
 #include <memory>
@@ -35,6 +39,13 @@ enum : UINT {
     IDC_RASTER_BACK_MAX = 1200,
     IDC_RASTER_OPACITY = 1208,
     IDC_RASTER_COLOR = 1209,
+    IDC_RASTER_SEL_PREVIEW = 1210,
+    IDC_RASTER_LINK_LINES = 1212,
+    IDC_RASTER_BACK_PREVIEW = 1220,
+    IDC_RASTER_RESULT_PREVIEW = 1225,
+    IDC_RASTER_OPACITY_SLIDER = 1215,
+    IDC_RASTER_BACK_SLIDER = 1216,
+    IDC_RASTER_SEL_SLIDER = 1217,
     IDC_RASTER_DEFAULT = 3,
 };
 
@@ -69,6 +80,10 @@ public:
 
     // The preset whose sources these are (PRESET_CUSTOM for any other mix).
     static int PresetOf(int nH, int nS, int nB);
+    // The sliders, for tests (null before the dialog's window exists).
+    CTriangleSlider *OpacitySlider() { return m_opacitySlider.IsWindow() ? &m_opacitySlider : nullptr; }
+    CRangeSliderBar *RangeSlider(int nIndex) { return m_rangeSliders[nIndex].IsWindow() ? &m_rangeSliders[nIndex] : nullptr; }
+    CReplaceWhatGroup &Group() { return m_group; }
     // The four replace bytes for the settings.
     static void ReplaceBytes(int nCombine, int nCondition, int nH, int nS, int nB, uint8_t bytes[4]);
 
@@ -84,6 +99,9 @@ public:
 
 protected:
     void LoadSettings();
+    // Whether the first lens of the picture's lens selection records
+    // operations (rasterizing replaces them).
+    BOOL FirstSelectedLensHoldsOperations() const;
     void EnableControls();
     void CheckRowRadios();
     void NoteModified();
@@ -104,6 +122,10 @@ protected:
     void OnChangeRange(UINT nID);
     void OnChangeOpacity();
     void OnDefault();
+    // Moves the sliders to the members.
+    void PlaceSliders();
+    // The result preview and the link lines follow the settings.
+    void RefreshPreview();
 
     int m_nMode;
     BOOL m_bLive;
@@ -119,6 +141,11 @@ protected:
     COwnerDrawComboBox m_presetCombo;
     CIntEdit m_rangeEdits[4];
     CIntEdit m_opacityEdit;
+    CTriangleSlider m_opacitySlider;
+    // The selection and background pixel ranges.
+    CRangeSliderBar m_rangeSliders[2];
+    // The Selection, Background and Result previews and the link lines.
+    CReplaceWhatGroup m_group;
     CColorSwatch m_swatch;
 
     DECLARE_MESSAGE_MAP()

@@ -6,6 +6,7 @@
 #include "app/panels/dialogs/dialog_errors.h"
 #include "app/panels/dialogs/name_dialog.h"
 #include "app/panels/dialogs/picked_pictures.h"
+#include "app/panels/dialogs/source_refit.h"
 #include "app/panels/format_dialogs/file_dialog_with_preview_window.h"
 #include "editor/session.h"
 #include "editor/source_pictures.h"
@@ -379,9 +380,13 @@ void CSourceImageListDialog::OnOK()
     if (session != nullptr)
         session->viewCurrentPicture(&current);
     int16_t changed[SLOTS];
-    if (current != nullptr && CollectChanges(changed, TRUE) && installedSourceApplier != nullptr) {
+    if (current != nullptr && CollectChanges(changed, TRUE)) {
+        // Without an applier of the program's own the lens transforms of
+        // the picture's current layers are refitted.
+        static SOURCE_REFIT_APPLIER refit;
+        SOURCE_CHANGE_APPLIER *applier = installedSourceApplier != nullptr ? installedSourceApplier : &refit;
         SetCursor(AfxLoadStandardCursor(IDC_WAIT));
-        installedSourceApplier->ApplySourceChanges(current, changed);
+        applier->ApplySourceChanges(current, changed);
         showPendingLibraryError();
     }
     CDialog::OnOK();

@@ -1,19 +1,28 @@
 #include "app/panels/palettes/op_list_palette.h"
 
 #include "app/afx/afx_beep.h"
+#include "app/afx/afx_dc.h"
 #include "app/afx/afx_mouse.h"
 #include "app/afx/afx_screen.h"
+#include "app/controls/control_drawing.h"
+#include "app/controls/pix_store_preview.h"
 #include "app/panels/colors/color_drawing.h"
 #include "app/panels/panel_shell.h"
 #include "editor/session.h"
+#include "foundation/bbox.h"
+#include "foundation/error_slots.h"
+#include "geometry/point_array.h"
 #include "picture/objects/lens.h"
 #include "picture/objects/region.h"
+#include "picture/objects/rtop.h"
 #include "picture/objects/selection.h"
 #include "picture/op_bases/int_object.h"
 #include "picture/picture/picture.h"
 #include "resources/string_table.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -161,6 +170,8 @@ void COpListTree::OnBeginDrag(int nItem, int, int)
         return;
     m_pDragged = node;
     m_pTarget = nullptr;
+    m_pMarked = nullptr;
+    m_bMarkedAbove = -1;
     m_nMode = MODE_ITEM_DRAG;
     SetCapture();
 }
@@ -180,6 +191,187 @@ BOOL COpListTree::AcceptsDrop(HSECNODE target) const
         // Onto another lens operation, or onto a lens other than its own.
         return IsLensOperation(target) || (object->isLens() && target != GetParentItem(m_pDragged));
     return !IsLensOperation(target);
+}
+
+void COpListTree::SendToFrame(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CWnd *palette = GetParent();
+    CWnd *frame = palette != nullptr ? palette->GetParent() : nullptr;
+    if (frame != nullptr)
+        frame->SendMessage(message, wParam, lParam);
+}
+
+BOOL COpListTree::DropMarkImages(HSECNODE target, BOOL above, int *image, int *selected) const
+{
+    using P = COpListPalette;
+    INT_OBJECT *object = ObjectOf(target);
+    if (object == nullptr)
+        return FALSE;
+    const BOOL greyed = IsItemDisabled(target);
+    if (object->isOpLayer()) {
+        if (!above)
+            return FALSE;
+        *image = 14;
+        *selected = target == m_pStripNode ? P::IMG_LAYER : 14;
+        return TRUE;
+    }
+    if (object->isLens()) {
+        // Onto the lens: an operation coming from another lens.
+        const BOOL onto = IsLensOperation(m_pDragged);
+        *image = greyed ? (onto ? 29 : above ? 30 : 28) : (onto ? 17 : above ? 15 : 16);
+        *selected = greyed ? P::IMG_OTHER_LENS : P::IMG_LENS;
+        return TRUE;
+    }
+    if (IsLensOperation(target)) {
+        *image = above ? 18 : 19;
+        *selected = P::IMG_LENS_OP;
+        return TRUE;
+    }
+    *image = greyed ? (above ? 31 : 32) : (above ? 20 : 21);
+    *selected = greyed ? P::IMG_OTHER_LAYER_OP : P::IMG_LAYER_OP;
+    return TRUE;
+}
+
+void COpListTree::ClearDropMark()
+{
+    if (m_pMarked != nullptr && IsLiveNode(m_pMarked))
+        SetItemImage(m_pMarked, m_markedImage, m_markedSelected);
+    m_pMarked = nullptr;
+    m_bMarkedAbove = -1;
+}
+
+void COpListTree::ShowDropMark(HSECNODE target, BOOL above)
+{
+    // Nothing changes while the mouse stays in the same half of the same
+    // target.
+    if (target == m_pMarked && int32_t(above ? 1 : 0) == m_bMarkedAbove)
+        return;
+    ClearDropMark();
+    int image = 0, selected = 0;
+    if (target == nullptr || !DropMarkImages(target, above, &image, &selected))
+        return;
+    m_pMarked = target;
+    m_markedImage = target->image;
+    m_markedSelected = target->selectedImage;
+    m_bMarkedAbove = above ? 1 : 0;
+    SetItemImage(target, image, selected);
+}
+
+int COpListTree::ScrollAtEdge(CPoint point, int margin)
+{
+    CRect client;
+    GetClientRect(&client);
+    int step = 0;
+    if (point.y >= client.bottom - margin && GetTopIndex() + GetCountPerPage() < GetItemCount())
+        step = 1;
+    else if (point.y < client.top + margin && GetTopIndex() > 0)
+        step = -1;
+    if (step != 0) {
+        ScrollRows(step, FALSE);
+        Invalidate();
+    }
+    return step;
+}
+
+void COpListTree::BeginBand(CPoint point, int row)
+{
+    DeselectAllExcept(-1);
+    Invalidate();
+    // The lens editor clears the picture's selection.
+    SendToFrame(WM_OPLIST_BAND_START, 0, 0);
+    m_nAnchorRow = row;
+    m_bandStart = m_bandEnd = point;
+    m_nMode = MODE_BAND;
+    SetCapture();
+}
+
+void COpListTree::OnPaintDC(CDC *pDC)
+{
+    SECTreeCtrl::OnPaintDC(pDC);
+    if (m_nMode != MODE_BAND)
+        return;
+    const CRect band = BandRect();
+    CPen pen(PS_SOLID, 1, RGB(0, 0, 0));
+    CPen *old = pDC->SelectObject(&pen);
+    pDC->MoveTo(band.left, band.top);
+    pDC->LineTo(band.right - 1, band.top);
+    pDC->LineTo(band.right - 1, band.bottom - 1);
+    pDC->LineTo(band.left, band.bottom - 1);
+    pDC->LineTo(band.left, band.top);
+    pDC->SelectObject(old);
+}
+
+CRect COpListTree::BandRect() const
+{
+    if (m_nMode != MODE_BAND)
+        return CRect{0, 0, 0, 0};
+    return CRect{std::min(m_bandStart.x, m_bandEnd.x), std::min(m_bandStart.y, m_bandEnd.y),
+                 std::max(m_bandStart.x, m_bandEnd.x) + 1, std::max(m_bandStart.y, m_bandEnd.y) + 1};
+}
+
+BOOL COpListTree::SelectBand(int anchorRow, int row)
+{
+    const int count = GetItemCount();
+    int first = std::min(anchorRow, row), last = std::max(anchorRow, row);
+    // Rows at and above the curtain are frozen: the range starts below it.
+    const int curtainRow = GetCurtainRow();
+    if (curtainRow >= 0)
+        first = std::max(first, curtainRow + 1);
+    last = std::min(last, count - 1);
+    DeselectAllExcept(-1);
+    if (first < 0 || first > last || first >= count) {
+        Invalidate();
+        return FALSE;
+    }
+    if (IsItemDisabled(GetItemFromRow(first)) || IsItemDisabled(GetItemFromRow(last))) {
+        Invalidate();
+        return FALSE;
+    }
+    int kindRow = first;
+    while (kindRow <= last && ObjectOf(GetItemFromRow(kindRow)) != nullptr &&
+           ObjectOf(GetItemFromRow(kindRow))->isOpLayer())
+        ++kindRow;
+    HSECNODE kindNode = kindRow <= last ? GetItemFromRow(kindRow) : nullptr;
+    INT_OBJECT *kindObject = ObjectOf(kindNode);
+    if (kindObject == nullptr) {
+        Invalidate();
+        return FALSE;
+    }
+    const bool lenses = kindObject->isLens();
+    const bool lensOps = !lenses && IsLensOperation(kindNode);
+    HSECNODE lensParent = lensOps ? GetParentItem(kindNode) : nullptr;
+    int selectedRows = 0, lastSelected = -1;
+    for (int r = kindRow; r <= last; ++r) {
+        HSECNODE node = GetItemFromRow(r);
+        INT_OBJECT *object = ObjectOf(node);
+        if (object == nullptr || object->isOpLayer())
+            break;
+        bool take = false;
+        if (lenses) {
+            take = object->isLens();
+        } else if (lensOps) {
+            // Only while the same lens's operations follow each other.
+            if (!IsLensOperation(node) || GetParentItem(node) != lensParent)
+                break;
+            take = true;
+        } else {
+            take = !object->isLens() && !IsLensOperation(node);
+        }
+        if (take && !IsItemDisabled(node)) {
+            SelectItem(r, TRUE);
+            ++selectedRows;
+            lastSelected = r;
+        }
+    }
+    if (selectedRows == 0) {
+        Invalidate();
+        return FALSE;
+    }
+    const int oldFocus = GetFocusItem();
+    SetFocusItem(lastSelected, TRUE);
+    Invalidate();
+    OnSelChanged(anchorRow >= 0 && anchorRow < count ? anchorRow : lastSelected, oldFocus, TRUE);
+    return TRUE;
 }
 
 void COpListTree::BeginCurtainDrag(CPoint)
@@ -226,6 +418,31 @@ void COpListTree::OnLButtonDown(UINT nFlags, CPoint point)
             return;
         }
     }
+    // Off every label and icon a press starts a band selection.
+    if (node == nullptr || (flags & (SEC_TVHT_ONITEMLABEL | SEC_TVHT_ONITEMICON | SEC_TVHT_ONITEMBUTTON)) == 0) {
+        CRect client;
+        GetClientRect(&client);
+        if (point.x < client.left || point.x >= client.right || point.y < client.top || point.y >= client.bottom)
+            return;
+        if (GetEditingItem() < 0 && CWnd::GetFocus() != this)
+            SetFocus();
+        int anchor = row;
+        if (anchor < 0)
+            anchor = (flags & SEC_TVHT_BELOW) != 0 || GetItemCount() == 0 ||
+                             point.y > GetRowsHeight(GetTopIndex(), GetItemCount(), FALSE)
+                         ? GetItemCount()
+                         : GetTopIndex();
+        BeginBand(point, anchor);
+        return;
+    }
+    // A Shift-click selects from the focused row as a band would, so that
+    // the range never mixes kinds or parents.
+    if ((nFlags & MK_SHIFT) != 0 && (nFlags & MK_CONTROL) == 0 && GetFocusItem() >= 0 && !IsItemDisabled(node)) {
+        if (CWnd::GetFocus() != this)
+            SetFocus();
+        SelectBand(GetFocusItem(), row);
+        return;
+    }
     // A multi-selection never mixes kinds or parents.
     if (node != nullptr && (nFlags & (MK_SHIFT | MK_CONTROL)) != 0 && m_pPalette != nullptr) {
         HSECNODE focus = GetCaretItem();
@@ -249,12 +466,34 @@ void COpListTree::OnMouseMove(UINT nFlags, CPoint point)
     if (m_nMode == MODE_ITEM_DRAG) {
         UINT flags = 0;
         HSECNODE node = TreeHitTest(point, &flags);
-        m_pTarget = node != nullptr && AcceptsDrop(node) ? node : nullptr;
+        if (node == nullptr) {
+            // Outside every item the mark goes, and past the top or the
+            // bottom the tree scrolls a line.
+            ClearDropMark();
+            m_pTarget = nullptr;
+            ScrollAtEdge(point, 0);
+            return;
+        }
+        m_pTarget = AcceptsDrop(node) ? node : nullptr;
         if (m_pTarget != nullptr) {
             CRect row;
             GetItemRect(GetRowOfItem(m_pTarget), &row, 0);
             m_bAbove = point.y < (row.top + row.bottom) / 2 ? 1 : 0;
         }
+        ShowDropMark(m_pTarget, m_bAbove);
+        return;
+    }
+    if (m_nMode == MODE_BAND) {
+        // At 2 pixels from the top or bottom edge the tree scrolls a line
+        // and the band's anchor moves with its row.
+        const int scrolled = ScrollAtEdge(point, 2);
+        if (scrolled != 0) {
+            CRect rowRect;
+            const int height = GetItemRect(GetTopIndex(), &rowRect, 0) ? rowRect.Height() : 0;
+            m_bandStart.y -= scrolled * height;
+        }
+        m_bandEnd = point;
+        Invalidate();
         return;
     }
     if (m_nMode == MODE_VISIBILITY) {
@@ -279,12 +518,36 @@ void COpListTree::OnLButtonUp(UINT nFlags, CPoint point)
         m_nMode = MODE_NONE;
         if (GetCapture() == this)
             ReleaseCapture();
+        ClearDropMark();
+        // An operation leaving a lens it was alone in leaves an empty lens.
+        HSECNODE lens = IsLensOperation(m_pDragged) ? GetParentItem(m_pDragged) : nullptr;
+        if (lens != nullptr && m_pTarget != nullptr && lens->firstChild == m_pDragged &&
+            m_pDragged->next == nullptr && m_pTarget != lens && GetParentItem(m_pTarget) != lens)
+            SetItemImage(lens, COpListPalette::IMG_EMPTY_LENS, COpListPalette::IMG_EMPTY_LENS_SEL);
         DROP drop{ObjectOf(m_pDragged), ObjectOf(m_pTarget), m_bAbove};
         m_pDragged = m_pTarget = nullptr;
         CWnd *palette = GetParent();
         CWnd *frame = palette != nullptr ? palette->GetParent() : nullptr;
         if (drop.dragged != nullptr && drop.target != nullptr && frame != nullptr)
             frame->SendMessage(WM_OPLIST_DROP, WPARAM(&drop), LPARAM(drop.above));
+        Invalidate();
+        return;
+    }
+    if (mode == MODE_BAND) {
+        m_bandEnd = point;
+        const CRect band = BandRect();
+        m_nMode = MODE_NONE;
+        if (GetCapture() == this)
+            ReleaseCapture();
+        if (band.Width() > 3 && band.Height() > 3) {
+            UINT flags = 0;
+            HSECNODE node = TreeHitTest(point, &flags);
+            int row = node != nullptr ? GetRowOfItem(node) : -1;
+            if (row < 0)
+                row = (flags & SEC_TVHT_ABOVE) != 0 ? GetTopIndex() : GetItemCount();
+            SelectBand(m_nAnchorRow, row);
+        }
+        m_nAnchorRow = -1;
         Invalidate();
         return;
     }
@@ -383,6 +646,89 @@ void COpListTree::OnLButtonDblClk(UINT nFlags, CPoint point)
     SECTreeCtrl::OnLButtonDblClk(nFlags, point);
 }
 
+// ---- COpListOutlineView
+
+BOOL COpListOutlineView::SubclassItem(UINT nID, CWnd *pParent)
+{
+    CRect place;
+    DWORD style = 0;
+    if (!AfxTakeItemPlace(pParent, nID, &place, &style))
+        return FALSE;
+    return CWnd::Create(nullptr, "", (style | WS_CHILD | WS_VISIBLE) & ~WS_BORDER, place, pParent, nID);
+}
+
+void COpListOutlineView::OnPaintDC(CDC *pDC)
+{
+    CRect client;
+    GetClientRect(&client);
+    pDC->FillSolidRect(client, control_drawing::BUTTON_FACE);
+    // A sunken edge.
+    pDC->MoveTo(client.left, client.bottom - 1);
+    pDC->LineTo(client.left, client.top);
+    pDC->LineTo(client.right, client.top);
+    PANEL_SHELL *shell = currentPanelShell();
+    if (shell == nullptr || shell->ActiveView() == nullptr)
+        return;
+    PICTURE *picture = nullptr;
+    if (SESSION *session = SESSION::current(); session != nullptr)
+        session->viewCurrentPicture(&picture);
+    SELECTION *selection = nullptr;
+    if (picture != nullptr)
+        picture->viewSelection(&selection);
+    if (selection == nullptr || selection->viewMode() == SELECTION_NONE) {
+        clearError();
+        return;
+    }
+    // Fitted into the client area less 3 pixels right and below, one
+    // shape a call.
+    const BBOX target(client.left + 1, client.top + 1, client.right - 3, client.bottom - 3);
+    std::unique_ptr<POINT_ARRAY> points(new POINT_ARRAY(1024, POINT_ARRAY::newArgs()));
+    Boolean complete = FALSE;
+    for (int pieces = 0; !complete && pieces < 4096; ++pieces) {
+        Boolean closed = FALSE;
+        uint32_t loops = 0;
+        uint32_t *perLoop = nullptr;
+        LONG_POINT offset(0, 0);
+        selection->loadRubberBand(points.get(), &closed, &complete, loops, &perLoop, &target, &offset);
+        if (errorPending())
+            break;
+        const int32_t count = points->viewUsedCount();
+        auto at = [&](int32_t i) {
+            const LONG_POINT p = points->viewPoint(i);
+            return CPoint{int(p.x + offset.x), int(p.y + offset.y)};
+        };
+        if (closed && loops > 0 && perLoop != nullptr) {
+            // Closed loops as polylines.
+            int32_t first = 0;
+            for (uint32_t loop = 0; loop < loops && first < count; ++loop) {
+                const int32_t end = std::min(count, first + int32_t(perLoop[loop]));
+                if (end > first) {
+                    const CPoint start = at(first);
+                    pDC->MoveTo(start.x, start.y);
+                    for (int32_t i = first + 1; i < end; ++i)
+                        pDC->LineTo(at(i).x, at(i).y);
+                    pDC->LineTo(start.x, start.y);
+                }
+                first = end;
+            }
+            continue;
+        }
+        // An open path: short steps are drawn as they come, a longer
+        // horizontal step as a one-pixel line.
+        for (int32_t i = 0; i + 1 < count; ++i) {
+            const CPoint a = at(i), b = at(i + 1);
+            if (std::abs(b.x - a.x) < 3 && b.y != a.y) {
+                pDC->MoveTo(a.x, a.y);
+                pDC->LineTo(b.x, b.y);
+            } else {
+                pDC->MoveTo(a.x, a.y);
+                pDC->LineTo(b.x + (b.x >= a.x ? 1 : -1), a.y);
+            }
+        }
+    }
+    clearError();
+}
+
 // ---- COpListPalette
 
 IMPLEMENT_DYNAMIC(COpListPalette, CDialog)
@@ -393,7 +739,25 @@ BEGIN_MESSAGE_MAP(COpListPalette, CDialog)
     ON_BN_CLICKED(COpListPalette::IDC_ROLL, OnRoll)
     ON_BN_CLICKED(COpListPalette::IDC_CURTAIN_BAR, OnCurtainBar)
     ON_NOTIFY_EX(TTN_NEEDTEXT, 0, OnToolTipText)
+    ON_WM_MOUSEMOVE()
+    ON_WM_SIZE()
 END_MESSAGE_MAP()
+
+void COpListPalette::ShowStatusText(UINT nID)
+{
+    PANEL_SHELL *shell = currentPanelShell();
+    if (shell == nullptr)
+        return;
+    const char *text = loadString(int32_t(nID));
+    // The frame's idle prompt when the table has none of its own.
+    shell->SetStatusText(text != nullptr && *text != '\0' ? text : nID == IDS_READY ? "Ready" : "");
+}
+
+void COpListPalette::OnMouseMove(UINT, CPoint)
+{
+    // Over the palette between its buttons the status bar is idle again.
+    ShowStatusText(IDS_READY);
+}
 
 COpListPalette::COpListPalette() : CDialog(IDD, nullptr) { m_tree.SetPalette(this); }
 
@@ -431,6 +795,8 @@ BOOL COpListPalette::OnInitDialog()
 {
     EnableToolTips(TRUE);
     CDialog::OnInitDialog();
+    // Moves between the controls put the status bar back to its prompt.
+    AfxSetMouseTracking(this, TRUE);
     LoadPlacement();
     for (UINT id : {UINT(IDC_CONTEXT1), UINT(IDC_CONTEXT2), UINT(IDC_CONTEXT3), UINT(IDC_ROW1), UINT(IDC_ROW2),
                     UINT(IDC_ROW3), UINT(IDC_LABEL1), UINT(IDC_LABEL2), UINT(IDC_LABEL3)})
@@ -443,6 +809,12 @@ BOOL COpListPalette::OnInitDialog()
         m_rowSpacing = AfxGetPlacement(row2).top - AfxGetPlacement(row1).top;
     m_invertButton.SubclassItem(IDC_INVERT, this);
     m_invertButton.SetBitmaps(6044, 6066, m_maskOut);
+    m_outline.SubclassItem(IDC_OUTLINE, this);
+    // Show/Hide drops its menu; the commands go to the main frame.
+    if (m_showHideButton.SubclassDlgItem(IDC_SHOW_HIDE, this)) {
+        m_showHideButton.SetMenu(6345);
+        m_showHideButton.SetTarget(GetParent());
+    }
     m_rollToggle.SubclassItem(IDC_ROLL, this);
     m_rollToggle.SetBitmaps(6037, 6045, m_expand != 0 ? 1 : 0);
     m_tree.CreateFromDlgItem(IDC_TREE, this);
@@ -460,7 +832,49 @@ BOOL COpListPalette::OnInitDialog()
     const CRect placed = AfxGetPlacement(this);
     const int height = m_expand == 1 ? placed.Height() : m_height;
     MoveWindow(CRect{m_left, m_top, m_left + placed.Width(), m_top + height});
+    ApplyTrackSizes();
     return TRUE;
+}
+
+void COpListPalette::ApplyTrackSizes()
+{
+    // The width never changes; folded, neither does the height.
+    const CRect placed = AfxGetPlacement(this);
+    if (IsFolded()) {
+        SetMinTrackSize(placed.Width(), placed.Height());
+        SetMaxTrackSize(placed.Width(), placed.Height());
+    } else {
+        SetMinTrackSize(placed.Width(), std::min(placed.Height(), UNFOLDED_MIN_HEIGHT));
+        SetMaxTrackSize(placed.Width(), UNLIMITED_SIZE);
+    }
+}
+
+void COpListPalette::OnSize(UINT, int, int cy)
+{
+    // Folded, the rows below the tree are out of sight and keep their
+    // places; unfolded, the tree takes the height change and the rows
+    // below it move with its bottom.
+    CWnd *outline = GetDlgItem(int(IDC_OUTLINE));
+    if (IsFolded() || outline == nullptr || cy <= 0)
+        return;
+    // The outline preview keeps its distance from the bottom edge, the one
+    // unfolding restores.
+    const int change = cy - (AfxGetPlacement(outline).bottom + UNFOLDED_MARGIN);
+    if (change == 0)
+        return;
+    m_clientHeight = cy;
+    if (m_tree.IsWindow()) {
+        const CRect tree = AfxGetPlacement(&m_tree);
+        m_tree.MoveWindow(CRect{tree.left, tree.top, tree.right, tree.bottom + change});
+    }
+    for (UINT id : {UINT(IDC_LABEL1), UINT(IDC_LABEL2), UINT(IDC_LABEL3), UINT(IDC_ROW1), UINT(IDC_ROW2),
+                    UINT(IDC_ROW3), UINT(IDC_CONTEXT1), UINT(IDC_CONTEXT2), UINT(IDC_CONTEXT3), UINT(IDC_OUTLINE),
+                    UINT(IDC_BOTTOM_EDGE)})
+        if (CWnd *item = GetDlgItem(int(id)); item != nullptr) {
+            const CRect place = AfxGetPlacement(item);
+            item->MoveWindow(CRect{place.left, place.top + change, place.right, place.bottom + change});
+        }
+    Invalidate();
 }
 
 void COpListPalette::OnCancel()
@@ -519,6 +933,8 @@ void COpListPalette::SavePlacement()
 
 int COpListPalette::ApplyRoll(BOOL bFolded)
 {
+    SetMinTrackSize(0, 0);
+    SetMaxTrackSize(UNLIMITED_SIZE, UNLIMITED_SIZE);
     const CRect placed = AfxGetPlacement(this);
     CRect client;
     GetClientRect(&client);
@@ -527,7 +943,7 @@ int COpListPalette::ApplyRoll(BOOL bFolded)
     CWnd *item = GetDlgItem(int(edgeItem));
     if (item == nullptr)
         return placed.Height();
-    const int wanted = AfxGetPlacement(item).bottom + (bFolded ? 6 : 8);
+    const int wanted = AfxGetPlacement(item).bottom + (bFolded ? FOLDED_MARGIN : UNFOLDED_MARGIN);
     int height = frame + wanted;
     MoveWindow(CRect{placed.left, placed.top, placed.right, placed.top + height});
     // The frame's own edges are the window system's: correct by what the
@@ -545,6 +961,7 @@ void COpListPalette::OnRoll()
     PlaySound("WHOOSH", nullptr, SND_RESOURCE | SND_SYNC);
     const BOOL folded = m_rollToggle.GetState() != 0;
     ApplyRoll(folded);
+    ApplyTrackSizes();
     if (folded)
         Reset();
 }
@@ -798,13 +1215,54 @@ BOOL COpListPalette::SetItemSelected(INT_OBJECT *object, BOOL bSelect)
     const int row = RowOf(node);
     if (row < 0)
         return FALSE;
+    const BOOL magnet = m_bMagnet;
     m_bMagnet = 0;
     if (!bSelect) {
         m_tree.SelectItem(row, FALSE);
         return TRUE;
     }
+    // With the select tool, or once after Magnet, the list scrolls to the
+    // picture selection's last member.
+    SESSION *session = SESSION::current();
+    const int32_t tool = session != nullptr ? session->viewCurrentToolOpKind() : 0;
+    if (magnet || tool == 65 || tool == 73)
+        RevealSelectionEnd();
     m_tree.SelectItem(row, TRUE);
     return TRUE;
+}
+
+void COpListPalette::RevealSelectionEnd()
+{
+    PICTURE *picture = nullptr;
+    if (SESSION *session = SESSION::current(); session != nullptr)
+        session->viewCurrentPicture(&picture);
+    SELECTION *selection = nullptr;
+    if (picture != nullptr)
+        picture->viewSelection(&selection);
+    if (selection == nullptr)
+        return;
+    const int32_t mode = selection->viewMode();
+    if (mode != SELECTION_LENS && (mode != SELECTION_RTOPS || selection->viewRtopList().viewCount() > 1))
+        return;
+    INT_OBJECT *last = nullptr;
+    Boolean found = FALSE;
+    selection->pushPositions();
+    RTOP *rtop = nullptr;
+    selection->viewRtopList().viewLast(&rtop, &found);
+    if (found && rtop != nullptr) {
+        last = rtop;
+    } else {
+        LENS *lens = nullptr;
+        found = FALSE;
+        selection->viewLensList().viewLast(&lens, &found);
+        if (found)
+            last = lens;
+    }
+    selection->popPositions();
+    clearError();
+    HSECNODE node = ItemOf(last);
+    if (node != nullptr && IsInShownRow(node))
+        m_tree.MakeItemVisible(node);
 }
 
 BOOL COpListPalette::SetItemEnabled(INT_OBJECT *object, BOOL bEnabled)
@@ -934,7 +1392,10 @@ void COpListPalette::EndLabelEdit()
         m_tree.EndLabelEdit(TRUE);
 }
 
-CMenu *COpListPalette::GetButtonMenu(int) { return nullptr; }
+CMenu *COpListPalette::GetButtonMenu(int index)
+{
+    return index == 1 && m_showHideButton.IsWindow() ? m_showHideButton.GetMenu() : nullptr;
+}
 
 void COpListPalette::ApplyColorScheme(int rulerTextureId)
 {
@@ -1190,5 +1651,9 @@ BOOL COpListPalette::OnToolTipText(UINT, NMHDR *pHeader, LRESULT *)
     }
     tip->lpszText = MAKEINTRESOURCE(text);
     tip->hinst = AfxGetResourceHandle();
+    // Delete, Show/Hide and Flatten explain themselves in the status bar
+    // while the mouse rests on them.
+    if (id == IDC_DELETE || id == IDC_SHOW_HIDE || id == IDC_FLATTEN)
+        ShowStatusText(id == IDC_DELETE ? 6159 : id == IDC_SHOW_HIDE ? 6161 : 6160);
     return TRUE;
 }

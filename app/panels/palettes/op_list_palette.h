@@ -22,6 +22,7 @@
 #include "app/afx/afx_image.h"
 #include "app/afx/afx_menu.h"
 #include "app/controls/bitmap_buttons.h"
+#include "app/controls/popup_menu_button.h"
 #include "app/controls/sec_tree_ctrl.h"
 
 #include <functional>
@@ -67,12 +68,24 @@ public:
     };
     // The target the drag would drop on now (null: none or refused).
     HSECNODE DropTarget() const { return m_pTarget; }
+    // The band of a band selection in client coordinates (empty outside
+    // one).
+    CRect BandRect() const;
+    // Selects the rows from the anchor to the row as a band does: below
+    // the curtain, one kind only (the first row that is no layer decides),
+    // a lens's operations only while they follow each other, a layer row
+    // ending the range.  An empty range, one outside the tree or one that
+    // starts or ends on a greyed row selects nothing.  TRUE when anything
+    // was selected.
+    BOOL SelectBand(int anchorRow, int row);
 
     BOOL GetNodeStatus(HSECNODE node, BOOL *replayed, BOOL *current) override;
     void OnBeginDrag(int nItem, int x, int y) override;
     void OnKeyBackspace(int focus, int subItem, BOOL shift, BOOL ctrl, UINT repeat, UINT flags) override;
 
 protected:
+    // The rows, then the band of a band selection over them.
+    void OnPaintDC(CDC *pDC) override;
     void OnLButtonDown(UINT nFlags, CPoint point);
     void OnMouseMove(UINT nFlags, CPoint point);
     void OnLButtonUp(UINT nFlags, CPoint point);
@@ -85,6 +98,17 @@ protected:
     // An operation recorded in a lens (its item's parent is a lens).
     BOOL IsLensOperation(HSECNODE node) const;
     int RowAt(CPoint point);
+    // The drop mark of a target (its image and selected image) for a drop
+    // above or below it; FALSE when it shows none.
+    BOOL DropMarkImages(HSECNODE target, BOOL above, int *image, int *selected) const;
+    void ShowDropMark(HSECNODE target, BOOL above);
+    // The marked target gets its own images back.
+    void ClearDropMark();
+    void BeginBand(CPoint point, int row);
+    // Scrolls one row when the point lies past the edge (the margin inside
+    // it counting as past); the rows scrolled (-1, 0 or 1).
+    int ScrollAtEdge(CPoint point, int margin);
+    void SendToFrame(UINT message, WPARAM wParam, LPARAM lParam);
 
     COpListPalette *m_pPalette = nullptr;
     int m_nMode = MODE_NONE;
@@ -95,7 +119,24 @@ protected:
     HSECNODE m_pDragged = nullptr;
     HSECNODE m_pTarget = nullptr;
     int32_t m_bAbove = 0;
+    // The target showing a drop mark, with its own images.
+    HSECNODE m_pMarked = nullptr;
+    int m_markedImage = 0;
+    int m_markedSelected = 0;
+    int32_t m_bMarkedAbove = -1;
+    // The band: its anchor row and its two corners.
+    int m_nAnchorRow = -1;
+    CPoint m_bandStart{0, 0};
+    CPoint m_bandEnd{0, 0};
     DECLARE_MESSAGE_MAP()
+};
+
+// The outline preview (item 1016): the current picture's selection
+// outlined, fitted into the control, while a picture view is active.
+class COpListOutlineView : public CWnd {
+public:
+    BOOL SubclassItem(UINT nID, CWnd *pParent);
+    void OnPaintDC(CDC *pDC) override;
 };
 
 class COpListPalette : public CDialog {
@@ -106,7 +147,7 @@ public:
         IDC_INVERT = 1000, IDC_MAGNET = 1001, IDC_DELETE = 1002, IDC_SHOW_HIDE = 1004, IDC_FLATTEN = 1005,
         IDC_CONTEXT1 = 1006, IDC_CONTEXT2 = 1008, IDC_CONTEXT3 = 1009, IDC_LABEL1 = 1013, IDC_LABEL2 = 1014,
         IDC_LABEL3 = 1015, IDC_OUTLINE = 1016, IDC_CURTAIN_BAR = 1017, IDC_ROW1 = 1018, IDC_ROW2 = 1019,
-        IDC_ROW3 = 1020, IDC_TREE = 1022, IDC_ROLL = 2000,
+        IDC_ROW3 = 1020, IDC_TREE = 1022, IDC_ROLL = 2000, IDC_BOTTOM_EDGE = 1012,
     };
     // The images of the tree, by index.
     enum IMAGE : int {
@@ -117,6 +158,15 @@ public:
     };
     static constexpr const char *SECTION = "OpList";
     static constexpr int LABEL_LIMIT = 20;
+    // The status bar's idle prompt.
+    static constexpr UINT IDS_READY = 57345;
+    // The least height of the unfolded palette a drag may reach.
+    static constexpr int UNFOLDED_MIN_HEIGHT = 300;
+    // The client's bottom below the Invert button when folded, below the
+    // outline preview when not.
+    static constexpr int FOLDED_MARGIN = 6;
+    static constexpr int UNFOLDED_MARGIN = 8;
+    static constexpr int UNLIMITED_SIZE = 16777215;
 
     COpListPalette();
     ~COpListPalette() override;
@@ -156,6 +206,7 @@ public:
     void SetMaskOutState(int state);
     void EndLabelEdit();
     CMenu *GetLayerMenu() { return nullptr; }
+    // Index 1: the Show/Hide button's menu (6345); none for any other.
     CMenu *GetButtonMenu(int index);
     INT_OBJECT *GetSelectedObject() const;
     INT_OBJECT *GetParentObject(INT_OBJECT *object) const;
@@ -187,6 +238,13 @@ protected:
     void OnRoll();
     void OnCurtainBar();
     BOOL OnToolTipText(UINT nID, NMHDR *pHeader, LRESULT *pResult);
+    void OnMouseMove(UINT nFlags, CPoint point);
+    // The string's text in the main frame's status bar.
+    void ShowStatusText(UINT nID);
+    void OnSize(UINT nType, int cx, int cy);
+    // The limits a drag of the palette's border meets: the width held, the
+    // height held while folded, else at least 300 pixels.
+    void ApplyTrackSizes();
     void PostCommand(int code, LPARAM argument);
     // The images of the object's item when it lies on the current layer or
     // not.
@@ -196,6 +254,9 @@ protected:
     void Unbind(HSECNODE node);
     void RefreshLensImages(HSECNODE lensNode);
     BOOL IsInShownRow(HSECNODE node) const;
+    // Scrolls the item of the picture selection's last member into view (a
+    // selection of lenses, or of at most one raster operation).
+    void RevealSelectionEnd();
     // The node's row, found first next to the last row found.
     int RowOf(HSECNODE node);
     void BuildImages();
@@ -205,6 +266,8 @@ protected:
     CImageList m_images;
     CBitmapToggleButton m_invertButton;
     CBitmapToggleButton m_rollToggle;
+    CPopupMenuButton m_showHideButton;
+    COpListOutlineView m_outline;
     std::unordered_map<INT_OBJECT *, HSECNODE> m_items;
     int32_t m_bNeedsRebuild = 0;
     int32_t m_bMagnet = 0;

@@ -4,6 +4,8 @@
 #include "editor/session.h"
 #include "platform/settings_file.h"
 
+#include <utility>
+
 namespace {
 
 // Without the shell: "Apps" straight in the settings file.
@@ -22,7 +24,7 @@ public:
     void SaveAppValues() override {}
     void NotifyAllDocuments(int32_t) override {}
     void RebuildPlugInMenu(const char *) override {}
-    void ApplyRulerTexture(int32_t) override {}
+    void ApplyRulerTexture(int32_t textureId) override;
     GRID_LAYER *CurrentGridLayer() override
     {
         SESSION *session = SESSION::current();
@@ -40,6 +42,18 @@ public:
 
 SETUP_LINK *installedSetupLink = nullptr;
 
+std::function<void(int32_t)> &rulerTextureTarget()
+{
+    static std::function<void(int32_t)> target;
+    return target;
+}
+
+void SETTINGS_SETUP_LINK::ApplyRulerTexture(int32_t textureId)
+{
+    if (rulerTextureTarget())
+        rulerTextureTarget()(textureId);
+}
+
 } // namespace
 
 void installSetupLink(SETUP_LINK *link) { installedSetupLink = link; }
@@ -49,3 +63,5 @@ SETUP_LINK *currentSetupLink()
     static SETTINGS_SETUP_LINK settingsLink;
     return installedSetupLink != nullptr ? installedSetupLink : &settingsLink;
 }
+
+void setRulerTextureTarget(std::function<void(int32_t)> target) { rulerTextureTarget() = std::move(target); }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 class GRID_LAYER;
 
@@ -33,3 +34,6 @@ public:
 void installSetupLink(SETUP_LINK *link);
 // The installed link, or the settings-file one.
 SETUP_LINK *currentSetupLink();
+// What the settings-file link does with a new ruler texture: the program
+// hands it to its Operation List (none: nothing).
+void setRulerTextureTarget(std::function<void(int32_t)> target);

@@ -32,7 +32,7 @@ public:
     std::vector<MESSAGE> messages;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == 1124 || (message >= 1132 && message <= 1137))
+        if (message == 1124 || (message >= 1132 && message <= 1137) || message == WM_COMMAND)
             messages.push_back({message, wParam, lParam});
         return CWnd::WindowProc(message, wParam, lParam);
     }
@@ -49,6 +49,8 @@ public:
     float ViewResolution(CWnd *) override { return 72.0f; }
     int MeasurementUnit() override { return 0; }
     void SetCurrentColor(WHICH_COLOR, COLOR *) override {}
+    void SetStatusText(const char *text) override { status.emplace_back(text); }
+    std::vector<std::string> status;
 };
 
 class OUTSIDE_MODE_OPS : public SESSION_PICTURE_OPS {

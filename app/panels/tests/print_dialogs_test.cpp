@@ -2,6 +2,8 @@
 // windows: the fitted scale, centred and dragged placements, and the page
 // printed to a PDF file where the preview put the picture.
 #include "app/panels/dialogs/print_dialogs.h"
+
+#include "app/afx/afx_image.h"
 #include "app/panels/tests/picture_dialogs_fixture.h"
 #include "app/panels/tests/size_dialog_fixture.h"
 #include "picture/picture/picture.h"
@@ -154,6 +156,28 @@ TEST_F(PlacedPicture, ADragStopsAtThePageEdges)
         EXPECT_NEAR(x, c.right ? 2496 - 833 : 0, 8);
         EXPECT_NEAR(y, c.right ? 3296 - 416 : 0, 8);
     }
+}
+
+TEST_F(PlacedPicture, ThePlacementCursorShowsInsideTheAreaOnly)
+{
+    CPrintPlacementDialog dialog(nullptr);
+    setPage(dialog);
+    HCURSOR inside = nullptr, onEdge = nullptr, placement = nullptr;
+    EXPECT_EQ(runPlacement(dialog,
+                           [&](CPrintPlacementDialog &d) {
+                               CWnd &window = d.AreaWindow();
+                               mouse(&window, QEvent::MouseMove, CPoint{150, 150});
+                               inside = GetCursor();
+                               placement = static_cast<CPlacementArea &>(window).AreaCursor();
+                               mouse(&window, QEvent::MouseMove, CPoint{0, 0});
+                               onEdge = GetCursor();
+                               click(&d, IDOK);
+                           }),
+              IDOK);
+    ASSERT_NE(placement, nullptr) << "cursor 261";
+    EXPECT_EQ(inside, placement);
+    EXPECT_NE(onEdge, placement);
+    EXPECT_EQ(onEdge, AfxLoadStandardCursor(IDC_ARROW));
 }
 
 // The page of a PDF file as gs draws it at the dots per inch.

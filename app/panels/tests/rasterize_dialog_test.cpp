@@ -1,11 +1,19 @@
 // Rasterize to Image Clip and Reveal on their real controls: the enabling
 // rules, presets from the channel radios, the ranges, Default, what OK
 // stores in the operation, and the foreground colour and brush opacity
-// put back after performing, even when performing fails.
+// put back after performing, even when performing fails; the questions
+// before a text lens or a lens with operations is rasterized.
 #include "app/panels/dialogs/rasterize_dialog.h"
 #include "app/panels/tests/picture_dialogs_fixture.h"
 #include "app/panels/tests/size_dialog_fixture.h"
 #include "editor/op_prototypes.h"
+#include "editor/tests/op_list_picture.h"
+#include "geometry/rectangle.h"
+#include "geometry/ty_text.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/region.h"
+#include "picture/objects/selection.h"
+#include "picture/picture/picture.h"
 #include "foundation/error_slots.h"
 #include "editor/tool_switcher.h"
 #include "paint/clip_op.h"
@@ -14,6 +22,9 @@
 #include "app/panels/colors/color_drawing.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
 
 namespace panels_test {
 namespace {
@@ -265,6 +276,148 @@ TEST_F(Rasterize, AClipWithoutASelectionIsRefusedBeforeTheDialog)
     for (const std::string &line : AfxScriptAsked())
         told = told || line.find("doesn't support the current selection") != std::string::npos;
     EXPECT_TRUE(told);
+}
+
+// A selected lens over the current picture, with text or operations.
+LENS *selectedLens(SESSION *session, const char *text, int operations)
+{
+    PICTURE *picture = nullptr;
+    session->viewCurrentPicture(&picture);
+    LENS *lens = nullptr;
+    picture->addLens(new REGION(new RECTANGLE(LONG_POINT(2, 2), LONG_POINT(10, 8), RECTANGLE::newArgs()),
+                                REGION::newArgs()),
+                     &lens);
+    if (text != nullptr) {
+        TY_FONT font = TY_FONT::zeroed();
+        lens->viewRegion()->setShapeText(new TY_TEXT(text, &font, LONG_POINT(3, 3), 0, 0, 0, 0, FALSE));
+    }
+    OP_RASTER_MGR *mgr = nullptr;
+    picture->viewOpRasterMgr(&mgr);
+    for (int i = 0; i < operations; ++i) {
+        op_list_test::KIND_OP op(1);
+        BRED_OP *copy = nullptr;
+        lens->recordOp(&op, mgr, &copy);
+    }
+    SELECTION *selection = nullptr;
+    picture->viewSelection(&selection);
+    selection->addLens(lens, FALSE);
+    return lens;
+}
+
+TEST_F(Rasterize, ATextLensIsRasterizedOnlyAfterTheUserAgrees)
+{
+    selectedLens(session.get(), "Hello", 0);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    for (const char *answer : {"cancel", "ok"}) {
+        SCOPED_TRACE(answer);
+        AfxScriptReset();
+        AfxScriptAnswer("dialog", answer);
+        CRasterizeClipDialog dialog(nullptr, CRasterizeDialogBase::MODE_CLIP, FALSE, nullptr);
+        EXPECT_EQ(messagesSaying("no longer be editable"), 1);
+        EXPECT_EQ(dialog.CanOpen() != FALSE, std::string(answer) == "ok");
+    }
+}
+
+TEST_F(Rasterize, ALensWithOperationsIsFlattenedOnlyAfterTheUserAgrees)
+{
+    const struct {
+        int operations;
+        const char *answer;  // null: nothing is asked
+        int performs;
+    } cases[] = {{0, nullptr, 1}, {2, "cancel", 0}, {2, "ok", 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.operations);
+        SCOPED_TRACE(c.answer != nullptr ? c.answer : "-");
+        SELECTION *selection = nullptr;
+        PICTURE *picture = nullptr;
+        session->viewCurrentPicture(&picture);
+        picture->viewSelection(&selection);
+        selection->removeAll(FALSE);
+        selectedLens(session.get(), nullptr, c.operations);
+        AfxScriptReset();
+        performer = RECORDING_PERFORMER();
+        CRasterizeClipDialog dialog(nullptr, CRasterizeDialogBase::MODE_CLIP, FALSE, nullptr);
+        ASSERT_TRUE(dialog.CanOpen());
+        EXPECT_EQ(run(dialog,
+                      [&](CRasterizeDialogBase &d) {
+                          if (c.answer != nullptr)
+                              AfxScriptAnswer("dialog", c.answer);
+                          click(&d, IDOK);
+                      }),
+                  IDOK);
+        EXPECT_EQ(messagesSaying("Objects inside lens will be lost"), c.answer != nullptr ? 1 : 0);
+        EXPECT_EQ(performer.performs, c.performs);
+    }
+}
+
+TEST_F(Rasterize, TheSlidersAndTheirEditsFollowEachOther)
+{
+    CRasterizeClipDialog dialog(nullptr, CRasterizeDialogBase::MODE_REVEAL, FALSE, nullptr);
+    EXPECT_EQ(run(dialog,
+                  [](CRasterizeDialogBase &d) {
+                      CRangeSliderBar *selection = d.RangeSlider(0);
+                      CTriangleSlider *opacity = d.OpacitySlider();
+                      ASSERT_NE(selection, nullptr);
+                      ASSERT_NE(d.RangeSlider(1), nullptr);
+                      ASSERT_NE(opacity, nullptr);
+                      EXPECT_FALSE(selection->IsWindowEnabled()) << "the condition radio is on";
+                      click(&d, IDC_RASTER_RANGE_RADIO);
+                      EXPECT_TRUE(selection->IsWindowEnabled());
+                      // Typed values move the thumbs (to the pixel: a track
+                      // shorter than the range reads back within one).
+                      retype(&d, IDC_RASTER_SEL_MAX, "200");
+                      EXPECT_NEAR(selection->GetHigh(), 200, 1);
+                      EXPECT_EQ(d.m_nSelMax, 200);
+                      retype(&d, IDC_RASTER_OPACITY, "35");
+                      EXPECT_NEAR(opacity->GetValue(), 35, 1);
+                      EXPECT_EQ(d.m_nOpacity, 35);
+                      // A dragged thumb writes its edit and the value.
+                      const CRect &track = selection->Layout().track;
+                      QWidget *widget = widgetOf(selection);
+                      const QPoint low(track.left + selection->GetLowPixel(), (track.top + track.bottom) / 2);
+                      QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, low);
+                      QMouseEvent move(QEvent::MouseMove, QPointF(low + QPoint(30, 0)),
+                                       widget->mapToGlobal(QPointF(low + QPoint(30, 0))), Qt::NoButton,
+                                       Qt::LeftButton, Qt::NoModifier);
+                      QApplication::sendEvent(widget, &move);
+                      QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, low + QPoint(30, 0));
+                      EXPECT_GT(selection->GetLow(), 0);
+                      EXPECT_EQ(textOf(&d, IDC_RASTER_SEL_MIN), std::to_string(selection->GetLow()));
+                      EXPECT_EQ(d.m_nSelMin, selection->GetLow());
+                      click(&d, IDC_RASTER_DEFAULT);
+                      EXPECT_EQ(selection->GetLow(), 0);
+                      EXPECT_EQ(selection->GetHigh(), 255);
+                      click(&d, IDOK);
+                  }),
+              IDOK);
+}
+
+TEST_F(Rasterize, TheResultPreviewFollowsTheChannelSources)
+{
+    std::unique_ptr<RGB_COLOR> red = rgbOf(230, 20, 20);
+    session->setForegroundColor(red.get());
+    CRasterizeClipDialog dialog(nullptr, CRasterizeDialogBase::MODE_REVEAL, FALSE, nullptr);
+    QRgb fromSelection = 0, fromColor = 0;
+    EXPECT_EQ(run(dialog,
+                  [&](CRasterizeDialogBase &d) {
+                      ASSERT_TRUE(d.Group().IsActive());
+                      CWnd *result = d.GetDlgItem(int(IDC_RASTER_RESULT_PREVIEW));
+                      ASSERT_NE(result, nullptr);
+                      auto centre = [&]() {
+                          process();
+                          const QImage image = grab(result);
+                          return image.pixel(image.width() / 2, image.height() / 2);
+                      };
+                      fromSelection = centre();
+                      for (UINT id : CRasterizeDialogBase::ROW_RADIOS[CRasterizeDialogBase::ROW_COLOR])
+                          click(&d, id);
+                      fromColor = centre();
+                      click(&d, IDCANCEL);
+                  }),
+              IDCANCEL);
+    EXPECT_LT(qRed(fromSelection), 60) << "the dark picture itself";
+    EXPECT_GT(qRed(fromColor), 150) << "every channel from the red colour";
+    EXPECT_LT(qGreen(fromColor), 100);
 }
 
 } // namespace
