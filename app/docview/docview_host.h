@@ -6,6 +6,7 @@
 // stand-in's application object.
 #pragma once
 
+#include "app/afx/afx_ole.h"
 #include "app/afx/afx_wnd.h"
 
 #include <cstdint>
@@ -113,6 +114,19 @@ public:
     // The Replace Text dialog, when it finds a text (the view's
     // double-click on selected texts).
     virtual void RunReplaceText() {}
+
+    // The main frame's drag-confinement switch: a lens drag with the move
+    // tool keeps the dragged box on the picture.
+    virtual BOOL IsDragConfined() { return FALSE; }
+    // Files dropped on a view from the desktop (a file list the callee
+    // ends): the main window's dropped-files handling.
+    virtual void DropFiles(HDROP files)
+    {
+        if (CWnd *main = AfxGetApp() != nullptr ? AfxGetApp()->m_pMainWnd : nullptr; main != nullptr)
+            main->SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(files), 0);
+        else
+            DragFinish(files);
+    }
 
     // ---- the application's preferences the rulers show
     // The ruler style (6150..6157) and the measuring unit (0..5).

@@ -17,6 +17,7 @@
 #include "editor/display/canvas.h"
 #include "editor/display/zoom_ops.h"
 #include "editor/session.h"
+#include "editor/stacking_ops.h"
 #include "editor/tool_switcher.h"
 #include "foundation/listed_members.h"
 #include "foundation/error_slots.h"
@@ -46,7 +47,7 @@ namespace {
 constexpr int16_t KEY_SHIFT = 16, KEY_CTRL = 17, KEY_ALT = 18, KEY_SHIFT_ALT = -1;
 constexpr UINT VK_SPACE_KEY = 0x20, VK_TAB_KEY = 0x09, VK_DELETE_KEY = 0x2E, VK_LEFT_KEY = 0x25, VK_UP_KEY = 0x26,
                VK_RIGHT_KEY = 0x27, VK_DOWN_KEY = 0x28, VK_RETURN_KEY = 0x0D, VK_ESCAPE_KEY = 0x1B,
-               VK_CAPS_KEY = 0x14;
+               VK_CAPS_KEY = 0x14, VK_PUSH_KEY = 0x2B, VK_POP_KEY = 0x2F;
 constexpr int32_t MSG_NO_LENS_SELECTED = 4026, MSG_MASK_OUT_REFUSED = 4041;
 constexpr UINT ID_EDIT_DELETE_COMMAND = 32925;
 constexpr int32_t CURSOR_ARROW = int32_t(IDC_ARROW);
@@ -425,6 +426,10 @@ void CTessalyView::OnLButtonDown(UINT, CPoint point)
     ClampPointToRect(&vp, picture);
     if (kind == 60)
         m_bIdle = TRUE;
+    if (kind == 65 && !outside && m_pBred != nullptr) {
+        PressMoveTool(point, vp);
+        return;
+    }
     if (isShapeKind(kind)) {
         if (shift && !alt)
             key1 = KEY_SHIFT;
@@ -792,7 +797,15 @@ void CTessalyView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT)
             return;
         ++m_nArrowRepeat;
         StepNudge(NudgeMultiplier(m_nArrowRepeat, IsShiftDown()));
-    } else if (nChar == 0x10) {
+    } else if (nChar == 0x10 || nChar == VK_PUSH_KEY || nChar == VK_POP_KEY) {
+        // Shift with Execute sends the selected lens to the bottom, with Help
+        // brings it to the top, whichever of the two keys came first.
+        if (IsShiftDown() && mode == 2) {
+            if (nChar == VK_PUSH_KEY || IsKeyDown(int(VK_PUSH_KEY)))
+                StackSelectedLens(FALSE);
+            else if (nChar == VK_POP_KEY || IsKeyDown(int(VK_POP_KEY)))
+                StackSelectedLens(TRUE);
+        }
         CPoint step;
         if (ReadArrowKeys(&step) && mode != 0) {
             ++m_nArrowRepeat;
@@ -806,6 +819,25 @@ void CTessalyView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT)
         if (shortcut && !IsCtrlDown())
             docviewHost().PostToolKey(nChar, nRepCnt);
     }
+}
+
+void CTessalyView::StackSelectedLens(BOOL toTop)
+{
+    SESSION *session = SESSION::current();
+    if (session == nullptr)
+        return;
+    // All the way: the key is the keyboard's Send to Bottom / Bring to Top.
+    if (toTop) {
+        POP_OP pop;
+        pop.count = -1;
+        session->performOp(&pop);
+    } else {
+        PUSH_OP push;
+        push.count = -1;
+        session->performOp(&push);
+    }
+    if (errorPending())
+        showPendingDocviewError();
 }
 
 void CTessalyView::OnKeyUp(UINT nChar, UINT, UINT nFlags)

@@ -25,4 +25,10 @@ public:
     // The application's "RulerID" and "Unit" preferences.
     int32_t RulerStyle() override;
     int32_t MeasurementUnit() override;
+    // The frame's drag-confinement switch, off at start.
+    BOOL IsDragConfined() override { return s_dragConfined; }
+    static void SetDragConfined(BOOL confined) { s_dragConfined = confined; }
+
+private:
+    static inline BOOL s_dragConfined = FALSE;
 };

@@ -323,6 +323,8 @@ UINT virtualKeyOf(int qtKey)
     case Qt::Key_End: return 0x23;
     case Qt::Key_Home: return 0x24;
     case Qt::Key_Insert: return 0x2D;
+    case Qt::Key_Execute: return 0x2B;
+    case Qt::Key_Help: return 0x2F;
     case Qt::Key_Shift: return 0x10;
     case Qt::Key_Control: return 0x11;
     case Qt::Key_Alt: return 0x12;
