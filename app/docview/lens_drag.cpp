@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -82,9 +83,16 @@ void LENS_DRAG_OUTLINE::Draw(DISPLAY_SURFACE &surface, double scale, int32_t ori
         const std::size_t n = std::min<std::size_t>(m_sizes[polygon], m_xs.size() - at);
         if (m_flags[polygon] == 1) {
             m_scratch.resize(n);
-            for (std::size_t i = 0; i < n; ++i)
-                m_scratch[i] = {drawnCoordinate(m_xs[at + i] * scale + originX),
-                                drawnCoordinate(m_ys[at + i] * scale + originY)};
+            if (scale == 1.0 && std::abs(int64_t(originX)) < (1 << 30) && std::abs(int64_t(originY)) < (1 << 30)) {
+                // The zoom has not changed since the drag began (the rule):
+                // whole pixels, no rounding to do.
+                for (std::size_t i = 0; i < n; ++i)
+                    m_scratch[i] = {int32_t(m_xs[at + i]) + originX, int32_t(m_ys[at + i]) + originY};
+            } else {
+                for (std::size_t i = 0; i < n; ++i)
+                    m_scratch[i] = {drawnCoordinate(m_xs[at + i] * scale + originX),
+                                    drawnCoordinate(m_ys[at + i] * scale + originY)};
+            }
             surface.invertPolyline(m_scratch.data(), n);
         } else {
             for (std::size_t i = 0; i < n; ++i)
