@@ -228,6 +228,8 @@ protected:
     void HoverSwitch(CPoint viewPoint);
     int32_t HandleAt(CPoint viewPoint) const;
     void StepNudge(int32_t multiplier);
+    // The selection's frame in view coordinates (empty without one).
+    virtual CRect SelectionFrameRect() const;
     // The press of the select and move tool on a selection: a drag of the
     // lenses, a Shift drag of the rubber band, or a click.
     void PressMoveTool(CPoint point, CPoint viewPoint);

@@ -16,6 +16,7 @@
 #include "editor/bred.h"
 #include "editor/display/canvas.h"
 #include "editor/display/zoom_ops.h"
+#include "editor/op_prototypes.h"
 #include "editor/session.h"
 #include "editor/stacking_ops.h"
 #include "editor/tool_switcher.h"
@@ -31,6 +32,7 @@
 #include "text/text_op.h"
 #include "picture/render_layers/region_layer.h"
 #include "transforms/move_op.h"
+#include "transforms/scale_op.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,6 +123,18 @@ ZOOM_IN_OP &sharedZoomInOp()
 {
     static ZOOM_IN_OP op;
     return op;
+}
+
+// The shared operations the selection tools become for the moment while
+// the mouse hovers over the selection's handles or outside its frame (null
+// while the program has not built them).
+constexpr int32_t PROTO_SELECT_SCALE_ROW = 92;
+
+SELECTION *selectionOfPicture(PICTURE *picture)
+{
+    SELECTION *selection = nullptr;
+    picture->viewSelection(&selection);
+    return selection;
 }
 
 // The tool the view put in place while the mouse hovers, and whether one
@@ -668,8 +682,53 @@ void CTessalyView::HoverSwitch(CPoint vp)
         return;
     }
     m_bSpacePan = FALSE;
-    restoreTemporaryTool();
-    (void)vp;
+    TOOL_SWITCHER *switcher = toolSwitcher();
+    // The tool the user picked, under any the view put in its place.
+    BRED_OP *base = viewTemporaryTool != nullptr && switcher != nullptr ? switcher->viewSavedOp() : currentTool();
+    const int32_t kind = kindOf(base);
+    const int32_t mode = SelectionMode();
+    if (!kindIn(kind, {65, 73, 90, 91}) || mode == 0) {
+        restoreTemporaryTool();
+        return;
+    }
+    // Over a handle the selection scales, inside its frame it moves, and
+    // outside it the select tool picks; the tool the user picked stays
+    // where it already does that.
+    const int32_t handle = mode != 5 && m_bHandlesDrawn ? HandleAt(vp) : -1;
+    BRED_OP *wanted = nullptr;
+    if (IsAltDown()) {
+        wanted = kind != 65 ? TOOL_SWITCHER::viewMoveOp() : nullptr;
+    } else if (handle >= 0) {
+        if (kind != 91) {
+            auto *scale = dynamic_cast<SCALE_OP *>(OP_PROTOTYPES::viewOp(PROTO_SELECT_SCALE_ROW));
+            SELECTION *selection = GetPicture() != nullptr ? selectionOfPicture(GetPicture()) : nullptr;
+            if (scale != nullptr && selection != nullptr)
+                scale->setHandle(handle, selection->viewBBox());
+            wanted = scale;
+        }
+    } else if (rectHolds(SelectionFrameRect(), vp)) {
+        wanted = kind != 65 ? TOOL_SWITCHER::viewMoveOp() : nullptr;
+    } else {
+        wanted = kind != 73 ? OP_PROTOTYPES::viewOp(PROTO_SELECT) : nullptr;
+    }
+    if (wanted == nullptr || wanted == base)
+        restoreTemporaryTool();
+    else
+        setTemporaryTool(wanted);
+}
+
+CRect CTessalyView::SelectionFrameRect() const
+{
+    PICTURE *picture = GetPicture();
+    SELECTION *selection = picture != nullptr ? selectionOfPicture(picture) : nullptr;
+    V787_CANVAS *canvas = Canvas();
+    if (selection == nullptr || canvas == nullptr || selection->viewBBox().isEmpty())
+        return CRect{};
+    const int32_t level = canvas->viewZoomLevel();
+    const double scale = level >= 0 ? double(level + 1) : 1.0 / double(1 - level);
+    const FLOAT_BBOX &box = selection->viewBBox();
+    auto whole = [](double v) { return std::isfinite(v) ? int32_t(std::clamp(v, -1.0e9, 1.0e9)) : 0; };
+    return CRect{whole(box.left * scale), whole(box.top * scale), whole(box.right * scale), whole(box.bottom * scale)};
 }
 
 void CTessalyView::UpdateCursor(CPoint vp)
