@@ -1,6 +1,9 @@
 // The application object: start-up over the bus, the templates, the
 // preferences and the documents it opens.
 #include "app/shell/tessaly_app.h"
+
+#include "app/afx/afx_image.h"
+#include "editor/session_picture_ops.h"
 #include "app/shell/shell_lens_editor_link.h"
 #include "app/shell/shell_library_links.h"
 
@@ -710,10 +713,14 @@ void CTessalyApp::ShowMainWindow(BOOL show)
         }
         frame->ShowEditingWindows(TRUE);
         frame->ActivateFromOutside();
+        EndBusyCursor();
         AfxScriptLog("shown");
         if (m_session != nullptr) {
+            // What the user sees from now on starts from a stored version.
             PICTURE *picture = nullptr;
             m_session->viewCurrentPicture(&picture);
+            if (picture != nullptr && !errorPending())
+                SESSION_PICTURE_OPS::current()->storeVersion(picture, 1);
             if (errorPending())
                 ShowPendingError();
         }
@@ -728,8 +735,15 @@ void CTessalyApp::ShowMainWindow(BOOL show)
         frame->ShowWindow(SW_HIDE);
         frame->RecordPaletteVisibility();
         frame->ShowEditingWindows(FALSE);
+        EndBusyCursor();
         AfxScriptLog("hidden");
     }
+}
+
+void CTessalyApp::EndBusyCursor()
+{
+    // A long operation's busy cursor would stay until the mouse moved.
+    SetCursor(AfxLoadStandardCursor(IDC_ARROW));
 }
 
 BOOL CTessalyApp::ShowPendingError()

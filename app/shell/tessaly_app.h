@@ -161,6 +161,8 @@ public:
     // The standard error box: TRUE when an error was pending (shown unless
     // quiet or the silent abort; the slot cleared).
     BOOL ShowPendingError();
+    // The cursor a long operation left is the arrow again.
+    static void EndBusyCursor();
 
     // ---- Commands.
     void OnFileNew();
