@@ -19,6 +19,7 @@
 class CDC;
 class CDocument;
 class CView;
+class CBitmap;
 class CFrameWnd;
 class CMDIChildWnd;
 class CDocTemplate;
@@ -356,6 +357,11 @@ public:
     // frame) or put back; the menu and its accelerators stay the frame's.
     void ShowMenuBar(BOOL bShow);
     BOOL IsMenuBarShown() const;
+    // The frame menu's item of the command (MF_BYCOMMAND) shows the first
+    // picture in its check-mark place, the second (when given) while it is
+    // checked; the menu copies them.  FALSE when the menu has no such item
+    // or no picture is given.
+    BOOL SetMenuItemBitmaps(UINT nPosition, UINT nFlags, const CBitmap *pBmpUnchecked, const CBitmap *pBmpChecked);
     // Creates the view of the class in this frame, attached to the document.
     CView *CreateView(const CRuntimeClass *viewClass, CDocument *pDoc);
     void PostNcDestroy() override;

@@ -1,5 +1,6 @@
 #include "app/shell/main_frame.h"
 
+#include "app/shell/shell_menu_bitmaps.h"
 #include "app/shell/shell_palettes.h"
 
 #include "app/afx/afx_ole.h"
@@ -46,6 +47,7 @@ BOOL CMainFrame::Create(UINT nIDResource)
 {
     if (!LoadFrame(nIDResource))
         return FALSE;
+    GiveMenuItemBitmaps(this);
     SetWindowText(loadString(57346));
     // The Texture page lives only for its manager's start-up work: the
     // session gets a current texture library and texture.

@@ -2,6 +2,7 @@
 // and the CWnd classes, frames on QMainWindow and QMdiArea, views on
 // QAbstractScrollArea.
 #include "app/afx/afx_dc.h"
+#include "app/afx/afx_image.h"
 #include "app/afx/afx_ole.h"
 #include "app/afx/afx_wnd.h"
 #include "app/afx/qt/ctrl_peer.h"
@@ -15,7 +16,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QIcon>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
@@ -1053,6 +1056,32 @@ BOOL CFrameWnd::IsMenuBarShown() const
         return FALSE;
     auto *main = qobject_cast<QMainWindow *>(m_peer->widget.data());
     return main != nullptr && !main->menuBar()->isHidden();
+}
+
+BOOL CFrameWnd::SetMenuItemBitmaps(UINT nPosition, UINT, const CBitmap *pBmpUnchecked, const CBitmap *pBmpChecked)
+{
+    auto *main = m_peer != nullptr ? qobject_cast<QMainWindow *>(m_peer->widget.data()) : nullptr;
+    if (main == nullptr || pBmpUnchecked == nullptr || pBmpUnchecked->GetSafeHandle() == nullptr)
+        return FALSE;
+    auto pixmapOf = [](const CBitmap *bitmap) {
+        const CDIBSection &dib = *bitmap->GetSafeHandle();
+        return QPixmap::fromImage(QImage(reinterpret_cast<const uchar *>(dib.Bits()), dib.Width(), dib.Height(),
+                                         QImage::Format_RGB32)
+                                      .copy());
+    };
+    QIcon icon;
+    icon.addPixmap(pixmapOf(pBmpUnchecked), QIcon::Normal, QIcon::Off);
+    const CBitmap *checked = pBmpChecked != nullptr && pBmpChecked->GetSafeHandle() != nullptr ? pBmpChecked
+                                                                                                : pBmpUnchecked;
+    icon.addPixmap(pixmapOf(checked), QIcon::Normal, QIcon::On);
+    BOOL found = FALSE;
+    for (QMenu *menu : main->menuBar()->findChildren<QMenu *>())
+        for (QAction *action : menu->actions())
+            if (action->menu() == nullptr && action->data().toUInt() == nPosition && nPosition != 0) {
+                action->setIcon(icon);
+                found = TRUE;
+            }
+    return found;
 }
 
 void CFrameWnd::UpdateMenuItems(UINT)
