@@ -1,5 +1,7 @@
 #include "app/shell/shell_docview_host.h"
 
+#include "app/panels/setup/locator_panel.h"
+
 #include "app/panels/size/file_new_dlg.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/shell_lens_editor_link.h"
@@ -70,4 +72,12 @@ void SHELL_DOCVIEW_HOST::ViewActivated(CView *view)
     auto *frame = app != nullptr ? dynamic_cast<CMainFrame *>(app->m_pMainWnd) : nullptr;
     if (frame != nullptr && view != nullptr)
         frame->NoteDocumentActivated(view->GetDocument());
+    if (CLocatorPanel *locator = CLocatorPanel::Current(); locator != nullptr && view != nullptr)
+        locator->OnViewActivated(TRUE, view, nullptr);
+}
+
+void SHELL_DOCVIEW_HOST::ViewPlacementChanged(CView *view)
+{
+    if (CLocatorPanel *locator = CLocatorPanel::Current(); locator != nullptr && view != nullptr)
+        locator->UpdateFromView(view, FALSE);
 }

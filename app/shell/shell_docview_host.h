@@ -17,8 +17,11 @@ public:
     void RunReplaceText() override;
     // The main toolbar's zoom box follows.
     void ShowZoomLevel(int32_t level) override;
-    // The main frame's document list puts the view's document first.
+    // The main frame's document list puts the view's document first, and
+    // the Locator panel, while there is one, shows the view's picture.
     void ViewActivated(CView *view) override;
+    // The Locator panel follows the view's zoom and position.
+    void ViewPlacementChanged(CView *view) override;
     // The Operation List palette of the lens editor's shell, while it
     // exists.
     void ResetOpListPalette() override;

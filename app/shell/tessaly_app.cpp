@@ -6,6 +6,8 @@
 #include "editor/session_picture_ops.h"
 #include "app/shell/shell_lens_editor_link.h"
 #include "app/shell/shell_library_links.h"
+#include "app/shell/shell_locator_link.h"
+#include "app/panels/setup/locator_panel.h"
 
 #include "platform/clipboard.h"
 #include "app/afx/afx_clipboard.h"
@@ -414,6 +416,13 @@ void CTessalyApp::CreateColorPanels(CWnd *frame)
 {
     m_panelLink = std::make_unique<SHELL_PANEL_LINK>(this);
     installPanelShell(m_panelLink.get());
+    m_locatorLink = std::make_unique<SHELL_LOCATOR_LINK>();
+    installLocatorViewLink(m_locatorLink.get());
+    // Idle rendering's last piece shows the whole picture in the Locator.
+    m_locatorUpdate = [](CView *view) {
+        if (CLocatorPanel *locator = CLocatorPanel::Current(); locator != nullptr && view != nullptr)
+            locator->UpdateFromView(view, TRUE);
+    };
     m_colorPanel = std::make_unique<CColorPaletteDialog>();
     if (m_colorPanel->CreatePanel(frame)) {
         CColorPaletteDialog::SetApplicationPanel(m_colorPanel.get());
@@ -470,6 +479,10 @@ void CTessalyApp::DestroyColorPanels()
     if (m_panelLink != nullptr && currentPanelShell() == m_panelLink.get())
         installPanelShell(nullptr);
     m_panelLink.reset();
+    if (m_locatorLink != nullptr && currentLocatorViewLink() == m_locatorLink.get())
+        installLocatorViewLink(nullptr);
+    m_locatorLink.reset();
+    m_locatorUpdate = nullptr;
 }
 
 void CTessalyApp::AddTemplates()

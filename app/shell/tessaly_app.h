@@ -41,6 +41,7 @@ class CSizeCommands;
 class CFindReplaceCommands;
 class CFillCommands;
 class PANEL_SHELL;
+class LOCATOR_VIEW_LINK;
 class SIZE_DOCUMENT_LINK;
 class SHELL_LENS_EDITOR_LINK;
 class SHELL_TOOL_PALETTE_HOST;
@@ -252,6 +253,7 @@ private:
     // The library's progress display, installed from start-up to the end.
     std::unique_ptr<CProgressFront> m_progressFront;
     std::unique_ptr<PANEL_SHELL> m_panelLink;
+    std::unique_ptr<LOCATOR_VIEW_LINK> m_locatorLink;
     std::unique_ptr<CColorPaletteDialog> m_colorPanel;
     std::unique_ptr<CDensitometerHost> m_densitometer;
     std::unique_ptr<CColorPanelCommands> m_colorCommands;

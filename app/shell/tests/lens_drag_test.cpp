@@ -19,6 +19,7 @@
 #include "picture/picture/picture.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -108,6 +109,12 @@ protected:
     // starts, moves to the other view's point and releases.
     void dragLens(CTessalyView *from, CPoint at, CTessalyView *to, CPoint drop, Qt::KeyboardModifiers keys = {})
     {
+        for (auto [view, p] : {std::pair{from, at}, std::pair{to, drop}}) {
+            QWidget *client = view->Peer()->client();
+            QWidget *found = QApplication::widgetAt(client->mapToGlobal(QPoint(p.x, p.y)));
+            EXPECT_EQ(found, client) << (found ? found->window()->metaObject()->className() : "none") << " "
+                                     << (found ? found->window()->windowTitle().toStdString() : "");
+        }
         mouse(from, QEvent::MouseMove, at, Qt::NoButton);
         QTimer::singleShot(0, [&]() {
             mouse(to, QEvent::MouseMove, CPoint{drop.x - 3, drop.y - 3}, Qt::LeftButton, keys);
@@ -127,6 +134,11 @@ TEST_F(ShellLensDrag, TheSelectToolMovesALensWithinItsPictureAndCopiesOrMovesItI
     ASSERT_NE(target, nullptr);
     ASSERT_EQ(source->Canvas()->viewZoomLevel(), 0);
     ASSERT_EQ(target->Canvas()->viewZoomLevel(), 0);
+    // No key is held (an earlier test in this program may have left one
+    // down): let go of the modifiers over the view.
+    for (Qt::Key key : {Qt::Key_Control, Qt::Key_Shift, Qt::Key_Alt})
+        QTest::keyRelease(source->Peer()->widget, key);
+    ASSERT_GE(GetKeyState(0x11), 0);
     LENS *lens = addSelectedLens(source->GetPicture(), BBOX(20, 20, 80, 60));
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     TOOL_SWITCHER *switcher = SESSION::current()->viewToolSwitcher();
