@@ -159,9 +159,25 @@ BOOL CTessalyView::IsDragConfined() const
 
 // ---- the drag's start
 
-CRect CTessalyView::DraggedBox() const
+namespace {
+
+// The picture the drag started from: the session's current one, made so
+// by the press in its view.
+PICTURE *dragSourcePicture()
 {
-    SELECTION *selection = selectionOf(GetPicture());
+    SESSION *session = SESSION::current();
+    PICTURE *picture = nullptr;
+    if (session != nullptr)
+        session->viewCurrentPicture(&picture);
+    return picture;
+}
+
+// The dragged box of the picture's selection in picture pixels: the
+// selection's own box, or with the move tool in mode 0 or 2 the selected
+// lenses' mask shapes joined (mode 0 with the selection's box too).
+CRect draggedBoxOf(PICTURE *picture)
+{
+    SELECTION *selection = selectionOf(picture);
     if (selection == nullptr)
         return CRect{};
     const CRect own = rectOfBox(selection->viewBBox());
@@ -173,6 +189,10 @@ CRect CTessalyView::DraggedBox() const
         unite(&box, own);
     return box;
 }
+
+} // namespace
+
+CRect CTessalyView::DraggedBox() const { return draggedBoxOf(GetPicture()); }
 
 DWORD CTessalyView::StartLensDrag(UINT, CPoint point)
 {
@@ -208,13 +228,16 @@ DWORD CTessalyView::StartLensDrag(UINT, CPoint point)
 
 void CTessalyView::GatherDragOutline()
 {
+    // The outline is the source picture's selection at its view's zoom,
+    // whichever view the mouse is over.
     LENS_DRAG_STATE &drag = lensDragState();
     drag.outline.Clear();
-    SELECTION *selection = selectionOf(GetPicture());
+    PICTURE *picture = dragSourcePicture();
+    SELECTION *selection = selectionOf(picture);
     if (selection == nullptr)
         return;
-    const CRect box = DraggedBox();
-    const double scale = ZoomFactor();
+    const CRect box = draggedBoxOf(picture);
+    const double scale = drag.startZoom;
     const int32_t cornerX = wholeOf(scale * box.left), cornerY = wholeOf(scale * box.top);
     std::unique_ptr<POINT_ARRAY> points(new POINT_ARRAY(OUTLINE_CHUNK, POINT_ARRAY::newArgs()));
     if (errorPending()) {

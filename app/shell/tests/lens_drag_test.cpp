@@ -45,6 +45,10 @@ protected:
         objects.reset();
     }
     std::unique_ptr<APP_OBJECTS> objects;
+    // What the view under the mouse showed just before the drop: the
+    // outline's points and whether it was drawn.
+    int32_t outlinePoints = 0;
+    bool outlineShown = false;
     // A new picture's window at the place in the main window.
     CTessalyView *newPictureAt(int left, int top)
     {
@@ -116,9 +120,13 @@ protected:
                                      << (found ? found->window()->windowTitle().toStdString() : "");
         }
         mouse(from, QEvent::MouseMove, at, Qt::NoButton);
+        outlinePoints = 0;
+        outlineShown = false;
         QTimer::singleShot(0, [&]() {
             mouse(to, QEvent::MouseMove, CPoint{drop.x - 3, drop.y - 3}, Qt::LeftButton, keys);
             mouse(to, QEvent::MouseMove, drop, Qt::LeftButton, keys);
+            outlinePoints = lensDragState().outline.PointCount();
+            outlineShown = to->IsOutlineDrawn() == TRUE;
             mouse(to, QEvent::MouseButtonRelease, drop, Qt::NoButton, keys);
         });
         mouse(from, QEvent::MouseButtonPress, at, Qt::LeftButton);
@@ -164,6 +172,9 @@ TEST_F(ShellLensDrag, TheSelectToolMovesALensWithinItsPictureAndCopiesOrMovesItI
     dragLens(source, grab, target, clientOf(target, 60, 50), Qt::ShiftModifier);
     EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
     EXPECT_EQ(lensDragState().dropView, target);
+    // The other window drew the source's lens outline (a rectangle).
+    EXPECT_GE(outlinePoints, 4);
+    EXPECT_TRUE(outlineShown);
     ASSERT_EQ(lensesOf(source->GetPicture()).size(), 1u);
     std::vector<LENS *> copies = lensesOf(target->GetPicture());
     ASSERT_EQ(copies.size(), 1u);
