@@ -215,6 +215,26 @@ TEST_F(ViewDrag, AConfinedBoxStopsAtThePictureEdgeWithoutRedrawing)
     viewHost.dragConfined = FALSE;
 }
 
+// Off the picture the outline goes; back at the very place it left, it
+// shows again.
+TEST_F(ViewDrag, TheOutlineComesBackWhereItLeftThePicture)
+{
+    CTessalyView *view = openAt("back.bmp", 0, 0);
+    ASSERT_NE(view, nullptr);
+    const std::vector<uint8_t> before = bufferOf(view);
+    std::vector<bool> shown;
+    during([&]() {
+        for (CPoint p : {CPoint{100, 70}, CPoint{20, 70}, CPoint{100, 70}}) {
+            mouse(view, QEvent::MouseMove, p);
+            shown.push_back(view->IsOutlineDrawn() == TRUE && bufferOf(view) != before);
+        }
+        mouse(view, QEvent::MouseButtonRelease, CPoint{100, 70});
+    });
+    view->StartLensDrag(0, CPoint{80, 55});
+    EXPECT_EQ(shown, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(bufferOf(view), before);
+}
+
 TEST_F(ViewDrag, FilesFromTheDesktopShowCopyWithoutAnOutlineAndGoToTheFrame)
 {
     CTessalyView *view = openAt("files.bmp", 0, 0);
