@@ -24,6 +24,7 @@
 namespace {
 
 constexpr int32_t MB_ICONINFORMATION_TASKMODAL = 0x2040;
+constexpr int32_t NO_FULL_SCREEN_IN_MASK_EDITING = 4233;
 
 } // namespace
 
@@ -36,6 +37,13 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_COMMAND(ID_ENGINE_RETURN_TO_GALLERY, OnReturnToGallery)
     ON_COMMAND(ID_ENGINE_FULL_SCREEN, ToggleFullScreen)
     ON_UPDATE_COMMAND_UI(ID_ENGINE_FULL_SCREEN, OnUpdateFullScreen)
+    ON_COMMAND(ID_WINDOW_SHOW_PALETTES, OnShowPalettes)
+    ON_UPDATE_COMMAND_UI(ID_WINDOW_SHOW_PALETTES, OnUpdateShowPalettes)
+    ON_COMMAND(ID_WINDOW_KEYFRAMES, OnKeyframes)
+    ON_UPDATE_COMMAND_UI(ID_WINDOW_KEYFRAMES, OnUpdateKeyframes)
+    ON_COMMAND(ID_WINDOW_LOCATOR, OnLocator)
+    ON_COMMAND(ID_ENGINE_STATUS_BAR, OnStatusBar)
+    ON_UPDATE_COMMAND_UI(ID_ENGINE_STATUS_BAR, OnUpdateStatusBar)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -358,16 +366,6 @@ void CMainFrame::NoteDocumentActivated(CDocument *pDoc)
     AddRecentDocument(pDoc, FALSE);
 }
 
-void CMainFrame::ShowEditingWindows(BOOL bShow)
-{
-    if (!bShow)
-        return;
-    if (auto *child = dynamic_cast<CChildFrame *>(MDIGetActive()); child != nullptr) {
-        child->ShowWindow(SW_SHOW);
-        child->EnableCloseItem(TRUE);
-    }
-}
-
 // ---- Full screen.
 
 void CMainFrame::ToggleFullScreen()
@@ -383,6 +381,11 @@ void CMainFrame::ToggleFullScreen()
     auto *child = dynamic_cast<CChildFrame *>(active);
     if (child == nullptr || !child->IsWindow() || child->GetActiveView() == nullptr)
         return;
+    if (auto *view = dynamic_cast<CTessalyView *>(child->GetActiveView()); view != nullptr && view->m_bMaskWindow) {
+        if (MESSAGE_HOST *host = currentMessageHost(); host != nullptr)
+            host->showMessageDialog(loadString(NO_FULL_SCREEN_IN_MASK_EDITING));
+        return;
+    }
     m_pFullScreenChild = child;
     ShowWindow(SW_HIDE);
     if (!m_bFullScreen) {

@@ -100,11 +100,41 @@ public:
     // active (nothing while the mode is off).
     void RestoreFromFullScreen(CWnd *pOther);
 
-    // The windows of editing shown with the frame or hidden with it: the
-    // active document's window shows, its Close item greyed (the engine's
-    // client ends the editing, not the window).  The palettes of the
-    // operation list and the key frames join as they are built.
+    // The windows of editing shown with the frame or hidden with it.
+    // Shown: the lens editor fills the Operation List, which shows; the
+    // Keyframes window shows in animation mode and hides otherwise; the
+    // active document window shows (Close item greyed) outside animation
+    // mode and hides in it; the Operation List is disabled in animation
+    // mode.  Hidden: the Operation List keeps its place and hides, the lens
+    // editor stops filling it, the Keyframes window hides.
     void ShowEditingWindows(BOOL bShow);
+
+    // ---- Palettes (main_frame_palettes.cpp).
+    // Animation editing (an animation library entry applied) or lens
+    // editing: the Keyframes window and the animation preview belong to
+    // the first.
+    void SetAnimationMode(BOOL bOn) { m_bAnimationMode = bOn; }
+    BOOL IsAnimationMode() const { return m_bAnimationMode; }
+    // Every palette and panel that shows is enabled or disabled (the
+    // library pages' long work runs meanwhile).
+    void EnablePalettes(BOOL bEnable);
+    // The window of every view of every document is enabled or disabled.
+    void EnableDocumentWindows(BOOL bEnable);
+    // Show/Hide Palettes (Ctrl+Tab): the Operation List and the Keyframes
+    // window hide together, remembering which showed, and come back
+    // together.
+    void OnShowPalettes();
+    void OnUpdateShowPalettes(CCmdUI *pCmdUI);
+    void OnKeyframes();
+    void OnUpdateKeyframes(CCmdUI *pCmdUI);
+    void OnLocator();
+    void OnStatusBar();
+    void OnUpdateStatusBar(CCmdUI *pCmdUI);
+    BOOL OpListShown() const;
+    BOOL KeyframesShown() const;
+    // Which palettes Show/Hide Palettes hid (the two memory flags).
+    BOOL RemembersOpList() const { return m_bRememberOpList; }
+    BOOL RemembersKeyframes() const { return m_bRememberKeyframes; }
 
     // The palettes' visibility into the application's "Palettes" bits:
     // 2 while the Operation List's window shows, 128 while the Keyframes
@@ -133,6 +163,9 @@ public:
 private:
     BOOL CreateBars();
 
+    BOOL m_bAnimationMode = FALSE;
+    BOOL m_bRememberOpList = FALSE;
+    BOOL m_bRememberKeyframes = FALSE;
     BOOL m_bFullScreen = FALSE;
     CMDIChildWnd *m_pFullScreenChild = nullptr;
     bool m_childWasMaximized = false;
