@@ -1,5 +1,6 @@
 #include "app/shell/main_frame.h"
 
+#include "app/shell/documents_menu.h"
 #include "app/shell/shell_palettes.h"
 
 #include "app/afx/afx_ole.h"
@@ -34,6 +35,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_MESSAGE(WM_CLOSE, OnCloseMessage)
     ON_MESSAGE(WM_DRAIN_HANDOFF, OnDrainHandOff)
     ON_MESSAGE(WM_DROPFILES, OnDropFiles)
+    ON_MESSAGE(WM_FORGET_CLOSED_DOCUMENTS, OnForgetClosedDocuments)
     ON_COMMAND(ID_ENGINE_RETURN_TO_GALLERY, OnReturnToGallery)
     ON_COMMAND(ID_ENGINE_FULL_SCREEN, ToggleFullScreen)
     ON_UPDATE_COMMAND_UI(ID_ENGINE_FULL_SCREEN, OnUpdateFullScreen)
@@ -43,10 +45,12 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_WINDOW_KEYFRAMES, OnUpdateKeyframes)
     ON_COMMAND(ID_WINDOW_LOCATOR, OnLocator)
     ON_COMMAND(ID_ENGINE_STATUS_BAR, OnStatusBar)
+    ON_COMMAND_RANGE(CDocumentsMenu::ID_FIRST, CDocumentsMenu::ID_LAST, OnDocuments)
+    ON_UPDATE_COMMAND_UI_RANGE(CDocumentsMenu::ID_FIRST, CDocumentsMenu::ID_LAST, OnUpdateDocuments)
     ON_UPDATE_COMMAND_UI(ID_ENGINE_STATUS_BAR, OnUpdateStatusBar)
 END_MESSAGE_MAP()
 
-CMainFrame::CMainFrame() = default;
+CMainFrame::CMainFrame() : m_documents(std::make_unique<CDocumentsMenu>()) {}
 
 CMainFrame::~CMainFrame() { WriteSourceSettings(); }
 
@@ -353,17 +357,22 @@ const std::deque<CDocument *> &CMainFrame::RecentDocuments()
     return m_recentDocuments;
 }
 
-void CMainFrame::AddRecentDocument(CDocument *pDoc, BOOL)
+void CMainFrame::AddRecentDocument(CDocument *pDoc, BOOL bOpen)
 {
     std::erase(m_recentDocuments, pDoc);
     m_recentDocuments.push_front(pDoc);
+    m_documents->AddRecentDocument(pDoc, bOpen);
 }
 
 void CMainFrame::NoteDocumentActivated(CDocument *pDoc)
 {
-    if (pDoc == nullptr || m_recentDocuments.empty())
+    if (pDoc == nullptr)
         return;
-    AddRecentDocument(pDoc, FALSE);
+    m_documents->NoteDocumentActivated(pDoc);
+    if (m_recentDocuments.empty())
+        return;
+    std::erase(m_recentDocuments, pDoc);
+    m_recentDocuments.push_front(pDoc);
 }
 
 // ---- Full screen.

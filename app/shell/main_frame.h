@@ -12,6 +12,7 @@
 #include "app/controls/main_toolbar.h"
 
 #include <deque>
+#include <memory>
 #include <string>
 
 // The word with which the presentation program asks for a new document.
@@ -19,7 +20,11 @@ constexpr const char *PRESENTATION_REQUEST_WORD = "ActivateFromPowerPoint";
 // Posted to the frame to drain the hand-off list once the call that filled
 // it has been answered.
 constexpr UINT WM_DRAIN_HANDOFF = WM_USER + 0x2F0;
+// Posted while a document closes: its Documents entries go once it is gone.
+constexpr UINT WM_FORGET_CLOSED_DOCUMENTS = WM_USER + 0x2F1;
 
+class CDocumentsMenu;
+class CMenu;
 class CTessalyView;
 
 // The frame is its toolbar's link: the zoom box acts on its active view.
@@ -88,6 +93,26 @@ public:
     const std::deque<CDocument *> &RecentDocuments();
     // A document's window came forward: it goes to the head of the list.
     void NoteDocumentActivated(CDocument *pDoc);
+    // A closing document's entries go (full-screen mode ends first); a
+    // document saved under another name is listed under it.
+    void RemoveDocumentEntries(const std::string &name);
+    void UpdateDocumentEntryName(CDocument *pDoc, const std::string &name);
+    // A document is closing: full-screen mode ends when the window in it
+    // shows the document, and the document's entries go once it has gone.
+    void NoteDocumentClosing(const std::string &name);
+    LRESULT OnForgetClosedDocuments(WPARAM, LPARAM);
+    // Window > Documents (main_frame_documents.cpp): the popup rewritten
+    // from the lists as it opens; an entry's command activates its
+    // document, the last item runs the Windows dialog.
+    void OnUpdateDocuments(CCmdUI *pCmdUI);
+    void OnDocuments(UINT nID);
+    // The "&Documents" popup of the frame's "&Window" menu, or null.
+    CMenu *DocumentsPopup() const;
+    CDocumentsMenu &DocumentsMenu() { return *m_documents; }
+    // Runs the Windows dialog over the open documents (the test's answer
+    // replaces it when set); TRUE with the chosen record on Activate.
+    virtual BOOL RunWindowsDialog(CMenu *pPopup, int *pNumber, std::string *pName);
+    void ActivateDocument(CDocument *pDoc);
 
     // Full-screen mode on the active document frame: the frame's bars,
     // menu and caption go, it and the document frame fill the screen; the
@@ -175,6 +200,7 @@ private:
     CMainToolBar m_wndToolBar;
     std::deque<std::string> m_handOff;
     std::deque<CDocument *> m_recentDocuments;
+    std::unique_ptr<CDocumentsMenu> m_documents;
     CWnd *m_pCommandWindow = nullptr;
     CWnd *m_pOpListWindow = nullptr;
     CWnd *m_pKeyframesWindow = nullptr;
