@@ -8,6 +8,8 @@
 #include "app/docview/child_frame.h"
 #include "app/docview/tessaly_doc.h"
 #include "app/docview/tessaly_view.h"
+#include "app/lens_editor/lens_editor.h"
+#include "app/panels/palettes/op_list_palette.h"
 #include "app/panels/textures/texture_library_manager.h"
 #include "app/res/resource_ids.h"
 #include "app/res/window_styles.h"
@@ -47,6 +49,35 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_COMMAND(ID_ENGINE_STATUS_BAR, OnStatusBar)
     ON_COMMAND_RANGE(CDocumentsMenu::ID_FIRST, CDocumentsMenu::ID_LAST, OnDocuments)
     ON_UPDATE_COMMAND_UI_RANGE(CDocumentsMenu::ID_FIRST, CDocumentsMenu::ID_LAST, OnUpdateDocuments)
+    ON_NOTIFY(TVN_SELCHANGED, COpListPalette::IDC_TREE, OnOpListSelChanged)
+    ON_NOTIFY(TVN_ENDLABELEDIT, COpListPalette::IDC_TREE, OnOpListEndLabelEdit)
+    ON_MESSAGE(WM_OPLIST_COMMAND, OnOpListButton)
+    ON_MESSAGE(WM_OPLIST_DROP, OnOpListDrop)
+    ON_MESSAGE(WM_OPLIST_BAND_START, OnOpListBandStart)
+    ON_MESSAGE(WM_OPLIST_CURTAIN, OnOpListCurtain)
+    ON_COMMAND(ID_OPLIST_NEW_LAYER, OnNewLayer)
+    ON_UPDATE_COMMAND_UI(ID_OPLIST_NEW_LAYER, OnAlwaysEnabled)
+    ON_COMMAND(ID_OPLIST_DELETE_LAYER, OnDeleteLayer)
+    ON_UPDATE_COMMAND_UI(ID_OPLIST_DELETE_LAYER, OnUpdateDeleteLayer)
+    ON_COMMAND_RANGE(ID_OPLIST_SUSPEND, ID_OPLIST_RESUME, OnDisplayMode)
+    ON_COMMAND_RANGE(ID_OPLIST_REAL_MODE, ID_OPLIST_FAST_MODE, OnDisplayMode)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_OPLIST_SUSPEND, ID_OPLIST_RESUME, OnUpdateDisplayMode)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_OPLIST_REAL_MODE, ID_OPLIST_FAST_MODE, OnUpdateDisplayMode)
+    ON_COMMAND(ID_OPLIST_SKIP, OnSkipSelection)
+    ON_COMMAND(ID_OPLIST_UNSKIP, OnUnskipSelection)
+    ON_COMMAND(ID_OPLIST_SHOW_ALL, OnShowAll)
+    ON_COMMAND(ID_OPLIST_HIDE_ALL, OnHideAll)
+    ON_UPDATE_COMMAND_UI(ID_OPLIST_SKIP, OnAlwaysEnabled)
+    ON_UPDATE_COMMAND_UI(ID_OPLIST_UNSKIP, OnAlwaysEnabled)
+    ON_UPDATE_COMMAND_UI(ID_OPLIST_SHOW_ALL, OnAlwaysEnabled)
+    ON_COMMAND_RANGE(ID_OPLIST_NOT_EXPORTABLE, ID_OPLIST_EXPORTABLE, OnExportable)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_OPLIST_NOT_EXPORTABLE, ID_OPLIST_EXPORTABLE, OnAlwaysEnabled)
+    ON_COMMAND(ID_OPLIST_APPEND, OnAppendLibrary)
+    ON_COMMAND_RANGE(ID_OPLIST_FIRST_LAYER, ID_OPLIST_LAST_LAYER, OnChooseLayer)
+    ON_COMMAND_RANGE(ID_TOOL_FIRST, ID_TOOL_LAST, OnToolButton)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_FIRST, ID_TOOL_LAST, OnUpdateToolButton)
+    ON_COMMAND(ID_SUSPEND_UPDATE, OnSuspendUpdate)
+    ON_UPDATE_COMMAND_UI(ID_SUSPEND_UPDATE, OnUpdateSuspendUpdate)
     ON_UPDATE_COMMAND_UI(ID_ENGINE_STATUS_BAR, OnUpdateStatusBar)
 END_MESSAGE_MAP()
 

@@ -179,6 +179,47 @@ public:
     LRESULT OnDropFiles(WPARAM, LPARAM);
     LRESULT OnCloseMessage(WPARAM, LPARAM);
 
+    // ---- The Operation List and the toolbar (main_frame_op_list.cpp).
+    static constexpr UINT ID_OPLIST_SUSPEND = 34774, ID_OPLIST_RESUME = 34775, ID_OPLIST_REAL_MODE = 34781,
+                          ID_OPLIST_FAST_MODE = 34782, ID_OPLIST_SKIP = 34784, ID_OPLIST_UNSKIP = 34785,
+                          ID_OPLIST_SHOW_ALL = 34786, ID_OPLIST_HIDE_ALL = 33842, ID_OPLIST_NOT_EXPORTABLE = 33855,
+                          ID_OPLIST_EXPORTABLE = 33856, ID_OPLIST_APPEND = 34777, ID_TOOL_FIRST = 33820,
+                          ID_TOOL_LAST = 33823, ID_SUSPEND_UPDATE = 33836;
+    // S: the last visibility command (1 skip, 2 unskip, 3 hide all, 4 show
+    // all, 5 a drop, 6 a curtain move, 0 a new tree selection); T: 8 while
+    // a tree item is selected, 7 otherwise.  A visibility command is not
+    // given twice in a row.
+    int32_t SelectionCommandState() const { return m_nSelectionCommand; }
+    int32_t TreeSelectionState() const { return m_nTreeSelection; }
+    void OnOpListSelChanged(NMHDR *pNotifyStruct, LRESULT *pResult);
+    void OnOpListEndLabelEdit(NMHDR *pNotifyStruct, LRESULT *pResult);
+    LRESULT OnOpListBandStart(WPARAM, LPARAM);
+    LRESULT OnOpListDrop(WPARAM wParam, LPARAM lParam);
+    LRESULT OnOpListCurtain(WPARAM wParam, LPARAM lParam);
+    LRESULT OnOpListButton(WPARAM wParam, LPARAM lParam);
+    // Flatten (1005): a single lens only (message 4220 otherwise), asking
+    // first when it holds objects.
+    void FlattenSelectedLens();
+    void OnNewLayer();
+    void OnDeleteLayer();
+    void OnUpdateDeleteLayer(CCmdUI *pCmdUI);
+    void OnDisplayMode(UINT nID);
+    void OnUpdateDisplayMode(CCmdUI *pCmdUI);
+    void OnSkipSelection();
+    void OnUnskipSelection();
+    void OnShowAll();
+    void OnHideAll();
+    void OnExportable(UINT nID);
+    void OnAppendLibrary();
+    void OnChooseLayer(UINT nID);
+    void OnAlwaysEnabled(CCmdUI *pCmdUI);
+    // The active document window exists and is hidden (animation mode).
+    BOOL DocumentFrameHidden() const;
+    void OnToolButton(UINT nID);
+    void OnUpdateToolButton(CCmdUI *pCmdUI);
+    void OnSuspendUpdate();
+    void OnUpdateSuspendUpdate(CCmdUI *pCmdUI);
+
     // The end-of-editing event for the automation client; counted until the
     // automation object takes it over.
     int m_endOfEditingRaised = 0;
@@ -188,6 +229,8 @@ public:
 private:
     BOOL CreateBars();
 
+    int32_t m_nSelectionCommand = 0;
+    int32_t m_nTreeSelection = 7;
     BOOL m_bAnimationMode = FALSE;
     BOOL m_bRememberOpList = FALSE;
     BOOL m_bRememberKeyframes = FALSE;
