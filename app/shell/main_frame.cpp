@@ -1,6 +1,7 @@
 #include "app/shell/main_frame.h"
 
 #include "app/shell/documents_menu.h"
+#include "app/shell/shell_library_sheet.h"
 #include "app/shell/shell_palettes.h"
 
 #include "app/afx/afx_ole.h"
@@ -47,6 +48,12 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_WINDOW_KEYFRAMES, OnUpdateKeyframes)
     ON_COMMAND(ID_WINDOW_LOCATOR, OnLocator)
     ON_COMMAND(ID_ENGINE_STATUS_BAR, OnStatusBar)
+    ON_COMMAND(ID_WINDOW_LENS_LIBRARY, OnLensLibrary)
+    ON_COMMAND(ID_WINDOW_ANIMATION_LIBRARY, OnAnimationLibrary)
+    ON_UPDATE_COMMAND_UI(ID_WINDOW_LENS_LIBRARY, OnUpdateLibraryPage)
+    ON_UPDATE_COMMAND_UI(ID_WINDOW_ANIMATION_LIBRARY, OnUpdateLibraryPage)
+    ON_MESSAGE(WM_SHOW_LENS_LIBRARY, OnShowLensLibrary)
+    ON_MESSAGE(WM_SHOW_ANIMATION_LIBRARY, OnShowAnimationLibrary)
     ON_COMMAND_RANGE(CDocumentsMenu::ID_FIRST, CDocumentsMenu::ID_LAST, OnDocuments)
     ON_UPDATE_COMMAND_UI_RANGE(CDocumentsMenu::ID_FIRST, CDocumentsMenu::ID_LAST, OnUpdateDocuments)
     ON_NOTIFY(TVN_SELCHANGED, COpListPalette::IDC_TREE, OnOpListSelChanged)
@@ -83,7 +90,11 @@ END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() : m_documents(std::make_unique<CDocumentsMenu>()) {}
 
-CMainFrame::~CMainFrame() { WriteSourceSettings(); }
+CMainFrame::~CMainFrame()
+{
+    m_librarySheet.reset();
+    WriteSourceSettings();
+}
 
 BOOL CMainFrame::Create(UINT nIDResource)
 {
@@ -93,6 +104,7 @@ BOOL CMainFrame::Create(UINT nIDResource)
     // The Texture page lives only for its manager's start-up work: the
     // session gets a current texture library and texture.
     CTexturePage::RunAtStartUp();
+    m_librarySheet = std::make_unique<CShellLibrarySheet>(this);
     return CreateBars() && ReadSourceSettings();
 }
 

@@ -24,6 +24,7 @@ constexpr UINT WM_DRAIN_HANDOFF = WM_USER + 0x2F0;
 constexpr UINT WM_FORGET_CLOSED_DOCUMENTS = WM_USER + 0x2F1;
 
 class CDocumentsMenu;
+class CShellLibrarySheet;
 class CMenu;
 class CTessalyView;
 
@@ -160,6 +161,13 @@ public:
     // Which palettes Show/Hide Palettes hid (the two memory flags).
     BOOL RemembersOpList() const { return m_bRememberOpList; }
     BOOL RemembersKeyframes() const { return m_bRememberKeyframes; }
+    // The library sheet with its animation and lens library pages.
+    CShellLibrarySheet *LibrarySheet() const { return m_librarySheet.get(); }
+    void OnLensLibrary();
+    void OnAnimationLibrary();
+    void OnUpdateLibraryPage(CCmdUI *pCmdUI);
+    LRESULT OnShowLensLibrary(WPARAM, LPARAM);
+    LRESULT OnShowAnimationLibrary(WPARAM, LPARAM);
 
     // The palettes' visibility into the application's "Palettes" bits:
     // 2 while the Operation List's window shows, 128 while the Keyframes
@@ -244,6 +252,7 @@ private:
     std::deque<std::string> m_handOff;
     std::deque<CDocument *> m_recentDocuments;
     std::unique_ptr<CDocumentsMenu> m_documents;
+    std::unique_ptr<CShellLibrarySheet> m_librarySheet;
     CWnd *m_pCommandWindow = nullptr;
     CWnd *m_pOpListWindow = nullptr;
     CWnd *m_pKeyframesWindow = nullptr;

@@ -13,6 +13,7 @@
 #include "app/panels/palettes/options_holder.h"
 #include "app/panels/palettes/tools_palette.h"
 #include "app/res/resource_ids.h"
+#include "app/shell/shell_library_sheet.h"
 #include "app/shell/shell_palettes.h"
 #include "resources/string_table.h"
 
@@ -138,4 +139,42 @@ void CMainFrame::EnableDocumentWindows(BOOL bEnable)
             for (CView *view : doc->Views())
                 if (CFrameWnd *frame = view->GetParentFrame(); frame != nullptr)
                     frame->EnableWindow(bEnable);
+}
+
+// ---- The library sheet.
+
+void CMainFrame::OnLensLibrary()
+{
+    if (m_librarySheet != nullptr)
+        m_librarySheet->ShowLensLibrary();
+}
+
+void CMainFrame::OnAnimationLibrary()
+{
+    if (m_librarySheet != nullptr)
+        m_librarySheet->ShowAnimationLibrary();
+}
+
+void CMainFrame::OnUpdateLibraryPage(CCmdUI *pCmdUI)
+{
+    if (m_librarySheet == nullptr) {
+        pCmdUI->Enable(TRUE);
+        return;
+    }
+    if (pCmdUI->m_nID == ID_WINDOW_LENS_LIBRARY)
+        m_librarySheet->OnUpdateLensLibrary(pCmdUI);
+    else
+        m_librarySheet->OnUpdateAnimationLibrary(pCmdUI);
+}
+
+LRESULT CMainFrame::OnShowLensLibrary(WPARAM, LPARAM)
+{
+    OnLensLibrary();
+    return 0;
+}
+
+LRESULT CMainFrame::OnShowAnimationLibrary(WPARAM, LPARAM)
+{
+    OnAnimationLibrary();
+    return 0;
 }

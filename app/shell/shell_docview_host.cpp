@@ -4,6 +4,7 @@
 #include "app/panels/palettes/op_list_palette.h"
 #include "app/shell/documents_menu.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/shell_library_sheet.h"
 #include "app/shell/shell_lens_editor_link.h"
 #include "app/shell/shell_palettes.h"
 #include "app/shell/tessaly_app.h"
@@ -109,4 +110,10 @@ void SHELL_DOCVIEW_HOST::ForgetDocument(const char *displayName)
     // another window may show a picture of the same name.
     if (CMainFrame *frame = docviewMainFrame(); frame != nullptr)
         frame->NoteDocumentClosing(displayName != nullptr ? displayName : "");
+}
+
+BOOL SHELL_DOCVIEW_HOST::TakeLibraryKey(UINT key)
+{
+    CShellLibrarySheet *sheet = CShellLibrarySheet::current();
+    return sheet != nullptr && sheet->TakeViewKey(key);
 }

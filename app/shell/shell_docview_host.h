@@ -27,6 +27,8 @@ public:
     void EnableOpList(BOOL enable) override;
     void DocumentSaved(CDocument *doc, const char *path) override;
     void ForgetDocument(const char *displayName) override;
+    // The library sheet's page in layout takes Return and Escape.
+    BOOL TakeLibraryKey(UINT key) override;
     // The application's "RulerID" and "Unit" preferences.
     int32_t RulerStyle() override;
     int32_t MeasurementUnit() override;
