@@ -1203,12 +1203,33 @@ static CView *activeViewOfChild(const QMdiSubWindow *sub)
     return child != nullptr ? child->GetActiveView() : nullptr;
 }
 
+namespace {
+
+// Ctrl+Tab is the frame's accelerator to give: the MDI area would take it
+// first, to cycle its windows.
+class MDI_AREA : public QMdiArea {
+public:
+    using QMdiArea::QMdiArea;
+    bool eventFilter(QObject *object, QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+            const auto *key = static_cast<QKeyEvent *>(e);
+            if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+                (key->modifiers() & Qt::ControlModifier) != 0)
+                return false;
+        }
+        return QMdiArea::eventFilter(object, e);
+    }
+};
+
+} // namespace
+
 WND_PEER *CMDIFrameWnd::CreatePeer(CWnd *)
 {
     auto *peer = new WND_PEER;
     auto *frame = new FRAME_WIDGET(this);
     peer->widget = frame;
-    peer->mdiArea = new QMdiArea(frame);
+    peer->mdiArea = new MDI_AREA(frame);
     frame->setCentralWidget(peer->mdiArea);
     // Another child coming to the front tells the view going back, then the
     // one coming forward.  The frame's own activation and deactivation

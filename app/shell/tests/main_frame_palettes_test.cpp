@@ -4,6 +4,7 @@
 // lens mask window and its return to a maximised frame, the status bar
 // item, and the palettes disabled around long work.
 #include "app/afx/afx_menu.h"
+#include "app/afx/qt/peer.h"
 #include "app/docview/tessaly_view.h"
 #include "app/panels/palettes/op_list_palette.h"
 #include "app/panels/palettes/tools_palette.h"
@@ -81,6 +82,26 @@ TEST_F(MainFramePalettes, CtrlTabHidesTheOperationListAndBringsItBackAlone)
     ctrlTab();
     EXPECT_TRUE(opListShown());
     EXPECT_FALSE(keyframes.IsWindowVisible()) << "the Keyframes window was hidden before";
+}
+
+// Typed in a picture window, Ctrl+Tab is still the frame's: the windows
+// do not cycle.
+TEST_F(MainFramePalettes, CtrlTabInAPictureWindowReachesTheFrame)
+{
+    newPictureThroughTheDialog(*app);
+    newPictureThroughTheDialog(*app);
+    QCoreApplication::sendPostedEvents(nullptr, 0);
+    CMDIChildWnd *active = frame()->MDIGetActive();
+    ASSERT_NE(active, nullptr);
+    if (!opListShown())
+        command(CShellPalettes::ID_WINDOW_OPLIST);
+    ASSERT_TRUE(opListShown());
+    QWidget *view = active->GetActiveView()->Peer()->client();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Tab, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_FALSE(opListShown());
+    EXPECT_EQ(frame()->MDIGetActive(), active);
 }
 
 TEST_F(MainFramePalettes, BothWindowsHideTogetherAndComeBackTogether)
