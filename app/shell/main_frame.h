@@ -12,6 +12,7 @@
 #include "app/controls/main_toolbar.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -192,7 +193,9 @@ public:
                           ID_OPLIST_FAST_MODE = 34782, ID_OPLIST_SKIP = 34784, ID_OPLIST_UNSKIP = 34785,
                           ID_OPLIST_SHOW_ALL = 34786, ID_OPLIST_HIDE_ALL = 33842, ID_OPLIST_NOT_EXPORTABLE = 33855,
                           ID_OPLIST_EXPORTABLE = 33856, ID_OPLIST_APPEND = 34777, ID_TOOL_FIRST = 33820,
-                          ID_TOOL_LAST = 33823, ID_SUSPEND_UPDATE = 33836;
+                          ID_TOOL_LAST = 33823, ID_SUSPEND_UPDATE = 33836, ID_SAVE_LIBRARY_ENTRY = 34778;
+    // Sent in animation mode: the animation is saved as a library entry.
+    static constexpr UINT WM_SAVE_ANIMATION_ENTRY = 1147;
     // S: the last visibility command (1 skip, 2 unskip, 3 hide all, 4 show
     // all, 5 a drop, 6 a curtain move, 0 a new tree selection); T: 8 while
     // a tree item is selected, 7 otherwise.  A visibility command is not
@@ -227,6 +230,15 @@ public:
     void OnUpdateToolButton(CCmdUI *pCmdUI);
     void OnSuspendUpdate();
     void OnUpdateSuspendUpdate(CCmdUI *pCmdUI);
+
+    // Save As in the gallery menu and the toolbar (34778): in animation
+    // mode the animation is saved as a library entry (message 1147);
+    // otherwise a lens under construction is completed first (message
+    // 3033), the picture's operation list is saved under the name chosen,
+    // and the automation client hears of it (kind 0, flag 1, the path).
+    void OnSaveLibraryEntry();
+    // The automation object's library-saved event, set while it listens.
+    std::function<void(int32_t kind, int32_t flag, const std::string &path)> m_libraryEntrySaved;
 
     // The end-of-editing event for the automation client; counted until the
     // automation object takes it over.

@@ -7,6 +7,8 @@
 #include "app/shell/main_frame.h"
 
 #include "app/afx/afx_menu.h"
+#include "app/afx/afx_script.h"
+#include "app/panels/format_dialogs/format_option_windows.h"
 #include "app/lens_editor/lens_editor.h"
 #include "app/lens_editor/lens_editor_lists.h"
 #include "app/panels/palettes/op_list_palette.h"
@@ -15,6 +17,8 @@
 #include "editor/session.h"
 #include "editor/tool_switcher.h"
 #include "foundation/error_slots.h"
+#include "foundation/ty_path.h"
+#include "formats/custom_file_select.h"
 #include "foundation/listed_members.h"
 #include "picture/objects/graphic.h"
 #include "picture/objects/lens.h"
@@ -30,7 +34,7 @@
 
 namespace {
 
-constexpr int32_t MODE_CHANGE_QUESTION = 3026, NO_FAST_MODE_WITH_DOCUMENTS = 4095, FLATTEN_SELECTION_REFUSED = 4220,
+constexpr int32_t COMPLETE_LENS_QUESTION = 3033, MODE_CHANGE_QUESTION = 3026, NO_FAST_MODE_WITH_DOCUMENTS = 4095, FLATTEN_SELECTION_REFUSED = 4220,
                   FLATTEN_LENS_QUESTION = 3036;
 
 PICTURE *currentPicture()
@@ -440,4 +444,36 @@ void CMainFrame::OnUpdateSuspendUpdate(CCmdUI *pCmdUI)
     }
     pCmdUI->Enable(TRUE);
     pCmdUI->SetCheck(picture->isSuspended() ? 1 : 0);
+}
+
+// ---- Save As in the gallery menu.
+
+void CMainFrame::OnSaveLibraryEntry()
+{
+    if (m_bAnimationMode) {
+        SendMessage(WM_SAVE_ANIMATION_ENTRY);
+        if (COpListPalette *palette = opListPaletteOfFrame(); palette != nullptr && palette->IsWindow())
+            palette->EnableList(FALSE);
+        return;
+    }
+    if (TOOL_SWITCHER *tools = TOOL_SWITCHER::current(); tools != nullptr)
+        if (BRED_OP *op = tools->viewCurrentOp(); op != nullptr && op->isConstructing()) {
+            if (!askStringMessage(COMPLETE_LENS_QUESTION))
+                return;
+            op->finishConstruction();
+        }
+    // The operation-list name is asked through the format dialogs' window
+    // host; one is made for the question when none is installed.
+    std::unique_ptr<CFormatDialogWindowHost> host;
+    if (FORMAT_DIALOG_HOST::current() == nullptr)
+        host = std::make_unique<CFormatDialogWindowHost>(this);
+    TY_PATH saved;
+    const bool done = theFileSelect().saveOpListAs(&saved) != FALSE;
+    if (CTessalyApp *app = TessalyApp(); app != nullptr && app->ShowPendingError())
+        return;
+    if (!done)
+        return;
+    AfxScriptLog(std::string("library entry saved ") + saved.viewString());
+    if (m_libraryEntrySaved)
+        m_libraryEntrySaved(0, 1, saved.viewString());
 }

@@ -22,6 +22,8 @@
 #include "resources/string_table.h"
 
 #include <QApplication>
+
+#include <filesystem>
 #include <QTest>
 
 namespace {
@@ -214,6 +216,30 @@ TEST_F(MainFrameOpList, ToolButtonsAndSuspendUpdateFollowTheWindowAndThePicture)
     frame()->MDIGetActive()->ShowWindow(SW_HIDE);
     for (UINT id : {33820u, 33821u, 33822u, 33823u, UINT(CMainFrame::ID_SUSPEND_UPDATE)})
         EXPECT_FALSE(update(id).enabled) << id << ": the document window is hidden";
+}
+
+// Save As in the gallery menu writes the picture's operation list where
+// the user says and tells the automation client.
+TEST_F(MainFrameOpList, SaveAsWritesTheOperationListAndTellsTheClient)
+{
+    PICTURE *picture = newPicture();
+    ASSERT_NE(picture, nullptr);
+    opListLens(picture, BBOX(10, 10, 40, 40));
+    const std::string path = (std::filesystem::temp_directory_path() / "entry.opl").string();
+    std::vector<std::string> heard;
+    frame()->m_libraryEntrySaved = [&](int32_t kind, int32_t flag, const std::string &file) {
+        heard.push_back(std::to_string(kind) + " " + std::to_string(flag) + " " + file);
+    };
+    AfxScriptAnswer("file", path.c_str());
+    command(CMainFrame::ID_SAVE_LIBRARY_ENTRY);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(heard, std::vector<std::string>{"0 1 " + path});
+
+    // Cancelled: nothing is written and nobody hears.
+    AfxScriptAnswer("file", "cancel");
+    command(CMainFrame::ID_SAVE_LIBRARY_ENTRY);
+    EXPECT_EQ(heard.size(), 1u);
+    frame()->m_libraryEntrySaved = nullptr;
 }
 
 } // namespace
