@@ -28,6 +28,7 @@ class CDocumentsMenu;
 class CShellLibrarySheet;
 class CMenu;
 class CTessalyView;
+class INT_OBJECT;
 
 // The frame is its toolbar's link: the zoom box acts on its active view.
 class CMainFrame : public CMDIFrameWnd, public MAIN_TOOLBAR_LINK {
@@ -211,6 +212,9 @@ public:
     // Flatten (1005): a single lens only (message 4220 otherwise), asking
     // first when it holds objects.
     void FlattenSelectedLens();
+    // Channel (2002): the single-channel dialog over the object's
+    // operation; a new channel is set and the object redrawn.
+    void EditOperationChannel(INT_OBJECT *selected);
     void OnNewLayer();
     void OnDeleteLayer();
     void OnUpdateDeleteLayer(CCmdUI *pCmdUI);

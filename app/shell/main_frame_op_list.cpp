@@ -12,6 +12,9 @@
 #include "app/lens_editor/lens_editor.h"
 #include "app/lens_editor/lens_editor_lists.h"
 #include "app/panels/palettes/op_list_palette.h"
+#include "app/panels/dialogs/single_channel_dialog.h"
+#include "app/panels/textures/texture_dialog.h"
+#include "app/shell/find_replace_commands.h"
 #include "app/shell/shell_palettes.h"
 #include "app/shell/tessaly_app.h"
 #include "editor/session.h"
@@ -29,6 +32,7 @@
 #include "picture/picture/picture.h"
 #include "platform/message_host.h"
 #include "resources/string_table.h"
+#include "text/text_op.h"
 
 #include <algorithm>
 
@@ -93,6 +97,23 @@ INT_OBJECT *ownerGraphicOf(INT_OBJECT *object)
         return nullptr;
     INT_OBJECT *owner = CLensEditor::GetOwner(object);
     return owner != nullptr && owner != object && !owner->isOpLayer() ? owner : nullptr;
+}
+
+// The operation a request acts on: the object itself when it is one; a
+// lens's own operation (its first); a graphic's first operation (with
+// `lensesToo` false, a lens gives none).
+BRED_OP *firstOperationOf(INT_OBJECT *object, bool lensesToo)
+{
+    if (object == nullptr)
+        return nullptr;
+    if (auto *op = dynamic_cast<BRED_OP *>(object); op != nullptr)
+        return op;
+    auto *graphic = dynamic_cast<GRAPHIC *>(object);
+    if (graphic == nullptr || graphic->isOpLayer() || (graphic->isLens() && !lensesToo))
+        return nullptr;
+    BRED_OP *first = listMemberAt<BRED_OP>(graphic->viewOpList(), 0);
+    clearError();
+    return first;
 }
 
 // The tool kinds of the toolbar's buttons and the tool operation kinds
@@ -205,22 +226,67 @@ LRESULT CMainFrame::OnOpListCurtain(WPARAM wParam, LPARAM lParam)
 
 LRESULT CMainFrame::OnOpListButton(WPARAM wParam, LPARAM lParam)
 {
-    if (int(wParam) == 1005) {
+    COpListPalette *palette = opListPaletteOfFrame();
+    INT_OBJECT *selected = palette != nullptr ? palette->GetSelectedObject() : nullptr;
+    switch (int(wParam)) {
+    case 1001:
+        if (selected != nullptr && selected->isLens())
+            LensEditor()->ShowObject(selected);
+        return 1;
+    case 1005:
         FlattenSelectedLens();
         return 1;
-    }
-    LRESULT result = 0;
-    ShellPaletteMessage(this, WM_OPLIST_COMMAND, wParam, lParam, &result);
-    if (int(wParam) == 2004) {
+    case 2002:
+        EditOperationChannel(selected);
+        return 1;
+    case 2003:
+        if (BRED_OP *op = firstOperationOf(selected, false); op != nullptr)
+            CTextureDialog::EditOperationTexture(op, this);
+        if (CTessalyApp *app = TessalyApp(); app != nullptr)
+            app->ShowPendingError();
+        return 1;
+    case 2004: {
         PICTURE *picture = currentPicture();
         SELECTION *selection = nullptr;
         if (picture != nullptr)
             picture->viewSelection(&selection);
         clearError();
         const int32_t mode = selection != nullptr ? selection->viewMode() : 0;
+        if (mode == 2) {
+            MODIFY_TEXT_OP modify;
+            modify.edit();
+        } else if (mode == 3 || mode == 4) {
+            RunReplaceTextCommand();
+        }
+        if (CTessalyApp *app = TessalyApp(); app != nullptr)
+            app->ShowPendingError();
         return mode == 3 || mode == 4 ? 0 : 1;
     }
+    default:
+        break;
+    }
+    LRESULT result = 0;
+    ShellPaletteMessage(this, WM_OPLIST_COMMAND, wParam, lParam, &result);
     return 1;
+}
+
+void CMainFrame::EditOperationChannel(INT_OBJECT *selected)
+{
+    BRED_OP *op = firstOperationOf(selected, true);
+    if (op == nullptr)
+        return;
+    CSingleChannelDialog dialog(this);
+    dialog.m_pOp = op;
+    if (dialog.DoModal() != IDOK || dialog.m_channel == op->SCPixelType())
+        return;
+    if (CDocument *doc = ActiveDocument(); doc != nullptr)
+        doc->SetModifiedFlag(TRUE);
+    if (PICTURE *picture = currentPicture(); picture != nullptr)
+        picture->softCommit();
+    op->setSCPixelType(dialog.m_channel);
+    LensEditor()->RefreshObject(selected);
+    if (CTessalyApp *app = TessalyApp(); app != nullptr)
+        app->ShowPendingError();
 }
 
 void CMainFrame::FlattenSelectedLens()
