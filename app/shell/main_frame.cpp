@@ -85,6 +85,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_FIRST, ID_TOOL_LAST, OnUpdateToolButton)
     ON_COMMAND(ID_SUSPEND_UPDATE, OnSuspendUpdate)
     ON_COMMAND(ID_SAVE_LIBRARY_ENTRY, OnSaveLibraryEntry)
+    ON_COMMAND(ID_ANIMATION_PREVIEW, OnAnimationPreview)
+    ON_UPDATE_COMMAND_UI(ID_ANIMATION_PREVIEW, OnUpdateAnimationPreview)
     ON_UPDATE_COMMAND_UI(ID_SAVE_LIBRARY_ENTRY, OnAlwaysEnabled)
     ON_UPDATE_COMMAND_UI(ID_SUSPEND_UPDATE, OnUpdateSuspendUpdate)
     ON_UPDATE_COMMAND_UI(ID_ENGINE_STATUS_BAR, OnUpdateStatusBar)
@@ -505,7 +507,7 @@ void CMainFrame::RecordPaletteVisibility()
         return window != nullptr && CWnd::IsLiveObject(window) && window->IsWindowVisible();
     };
     int32_t bits = app->m_palettes & ~(PALETTE_OP_LIST | PALETTE_KEYFRAMES);
-    if (shown(m_pOpListWindow))
+    if (shown(m_pOpListWindow) || OpListShown())
         bits |= PALETTE_OP_LIST;
     if (shown(m_pKeyframesWindow))
         bits |= PALETTE_KEYFRAMES;

@@ -163,6 +163,12 @@ public:
     // Which palettes Show/Hide Palettes hid (the two memory flags).
     BOOL RemembersOpList() const { return m_bRememberOpList; }
     BOOL RemembersKeyframes() const { return m_bRememberKeyframes; }
+    // Start Animation Preview (33827, animation mode only): the toolbar
+    // hides while the Keyframes window plays its fast preview, set here by
+    // the window's owner.
+    std::function<void()> m_playFastPreview;
+    void OnAnimationPreview();
+    void OnUpdateAnimationPreview(CCmdUI *pCmdUI);
     // The library sheet with its animation and lens library pages.
     CShellLibrarySheet *LibrarySheet() const { return m_librarySheet.get(); }
     void OnLensLibrary();
@@ -194,7 +200,8 @@ public:
                           ID_OPLIST_FAST_MODE = 34782, ID_OPLIST_SKIP = 34784, ID_OPLIST_UNSKIP = 34785,
                           ID_OPLIST_SHOW_ALL = 34786, ID_OPLIST_HIDE_ALL = 33842, ID_OPLIST_NOT_EXPORTABLE = 33855,
                           ID_OPLIST_EXPORTABLE = 33856, ID_OPLIST_APPEND = 34777, ID_TOOL_FIRST = 33820,
-                          ID_TOOL_LAST = 33823, ID_SUSPEND_UPDATE = 33836, ID_SAVE_LIBRARY_ENTRY = 34778;
+                          ID_TOOL_LAST = 33823, ID_SUSPEND_UPDATE = 33836, ID_SAVE_LIBRARY_ENTRY = 34778,
+                          ID_ANIMATION_PREVIEW = 33827;
     // Sent in animation mode: the animation is saved as a library entry.
     static constexpr UINT WM_SAVE_ANIMATION_ENTRY = 1147;
     // S: the last visibility command (1 skip, 2 unskip, 3 hide all, 4 show

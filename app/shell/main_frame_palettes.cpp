@@ -178,3 +178,19 @@ LRESULT CMainFrame::OnShowAnimationLibrary(WPARAM, LPARAM)
     OnAnimationLibrary();
     return 0;
 }
+
+// ---- The animation preview.
+
+void CMainFrame::OnAnimationPreview()
+{
+    if (!m_bAnimationMode || !m_playFastPreview)
+        return;
+    const BOOL shown = m_wndToolBar.IsWindow() && m_wndToolBar.IsVisible();
+    if (shown)
+        ShowControlBar(&m_wndToolBar, FALSE, FALSE);
+    m_playFastPreview();
+    if (shown)
+        ShowControlBar(&m_wndToolBar, TRUE, FALSE);
+}
+
+void CMainFrame::OnUpdateAnimationPreview(CCmdUI *pCmdUI) { pCmdUI->Enable(m_bAnimationMode); }

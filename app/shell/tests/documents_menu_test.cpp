@@ -119,6 +119,28 @@ TEST_F(DocumentsMenu, AnEleventhDocumentReplacesTheOldestAndNoMoreThanTenAreList
     EXPECT_EQ(frame()->DocumentsMenu().Open().size(), 11u) << "the Windows dialog still lists all";
 }
 
+// A picture brought forward from the middle of the list heads it, and
+// every item still shows, and activates, the entry at its place.
+TEST_F(DocumentsMenu, EachItemActivatesTheEntryAtItsPlaceAfterTheListMoved)
+{
+    CDocument *first = newPicture();
+    CDocument *second = newPicture();
+    CDocument *third = newPicture();
+    QMenu *popup = openDocumentsPopup();
+    popup->actions()[1]->trigger();  // second, from the middle
+    ASSERT_EQ(frame()->ActiveDocument(), second);
+    popup = openDocumentsPopup();
+    EXPECT_EQ(shown(popup), (std::vector<SHOWN>{{"&1 " + nameOf(second), 33805, true},
+                                                {"&2 " + nameOf(third), 33806, false},
+                                                {"&3 " + nameOf(first), 33807, false},
+                                                {"&Windows...", 33808, false}}));
+    popup->actions()[2]->trigger();
+    EXPECT_EQ(frame()->ActiveDocument(), first);
+    popup = openDocumentsPopup();
+    popup->actions()[2]->trigger();
+    EXPECT_EQ(frame()->ActiveDocument(), third);
+}
+
 // Closing a listed picture takes its entry away, and the item of every
 // place shows the entry at that place.
 TEST_F(DocumentsMenu, AClosedPictureLeavesTheListAndTheOthersMoveUp)

@@ -149,6 +149,39 @@ TEST_F(MainFramePalettes, TheKeyframesItemWorksOnlyInAnimationMode)
     EXPECT_FALSE(item(ID_WINDOW_KEYFRAMES).checked);
 }
 
+// The preview plays with the toolbar out of the way, only in animation
+// mode.
+TEST_F(MainFramePalettes, TheAnimationPreviewPlaysWithTheToolbarHidden)
+{
+    std::vector<bool> toolbarShown;
+    frame()->m_playFastPreview = [&] { toolbarShown.push_back(frame()->ToolBar().IsVisible() != FALSE); };
+    CCmdUI ui;
+    ui.m_nID = CMainFrame::ID_ANIMATION_PREVIEW;
+    ui.DoUpdate(frame(), TRUE);
+    EXPECT_FALSE(ui.enabled);
+    command(CMainFrame::ID_ANIMATION_PREVIEW);
+    EXPECT_TRUE(toolbarShown.empty());
+    frame()->SetAnimationMode(TRUE);
+    ui.DoUpdate(frame(), TRUE);
+    EXPECT_TRUE(ui.enabled);
+    command(CMainFrame::ID_ANIMATION_PREVIEW);
+    EXPECT_EQ(toolbarShown, std::vector<bool>{false});
+    EXPECT_TRUE(frame()->ToolBar().IsVisible());
+    frame()->m_playFastPreview = nullptr;
+}
+
+// The engine's window shown for editing brings the Operation List; hidden,
+// it records the list as shown ("Palettes" bit 2) and hides it.
+TEST_F(MainFramePalettes, TheOperationListComesAndGoesWithTheEditingWindows)
+{
+    app->m_palettes = 1;
+    app->ShowMainWindow(TRUE);
+    EXPECT_TRUE(opListShown());
+    app->ShowMainWindow(FALSE);
+    EXPECT_FALSE(opListShown());
+    EXPECT_EQ(app->m_palettes, 1 | CMainFrame::PALETTE_OP_LIST);
+}
+
 TEST_F(MainFramePalettes, TheStatusBarItemTogglesTheBarAndCarriesItsCheck)
 {
     EXPECT_TRUE(item(ID_ENGINE_STATUS_BAR).checked);
