@@ -14,6 +14,7 @@
 #include "editor/tool_switcher.h"
 #include "picture/op_bases/bred_op.h"
 #include "geometry/rectangle.h"
+#include "picture/objects/group.h"
 #include "picture/objects/lens.h"
 #include "picture/objects/region.h"
 #include "picture/objects/selection.h"
@@ -183,11 +184,25 @@ TEST_F(MainFrameOpList, FastModeIsRefusedWithTwoDocumentsOpen)
 
 TEST_F(MainFrameOpList, FlattenTakesOnlyASingleLens)
 {
-    ASSERT_NE(newPicture(), nullptr);
-    messages.shown.clear();
-    frame()->SendMessage(WM_OPLIST_COMMAND, 1005, 0);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, loadString(4220));
+    PICTURE *picture = newPicture();
+    ASSERT_NE(picture, nullptr);
+    SELECTION *selection = nullptr;
+    picture->viewSelection(&selection);
+    ASSERT_NE(selection, nullptr);
+    GROUP group(GROUP::newArgs());
+    const struct {
+        const char *name;
+        bool withGroup;
+    } cases[] = {{"nothing selected", false}, {"a group selected", true}};
+    for (const auto &c : cases) {
+        if (c.withGroup)
+            selection->addGroup(&group, FALSE);
+        messages.shown.clear();
+        frame()->SendMessage(WM_OPLIST_COMMAND, 1005, 0);
+        ASSERT_EQ(messages.shown.size(), 1u) << c.name;
+        EXPECT_EQ(messages.shown[0].text, loadString(4220)) << c.name;
+    }
+    selection->removeGroup(&group, FALSE);
 }
 
 TEST_F(MainFrameOpList, ToolButtonsAndSuspendUpdateFollowTheWindowAndThePicture)
