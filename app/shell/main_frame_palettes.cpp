@@ -52,11 +52,8 @@ void CMainFrame::OnShowPalettes()
     }
     if (m_bRememberOpList)
         SendMessage(WM_COMMAND, CShellPalettes::ID_WINDOW_OPLIST);
-    // The Keyframes window's own command is disabled outside animation
-    // mode; the remembered window comes back all the same.
-    if (m_bRememberKeyframes && windowShown(m_pKeyframesWindow) == false && m_pKeyframesWindow != nullptr &&
-        CWnd::IsLiveObject(m_pKeyframesWindow))
-        m_pKeyframesWindow->ShowWindow(SW_SHOW);
+    if (m_bRememberKeyframes)
+        SendMessage(WM_COMMAND, ID_WINDOW_KEYFRAMES);
 }
 
 void CMainFrame::OnUpdateShowPalettes(CCmdUI *pCmdUI)
