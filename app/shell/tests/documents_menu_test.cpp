@@ -126,19 +126,21 @@ TEST_F(DocumentsMenu, EachItemActivatesTheEntryAtItsPlaceAfterTheListMoved)
     CDocument *first = newPicture();
     CDocument *second = newPicture();
     CDocument *third = newPicture();
+    CDocument *fourth = newPicture();
     QMenu *popup = openDocumentsPopup();
-    popup->actions()[1]->trigger();  // second, from the middle
-    ASSERT_EQ(frame()->ActiveDocument(), second);
+    popup->actions()[1]->trigger();  // third, from the middle
+    ASSERT_EQ(frame()->ActiveDocument(), third);
     popup = openDocumentsPopup();
-    EXPECT_EQ(shown(popup), (std::vector<SHOWN>{{"&1 " + nameOf(second), 33805, true},
-                                                {"&2 " + nameOf(third), 33806, false},
-                                                {"&3 " + nameOf(first), 33807, false},
-                                                {"&Windows...", 33808, false}}));
-    popup->actions()[2]->trigger();
+    EXPECT_EQ(shown(popup), (std::vector<SHOWN>{{"&1 " + nameOf(third), 33805, true},
+                                                {"&2 " + nameOf(fourth), 33806, false},
+                                                {"&3 " + nameOf(second), 33807, false},
+                                                {"&4 " + nameOf(first), 33808, false},
+                                                {"&Windows...", 33809, false}}));
+    popup->actions()[3]->trigger();
     EXPECT_EQ(frame()->ActiveDocument(), first);
     popup = openDocumentsPopup();
-    popup->actions()[2]->trigger();
-    EXPECT_EQ(frame()->ActiveDocument(), third);
+    popup->actions()[3]->trigger();
+    EXPECT_EQ(frame()->ActiveDocument(), second);
 }
 
 // Closing a listed picture takes its entry away, and the item of every
