@@ -25,6 +25,7 @@ class CMDIChildWnd;
 class CDocTemplate;
 class COleDataObject;
 class CControlBar;
+class CMenu;
 class CDataExchange;
 class CFont;
 struct WND_PEER;
@@ -357,11 +358,10 @@ public:
     // frame) or put back; the menu and its accelerators stay the frame's.
     void ShowMenuBar(BOOL bShow);
     BOOL IsMenuBarShown() const;
-    // The frame menu's item of the command (MF_BYCOMMAND) shows the first
-    // picture in its check-mark place, the second (when given) while it is
-    // checked; the menu copies them.  FALSE when the menu has no such item
-    // or no picture is given.
-    BOOL SetMenuItemBitmaps(UINT nPosition, UINT nFlags, const CBitmap *pBmpUnchecked, const CBitmap *pBmpChecked);
+    // The frame's menu as loaded from its resource: the bar shows it, and
+    // a popup's items are asked for their state and shown anew from it
+    // each time the popup opens.  Null for a frame without a menu.
+    CMenu *GetMenu() const { return m_frameMenu.get(); }
     // Creates the view of the class in this frame, attached to the document.
     CView *CreateView(const CRuntimeClass *viewClass, CDocument *pDoc);
     void PostNcDestroy() override;
@@ -388,6 +388,7 @@ public:
 
 protected:
     CView *m_pViewActive = nullptr;
+    std::shared_ptr<CMenu> m_frameMenu;
 };
 
 class CMDIFrameWnd : public CFrameWnd {

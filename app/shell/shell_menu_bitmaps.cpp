@@ -26,7 +26,8 @@ constexpr MENU_ITEM_BITMAP kMenuItemBitmaps[] = {
 
 void GiveMenuItemBitmaps(CFrameWnd *frame)
 {
-    if (frame == nullptr)
+    CMenu *menu = frame != nullptr ? frame->GetMenu() : nullptr;
+    if (menu == nullptr)
         return;
     for (const MENU_ITEM_BITMAP &item : kMenuItemBitmaps) {
         CBitmap unmarked, marked;
@@ -34,6 +35,6 @@ void GiveMenuItemBitmaps(CFrameWnd *frame)
             continue;
         const bool two = item.marked != 0 && marked.LoadBitmap(item.marked);
         // The menu keeps copies: the bitmaps may go with this call.
-        frame->SetMenuItemBitmaps(item.command, MF_BYCOMMAND, &unmarked, two ? &marked : nullptr);
+        menu->SetMenuItemBitmaps(item.command, MF_BYCOMMAND, &unmarked, two ? &marked : nullptr);
     }
 }

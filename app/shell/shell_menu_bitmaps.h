@@ -5,6 +5,6 @@
 
 class CFrameWnd;
 
-// Gives the frame's menu (built from its menu table) those pictures; an
-// item or a picture that is missing is passed over.
+// Gives the frame's menu those pictures; an item or a picture that is
+// missing is passed over.
 void GiveMenuItemBitmaps(CFrameWnd *frame);

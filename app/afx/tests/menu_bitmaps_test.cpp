@@ -19,13 +19,16 @@ namespace {
 
 constexpr UINT kMainMenu = 6344, kUndo = 57643, kCut = 57635;
 
+// The item's action as its popup shows it (each popup asked to show).
 QAction *menuActionOf(CFrameWnd *frame, UINT id)
 {
     auto *main = qobject_cast<QMainWindow *>(frame->Peer()->widget.data());
-    for (QMenu *menu : main->menuBar()->findChildren<QMenu *>())
+    for (QMenu *menu : main->menuBar()->findChildren<QMenu *>()) {
+        menu->aboutToShow();
         for (QAction *action : menu->actions())
             if (action->data().toUInt() == id)
                 return action;
+    }
     return nullptr;
 }
 
@@ -60,7 +63,7 @@ TEST(AfxMenuBitmaps, AnItemShowsItsPictureAndAnotherWhileChecked)
         {"no picture", kCut, nullptr, &red, FALSE, 0, 0},
     };
     for (const CASE &c : cases) {
-        EXPECT_EQ(frame->SetMenuItemBitmaps(c.id, MF_BYCOMMAND, c.unchecked, c.checked), c.result) << c.name;
+        EXPECT_EQ(frame->GetMenu()->SetMenuItemBitmaps(c.id, MF_BYCOMMAND, c.unchecked, c.checked), c.result) << c.name;
         if (c.result == FALSE)
             continue;
         QAction *action = menuActionOf(frame, c.id);
@@ -68,9 +71,14 @@ TEST(AfxMenuBitmaps, AnItemShowsItsPictureAndAnotherWhileChecked)
         EXPECT_EQ(middleOf(action->icon(), QIcon::Off), c.off) << c.name;
         EXPECT_EQ(middleOf(action->icon(), QIcon::On), c.on) << c.name;
     }
-    // The bitmaps may go: the menu keeps its copies.
+    // The bitmaps may go: the menu keeps its copies, also when the item's
+    // text changes and the popup is made again.
     red.DeleteObject();
-    EXPECT_EQ(middleOf(menuActionOf(frame, kUndo)->icon(), QIcon::Off), qRgb(255, 0, 0));
+    ASSERT_TRUE(frame->GetMenu()->ModifyMenu(kUndo, MF_BYCOMMAND | MF_STRING, kUndo, "&Redo\tCtrl+Z"));
+    QAction *undo = menuActionOf(frame, kUndo);
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->text(), QString("&Redo"));
+    EXPECT_EQ(middleOf(undo->icon(), QIcon::Off), qRgb(255, 0, 0));
     delete frame->Peer()->widget.data();
 }
 

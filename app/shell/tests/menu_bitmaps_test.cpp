@@ -21,9 +21,12 @@ TEST_F(MainMenuBitmaps, TheEditItemsShowTheirPicturesAndUndoAnotherWhenMarked)
     auto *main = qobject_cast<QMainWindow *>(frame()->Peer()->widget.data());
     ASSERT_NE(main, nullptr);
     std::map<UINT, QAction *> actions;
-    for (QMenu *menu : main->menuBar()->findChildren<QMenu *>())
+    // As the user opens each popup.
+    for (QMenu *menu : main->menuBar()->findChildren<QMenu *>()) {
+        menu->aboutToShow();
         for (QAction *action : menu->actions())
             actions[action->data().toUInt()] = action;
+    }
     for (UINT id : {0xE104u, 57635u, 57634u, 57637u, 33776u, 32925u, 57643u}) {
         ASSERT_EQ(actions.count(id), 1u) << id;
         EXPECT_FALSE(actions[id]->icon().isNull()) << id;
