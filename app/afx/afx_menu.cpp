@@ -1,6 +1,8 @@
 // The menu tree and its scripted tracking; the Qt menu is in qt/menu_qt.cpp.
 #include "app/afx/afx_menu.h"
 
+#include "app/afx/afx_dc.h"
+#include "app/afx/afx_image.h"
 #include "app/afx/afx_script.h"
 #include "app/afx/afx_wnd.h"
 #include "app/res/menu_tables.h"
@@ -121,6 +123,52 @@ BOOL CMenu::DeleteMenu(UINT nPosition, UINT nFlags)
         }
     }
     return FALSE;
+}
+
+namespace {
+
+CMenu::ITEM_PICTURE pictureOf(const CBitmap &bitmap)
+{
+    CMenu::ITEM_PICTURE picture;
+    const CDIBSection *dib = bitmap.GetSafeHandle();
+    if (dib == nullptr)
+        return picture;
+    picture.width = dib->Width();
+    picture.height = dib->Height();
+    picture.pixels.assign(dib->Bits(), dib->Bits() + std::size_t(picture.width) * std::size_t(picture.height));
+    return picture;
+}
+
+} // namespace
+
+BOOL CMenu::SetMenuItemBitmaps(UINT nPosition, UINT nFlags, const CBitmap *pBmpUnchecked, const CBitmap *pBmpChecked)
+{
+    ITEM *item = find(nPosition, nFlags);
+    if (item == nullptr || item->popup || pBmpUnchecked == nullptr || pBmpUnchecked->GetSafeHandle() == nullptr)
+        return FALSE;
+    auto pictures = std::make_shared<ITEM_PICTURES>();
+    pictures->unchecked = pictureOf(*pBmpUnchecked);
+    const bool checked = pBmpChecked != nullptr && pBmpChecked->GetSafeHandle() != nullptr;
+    pictures->checked = checked ? pictureOf(*pBmpChecked) : pictures->unchecked;
+    item->pictures = std::move(pictures);
+    return TRUE;
+}
+
+std::shared_ptr<const CMenu::ITEM_PICTURES> CMenu::GetMenuItemPictures(UINT nPosition, UINT nFlags) const
+{
+    const ITEM *item = find(nPosition, nFlags);
+    return item != nullptr ? item->pictures : nullptr;
+}
+
+BOOL CMenu::ModifyMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem, const char *lpszNewItem)
+{
+    ITEM *item = find(nPosition, nFlags);
+    if (item == nullptr || item->popup)
+        return FALSE;
+    item->id = UINT(nIDNewItem);
+    item->text = lpszNewItem != nullptr ? lpszNewItem : "";
+    item->state |= nFlags & (MF_CHECKED | MF_GRAYED | MF_DISABLED);
+    return TRUE;
 }
 
 std::string CMenu::GetMenuString(UINT nIDItem, UINT nFlags) const

@@ -10,10 +10,12 @@
 
 #include "app/afx/afx_core.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+class CBitmap;
 class CWnd;
 
 enum : UINT {
@@ -76,6 +78,26 @@ public:
     // Removes an item (with its popup) by command or by position; FALSE
     // when there is no such item.
     BOOL DeleteMenu(UINT nPosition, UINT nFlags);
+    // Gives an existing command item (by command or by position) a new
+    // command and text; its check and grey states are kept unless nFlags
+    // names them.  FALSE for a popup or a missing item.
+    BOOL ModifyMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem, const char *lpszNewItem);
+
+    // The item (by command or by position) shows the first picture in its
+    // check-mark place, the second (the first when none is given) while it
+    // is checked; the menu keeps copies, so the bitmaps may go.  FALSE for
+    // a popup, a missing item or no picture.
+    BOOL SetMenuItemBitmaps(UINT nPosition, UINT nFlags, const CBitmap *pBmpUnchecked, const CBitmap *pBmpChecked);
+    // The pictures an item keeps (null without): opaque 0xFFRRGGBB pixels,
+    // rows top-down.
+    struct ITEM_PICTURE {
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels;
+    };
+    struct ITEM_PICTURES {
+        ITEM_PICTURE unchecked, checked;
+    };
+    std::shared_ptr<const ITEM_PICTURES> GetMenuItemPictures(UINT nPosition, UINT nFlags) const;
 
     // Tracks this popup at the screen point; see the top of the file.
     // With TPM_RETURNCMD the chosen command (0: none); otherwise TRUE when
@@ -88,6 +110,7 @@ private:
         UINT id = 0;
         UINT state = 0;  // MF_CHECKED | MF_GRAYED | MF_DISABLED
         std::unique_ptr<CMenu> popup;
+        std::shared_ptr<const ITEM_PICTURES> pictures;
     };
     ITEM *find(UINT nID, UINT nFlags);
     const ITEM *find(UINT nID, UINT nFlags) const;

@@ -124,6 +124,9 @@ private:
     std::shared_ptr<CACHE> m_cache;
 };
 
+// A drag inside the program is following the mouse now.
+BOOL AfxIsDragRunning();
+
 // The source side's say in a drag: whether to go on.
 class COleDropSource : public CCmdTarget {
 public:

@@ -19,11 +19,13 @@
 class CDC;
 class CDocument;
 class CView;
+class CBitmap;
 class CFrameWnd;
 class CMDIChildWnd;
 class CDocTemplate;
 class COleDataObject;
 class CControlBar;
+class CMenu;
 class CDataExchange;
 class CFont;
 struct WND_PEER;
@@ -366,6 +368,10 @@ public:
     std::string GetMenuBarItemText(int nPos) const;
     void EnableMenuBarItem(int nPos, BOOL bEnable);
     BOOL IsMenuBarItemEnabled(int nPos) const;
+    // The frame's menu as loaded from its resource: the bar shows it, and
+    // a popup's items are asked for their state and shown anew from it
+    // each time the popup opens.  Null for a frame without a menu.
+    CMenu *GetMenu() const { return m_frameMenu.get(); }
     // Creates the view of the class in this frame, attached to the document.
     CView *CreateView(const CRuntimeClass *viewClass, CDocument *pDoc);
     void PostNcDestroy() override;
@@ -392,6 +398,7 @@ public:
 
 protected:
     CView *m_pViewActive = nullptr;
+    std::shared_ptr<CMenu> m_frameMenu;
 };
 
 class CMDIFrameWnd : public CFrameWnd {

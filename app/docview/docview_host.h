@@ -6,6 +6,7 @@
 // stand-in's application object.
 #pragma once
 
+#include "app/afx/afx_ole.h"
 #include "app/afx/afx_wnd.h"
 
 #include <cstdint>
@@ -98,6 +99,13 @@ public:
     // Locator panel follows it.
     virtual void ViewPlacementChanged(CView *view) { (void)view; }
     virtual void ViewActivated(CView *view) { (void)view; }
+    // Return or Escape in a picture view, offered first to the library
+    // page laying a library out: TRUE when it took the key.
+    virtual BOOL TakeLibraryKey(UINT key)
+    {
+        (void)key;
+        return FALSE;
+    }
     // A tool shortcut key for the Tools palette (posted, handled after the
     // current message).
     virtual void PostToolKey(UINT key, UINT repeat)
@@ -113,6 +121,19 @@ public:
     // The Replace Text dialog, when it finds a text (the view's
     // double-click on selected texts).
     virtual void RunReplaceText() {}
+
+    // The main frame's drag-confinement switch: a lens drag with the move
+    // tool keeps the dragged box on the picture.
+    virtual BOOL IsDragConfined() { return FALSE; }
+    // Files dropped on a view from the desktop (a file list the callee
+    // ends): the main window's dropped-files handling.
+    virtual void DropFiles(HDROP files)
+    {
+        if (CWnd *main = AfxGetApp() != nullptr ? AfxGetApp()->m_pMainWnd : nullptr; main != nullptr)
+            main->SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(files), 0);
+        else
+            DragFinish(files);
+    }
 
     // ---- the application's preferences the rulers show
     // The ruler style (6150..6157) and the measuring unit (0..5).

@@ -2,6 +2,7 @@
 
 #include "app/afx/afx_dc.h"
 #include "app/afx/afx_mouse.h"
+#include "app/afx/afx_ole.h"
 #include "app/docview/child_frame.h"
 #include "app/docview/docview_host.h"
 #include "app/docview/tessaly_doc.h"
@@ -623,6 +624,7 @@ void CTessalyView::SizeFrameToContent(int32_t cx, int32_t cy)
 
 void CTessalyView::OnInitialUpdate()
 {
+    RegisterDropTarget();
     CTessalyDoc *doc = GetTessalyDoc();
     CFrameWnd *frame = GetParentFrame();
     // The rulers start hidden: the picture's first size is the view's
@@ -661,6 +663,8 @@ void CTessalyView::OnInitialUpdate()
 
 void CTessalyView::OnDestroy()
 {
+    if (m_dropTarget != nullptr)
+        m_dropTarget->Revoke();
     if (CTessalyDoc *doc = GetTessalyDoc(); doc != nullptr && doc->m_pBred == m_pBred)
         doc->CloseEditor();
     m_pBred = nullptr;

@@ -21,7 +21,10 @@
 #include "platform/display_surface.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+class COleDropTarget;
 
 class BRED;
 class BRED_OP;
@@ -154,6 +157,29 @@ public:
     static constexpr UINT NUDGE_COMMIT_MS = 2000;
     static constexpr UINT_PTR NUDGE_TIMER = 0x4E55;
 
+    // ---- drag and drop (tessaly_view_drag.cpp): the view takes files from
+    // the desktop (handed to the main frame) and the lens drag of any view,
+    // whose outline it draws inverted while the mouse is over it.
+    DWORD OnDragEnter(COleDataObject *pDataObject, DWORD dwKeyState, CPoint point) override;
+    DWORD OnDragOver(COleDataObject *pDataObject, DWORD dwKeyState, CPoint point) override;
+    void OnDragLeave() override;
+    BOOL OnDrop(COleDataObject *pDataObject, DWORD dropEffect, CPoint point) override;
+    // Drags the selected lenses from the press point: move (2) or copy (1)
+    // when they were dropped, nothing (0) else.  The drop view and point
+    // are in lensDragState() afterwards.
+    DWORD StartLensDrag(UINT nFlags, CPoint point);
+    // Pastes the source picture's selection into the target at the drop
+    // point (picture pixels of the target's client area); a move deletes
+    // it from the source.
+    static void DropSelectionInView(CTessalyView *source, CTessalyView *target, int32_t x, int32_t y, BOOL move,
+                                    BOOL activate);
+    // The zoom factor of the canvas (1 without one).
+    double ZoomFactor() const;
+    BOOL IsOutlineDrawn() const { return m_outlineEffect != 0; }
+    // How many times the drag outline was drawn or erased.
+    int32_t OutlineDrawCount() const { return m_nOutlineDraws; }
+    BOOL IsRunningOwnDrag() const { return m_bOwnDrag; }
+
     // ---- zoom and positioning
     // One power-of-two step in or out (nothing beyond 16x or 1/16).
     void ZoomStep(BOOL in);
@@ -191,6 +217,9 @@ protected:
     // the move is performed as one step of the picture.
     virtual void NudgeBy(int32_t dx, int32_t dy);
     virtual void CommitNudge();
+    // Shift with the key 0x2B (Execute) or 0x2F (Help): the selected lens
+    // to the bottom or the top of the picture's lenses.
+    virtual void StackSelectedLens(BOOL toTop);
     CPoint ClientToViewPoint(CPoint client) const;
     CRect PictureRect() const;
     CPoint CursorClientPoint() const;
@@ -199,6 +228,19 @@ protected:
     void HoverSwitch(CPoint viewPoint);
     int32_t HandleAt(CPoint viewPoint) const;
     void StepNudge(int32_t multiplier);
+    // The selection's frame in view coordinates (empty without one).
+    virtual CRect SelectionFrameRect() const;
+    // The press of the select and move tool on a selection: a drag of the
+    // lenses, a Shift drag of the rubber band, or a click.
+    void PressMoveTool(CPoint point, CPoint viewPoint);
+    // The dragged box in picture pixels.
+    virtual CRect DraggedBox() const;
+    // The selection's outline polygons into the drag state.
+    virtual void GatherDragOutline();
+    void DrawDragOutline();
+    void RegisterDropTarget();
+    // Whether the mouse's move over a view keeps the box on the picture.
+    BOOL IsDragConfined() const;
 
     int16_t m_nModifier = 0;
     BOOL m_bIdle = TRUE;
@@ -211,6 +253,18 @@ protected:
     int32_t m_nShownCursor = 0;
     BOOL m_bNudgePending = FALSE;
     BOOL m_bSpacePan = FALSE;
+    // The lens drag over this view: the last point and the entry point
+    // (client), the last effect answered, the effect the outline was drawn
+    // for (0: none on the screen), its origin (client) and whether this
+    // view started the drag running now.
+    CPoint m_dragLast{-1, -1};
+    CPoint m_dragEntry{-1, -1};
+    DWORD m_lastDropEffect = 0;
+    DWORD m_outlineEffect = 0;
+    CPoint m_outlineOrigin{INT32_MIN, INT32_MIN};
+    BOOL m_bOwnDrag = FALSE;
+    int32_t m_nOutlineDraws = 0;
+    std::unique_ptr<COleDropTarget> m_dropTarget;
     // Shared by every view: one press is followed at a time.
     static BOOL s_bTracking;
     static BOOL s_bDragAllowed;

@@ -16,7 +16,9 @@
 #include "editor/bred.h"
 #include "editor/display/canvas.h"
 #include "editor/display/zoom_ops.h"
+#include "editor/op_prototypes.h"
 #include "editor/session.h"
+#include "editor/stacking_ops.h"
 #include "editor/tool_switcher.h"
 #include "foundation/listed_members.h"
 #include "foundation/error_slots.h"
@@ -30,6 +32,7 @@
 #include "text/text_op.h"
 #include "picture/render_layers/region_layer.h"
 #include "transforms/move_op.h"
+#include "transforms/scale_op.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +49,7 @@ namespace {
 constexpr int16_t KEY_SHIFT = 16, KEY_CTRL = 17, KEY_ALT = 18, KEY_SHIFT_ALT = -1;
 constexpr UINT VK_SPACE_KEY = 0x20, VK_TAB_KEY = 0x09, VK_DELETE_KEY = 0x2E, VK_LEFT_KEY = 0x25, VK_UP_KEY = 0x26,
                VK_RIGHT_KEY = 0x27, VK_DOWN_KEY = 0x28, VK_RETURN_KEY = 0x0D, VK_ESCAPE_KEY = 0x1B,
-               VK_CAPS_KEY = 0x14;
+               VK_CAPS_KEY = 0x14, VK_PUSH_KEY = 0x2B, VK_POP_KEY = 0x2F;
 constexpr int32_t MSG_NO_LENS_SELECTED = 4026, MSG_MASK_OUT_REFUSED = 4041;
 constexpr UINT ID_EDIT_DELETE_COMMAND = 32925;
 constexpr int32_t CURSOR_ARROW = int32_t(IDC_ARROW);
@@ -120,6 +123,18 @@ ZOOM_IN_OP &sharedZoomInOp()
 {
     static ZOOM_IN_OP op;
     return op;
+}
+
+// The shared operations the selection tools become for the moment while
+// the mouse hovers over the selection's handles or outside its frame (null
+// while the program has not built them).
+constexpr int32_t PROTO_SELECT_SCALE_ROW = 92;
+
+SELECTION *selectionOfPicture(PICTURE *picture)
+{
+    SELECTION *selection = nullptr;
+    picture->viewSelection(&selection);
+    return selection;
 }
 
 // The tool the view put in place while the mouse hovers, and whether one
@@ -425,6 +440,10 @@ void CTessalyView::OnLButtonDown(UINT, CPoint point)
     ClampPointToRect(&vp, picture);
     if (kind == 60)
         m_bIdle = TRUE;
+    if (kind == 65 && !outside && m_pBred != nullptr) {
+        PressMoveTool(point, vp);
+        return;
+    }
     if (isShapeKind(kind)) {
         if (shift && !alt)
             key1 = KEY_SHIFT;
@@ -663,8 +682,53 @@ void CTessalyView::HoverSwitch(CPoint vp)
         return;
     }
     m_bSpacePan = FALSE;
-    restoreTemporaryTool();
-    (void)vp;
+    TOOL_SWITCHER *switcher = toolSwitcher();
+    // The tool the user picked, under any the view put in its place.
+    BRED_OP *base = viewTemporaryTool != nullptr && switcher != nullptr ? switcher->viewSavedOp() : currentTool();
+    const int32_t kind = kindOf(base);
+    const int32_t mode = SelectionMode();
+    if (!kindIn(kind, {65, 73, 90, 91}) || mode == 0) {
+        restoreTemporaryTool();
+        return;
+    }
+    // Over a handle the selection scales, inside its frame it moves, and
+    // outside it the select tool picks; the tool the user picked stays
+    // where it already does that.
+    const int32_t handle = mode != 5 && m_bHandlesDrawn ? HandleAt(vp) : -1;
+    BRED_OP *wanted = nullptr;
+    if (IsAltDown()) {
+        wanted = kind != 65 ? TOOL_SWITCHER::viewMoveOp() : nullptr;
+    } else if (handle >= 0) {
+        if (kind != 91) {
+            auto *scale = dynamic_cast<SCALE_OP *>(OP_PROTOTYPES::viewOp(PROTO_SELECT_SCALE_ROW));
+            SELECTION *selection = GetPicture() != nullptr ? selectionOfPicture(GetPicture()) : nullptr;
+            if (scale != nullptr && selection != nullptr)
+                scale->setHandle(handle, selection->viewBBox());
+            wanted = scale;
+        }
+    } else if (rectHolds(SelectionFrameRect(), vp)) {
+        wanted = kind != 65 ? TOOL_SWITCHER::viewMoveOp() : nullptr;
+    } else {
+        wanted = kind != 73 ? OP_PROTOTYPES::viewOp(PROTO_SELECT) : nullptr;
+    }
+    if (wanted == nullptr || wanted == base)
+        restoreTemporaryTool();
+    else
+        setTemporaryTool(wanted);
+}
+
+CRect CTessalyView::SelectionFrameRect() const
+{
+    PICTURE *picture = GetPicture();
+    SELECTION *selection = picture != nullptr ? selectionOfPicture(picture) : nullptr;
+    V787_CANVAS *canvas = Canvas();
+    if (selection == nullptr || canvas == nullptr || selection->viewBBox().isEmpty())
+        return CRect{};
+    const int32_t level = canvas->viewZoomLevel();
+    const double scale = level >= 0 ? double(level + 1) : 1.0 / double(1 - level);
+    const FLOAT_BBOX &box = selection->viewBBox();
+    auto whole = [](double v) { return std::isfinite(v) ? int32_t(std::clamp(v, -1.0e9, 1.0e9)) : 0; };
+    return CRect{whole(box.left * scale), whole(box.top * scale), whole(box.right * scale), whole(box.bottom * scale)};
 }
 
 void CTessalyView::UpdateCursor(CPoint vp)
@@ -742,6 +806,8 @@ int CTessalyView::HandleReturnOrEscape(UINT key)
 {
     if ((key == VK_RETURN_KEY || key == VK_ESCAPE_KEY) && m_bMaskWindow)
         return 0;
+    if ((key == VK_RETURN_KEY || key == VK_ESCAPE_KEY) && docviewHost().TakeLibraryKey(key))
+        return 0;
     UpdateCursor(m_lastViewPoint);
     return 1;
 }
@@ -792,7 +858,15 @@ void CTessalyView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT)
             return;
         ++m_nArrowRepeat;
         StepNudge(NudgeMultiplier(m_nArrowRepeat, IsShiftDown()));
-    } else if (nChar == 0x10) {
+    } else if (nChar == 0x10 || nChar == VK_PUSH_KEY || nChar == VK_POP_KEY) {
+        // Shift with Execute sends the selected lens to the bottom, with Help
+        // brings it to the top, whichever of the two keys came first.
+        if (IsShiftDown() && mode == 2) {
+            if (nChar == VK_PUSH_KEY || IsKeyDown(int(VK_PUSH_KEY)))
+                StackSelectedLens(FALSE);
+            else if (nChar == VK_POP_KEY || IsKeyDown(int(VK_POP_KEY)))
+                StackSelectedLens(TRUE);
+        }
         CPoint step;
         if (ReadArrowKeys(&step) && mode != 0) {
             ++m_nArrowRepeat;
@@ -806,6 +880,25 @@ void CTessalyView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT)
         if (shortcut && !IsCtrlDown())
             docviewHost().PostToolKey(nChar, nRepCnt);
     }
+}
+
+void CTessalyView::StackSelectedLens(BOOL toTop)
+{
+    SESSION *session = SESSION::current();
+    if (session == nullptr)
+        return;
+    // All the way: the key is the keyboard's Send to Bottom / Bring to Top.
+    if (toTop) {
+        POP_OP pop;
+        pop.count = -1;
+        session->performOp(&pop);
+    } else {
+        PUSH_OP push;
+        push.count = -1;
+        session->performOp(&push);
+    }
+    if (errorPending())
+        showPendingDocviewError();
 }
 
 void CTessalyView::OnKeyUp(UINT nChar, UINT, UINT nFlags)

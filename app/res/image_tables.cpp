@@ -56,6 +56,18 @@ EFFECT_CURSOR(282)
 EFFECT_CURSOR(291)
 EFFECT_CURSOR(6425)
 #undef EFFECT_CURSOR
+#define MENU_ITEM_PICTURE(id)                                                                              \
+    extern const unsigned char kMenuItemPicture##id[];                                                       \
+    extern const std::size_t kMenuItemPicture##id##Size;
+MENU_ITEM_PICTURE(6441)
+MENU_ITEM_PICTURE(6442)
+MENU_ITEM_PICTURE(6443)
+MENU_ITEM_PICTURE(6444)
+MENU_ITEM_PICTURE(6445)
+MENU_ITEM_PICTURE(6450)
+MENU_ITEM_PICTURE(6456)
+MENU_ITEM_PICTURE(6457)
+#undef MENU_ITEM_PICTURE
 
 namespace {
 
@@ -101,6 +113,14 @@ const IMAGE_RESOURCE kBitmapRows[] = {
     {6344, kMainToolBarStrip, kMainToolBarStripSize},
     {6391, kLibraryImport, kLibraryImportSize},
     {6395, kLibraryTrashOver, kLibraryTrashOverSize},
+    {6441, kMenuItemPicture6441, kMenuItemPicture6441Size},
+    {6442, kMenuItemPicture6442, kMenuItemPicture6442Size},
+    {6443, kMenuItemPicture6443, kMenuItemPicture6443Size},
+    {6444, kMenuItemPicture6444, kMenuItemPicture6444Size},
+    {6445, kMenuItemPicture6445, kMenuItemPicture6445Size},
+    {6450, kMenuItemPicture6450, kMenuItemPicture6450Size},
+    {6456, kMenuItemPicture6456, kMenuItemPicture6456Size},
+    {6457, kMenuItemPicture6457, kMenuItemPicture6457Size},
 };
 constexpr TOOLBAR_RESOURCE kToolBarRows[] = {
     {6344, 16, 15, kMainToolBarIds, std::size(kMainToolBarIds)},

@@ -24,6 +24,16 @@ RGB_COLOR *newDefaultColor(float red, float green, float blue)
 
 } // namespace
 
+COptionsColorLink::~COptionsColorLink() { delete m_pColor; }
+
+void COptionsColorLink::Hold(COLOR *color)
+{
+    if (color == m_pColor)
+        return;
+    delete m_pColor;
+    m_pColor = color;
+}
+
 APP_OBJECTS::APP_OBJECTS()
 {
     fileSelect = &theFileSelect();
@@ -32,6 +42,7 @@ APP_OBJECTS::APP_OBJECTS()
     std::unique_ptr<RGB_COLOR> white(newDefaultColor(1.0f, 1.0f, 1.0f));
     foreground = black.release();
     background = white.release();
+    colorLink = new COptionsColorLink;
     // Before the application makes its session.
     startUp = new LIBRARY_START_UP;
     startUp->install();
@@ -44,6 +55,7 @@ APP_OBJECTS::~APP_OBJECTS()
         theAppObjects = nullptr;
     // Uninstalls itself.
     delete startUp;
+    delete colorLink;
     delete background;
     delete foreground;
 }

@@ -55,7 +55,7 @@ public:
     void NotifyAllDocuments(int32_t code) override { m_app->UpdateAllDocuments(code); }
     // The Effects > Plug-ins menu has no entries of its own yet.
     void RebuildPlugInMenu(const char *) override {}
-    void ApplyRulerTexture(int32_t) override {}
+    void ApplyRulerTexture(int32_t textureId) override { applyRulerTextureTarget(textureId); }
     GRID_LAYER *CurrentGridLayer() override
     {
         SESSION *session = SESSION::current();

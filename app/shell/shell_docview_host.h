@@ -17,12 +17,28 @@ public:
     void RunReplaceText() override;
     // The main toolbar's zoom box follows.
     void ShowZoomLevel(int32_t level) override;
-    // The main frame's document list puts the view's document first.
+    // The main frame's document list puts the view's document first, and
+    // the Locator panel, while there is one, shows the view's picture.
     void ViewActivated(CView *view) override;
+    // The Locator panel follows the view's zoom and position.
+    void ViewPlacementChanged(CView *view) override;
     // The Operation List palette of the lens editor's shell, while it
     // exists.
     void ResetOpListPalette() override;
+    // The main frame's animation mode and Documents lists.
+    BOOL IsAnimationMode() override;
+    void EnableOpList(BOOL enable) override;
+    void DocumentSaved(CDocument *doc, const char *path) override;
+    void ForgetDocument(const char *displayName) override;
+    // The library sheet's page in layout takes Return and Escape.
+    BOOL TakeLibraryKey(UINT key) override;
     // The application's "RulerID" and "Unit" preferences.
     int32_t RulerStyle() override;
     int32_t MeasurementUnit() override;
+    // The frame's drag-confinement switch, off at start.
+    BOOL IsDragConfined() override { return s_dragConfined; }
+    static void SetDragConfined(BOOL confined) { s_dragConfined = confined; }
+
+private:
+    static inline BOOL s_dragConfined = FALSE;
 };

@@ -1,8 +1,13 @@
 // The application object: start-up over the bus, the templates, the
 // preferences and the documents it opens.
 #include "app/shell/tessaly_app.h"
+
+#include "app/afx/afx_image.h"
+#include "editor/session_picture_ops.h"
 #include "app/shell/shell_lens_editor_link.h"
 #include "app/shell/shell_library_links.h"
+#include "app/shell/shell_locator_link.h"
+#include "app/panels/setup/locator_panel.h"
 
 #include "platform/clipboard.h"
 #include "app/afx/afx_clipboard.h"
@@ -415,6 +420,13 @@ void CTessalyApp::CreateColorPanels(CWnd *frame)
 {
     m_panelLink = std::make_unique<SHELL_PANEL_LINK>(this);
     installPanelShell(m_panelLink.get());
+    m_locatorLink = std::make_unique<SHELL_LOCATOR_LINK>();
+    installLocatorViewLink(m_locatorLink.get());
+    // Idle rendering's last piece shows the whole picture in the Locator.
+    m_locatorUpdate = [](CView *view) {
+        if (CLocatorPanel *locator = CLocatorPanel::Current(); locator != nullptr && view != nullptr)
+            locator->UpdateFromView(view, TRUE);
+    };
     m_colorPanel = std::make_unique<CColorPaletteDialog>();
     if (m_colorPanel->CreatePanel(frame)) {
         CColorPaletteDialog::SetApplicationPanel(m_colorPanel.get());
@@ -471,6 +483,10 @@ void CTessalyApp::DestroyColorPanels()
     if (m_panelLink != nullptr && currentPanelShell() == m_panelLink.get())
         installPanelShell(nullptr);
     m_panelLink.reset();
+    if (m_locatorLink != nullptr && currentLocatorViewLink() == m_locatorLink.get())
+        installLocatorViewLink(nullptr);
+    m_locatorLink.reset();
+    m_locatorUpdate = nullptr;
 }
 
 void CTessalyApp::AddTemplates()
@@ -714,10 +730,14 @@ void CTessalyApp::ShowMainWindow(BOOL show)
         }
         frame->ShowEditingWindows(TRUE);
         frame->ActivateFromOutside();
+        EndBusyCursor();
         AfxScriptLog("shown");
         if (m_session != nullptr) {
+            // What the user sees from now on starts from a stored version.
             PICTURE *picture = nullptr;
             m_session->viewCurrentPicture(&picture);
+            if (picture != nullptr && !errorPending())
+                SESSION_PICTURE_OPS::current()->storeVersion(picture, 1);
             if (errorPending())
                 ShowPendingError();
         }
@@ -732,8 +752,15 @@ void CTessalyApp::ShowMainWindow(BOOL show)
         frame->ShowWindow(SW_HIDE);
         frame->RecordPaletteVisibility();
         frame->ShowEditingWindows(FALSE);
+        EndBusyCursor();
         AfxScriptLog("hidden");
     }
+}
+
+void CTessalyApp::EndBusyCursor()
+{
+    // A long operation's busy cursor would stay until the mouse moved.
+    SetCursor(AfxLoadStandardCursor(IDC_ARROW));
 }
 
 BOOL CTessalyApp::ShowPendingError()

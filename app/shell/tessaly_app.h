@@ -43,6 +43,7 @@ class CFillCommands;
 class CPreferenceCommands;
 class CDialogCommands;
 class PANEL_SHELL;
+class LOCATOR_VIEW_LINK;
 class SIZE_DOCUMENT_LINK;
 class SHELL_LENS_EDITOR_LINK;
 class SHELL_TOOL_PALETTE_HOST;
@@ -163,6 +164,8 @@ public:
     // The standard error box: TRUE when an error was pending (shown unless
     // quiet or the silent abort; the slot cleared).
     BOOL ShowPendingError();
+    // The cursor a long operation left is the arrow again.
+    static void EndBusyCursor();
 
     // ---- Commands.
     void OnFileNew();
@@ -250,6 +253,7 @@ private:
     // The library's progress display, installed from start-up to the end.
     std::unique_ptr<CProgressFront> m_progressFront;
     std::unique_ptr<PANEL_SHELL> m_panelLink;
+    std::unique_ptr<LOCATOR_VIEW_LINK> m_locatorLink;
     std::unique_ptr<CColorPaletteDialog> m_colorPanel;
     std::unique_ptr<CDensitometerHost> m_densitometer;
     std::unique_ptr<CColorPanelCommands> m_colorCommands;

@@ -489,6 +489,8 @@ bool dragRunning = false;
 
 } // namespace
 
+BOOL AfxIsDragRunning() { return dragRunning ? TRUE : FALSE; }
+
 DROPEFFECT COleDataSource::DoDragDrop(DWORD dwEffects, const CRect *, COleDropSource *)
 {
     if (dragRunning)

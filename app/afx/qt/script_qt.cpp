@@ -1,4 +1,5 @@
 #include "app/afx/afx_script.h"
+#include "app/afx/afx_ole.h"
 #include "app/afx/afx_wnd.h"
 #include "app/afx/qt/peer.h"
 
@@ -35,7 +36,7 @@ constexpr NAMED_KEY kNamedKeys[] = {
     {"Tab", Qt::Key_Tab, "\t"}, {"Space", Qt::Key_Space, " "}, {"Backspace", Qt::Key_Backspace, "\b"},
     {"Delete", Qt::Key_Delete, ""}, {"Up", Qt::Key_Up, ""}, {"Down", Qt::Key_Down, ""},
     {"Left", Qt::Key_Left, ""}, {"Right", Qt::Key_Right, ""}, {"Home", Qt::Key_Home, ""},
-    {"End", Qt::Key_End, ""},
+    {"End", Qt::Key_End, ""}, {"Execute", Qt::Key_Execute, ""}, {"Help", Qt::Key_Help, ""},
 };
 
 QWidget *keyTarget()
@@ -144,20 +145,36 @@ void dragMouse(const QString &argument, bool click)
             w->setFocus(Qt::MouseFocusReason);
             break;
         }
-    if (target && top)
-        sendMouse(target, QEvent::MouseButtonPress, local(from), Qt::LeftButton);
-    QPoint to = from;
-    if (!click) {
-        to = QPoint(n[2], n[3]);
-        const int steps = n.size() == 5 ? std::max(1, n[4]) : 10;
+    const QPoint to = click ? from : QPoint(n[2], n[3]);
+    const int steps = click ? 0 : n.size() == 5 ? std::max(1, n[4]) : 10;
+    bool moved = false;
+    auto moveAndRelease = [&]() {
+        moved = true;
         for (int i = 1; i <= steps && target && top; ++i) {
             const QPoint at(from.x() + (to.x() - from.x()) * i / steps, from.y() + (to.y() - from.y()) * i / steps);
             sendMouse(target, QEvent::MouseMove, local(at), Qt::LeftButton);
             QCoreApplication::processEvents();
         }
-    }
+        if (target && top)
+            sendMouse(target, QEvent::MouseButtonRelease, local(to), Qt::NoButton);
+    };
+    // A press that starts a drag inside the program follows the mouse in a
+    // loop of its own until the release: the moves and the release come
+    // from that loop, as the window system would deliver them there.
+    QTimer dragWatch;
+    dragWatch.setInterval(5);
+    QObject::connect(&dragWatch, &QTimer::timeout, [&]() {
+        if (!AfxIsDragRunning() || moved)
+            return;
+        dragWatch.stop();
+        moveAndRelease();
+    });
+    dragWatch.start();
     if (target && top)
-        sendMouse(target, QEvent::MouseButtonRelease, local(to), Qt::NoButton);
+        sendMouse(target, QEvent::MouseButtonPress, local(from), Qt::LeftButton);
+    dragWatch.stop();
+    if (!moved)
+        moveAndRelease();
 }
 
 void grabWindow(const QString &file)
@@ -194,15 +211,31 @@ void triggerMenu(const QString &path)
     auto *main = qobject_cast<QMainWindow *>(app->m_pMainWnd->Peer()->widget.data());
     if (main == nullptr)
         return;
-    QString popup = path.section('/', 0, 0), item = path.section('/', 1);
-    for (QAction *top : main->menuBar()->actions()) {
-        // A disabled menu of the bar drops nothing, as for a person.
-        if (top->menu() == nullptr || withoutMnemonic(top->text()) != popup || !top->isEnabled())
-            continue;
-        emit top->menu()->aboutToShow();
-        for (QAction *action : top->menu()->actions())
-            if (withoutMnemonic(action->text()) == item && action->isEnabled())
-                action->trigger();
+    // Each popup on the way opens (its items brought up to date) before
+    // the next name is looked for in it; a disabled menu of the bar or
+    // item drops nothing, as for a person.
+    const QStringList names = path.split('/');
+    if (names.size() < 2)
+        return;
+    QList<QAction *> actions = main->menuBar()->actions();
+    for (qsizetype level = 0; level < names.size(); ++level) {
+        QAction *found = nullptr;
+        for (QAction *action : actions)
+            if (withoutMnemonic(action->text()) == names[level] && action->isEnabled()) {
+                found = action;
+                break;
+            }
+        if (found == nullptr)
+            return;
+        if (level + 1 == names.size()) {
+            if (found->menu() == nullptr)
+                found->trigger();
+            return;
+        }
+        if (found->menu() == nullptr)
+            return;
+        emit found->menu()->aboutToShow();
+        actions = found->menu()->actions();
     }
 }
 

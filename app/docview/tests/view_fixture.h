@@ -87,6 +87,18 @@ public:
     int ZoomBoxSelection() override { return boxSelection; }
     void PostToolKey(UINT key, UINT repeat) override { toolKeys.push_back(key); }
     BOOL IsEditingLensSource() override { return editingSource; }
+    BOOL IsDragConfined() override { return dragConfined; }
+    void DropFiles(HDROP files) override
+    {
+        for (UINT i = 0; i < DragQueryFile(files, 0xFFFFFFFF, nullptr, 0); ++i) {
+            std::string name(DragQueryFile(files, i, nullptr, 0), '\0');
+            DragQueryFile(files, i, name.data(), UINT(name.size() + 1));
+            droppedFiles.push_back(name);
+        }
+        DragFinish(files);
+    }
+    std::vector<std::string> droppedFiles;
+    BOOL dragConfined = FALSE;
     std::vector<int32_t> shownLevels;
     std::vector<UINT> toolKeys;
     int boxSelection = -1;

@@ -2,7 +2,10 @@
 // keys on the view of a picture window, the current tool recording what
 // the editor hands it.
 #include "app/docview/tests/view_fixture.h"
+#include "editor/op_prototypes.h"
 #include "picture/render_layers/region_layer.h"
+#include "tools/polygon_op.h"
+#include "transforms/transform_tools.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -15,9 +18,11 @@ public:
     static inline int32_t s_mode = 0;
     static inline std::vector<CPoint> s_nudges;
     static inline int s_commits = 0;
+    static inline CRect s_frame;
 
 protected:
     int32_t SelectionMode() const override { return s_mode; }
+    CRect SelectionFrameRect() const override { return s_frame; }
     void NudgeBy(int32_t dx, int32_t dy) override { s_nudges.push_back(CPoint{dx, dy}); }
     void CommitNudge() override { ++s_commits; }
 };
@@ -33,6 +38,7 @@ protected:
         SELECTION_TEST_VIEW::s_mode = 0;
         SELECTION_TEST_VIEW::s_nudges.clear();
         SELECTION_TEST_VIEW::s_commits = 0;
+        SELECTION_TEST_VIEW::s_frame = CRect{};
         selectionTemplate = new CMultiDocTemplate(159, RUNTIME_CLASS(CForeignDoc), RUNTIME_CLASS(CChildFrame),
                                                   RUNTIME_CLASS(SELECTION_TEST_VIEW));
         app->AddDocTemplate(selectionTemplate);
@@ -269,6 +275,7 @@ TEST_F(ViewInput, HandlesShowScaleCursorsOverLensesOnlyAndSpaceShowsTheHand)
     RECORDING_TOOL_OP move(65);
     useTool(&move);
     const BBOX frameBox(40, 40, 120, 100);
+    SELECTION_TEST_VIEW::s_frame = CRect{40, 40, 120, 100};
     view->LayoutSelectionHandles(&frameBox);
     view->ShowHandles();
     const CRect topLeft = view->HandleRects()[0];
@@ -407,6 +414,68 @@ TEST_F(ViewInput, TypedLettersPickToolsButNotOAndNotWithCtrl)
             EXPECT_TRUE(viewHost.toolKeys.empty()) << c.text;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Hovering with the selection tools: over a handle the selection scales,
+// inside the frame it moves, outside the select tool picks; the picked
+// tool comes back where it does that itself, and without a selection.
+TEST_F(ViewInput, HoveringOverTheSelectionSwitchesToScaleMoveOrSelect)
+{
+    // The program's shared move, select-scale and select operations.
+    installTransformToolRows();
+    installToolPrototypeRows();
+    OP_PROTOTYPES::constructAll();
+    ASSERT_FALSE(errorPending());
+    CTessalyView *view = openSelectionView(200, 150);
+    ASSERT_NE(view, nullptr);
+    const BBOX frameBox(40, 40, 120, 100);
+    SELECTION_TEST_VIEW::s_frame = CRect{40, 40, 120, 100};
+    RECORDING_TOOL_OP select(73), move(65);
+    struct CASE {
+        const char *name;
+        RECORDING_TOOL_OP *tool;
+        int32_t mode;
+        bool onHandle;
+        CPoint at;
+        Qt::KeyboardModifiers keys;
+        int32_t kind;  // the current tool's kind afterwards; 0: the picked tool
+    } cases[] = {
+        {"select over a handle", &select, 2, true, {}, {}, 91},
+        {"select inside the frame", &select, 2, false, {80, 70}, {}, 65},
+        {"select outside", &select, 2, false, {150, 120}, {}, 0},
+        {"select with Alt inside", &select, 3, false, {80, 70}, Qt::AltModifier, 65},
+        {"select without a selection", &select, 0, false, {80, 70}, {}, 0},
+        {"move inside", &move, 2, false, {80, 70}, {}, 0},
+        {"move outside", &move, 2, false, {150, 120}, {}, 73},
+        {"move over an RTOP selection's handle place", &move, 5, true, {}, {}, 73},
+    };
+    for (const CASE &c : cases) {
+        useTool(c.tool);
+        SELECTION_TEST_VIEW::s_mode = c.mode;
+        view->LayoutSelectionHandles(&frameBox);
+        view->ShowHandles();
+        const CRect handle = view->HandleRects()[0];
+        const QPoint p = c.onHandle ? at(view, handle.left + 2, handle.top + 2) : at(view, c.at.x, c.at.y);
+        if (c.keys & Qt::AltModifier)
+            key(view, QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+        drag(view, p, c.keys, Qt::NoButton);
+        BRED_OP *current = session->viewToolSwitcher()->viewCurrentOp();
+        if (c.kind == 0)
+            EXPECT_EQ(current, c.tool) << c.name;
+        else
+            EXPECT_EQ(current->viewKind(), c.kind) << c.name;
+        if (c.keys & Qt::AltModifier)
+            key(view, QEvent::KeyRelease, Qt::Key_Alt);
+        // Back to the picked tool off the picture's selection.
+        SELECTION_TEST_VIEW::s_mode = 0;
+        drag(view, at(view, 150, 120), {}, Qt::NoButton);
+        EXPECT_EQ(session->viewToolSwitcher()->viewCurrentOp(), c.tool) << c.name;
+    }
+    OP_PROTOTYPES::destroyAll();
 }
 
 } // namespace

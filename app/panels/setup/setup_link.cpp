@@ -48,11 +48,7 @@ std::function<void(int32_t)> &rulerTextureTarget()
     return target;
 }
 
-void SETTINGS_SETUP_LINK::ApplyRulerTexture(int32_t textureId)
-{
-    if (rulerTextureTarget())
-        rulerTextureTarget()(textureId);
-}
+void SETTINGS_SETUP_LINK::ApplyRulerTexture(int32_t textureId) { applyRulerTextureTarget(textureId); }
 
 } // namespace
 
@@ -65,3 +61,9 @@ SETUP_LINK *currentSetupLink()
 }
 
 void setRulerTextureTarget(std::function<void(int32_t)> target) { rulerTextureTarget() = std::move(target); }
+
+void applyRulerTextureTarget(int32_t textureId)
+{
+    if (rulerTextureTarget())
+        rulerTextureTarget()(textureId);
+}

@@ -37,3 +37,5 @@ SETUP_LINK *currentSetupLink();
 // What the settings-file link does with a new ruler texture: the program
 // hands it to its Operation List (none: nothing).
 void setRulerTextureTarget(std::function<void(int32_t)> target);
+// Hands the texture to that target, for any link.
+void applyRulerTextureTarget(int32_t textureId);

@@ -1,0 +1,131 @@
+// A view whose press starts a drag inside the program, driven by the
+// scripted input as a person's mouse would drive it; and the keys the
+// picture view stacks lenses with reaching a view by their virtual keys.
+#include "app/afx/afx_ole.h"
+#include "app/afx/afx_script.h"
+#include "app/afx/afx_wnd.h"
+#include "app/afx/qt/peer.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> dragKeyLog;
+
+// Logs what the drag brings over the view.
+class DragKeysTarget : public COleDropTarget {
+public:
+    DROPEFFECT OnDragEnter(CWnd *, COleDataObject *, DWORD, CPoint p) override
+    {
+        dragKeyLog.push_back("enter " + std::to_string(p.x) + "," + std::to_string(p.y));
+        return DROPEFFECT_MOVE;
+    }
+    DROPEFFECT OnDragOver(CWnd *, COleDataObject *, DWORD, CPoint p) override
+    {
+        dragKeyLog.push_back("over " + std::to_string(p.x) + "," + std::to_string(p.y));
+        return DROPEFFECT_MOVE;
+    }
+    BOOL OnDrop(CWnd *, COleDataObject *, DROPEFFECT effect, CPoint p) override
+    {
+        dragKeyLog.push_back("drop " + std::to_string(effect) + " at " + std::to_string(p.x) + "," +
+                             std::to_string(p.y));
+        return TRUE;
+    }
+};
+
+} // namespace
+
+// Starts a drag on every press and logs how it ended; logs the keys with
+// whether the key state holds them.
+class DragKeysView : public CView {
+    DECLARE_DYNCREATE(DragKeysView)
+public:
+    void OnDraw(CDC *) override {}
+    void OnLButtonDown(UINT, CPoint)
+    {
+        COleDataSource source;
+        const DROPEFFECT effect = source.DoDragDrop(DROPEFFECT_MOVE);
+        dragKeyLog.push_back("ended " + std::to_string(effect) + (AfxIsDragRunning() ? " running" : ""));
+    }
+    void OnKeyDown(UINT key, UINT, UINT)
+    {
+        dragKeyLog.push_back("keydown " + std::to_string(key) + (GetKeyState(int(key)) < 0 ? " held" : ""));
+    }
+    DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(DragKeysView, CView)
+BEGIN_MESSAGE_MAP(DragKeysView, CView)
+    ON_WM_LBUTTONDOWN()
+    ON_WM_KEYDOWN()
+END_MESSAGE_MAP()
+
+namespace {
+
+class AfxDragKeys : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dragKeyLog.clear();
+        frame = new CFrameWnd;
+        ASSERT_TRUE(frame->LoadFrame(0));
+        view = static_cast<DragKeysView *>(frame->CreateView(RUNTIME_CLASS(DragKeysView), nullptr));
+        frame->MoveWindow(CRect{40, 30, 340, 230});
+        frame->ShowWindow(SW_SHOW);
+        view->Peer()->widget->setFocus();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        target.Revoke();
+        delete frame->Peer()->widget.data();
+    }
+    CFrameWnd *frame = nullptr;
+    DragKeysView *view = nullptr;
+    DragKeysTarget target;
+};
+
+TEST_F(AfxDragKeys, AScriptedDragWhosePressStartsADragMovesAndDropsInsideIt)
+{
+    ASSERT_TRUE(target.Register(view));
+    QWidget *client = view->Peer()->client();
+    const QPoint origin = client->mapTo(client->window(), QPoint(0, 0));
+    auto at = [&](int x, int y) { return std::to_string(origin.x() + x) + "," + std::to_string(origin.y() + y); };
+    const std::string script = "drag:" + at(10, 10) + "," + at(40, 30) + ",2;log:done";
+    ASSERT_EQ(::setenv("LW_SCRIPTED_INPUT", script.c_str(), 1), 0);
+    AfxStartScriptedInput();
+    ::unsetenv("LW_SCRIPTED_INPUT");
+    for (int i = 0; i < 200 && (dragKeyLog.empty() || dragKeyLog.back().rfind("ended", 0) != 0); ++i)
+        QTest::qWait(10);
+    const std::vector<std::string> expected = {"enter 25,20", "over 40,30", "drop 2 at 40,30", "ended 2"};
+    EXPECT_EQ(dragKeyLog, expected);
+    EXPECT_FALSE(AfxIsDragRunning());
+}
+
+TEST_F(AfxDragKeys, ExecuteAndHelpReachAViewAsTheirVirtualKeysAndAreHeld)
+{
+    struct CASE {
+        Qt::Key key;
+        const char *logged;
+    } cases[] = {{Qt::Key_Execute, "keydown 43 held"}, {Qt::Key_Help, "keydown 47 held"}};
+    for (const CASE &c : cases) {
+        dragKeyLog.clear();
+        // As the keyboard sends them: these keys type nothing.
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QApplication::sendEvent(view->Peer()->widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, c.key, Qt::NoModifier);
+        QApplication::sendEvent(view->Peer()->widget, &release);
+        EXPECT_EQ(dragKeyLog, std::vector<std::string>{c.logged});
+    }
+    EXPECT_EQ(GetKeyState(0x2B), 0);
+    EXPECT_EQ(GetKeyState(0x2F), 0);
+}
+
+} // namespace

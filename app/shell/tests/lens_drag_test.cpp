@@ -1,0 +1,196 @@
+// The selected lens dragged with the select tool in the running engine:
+// hovering over it brings the move operation, a drag within its picture
+// moves it, a drag with Shift into another picture's window copies it
+// there, and a plain drag there moves it across.
+#include "app/afx/qt/peer.h"
+#include "app/docview/lens_drag.h"
+#include "app/docview/tessaly_view.h"
+#include "app/shell/app_objects.h"
+#include "app/shell/tests/shell_fixture.h"
+#include "editor/display/canvas.h"
+#include "editor/session.h"
+#include "editor/tool_switcher.h"
+#include "foundation/listed_members.h"
+#include "geometry/rectangle.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/op_layer.h"
+#include "picture/objects/region.h"
+#include "picture/objects/selection.h"
+#include "picture/picture/picture.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class ShellLensDrag : public ShellFixture {
+protected:
+    // The program's objects first: the tools' operations come with them.
+    void SetUp() override
+    {
+        objects = std::make_unique<APP_OBJECTS>();
+        ShellFixture::SetUp();
+        frame()->ShowWindow(SW_SHOW);
+        frame()->MoveWindow(CRect{0, 0, 1000, 700});
+    }
+    void TearDown() override
+    {
+        ShellFixture::TearDown();
+        objects.reset();
+    }
+    std::unique_ptr<APP_OBJECTS> objects;
+    // What the view under the mouse showed just before the drop: the
+    // outline's points and whether it was drawn.
+    int32_t outlinePoints = 0;
+    bool outlineShown = false;
+    // A new picture's window at the place in the main window.
+    CTessalyView *newPictureAt(int left, int top)
+    {
+        newPictureThroughTheDialog(*app);
+        QCoreApplication::sendPostedEvents(nullptr, 0);
+        CFrameWnd *active = frame()->GetActiveFrame();
+        auto *view = active != nullptr ? dynamic_cast<CTessalyView *>(active->GetActiveView()) : nullptr;
+        if (view != nullptr) {
+            view->GetParentFrame()->MoveWindow(CRect{left, top, left + 360, top + 300});
+            QApplication::processEvents();
+        }
+        return view;
+    }
+    static LENS *addSelectedLens(PICTURE *picture, const BBOX &box)
+    {
+        LENS *lens = nullptr;
+        picture->addLens(new REGION(new RECTANGLE(LONG_POINT(box.left, box.top), LONG_POINT(box.right, box.bottom),
+                                                  RECTANGLE::newArgs()),
+                                    REGION::newArgs()),
+                         &lens);
+        SELECTION *selection = nullptr;
+        picture->viewSelection(&selection);
+        selection->addLens(lens, FALSE);
+        return lens;
+    }
+    static std::vector<LENS *> lensesOf(PICTURE *picture)
+    {
+        std::vector<LENS *> lenses;
+        OP_LAYER_LIST *layers = nullptr;
+        viewCurrOpLayerList(picture, &layers);
+        for (OP_LAYER *layer : listedMembers<OP_LAYER>(layers)) {
+            GRAPHIC_LIST *graphics = nullptr;
+            layer->viewGraphicList(&graphics);
+            for (GRAPHIC *graphic : listedMembers<GRAPHIC>(graphics))
+                if (graphic->isLens())
+                    lenses.push_back(static_cast<LENS *>(graphic));
+        }
+        return lenses;
+    }
+    static FLOAT_BBOX boxOf(LENS *lens)
+    {
+        FLOAT_BBOX box;
+        lens->viewRegion()->viewShape()->viewBBox(box);
+        return box;
+    }
+    // The client point of a picture pixel of the view (at 100 %).
+    static CPoint clientOf(CTessalyView *view, int x, int y)
+    {
+        const CPoint offset = view->GetCentringOffsets(), scroll = view->GetDeviceScrollPosition();
+        return CPoint{x + offset.x - scroll.x, y + offset.y - scroll.y};
+    }
+    static void mouse(CTessalyView *view, QEvent::Type type, CPoint p, Qt::MouseButtons held,
+                      Qt::KeyboardModifiers keys = {})
+    {
+        QWidget *client = view->Peer()->client();
+        const QPointF local(p.x, p.y);
+        QMouseEvent e(type, local, client->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      held, keys);
+        QApplication::sendEvent(client, &e);
+    }
+    // Hovers over the point, presses there and, inside the drag that
+    // starts, moves to the other view's point and releases.
+    void dragLens(CTessalyView *from, CPoint at, CTessalyView *to, CPoint drop, Qt::KeyboardModifiers keys = {})
+    {
+        for (auto [view, p] : {std::pair{from, at}, std::pair{to, drop}}) {
+            QWidget *client = view->Peer()->client();
+            QWidget *found = QApplication::widgetAt(client->mapToGlobal(QPoint(p.x, p.y)));
+            EXPECT_EQ(found, client) << (found ? found->window()->metaObject()->className() : "none") << " "
+                                     << (found ? found->window()->windowTitle().toStdString() : "");
+        }
+        mouse(from, QEvent::MouseMove, at, Qt::NoButton);
+        outlinePoints = 0;
+        outlineShown = false;
+        QTimer::singleShot(0, [&]() {
+            mouse(to, QEvent::MouseMove, CPoint{drop.x - 3, drop.y - 3}, Qt::LeftButton, keys);
+            mouse(to, QEvent::MouseMove, drop, Qt::LeftButton, keys);
+            outlinePoints = lensDragState().outline.PointCount();
+            outlineShown = to->IsOutlineDrawn() == TRUE;
+            mouse(to, QEvent::MouseButtonRelease, drop, Qt::NoButton, keys);
+        });
+        mouse(from, QEvent::MouseButtonPress, at, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(ShellLensDrag, TheSelectToolMovesALensWithinItsPictureAndCopiesOrMovesItIntoAnother)
+{
+    CTessalyView *target = newPictureAt(380, 0);
+    CTessalyView *source = newPictureAt(0, 0);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(target, nullptr);
+    ASSERT_EQ(source->Canvas()->viewZoomLevel(), 0);
+    ASSERT_EQ(target->Canvas()->viewZoomLevel(), 0);
+    // No key is held (an earlier test in this program may have left one
+    // down): let go of the modifiers over the view.
+    for (Qt::Key key : {Qt::Key_Control, Qt::Key_Shift, Qt::Key_Alt})
+        QTest::keyRelease(source->Peer()->widget, key);
+    ASSERT_GE(GetKeyState(0x11), 0);
+    LENS *lens = addSelectedLens(source->GetPicture(), BBOX(20, 20, 80, 60));
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    TOOL_SWITCHER *switcher = SESSION::current()->viewToolSwitcher();
+    switcher->setTool(160);
+    switcher->setTool(171);  // the select tool
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_NE(switcher->viewCurrentOp(), nullptr);
+    ASSERT_EQ(switcher->viewCurrentOp()->viewKind(), 73);
+
+    // Within its own picture: 30 pixels right and 10 down.
+    const FLOAT_BBOX before = boxOf(lens);
+    dragLens(source, clientOf(source, 40, 40), source, clientOf(source, 70, 50));
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(lensDragState().dropView, source);
+    FLOAT_BBOX moved = boxOf(lens);
+    EXPECT_EQ(moved.left - before.left, 30.0f);
+    EXPECT_EQ(moved.top - before.top, 10.0f);
+    ASSERT_EQ(lensesOf(source->GetPicture()).size(), 1u);
+
+    // With Shift into the other picture: a copy lands where the box was
+    // dropped (grabbed 20, 20 into it).
+    const CPoint grab = clientOf(source, int(moved.left) + 20, int(moved.top) + 20);
+    dragLens(source, grab, target, clientOf(target, 60, 50), Qt::ShiftModifier);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(lensDragState().dropView, target);
+    // The other window drew the source's lens outline (a rectangle).
+    EXPECT_GE(outlinePoints, 4);
+    EXPECT_TRUE(outlineShown);
+    ASSERT_EQ(lensesOf(source->GetPicture()).size(), 1u);
+    std::vector<LENS *> copies = lensesOf(target->GetPicture());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(boxOf(copies[0]).left, 40.0f);
+    EXPECT_EQ(boxOf(copies[0]).top, 30.0f);
+
+    // Plainly: it moves across.
+    SELECTION *selection = nullptr;
+    source->GetPicture()->viewSelection(&selection);
+    if (selection->viewMode() == 0)
+        selection->addLens(lensesOf(source->GetPicture()).front(), FALSE);
+    source->SetFocus();
+    dragLens(source, grab, target, clientOf(target, 150, 120));
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(lensesOf(source->GetPicture()).size(), 0u);
+    EXPECT_EQ(lensesOf(target->GetPicture()).size(), 2u);
+}
+
+} // namespace
