@@ -235,6 +235,11 @@ public:
     void OnAppendLibrary();
     void OnChooseLayer(UINT nID);
     void OnAlwaysEnabled(CCmdUI *pCmdUI);
+    // A palette's pop-up menu about to drop (wParam the CMenu, lParam the
+    // button's id): from buttons 1003, 1004 and 1005 New Layer, Suspend
+    // and Append come greyed and nothing else is asked; any other popup's
+    // items are brought up to date through the routing.
+    LRESULT OnInitMenuPopup(WPARAM wParam, LPARAM lParam);
     // The active document window exists and is hidden (animation mode).
     BOOL DocumentFrameHidden() const;
     void OnToolButton(UINT nID);

@@ -452,6 +452,51 @@ void CMainFrame::OnChooseLayer(UINT nID)
 
 void CMainFrame::OnAlwaysEnabled(CCmdUI *pCmdUI) { pCmdUI->Enable(TRUE); }
 
+namespace {
+
+// A pop-up item's state asked through the routing goes into its menu.
+class POPUP_ITEM_CMD_UI : public CCmdUI {
+public:
+    void Enable(BOOL bOn) override
+    {
+        CCmdUI::Enable(bOn);
+        m_pMenu->EnableMenuItem(m_nIndex, MF_BYPOSITION | (bOn ? UINT(MF_ENABLED) : UINT(MF_GRAYED)));
+    }
+    void SetCheck(int nCheck) override
+    {
+        CCmdUI::SetCheck(nCheck);
+        m_pMenu->CheckMenuItem(m_nIndex, MF_BYPOSITION | (nCheck != 0 ? UINT(MF_CHECKED) : UINT(MF_UNCHECKED)));
+    }
+};
+
+} // namespace
+
+LRESULT CMainFrame::OnInitMenuPopup(WPARAM wParam, LPARAM lParam)
+{
+    auto *popup = reinterpret_cast<CMenu *>(wParam);
+    if (popup == nullptr)
+        return 0;
+    const struct {
+        UINT button, command;
+    } greyed[] = {{1003, ID_OPLIST_NEW_LAYER}, {1004, ID_OPLIST_SUSPEND}, {1005, ID_OPLIST_APPEND}};
+    for (const auto &g : greyed)
+        if (UINT(LOWORD(lParam)) == g.button) {
+            popup->EnableMenuItem(g.command, MF_BYCOMMAND | MF_GRAYED);
+            return 0;
+        }
+    for (UINT i = 0; i < popup->GetMenuItemCount(); ++i) {
+        const UINT id = popup->GetMenuItemID(int(i));
+        if (id == 0 || id == UINT(-1))
+            continue;
+        POPUP_ITEM_CMD_UI state;
+        state.m_nID = id;
+        state.m_nIndex = i;
+        state.m_pMenu = popup;
+        state.DoUpdate(this, TRUE);
+    }
+    return 0;
+}
+
 // ---- The toolbar's tool buttons and Suspend/Update.
 
 BOOL CMainFrame::DocumentFrameHidden() const

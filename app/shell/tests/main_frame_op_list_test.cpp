@@ -4,6 +4,7 @@
 // waits for a layer above the first; Fast Mode refuses a second document;
 // Flatten takes a single lens; and the toolbar's tool buttons and
 // Suspend/Update follow the document window and the picture.
+#include "app/afx/afx_menu.h"
 #include "app/afx/qt/peer.h"
 #include "app/docview/tessaly_view.h"
 #include "app/lens_editor/lens_editor.h"
@@ -162,6 +163,34 @@ TEST_F(MainFrameOpList, DeleteLayerIsDisabledOnTheFirstLayer)
     EXPECT_TRUE(update(ID_OPLIST_DELETE_LAYER).enabled);
     command(ID_OPLIST_FIRST_LAYER);
     EXPECT_FALSE(update(ID_OPLIST_DELETE_LAYER).enabled) << "the first layer chosen from the layer menu";
+}
+
+// A palette's pop-up menu from buttons 1003 to 1005 comes with one item
+// greyed and the rest as they were; another pop-up is brought up to date.
+TEST_F(MainFrameOpList, PopupsFromThePaletteButtonsGreyTheirFirstCommand)
+{
+    const struct {
+        UINT button;
+        std::vector<UINT> greyed;
+    } cases[] = {
+        {1003, {ID_OPLIST_NEW_LAYER}},
+        {1004, {CMainFrame::ID_OPLIST_SUSPEND}},
+        {1005, {CMainFrame::ID_OPLIST_APPEND}},
+        {0, {34999}},  // no handler: greyed by the routing
+    };
+    const std::vector<UINT> items = {ID_OPLIST_NEW_LAYER, CMainFrame::ID_OPLIST_SUSPEND, CMainFrame::ID_OPLIST_APPEND,
+                                     34999};
+    for (const auto &c : cases) {
+        CMenu popup;
+        for (UINT id : items)
+            popup.AppendMenu(MF_STRING, id, "item");
+        frame()->SendMessage(WM_INITMENUPOPUP, WPARAM(&popup), LPARAM(c.button));
+        std::vector<UINT> greyed;
+        for (UINT id : items)
+            if (popup.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED)
+                greyed.push_back(id);
+        EXPECT_EQ(greyed, c.greyed) << c.button;
+    }
 }
 
 TEST_F(MainFrameOpList, FastModeIsRefusedWithTwoDocumentsOpen)
