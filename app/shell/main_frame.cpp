@@ -1,5 +1,6 @@
 #include "app/shell/main_frame.h"
 
+#include "app/shell/shell_keyframes.h"
 #include "app/shell/shell_palettes.h"
 
 #include "app/afx/afx_ole.h"
@@ -317,6 +318,8 @@ LRESULT CMainFrame::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     if (LRESULT answer = 0; ShellPaletteMessage(this, message, wParam, lParam, &answer))
+        return answer;
+    if (LRESULT answer = 0; ShellKeyframeMessage(this, message, wParam, lParam, &answer))
         return answer;
     return CMDIFrameWnd::DefWindowProc(message, wParam, lParam);
 }
