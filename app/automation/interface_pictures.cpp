@@ -2,6 +2,7 @@
 // pixel transfer; the data object's bitmap is checked against its own
 // bytes before a pixel of it is read.
 #include "app/automation/interface.h"
+#include "app/automation/interface_support.h"
 
 #include "app/afx/afx_ole.h"
 #include "app/controls/pix_store_bitmap.h"
@@ -30,10 +31,8 @@
 #include <strings.h>
 #include <unistd.h>
 
-namespace {
+namespace automation_support {
 
-// A pending library error: shown (unless quiet), cleared, and the
-// member's work abandoned.
 void checkLibrary()
 {
     if (!errorPending())
@@ -44,18 +43,6 @@ void checkLibrary()
     clearError();
     throw AUTO_FAILURE(text);
 }
-
-template <class BODY> AUTO_VALUE guarded(AUTO_VALUE failure, BODY body)
-{
-    try {
-        return body();
-    } catch (const AUTO_FAILURE &) {
-        clearError();
-        return failure;
-    }
-}
-
-AUTO_VALUE yes(bool value) { return AUTO_VALUE::integer(value ? 1 : 0); }
 
 CTessalyDoc *documentOf(PICTURE *picture)
 {
@@ -69,8 +56,6 @@ CTessalyDoc *documentOf(PICTURE *picture)
     return nullptr;
 }
 
-// The pixels of a whole store as 0xAARRGGBB words, scaled when the factor
-// is not 1.
 std::vector<uint32_t> readStoreWords(PIX_STORE *store, float factor, int32_t *width, int32_t *height)
 {
     std::vector<uint32_t> words;
@@ -109,6 +94,12 @@ std::vector<uint32_t> readStoreWords(PIX_STORE *store, float factor, int32_t *wi
         word = __builtin_bswap32(word);
     return words;
 }
+
+} // namespace automation_support
+
+using namespace automation_support;
+
+namespace {
 
 // A packed DIB's pixels as the engine's (alpha, red, green, blue bytes),
 // only when its rows fit its bytes; false otherwise.
@@ -538,8 +529,16 @@ AUTO_VALUE CInterface::SaveDocumentAsAnimated(AUTO_ARGS &a)
         if (FindPicture(a[0].s) == nullptr)
             return yes(false);
         automationEngine().outputMode = 3;
-        // The frames come from the main frame's animation rendering, which
-        // this engine does not carry out yet: the rendering fails.
-        return yes(false);
+        if (!RenderFramesForSave())
+            return yes(false);
+        bool saved = false;
+        try {
+            saved = saveRoutine(*this, a[0].s, a[1].s, a[2].i);
+        } catch (const AUTO_FAILURE &) {
+            ReleaseRenderedFrames();
+            throw;
+        }
+        ReleaseRenderedFrames();
+        return yes(saved);
     });
 }
