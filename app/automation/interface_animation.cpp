@@ -5,6 +5,10 @@
 // pixels.  A frame the sink or the writer fails to take never stops the
 // run; a movie whose writer failed is no movie and is removed.
 //
+// Each run reads the keyframe rows again from the current picture: the
+// engine runs hidden, and an entry applied or counts set since the last
+// run may have changed them.
+//
 // Progress goes to the client's sink between BeginProgressDisplay and
 // EndProgressDisplay (or until the sink answers stop).
 #include "app/automation/interface.h"
@@ -24,7 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
+#include <filesystem>
 
 using automation_support::checkLibrary;
 using automation_support::guarded;
@@ -41,10 +45,11 @@ CMainFrame *animationFrame()
     return app != nullptr ? app->MainFrame() : nullptr;
 }
 
-// The frame's pixels at the writer's size: cropped, or padded with
-// transparent black, so that the writer never reads past a smaller frame.
-std::vector<uint8_t> framedForWriter(const std::string &bytes, int32_t width, int32_t height, int32_t writerWidth,
-                                     int32_t writerHeight)
+// The frame's pixels at the size the movie was opened for: cropped, or
+// padded with transparent black, so that the writer never reads past a
+// smaller frame.
+std::vector<uint8_t> framedForMovie(const std::string &bytes, int32_t width, int32_t height, int32_t writerWidth,
+                                    int32_t writerHeight)
 {
     std::vector<uint8_t> framed(std::size_t(writerWidth) * std::size_t(writerHeight) * 4, 0);
     const std::size_t rowBytes = std::size_t(std::min(width, writerWidth)) * 4;
@@ -106,6 +111,8 @@ public:
     }
     int32_t framesSent = 0;
     bool writerFailed = false;
+    // The frame size the movie was opened for.
+    int32_t movieWidth = 0, movieHeight = 0;
 
 private:
     void Send(PIX_STORE *frame)
@@ -119,8 +126,7 @@ private:
         ++framesSent;
         CAviWriter &writer = AfxGetAviWriter();
         if (automationEngine().outputMode == 2 && writer.IsOpen()) {
-            std::vector<uint8_t> framed =
-                framedForWriter(pixels.array.bytes, width, height, writer.GetWidth(), writer.GetHeight());
+            std::vector<uint8_t> framed = framedForMovie(pixels.array.bytes, width, height, movieWidth, movieHeight);
             if (!writer.WriteFrame(framed.data())) {
                 // No later frame reaches a movie that lost one.
                 writerFailed = true;
@@ -145,7 +151,7 @@ AUTO_VALUE CInterface::PreviewAnim(AUTO_ARGS &a)
         return yes(false);
     return guarded(yes(false), [&] {
         FRAME_STREAM stream(keyframes);
-        keyframes->ReloadKeyframes(FALSE);
+        keyframes->ReloadKeyframes(TRUE);
         keyframes->OnPreview(a[1].i, a[2].i);
         checkLibrary();
         return yes(true);
@@ -174,7 +180,7 @@ AUTO_VALUE CInterface::RenderAnim(AUTO_ARGS &a)
         checkLibrary();
         {
             FRAME_STREAM stream(keyframes);
-            keyframes->ReloadKeyframes(FALSE);
+            keyframes->ReloadKeyframes(TRUE);
             keyframes->GenerateFrames(FALSE, FALSE);
         }
         if (CMainFrame *frame = animationFrame(); frame != nullptr)
@@ -217,7 +223,9 @@ AUTO_VALUE CInterface::ExportAviFile(AUTO_ARGS &a)
         bool writerFailed = false;
         {
             FRAME_STREAM stream(keyframes);
-            keyframes->ReloadKeyframes(FALSE);
+            stream.movieWidth = int32_t(width);
+            stream.movieHeight = int32_t(height);
+            keyframes->ReloadKeyframes(TRUE);
             keyframes->GenerateFrames(FALSE, FALSE);
             failed = errorPending();
             writerFailed = stream.writerFailed;
@@ -230,8 +238,11 @@ AUTO_VALUE CInterface::ExportAviFile(AUTO_ARGS &a)
         }
         if (failed || writerFailed) {
             // A movie that lost frames, or a run that failed, leaves no
-            // file behind.
-            ::unlink(path.c_str());
+            // file behind (and a path that names no plain file is never
+            // removed).
+            std::error_code ignored;
+            if (std::filesystem::is_regular_file(path, ignored))
+                std::filesystem::remove(path, ignored);
             checkLibrary();
             return yes(false);
         }
@@ -263,7 +274,7 @@ bool CInterface::RenderFramesForSave()
     if (keyframes == nullptr)
         return false;
     FRAME_STREAM stream(keyframes);
-    keyframes->ReloadKeyframes(FALSE);
+    keyframes->ReloadKeyframes(TRUE);
     PERS_LINKED_LIST *frames = keyframes->FramesList(FALSE);
     if (errorPending() || frames == nullptr) {
         NESTED_LEVEL keep;

@@ -13,7 +13,7 @@
 
 #include "app/controls/pix_store_bitmap.h"
 #include "app/docview/tessaly_doc.h"
-#include "app/shell/main_frame.h"
+#include "app/shell/shell_keyframes.h"
 #include "app/shell/tessaly_app.h"
 #include "editor/bred.h"
 #include "editor/display/canvas.h"
@@ -788,6 +788,12 @@ void CInterface::HandInbetweenCounts(PICTURE *picture, const SAFE_ARRAY &counts)
         std::memcpy(values.data(), counts.bytes.data(), values.size() * 4);
     picture->setSnapshotValues(values.data(), int32_t(values.size()));
     checkLibrary();
+    // The Keyframes window shows them when it lists this picture.
+    if (CShellKeyframes *keyframes = CShellKeyframes::current();
+        keyframes != nullptr && keyframes->KeyframePicture() == picture) {
+        keyframes->SetInbetweenCounts(values.data(), int32_t(values.size()));
+        checkLibrary();
+    }
 }
 
 // ---- Undo, redo, flatten.
