@@ -109,7 +109,6 @@ public:
         }
         clearError();
     }
-    int32_t framesSent = 0;
     bool writerFailed = false;
     // The frame size the movie was opened for.
     int32_t movieWidth = 0, movieHeight = 0;
@@ -117,15 +116,19 @@ public:
 private:
     void Send(PIX_STORE *frame)
     {
+        CAviWriter &writer = AfxGetAviWriter();
+        const bool toMovie = automationEngine().outputMode == 2 && writer.IsOpen();
+        IMAGE_SINK *sink = automationEngine().eventSink;
+        // Nobody takes the pixels: they are not read.
+        if (!toMovie && sink == nullptr)
+            return;
         int32_t width = 0, height = 0;
         std::vector<uint32_t> words = automation_support::readStoreWords(frame, 1.0f, &width, &height);
         AUTO_VARIANT pixels;
         pixels.vt = VT_ARRAY;
         pixels.array = pixelTransfer(words.data(), width, height, 4, nullptr);
         words = std::vector<uint32_t>();
-        ++framesSent;
-        CAviWriter &writer = AfxGetAviWriter();
-        if (automationEngine().outputMode == 2 && writer.IsOpen()) {
+        if (toMovie) {
             std::vector<uint8_t> framed = framedForMovie(pixels.array.bytes, width, height, movieWidth, movieHeight);
             if (!writer.WriteFrame(framed.data())) {
                 // No later frame reaches a movie that lost one.
@@ -134,9 +137,8 @@ private:
                 return;
             }
         }
-        if (IMAGE_SINK *sink = automationEngine().eventSink; sink != nullptr)
-            if (!sink->ImageReady(4, pixels))
-                std::fprintf(stderr, "ImageSink callback failed!\n");
+        if (sink != nullptr && !sink->ImageReady(4, pixels))
+            std::fprintf(stderr, "ImageSink callback failed!\n");
     }
 
     CShellKeyframes *m_keyframes;
