@@ -51,7 +51,7 @@ protected:
     BUS_WORLD world;
     std::unique_ptr<BUS_CHILD> sink;
     std::string file;
-    std::string log = ::testing::TempDir() + "animation-sink.log";
+    std::string log = world.root + "animation-sink.log";
 };
 
 TEST_F(AnimationOnTheBus, RenderAnimStreamsFramesToTheSinkAndAFailingSinkStopsNothing)

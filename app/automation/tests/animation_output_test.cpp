@@ -11,6 +11,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -59,8 +60,11 @@ protected:
     void SetUp() override
     {
         AutomationFixture::SetUp();
-        folder = tempFolder() + "animation-" + std::to_string(++made) + "/";
-        std::filesystem::create_directories(folder);
+        // A folder of this run's own: another run of the program may be
+        // using the temporary folder at the same time.
+        std::string pattern = tempFolder() + "lw-animation-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern + "/";
         automationEngine().eventSink = &sink;
     }
     void TearDown() override
@@ -98,7 +102,10 @@ protected:
     {
         AUTO_ARGS args = argsOf("ExportAviFile");
         args[1].s = movie;
+        // The default block every time: the writer keeps the last block it
+        // was given for the whole process.
         args[2].v = get("AviOption").v;
+        COMPVARS::Defaults().ToBytes(reinterpret_cast<uint8_t *>(args[2].v.array.bytes.data()));
         args[3].d = 15.0;
         args[4].d = 0.0;
         return args;
@@ -107,7 +114,6 @@ protected:
 
     RECORDING_SINK sink;
     std::string folder;
-    static inline int made = 0;
 };
 
 TEST_F(AnimationOutput, RenderAnimStreamsEveryFrameOfTheCurrentPictureOnly)

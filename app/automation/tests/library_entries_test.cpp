@@ -10,6 +10,7 @@
 #include "picture/objects/source_info_list.h"
 #include "picture/picture/picture.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -20,8 +21,11 @@ protected:
     void SetUp() override
     {
         AutomationFixture::SetUp();
-        folder = tempFolder() + "entries-" + std::to_string(++made) + "/";
-        std::filesystem::create_directories(folder);
+        // A folder of this run's own: another run of the program may be
+        // using the temporary folder at the same time.
+        std::string pattern = tempFolder() + "lw-entries-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern + "/";
     }
     void TearDown() override
     {
@@ -39,7 +43,6 @@ protected:
     int lensCount() { return entry_files::lensCount(CInterface::FindPicture("")); }
 
     std::string folder;
-    static inline int made = 0;
 };
 
 // Keyframe records of two sources whose new boxes moved by `by`.
