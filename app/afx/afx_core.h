@@ -156,6 +156,7 @@ public:                                                                         
 
 class CCmdTarget;
 class CCmdUI;
+class CMenu;
 class CScrollBar;
 class CWnd;
 class CDC;
@@ -326,6 +327,9 @@ T afxHandlerAs(AFX_PMSG fn)
 #define ON_UPDATE_COMMAND_UI(id, fn)                                                               \
     {WM_COMMAND, CN_UPDATE_COMMAND_UI, UINT(id), UINT(id), AfxSig_cmdui,                           \
      AFX_PMSG_OF(void (CCmdTarget::*)(CCmdUI *), &ThisClass::fn)},
+#define ON_UPDATE_COMMAND_UI_RANGE(first, last, fn)                                                \
+    {WM_COMMAND, CN_UPDATE_COMMAND_UI, UINT(first), UINT(last), AfxSig_cmdui,                      \
+     AFX_PMSG_OF(void (CCmdTarget::*)(CCmdUI *), &ThisClass::fn)},
 #define ON_MESSAGE(message, fn)                                                                    \
     {UINT(message), 0, 0, 0, AfxSig_lwl,                                                           \
      AFX_PMSG_OF(LRESULT (CCmdTarget::*)(WPARAM, LPARAM), &ThisClass::fn)},
@@ -468,6 +472,9 @@ public:
     UINT m_nIndex = 0;
     BOOL m_bEnableChanged = FALSE;
     void *m_pOther = nullptr;  // the item's own control, for the implementer
+    // A frame menu's item: the popup that holds it (m_nIndex its position);
+    // a handler may rewrite the popup, whose items are then shown anew.
+    CMenu *m_pMenu = nullptr;
 
     virtual ~CCmdUI() = default;
     virtual void Enable(BOOL bOn = TRUE);

@@ -123,6 +123,17 @@ BOOL CMenu::DeleteMenu(UINT nPosition, UINT nFlags)
     return FALSE;
 }
 
+BOOL CMenu::ModifyMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem, const char *lpszNewItem)
+{
+    ITEM *item = find(nPosition, nFlags);
+    if (item == nullptr || item->popup)
+        return FALSE;
+    item->id = UINT(nIDNewItem);
+    item->text = lpszNewItem != nullptr ? lpszNewItem : "";
+    item->state |= nFlags & (MF_CHECKED | MF_GRAYED | MF_DISABLED);
+    return TRUE;
+}
+
 std::string CMenu::GetMenuString(UINT nIDItem, UINT nFlags) const
 {
     const ITEM *item = find(nIDItem, nFlags);

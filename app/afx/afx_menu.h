@@ -76,6 +76,10 @@ public:
     // Removes an item (with its popup) by command or by position; FALSE
     // when there is no such item.
     BOOL DeleteMenu(UINT nPosition, UINT nFlags);
+    // Gives an existing command item (by command or by position) a new
+    // command and text; its check and grey states are kept unless nFlags
+    // names them.  FALSE for a popup or a missing item.
+    BOOL ModifyMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem, const char *lpszNewItem);
 
     // Tracks this popup at the screen point; see the top of the file.
     // With TPM_RETURNCMD the chosen command (0: none); otherwise TRUE when

@@ -24,6 +24,7 @@ class CMDIChildWnd;
 class CDocTemplate;
 class COleDataObject;
 class CControlBar;
+class CMenu;
 class CDataExchange;
 class CFont;
 struct WND_PEER;
@@ -356,6 +357,10 @@ public:
     // frame) or put back; the menu and its accelerators stay the frame's.
     void ShowMenuBar(BOOL bShow);
     BOOL IsMenuBarShown() const;
+    // The frame's menu as loaded from its resource: the bar shows it, and
+    // a popup's items are asked for their state and shown anew from it
+    // each time the popup opens.  Null for a frame without a menu.
+    CMenu *GetMenu() const { return m_frameMenu.get(); }
     // Creates the view of the class in this frame, attached to the document.
     CView *CreateView(const CRuntimeClass *viewClass, CDocument *pDoc);
     void PostNcDestroy() override;
@@ -382,6 +387,7 @@ public:
 
 protected:
     CView *m_pViewActive = nullptr;
+    std::shared_ptr<CMenu> m_frameMenu;
 };
 
 class CMDIFrameWnd : public CFrameWnd {

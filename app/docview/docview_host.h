@@ -98,6 +98,13 @@ public:
     // Locator panel follows it.
     virtual void ViewPlacementChanged(CView *view) { (void)view; }
     virtual void ViewActivated(CView *view) { (void)view; }
+    // Return or Escape in a picture view, offered first to the library
+    // page laying a library out: TRUE when it took the key.
+    virtual BOOL TakeLibraryKey(UINT key)
+    {
+        (void)key;
+        return FALSE;
+    }
     // A tool shortcut key for the Tools palette (posted, handled after the
     // current message).
     virtual void PostToolKey(UINT key, UINT repeat)

@@ -742,6 +742,8 @@ int CTessalyView::HandleReturnOrEscape(UINT key)
 {
     if ((key == VK_RETURN_KEY || key == VK_ESCAPE_KEY) && m_bMaskWindow)
         return 0;
+    if ((key == VK_RETURN_KEY || key == VK_ESCAPE_KEY) && docviewHost().TakeLibraryKey(key))
+        return 0;
     UpdateCursor(m_lastViewPoint);
     return 1;
 }

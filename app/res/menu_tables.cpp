@@ -7,7 +7,7 @@
 namespace {
 
 // Virtual keys of the accelerators that are no character.
-constexpr unsigned short KEY_BACKSPACE = 0x08, KEY_INSERT = 0x2D, KEY_DELETE = 0x2E;
+constexpr unsigned short KEY_BACKSPACE = 0x08, KEY_TAB = 0x09, KEY_INSERT = 0x2D, KEY_DELETE = 0x2E;
 
 constexpr MENU_TEMPLATE_ITEM kMainFrameMenu[] = {
     {0, "&File", 0},
@@ -57,6 +57,8 @@ constexpr MENU_TEMPLATE_ITEM kEngineFrameMenu[] = {
     {1, "Zoom &In\tCtr++", 32933},
     {1, "Zoom &Out\tCtrl+-", 32934},
     {1, "&Actual Size\tCtrl+O", 33839},
+    {1, "", 0},
+    {1, "&StatusBar\tCtrl+B", ID_ENGINE_STATUS_BAR},
     {0, "&Image", 0},
     {1, "&RGB Mode", ID_ENGINE_RGB_MODE},
     {1, "&Grayscale", ID_ENGINE_GRAYSCALE},
@@ -84,10 +86,24 @@ constexpr MENU_TEMPLATE_ITEM kEngineFrameMenu[] = {
     {1, "&Colors\tCtrl+3", 33021},
     {1, "&Brushes\tCtrl+4", 33022},
     {1, "D&ensitometer\tCtrl+5", 33023},
+    {1, "&Locator\tCtrl+6", 33025},
     {1, "&Options\tCtrl+7", 33034},
+    {1, "&Keyframes\tCtrl+8", 33791},
+    {1, "", 0},
+    {1, "&Animation Library\tCtrl+9", 33804},
+    {1, "Len&s Library\tCtrl+0", 33803},
+    {1, "Te&xtures", 33026},
+    {1, "Patter&n", 33801},
+    {1, "", 0},
+    {1, "Show &Palettes\tCtrl+Tab", 33028},
     {1, "", 0},
     {1, "&Cascade", ID_WINDOW_CASCADE},
     {1, "&Tile", ID_WINDOW_TILE_HORZ},
+    {1, "", 0},
+    // Rewritten each time it opens: one item per recent picture, then
+    // the Windows dialog.
+    {1, "&Documents", 0},
+    {2, "&Windows...", 33805},
     {0, "&Help", 0},
     {1, "&About Lumaweave FX...", ID_APP_ABOUT},
 };
@@ -118,6 +134,12 @@ constexpr ACCEL_ENTRY kEngineFrameAccel[] = {
     {FVIRTKEY | FCONTROL, '4', 33022},
     {FVIRTKEY | FCONTROL, '5', 33023},
     {FVIRTKEY | FCONTROL, '7', 33034},
+    {FVIRTKEY | FCONTROL, '6', 33025},
+    {FVIRTKEY | FCONTROL, '8', 33791},
+    {FVIRTKEY | FCONTROL, '9', 33804},
+    {FVIRTKEY | FCONTROL, '0', 33803},
+    {FVIRTKEY | FCONTROL, KEY_TAB, 33028},
+    {FVIRTKEY | FCONTROL, 'B', ID_ENGINE_STATUS_BAR},
 };
 
 // A popup menu: its one popup is what the button drops.

@@ -1,6 +1,8 @@
 #include "app/shell/main_frame.h"
 
+#include "app/shell/documents_menu.h"
 #include "app/shell/shell_keyframes.h"
+#include "app/shell/shell_library_sheet.h"
 #include "app/shell/shell_palettes.h"
 
 #include "app/afx/afx_ole.h"
@@ -8,6 +10,8 @@
 #include "app/docview/child_frame.h"
 #include "app/docview/tessaly_doc.h"
 #include "app/docview/tessaly_view.h"
+#include "app/lens_editor/lens_editor.h"
+#include "app/panels/palettes/op_list_palette.h"
 #include "app/panels/textures/texture_library_manager.h"
 #include "app/res/resource_ids.h"
 #include "app/res/window_styles.h"
@@ -25,6 +29,7 @@
 namespace {
 
 constexpr int32_t MB_ICONINFORMATION_TASKMODAL = 0x2040;
+constexpr int32_t NO_FULL_SCREEN_IN_MASK_EDITING = 4233;
 
 } // namespace
 
@@ -34,14 +39,67 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_MESSAGE(WM_CLOSE, OnCloseMessage)
     ON_MESSAGE(WM_DRAIN_HANDOFF, OnDrainHandOff)
     ON_MESSAGE(WM_DROPFILES, OnDropFiles)
+    ON_MESSAGE(WM_FORGET_CLOSED_DOCUMENTS, OnForgetClosedDocuments)
     ON_COMMAND(ID_ENGINE_RETURN_TO_GALLERY, OnReturnToGallery)
     ON_COMMAND(ID_ENGINE_FULL_SCREEN, ToggleFullScreen)
     ON_UPDATE_COMMAND_UI(ID_ENGINE_FULL_SCREEN, OnUpdateFullScreen)
+    ON_COMMAND(ID_WINDOW_SHOW_PALETTES, OnShowPalettes)
+    ON_UPDATE_COMMAND_UI(ID_WINDOW_SHOW_PALETTES, OnUpdateShowPalettes)
+    ON_COMMAND(ID_WINDOW_KEYFRAMES, OnKeyframes)
+    ON_UPDATE_COMMAND_UI(ID_WINDOW_KEYFRAMES, OnUpdateKeyframes)
+    ON_COMMAND(ID_WINDOW_LOCATOR, OnLocator)
+    ON_COMMAND(ID_ENGINE_STATUS_BAR, OnStatusBar)
+    ON_COMMAND(ID_WINDOW_LENS_LIBRARY, OnLensLibrary)
+    ON_COMMAND(ID_WINDOW_ANIMATION_LIBRARY, OnAnimationLibrary)
+    ON_UPDATE_COMMAND_UI(ID_WINDOW_LENS_LIBRARY, OnUpdateLibraryPage)
+    ON_UPDATE_COMMAND_UI(ID_WINDOW_ANIMATION_LIBRARY, OnUpdateLibraryPage)
+    ON_MESSAGE(WM_SHOW_LENS_LIBRARY, OnShowLensLibrary)
+    ON_MESSAGE(WM_SHOW_ANIMATION_LIBRARY, OnShowAnimationLibrary)
+    ON_COMMAND_RANGE(CDocumentsMenu::ID_FIRST, CDocumentsMenu::ID_LAST, OnDocuments)
+    ON_UPDATE_COMMAND_UI_RANGE(CDocumentsMenu::ID_FIRST, CDocumentsMenu::ID_LAST, OnUpdateDocuments)
+    ON_NOTIFY(TVN_SELCHANGED, COpListPalette::IDC_TREE, OnOpListSelChanged)
+    ON_NOTIFY(TVN_ENDLABELEDIT, COpListPalette::IDC_TREE, OnOpListEndLabelEdit)
+    ON_MESSAGE(WM_OPLIST_COMMAND, OnOpListButton)
+    ON_MESSAGE(WM_OPLIST_DROP, OnOpListDrop)
+    ON_MESSAGE(WM_OPLIST_BAND_START, OnOpListBandStart)
+    ON_MESSAGE(WM_OPLIST_CURTAIN, OnOpListCurtain)
+    ON_COMMAND(ID_OPLIST_NEW_LAYER, OnNewLayer)
+    ON_UPDATE_COMMAND_UI(ID_OPLIST_NEW_LAYER, OnAlwaysEnabled)
+    ON_COMMAND(ID_OPLIST_DELETE_LAYER, OnDeleteLayer)
+    ON_UPDATE_COMMAND_UI(ID_OPLIST_DELETE_LAYER, OnUpdateDeleteLayer)
+    ON_COMMAND_RANGE(ID_OPLIST_SUSPEND, ID_OPLIST_RESUME, OnDisplayMode)
+    ON_COMMAND_RANGE(ID_OPLIST_REAL_MODE, ID_OPLIST_FAST_MODE, OnDisplayMode)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_OPLIST_SUSPEND, ID_OPLIST_RESUME, OnUpdateDisplayMode)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_OPLIST_REAL_MODE, ID_OPLIST_FAST_MODE, OnUpdateDisplayMode)
+    ON_COMMAND(ID_OPLIST_SKIP, OnSkipSelection)
+    ON_COMMAND(ID_OPLIST_UNSKIP, OnUnskipSelection)
+    ON_COMMAND(ID_OPLIST_SHOW_ALL, OnShowAll)
+    ON_COMMAND(ID_OPLIST_HIDE_ALL, OnHideAll)
+    ON_UPDATE_COMMAND_UI(ID_OPLIST_SKIP, OnAlwaysEnabled)
+    ON_UPDATE_COMMAND_UI(ID_OPLIST_UNSKIP, OnAlwaysEnabled)
+    ON_UPDATE_COMMAND_UI(ID_OPLIST_SHOW_ALL, OnAlwaysEnabled)
+    ON_COMMAND_RANGE(ID_OPLIST_NOT_EXPORTABLE, ID_OPLIST_EXPORTABLE, OnExportable)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_OPLIST_NOT_EXPORTABLE, ID_OPLIST_EXPORTABLE, OnAlwaysEnabled)
+    ON_COMMAND(ID_OPLIST_APPEND, OnAppendLibrary)
+    ON_COMMAND_RANGE(ID_OPLIST_FIRST_LAYER, ID_OPLIST_LAST_LAYER, OnChooseLayer)
+    ON_COMMAND_RANGE(ID_TOOL_FIRST, ID_TOOL_LAST, OnToolButton)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_FIRST, ID_TOOL_LAST, OnUpdateToolButton)
+    ON_COMMAND(ID_SUSPEND_UPDATE, OnSuspendUpdate)
+    ON_COMMAND(ID_SAVE_LIBRARY_ENTRY, OnSaveLibraryEntry)
+    ON_COMMAND(ID_ANIMATION_PREVIEW, OnAnimationPreview)
+    ON_UPDATE_COMMAND_UI(ID_ANIMATION_PREVIEW, OnUpdateAnimationPreview)
+    ON_UPDATE_COMMAND_UI(ID_SAVE_LIBRARY_ENTRY, OnAlwaysEnabled)
+    ON_UPDATE_COMMAND_UI(ID_SUSPEND_UPDATE, OnUpdateSuspendUpdate)
+    ON_UPDATE_COMMAND_UI(ID_ENGINE_STATUS_BAR, OnUpdateStatusBar)
 END_MESSAGE_MAP()
 
-CMainFrame::CMainFrame() = default;
+CMainFrame::CMainFrame() : m_documents(std::make_unique<CDocumentsMenu>()) {}
 
-CMainFrame::~CMainFrame() { WriteSourceSettings(); }
+CMainFrame::~CMainFrame()
+{
+    m_librarySheet.reset();
+    WriteSourceSettings();
+}
 
 BOOL CMainFrame::Create(UINT nIDResource)
 {
@@ -51,6 +109,7 @@ BOOL CMainFrame::Create(UINT nIDResource)
     // The Texture page lives only for its manager's start-up work: the
     // session gets a current texture library and texture.
     CTexturePage::RunAtStartUp();
+    m_librarySheet = std::make_unique<CShellLibrarySheet>(this);
     return CreateBars() && ReadSourceSettings();
 }
 
@@ -348,27 +407,22 @@ const std::deque<CDocument *> &CMainFrame::RecentDocuments()
     return m_recentDocuments;
 }
 
-void CMainFrame::AddRecentDocument(CDocument *pDoc, BOOL)
+void CMainFrame::AddRecentDocument(CDocument *pDoc, BOOL bOpen)
 {
     std::erase(m_recentDocuments, pDoc);
     m_recentDocuments.push_front(pDoc);
+    m_documents->AddRecentDocument(pDoc, bOpen);
 }
 
 void CMainFrame::NoteDocumentActivated(CDocument *pDoc)
 {
-    if (pDoc == nullptr || m_recentDocuments.empty())
+    if (pDoc == nullptr)
         return;
-    AddRecentDocument(pDoc, FALSE);
-}
-
-void CMainFrame::ShowEditingWindows(BOOL bShow)
-{
-    if (!bShow)
+    m_documents->NoteDocumentActivated(pDoc);
+    if (m_recentDocuments.empty())
         return;
-    if (auto *child = dynamic_cast<CChildFrame *>(MDIGetActive()); child != nullptr) {
-        child->ShowWindow(SW_SHOW);
-        child->EnableCloseItem(TRUE);
-    }
+    std::erase(m_recentDocuments, pDoc);
+    m_recentDocuments.push_front(pDoc);
 }
 
 // ---- Full screen.
@@ -386,6 +440,11 @@ void CMainFrame::ToggleFullScreen()
     auto *child = dynamic_cast<CChildFrame *>(active);
     if (child == nullptr || !child->IsWindow() || child->GetActiveView() == nullptr)
         return;
+    if (auto *view = dynamic_cast<CTessalyView *>(child->GetActiveView()); view != nullptr && view->m_bMaskWindow) {
+        if (MESSAGE_HOST *host = currentMessageHost(); host != nullptr)
+            host->showMessageDialog(loadString(NO_FULL_SCREEN_IN_MASK_EDITING));
+        return;
+    }
     m_pFullScreenChild = child;
     ShowWindow(SW_HIDE);
     if (!m_bFullScreen) {
@@ -451,7 +510,7 @@ void CMainFrame::RecordPaletteVisibility()
         return window != nullptr && CWnd::IsLiveObject(window) && window->IsWindowVisible();
     };
     int32_t bits = app->m_palettes & ~(PALETTE_OP_LIST | PALETTE_KEYFRAMES);
-    if (shown(m_pOpListWindow))
+    if (shown(m_pOpListWindow) || OpListShown())
         bits |= PALETTE_OP_LIST;
     if (shown(m_pKeyframesWindow))
         bits |= PALETTE_KEYFRAMES;

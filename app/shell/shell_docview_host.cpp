@@ -1,7 +1,10 @@
 #include "app/shell/shell_docview_host.h"
 
 #include "app/panels/size/file_new_dlg.h"
+#include "app/panels/palettes/op_list_palette.h"
+#include "app/shell/documents_menu.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/shell_library_sheet.h"
 #include "app/shell/shell_lens_editor_link.h"
 #include "app/shell/shell_palettes.h"
 #include "app/shell/tessaly_app.h"
@@ -70,4 +73,47 @@ void SHELL_DOCVIEW_HOST::ViewActivated(CView *view)
     auto *frame = app != nullptr ? dynamic_cast<CMainFrame *>(app->m_pMainWnd) : nullptr;
     if (frame != nullptr && view != nullptr)
         frame->NoteDocumentActivated(view->GetDocument());
+}
+
+namespace {
+
+CMainFrame *docviewMainFrame()
+{
+    CWinApp *app = AfxGetApp();
+    return app != nullptr ? dynamic_cast<CMainFrame *>(app->m_pMainWnd) : nullptr;
+}
+
+} // namespace
+
+BOOL SHELL_DOCVIEW_HOST::IsAnimationMode()
+{
+    CMainFrame *frame = docviewMainFrame();
+    return frame != nullptr ? frame->IsAnimationMode() : FALSE;
+}
+
+void SHELL_DOCVIEW_HOST::EnableOpList(BOOL enable)
+{
+    if (CShellPalettes *palettes = CShellPalettes::current(); palettes != nullptr && palettes->OpListPalette()->IsWindow())
+        palettes->OpListPalette()->EnableList(enable);
+}
+
+void SHELL_DOCVIEW_HOST::DocumentSaved(CDocument *doc, const char *path)
+{
+    DOCVIEW_HOST::DocumentSaved(doc, path);
+    if (CMainFrame *frame = docviewMainFrame(); frame != nullptr && doc != nullptr)
+        frame->UpdateDocumentEntryName(doc, CDocumentsMenu::NameOf(doc));
+}
+
+void SHELL_DOCVIEW_HOST::ForgetDocument(const char *displayName)
+{
+    // The entries go by the document, once it has gone, not by the name:
+    // another window may show a picture of the same name.
+    if (CMainFrame *frame = docviewMainFrame(); frame != nullptr)
+        frame->NoteDocumentClosing(displayName != nullptr ? displayName : "");
+}
+
+BOOL SHELL_DOCVIEW_HOST::TakeLibraryKey(UINT key)
+{
+    CShellLibrarySheet *sheet = CShellLibrarySheet::current();
+    return sheet != nullptr && sheet->TakeViewKey(key);
 }

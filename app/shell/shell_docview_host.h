@@ -22,6 +22,13 @@ public:
     // The Operation List palette of the lens editor's shell, while it
     // exists.
     void ResetOpListPalette() override;
+    // The main frame's animation mode and Documents lists.
+    BOOL IsAnimationMode() override;
+    void EnableOpList(BOOL enable) override;
+    void DocumentSaved(CDocument *doc, const char *path) override;
+    void ForgetDocument(const char *displayName) override;
+    // The library sheet's page in layout takes Return and Escape.
+    BOOL TakeLibraryKey(UINT key) override;
     // The application's "RulerID" and "Unit" preferences.
     int32_t RulerStyle() override;
     int32_t MeasurementUnit() override;

@@ -461,7 +461,6 @@ void CShellFrameWindows::EndEditSource(UINT nButton)
         reportedError();
     }
     CMainFrame *frame = Frame();
-    RestoreFrameState(m_bSourceWasFullScreen, m_bSourceWasMaximized, m_pUserFrame);
     if (m_bOpListWasShown)
         if (CShellPalettes *palettes = CShellPalettes::current(); palettes != nullptr)
             palettes->ShowOpList(frame, TRUE);
@@ -481,6 +480,9 @@ void CShellFrameWindows::EndEditSource(UINT nButton)
             session->setCurrentBred(view->m_pBred);
         }
     }
+    // Once the source window has gone: full-screen mode is the user's
+    // window's, not the closing one's.
+    RestoreFrameState(m_bSourceWasFullScreen, m_bSourceWasMaximized, m_pUserFrame);
     LensEditor()->RefreshOpList();
     if (CToolsPalette *tools = CToolsPalette::Get(FALSE); tools != nullptr && tools->GetCurrentTool() != 0)
         if (TOOL_SWITCHER *switcher = TOOL_SWITCHER::current(); switcher != nullptr)

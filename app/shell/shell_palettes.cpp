@@ -11,10 +11,14 @@
 #include "editor/session.h"
 #include "editor/tool_switcher.h"
 #include "picture/op_bases/int_object.h"
+#include "tools/select_tool_hosts.h"
 
 namespace {
 
 CShellPalettes *installedPalettes = nullptr;
+// A graphic picked in the Operation List is selected through the
+// selection tool's own operation, as a click would select it.
+SELECT_TOOL_GRAPHIC_HOST treeSelectionHost;
 
 } // namespace
 
@@ -80,6 +84,8 @@ CShellPalettes::CShellPalettes(SESSION *session, SHELL_LENS_EDITOR_LINK *lensEdi
     }
     // Folding empties the tree: the lens editor lists the picture again.
     m_opList->onTreeEmptied = []() { LensEditor()->RestartIdleScan(changeCode("NOTc")); };
+    if (GRAPHIC_SELECT_HOST::current() == nullptr)
+        GRAPHIC_SELECT_HOST::install(&treeSelectionHost);
     installedPalettes = this;
 }
 
@@ -87,6 +93,8 @@ CShellPalettes::~CShellPalettes()
 {
     if (installedPalettes == this)
         installedPalettes = nullptr;
+    if (GRAPHIC_SELECT_HOST::current() == &treeSelectionHost)
+        GRAPHIC_SELECT_HOST::install(nullptr);
     if (m_lensEditorLink != nullptr && m_lensEditorLink->viewOpListPalette() == m_opListLink.get())
         m_lensEditorLink->SetOpListPalette(nullptr);
     if (m_session != nullptr) {

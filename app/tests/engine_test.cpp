@@ -199,15 +199,16 @@ TEST(Engine, ALetterAndADragPaintAndUndoAndRedoFollow)
 }
 
 // Ctrl+1 shows and hides the Tools palette, also while a picture's window
-// has the focus.
+// has the focus; the Operation List shows with the editing windows.
 TEST(Engine, CtrlOneTogglesTheToolsPaletteOverAPicture)
 {
     ENGINE_WORLD world(false);
     auto run = world.run("--editor", "log:windows;key:Ctrl+1;log:windows;key:Ctrl+N;key:Return;click:130,200;"
                                      "key:Ctrl+1;log:windows;key:Ctrl+1;log:windows;menu:File/Exit");
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.log.find("windows \nwindows Tools\n"), std::string::npos) << run.log;
-    EXPECT_NE(run.log.find("-> 1\nwindows \nwindows Tools\n"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("windows Operation List\nwindows Operation List|Tools\n"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("-> 1\nwindows Operation List\nwindows Operation List|Tools\n"), std::string::npos)
+        << run.log;
 }
 
 // File New from the menu asks the same.

@@ -194,14 +194,30 @@ void triggerMenu(const QString &path)
     auto *main = qobject_cast<QMainWindow *>(app->m_pMainWnd->Peer()->widget.data());
     if (main == nullptr)
         return;
-    QString popup = path.section('/', 0, 0), item = path.section('/', 1);
-    for (QAction *top : main->menuBar()->actions()) {
-        if (top->menu() == nullptr || withoutMnemonic(top->text()) != popup)
-            continue;
-        emit top->menu()->aboutToShow();
-        for (QAction *action : top->menu()->actions())
-            if (withoutMnemonic(action->text()) == item && action->isEnabled())
-                action->trigger();
+    // Each popup on the way opens (its items brought up to date) before
+    // the next name is looked for in it.
+    const QStringList names = path.split('/');
+    if (names.size() < 2)
+        return;
+    QList<QAction *> actions = main->menuBar()->actions();
+    for (qsizetype level = 0; level < names.size(); ++level) {
+        QAction *found = nullptr;
+        for (QAction *action : actions)
+            if (withoutMnemonic(action->text()) == names[level] && (level == 0 || action->isEnabled())) {
+                found = action;
+                break;
+            }
+        if (found == nullptr)
+            return;
+        if (level + 1 == names.size()) {
+            if (found->menu() == nullptr)
+                found->trigger();
+            return;
+        }
+        if (found->menu() == nullptr)
+            return;
+        emit found->menu()->aboutToShow();
+        actions = found->menu()->actions();
     }
 }
 

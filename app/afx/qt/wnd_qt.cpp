@@ -2,6 +2,7 @@
 // and the CWnd classes, frames on QMainWindow and QMdiArea, views on
 // QAbstractScrollArea.
 #include "app/afx/afx_dc.h"
+#include "app/afx/afx_menu.h"
 #include "app/afx/afx_ole.h"
 #include "app/afx/afx_wnd.h"
 #include "app/afx/qt/ctrl_peer.h"
@@ -235,18 +236,129 @@ QScrollBar *barOf(WND_PEER *peer, int nBar)
     return nBar == SB_HORZ ? peer->scrollArea->horizontalScrollBar() : peer->scrollArea->verticalScrollBar();
 }
 
+// A frame menu item's state asked through the routing goes into the
+// frame's CMenu, at the item's position while it still holds the command.
+class MENU_ITEM_CMD_UI : public CCmdUI {
+public:
+    void Enable(BOOL bOn) override
+    {
+        CCmdUI::Enable(bOn);
+        if (holdsCommand())
+            m_pMenu->EnableMenuItem(m_nIndex, MF_BYPOSITION | (bOn ? UINT(MF_ENABLED) : UINT(MF_GRAYED)));
+    }
+    void SetCheck(int nCheck) override
+    {
+        CCmdUI::SetCheck(nCheck);
+        if (holdsCommand())
+            m_pMenu->CheckMenuItem(m_nIndex, MF_BYPOSITION | (nCheck != 0 ? UINT(MF_CHECKED) : UINT(MF_UNCHECKED)));
+    }
+    void SetText(const char *text) override
+    {
+        if (holdsCommand())
+            m_pMenu->ModifyMenu(m_nIndex, MF_BYPOSITION | MF_STRING, m_nID, text);
+    }
+
+private:
+    bool holdsCommand() const { return m_pMenu != nullptr && m_pMenu->GetMenuItemID(int(m_nIndex)) == m_nID; }
+};
+
+const char *const FRAME_POPUP_PROPERTY = "lwFramePopup";
+
+CMenu *framePopupOf(const QMenu *menu)
+{
+    return reinterpret_cast<CMenu *>(menu->property(FRAME_POPUP_PROPERTY).value<quintptr>());
+}
+
+void updateMenu(CFrameWnd *frame, QMenu *menu);
+
+// The Qt popup of one of the frame menu's popups, made once.
+QMenu *qtPopupFor(CFrameWnd *frame, QWidget *parent, CMenu *popup, const QString &text)
+{
+    for (QMenu *child : parent->findChildren<QMenu *>(Qt::FindDirectChildrenOnly))
+        if (framePopupOf(child) == popup)
+            return child;
+    auto *menu = new QMenu(text, parent);
+    menu->setProperty(FRAME_POPUP_PROPERTY, QVariant::fromValue(quintptr(popup)));
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [frame, menu]() { updateMenu(frame, menu); });
+    return menu;
+}
+
+QString itemText(const CMenu &popup, UINT position)
+{
+    return QString::fromUtf8(popup.GetMenuString(position, MF_BYPOSITION)).section('\t', 0, 0);
+}
+
+// Whether the Qt popup shows the CMenu's items as they are now.
+bool showsItems(const QMenu *menu, const CMenu &popup)
+{
+    const QList<QAction *> actions = menu->actions();
+    if (UINT(actions.size()) != popup.GetMenuItemCount())
+        return false;
+    for (UINT i = 0; i < popup.GetMenuItemCount(); ++i) {
+        const QAction *action = actions[qsizetype(i)];
+        const UINT state = popup.GetMenuState(i, MF_BYPOSITION);
+        if (state & MF_POPUP) {
+            if (action->menu() == nullptr || framePopupOf(action->menu()) != popup.GetSubMenu(int(i)))
+                return false;
+        } else if (state & MF_SEPARATOR) {
+            if (!action->isSeparator())
+                return false;
+        } else if (action->isSeparator() || action->menu() != nullptr ||
+                   action->data().toUInt() != popup.GetMenuItemID(int(i)) || action->text() != itemText(popup, i)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void fillMenu(CFrameWnd *frame, QMenu *menu, CMenu &popup)
+{
+    menu->clear();
+    for (UINT i = 0; i < popup.GetMenuItemCount(); ++i) {
+        const UINT state = popup.GetMenuState(i, MF_BYPOSITION);
+        if (state & MF_POPUP) {
+            menu->addAction(qtPopupFor(frame, menu, popup.GetSubMenu(int(i)), itemText(popup, i))->menuAction());
+        } else if (state & MF_SEPARATOR) {
+            menu->addSeparator();
+        } else {
+            const UINT id = popup.GetMenuItemID(int(i));
+            QAction *action = menu->addAction(itemText(popup, i));
+            action->setData(id);
+            // The command's prompt, up to its tip, is what the status bar
+            // shows for the item.
+            action->setStatusTip(QString::fromUtf8(loadString(int32_t(id))).section('\n', 0, 0));
+            QObject::connect(action, &QAction::triggered, menu, [frame, id]() { frame->SendMessage(WM_COMMAND, id); });
+        }
+    }
+}
+
 void updateMenu(CFrameWnd *frame, QMenu *menu)
 {
-    for (QAction *action : menu->actions()) {
-        UINT id = action->data().toUInt();
-        if (id == 0)
+    CMenu *popup = framePopupOf(menu);
+    if (popup == nullptr)
+        return;
+    // The count is read again each time: a handler may rewrite the popup.
+    for (UINT i = 0; i < popup->GetMenuItemCount(); ++i) {
+        const UINT id = popup->GetMenuItemID(int(i));
+        if (id == 0 || id == UINT(-1))
             continue;
-        CCmdUI state;
+        MENU_ITEM_CMD_UI state;
         state.m_nID = id;
+        state.m_nIndex = i;
+        state.m_pMenu = popup;
         state.DoUpdate(frame, TRUE);
-        action->setEnabled(state.enabled != FALSE);
-        action->setCheckable(state.checked != 0 || action->isCheckable());
-        action->setChecked(state.checked != 0);
+    }
+    if (!showsItems(menu, *popup))
+        fillMenu(frame, menu, *popup);
+    const QList<QAction *> actions = menu->actions();
+    for (UINT i = 0; i < popup->GetMenuItemCount() && i < UINT(actions.size()); ++i) {
+        const UINT state = popup->GetMenuState(i, MF_BYPOSITION);
+        if (state & (MF_POPUP | MF_SEPARATOR))
+            continue;
+        QAction *action = actions[qsizetype(i)];
+        action->setEnabled((state & (MF_GRAYED | MF_DISABLED)) == 0);
+        action->setCheckable((state & MF_CHECKED) != 0 || action->isCheckable());
+        action->setChecked((state & MF_CHECKED) != 0);
     }
 }
 
@@ -994,29 +1106,12 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, CWnd *pParent)
     if (!Create(pParent, CRect{0, 0, 640, 480}, 0))
         return FALSE;
     auto *main = qobject_cast<QMainWindow *>(m_peer->widget.data());
-    if (const MENU_TABLE *table = findMenuTable(nIDResource); table != nullptr && main != nullptr) {
-        QMenu *levels[8] = {};
-        for (std::size_t i = 0; i < table->count; ++i) {
-            const MENU_TEMPLATE_ITEM &item = table->items[i];
-            QString text = QString::fromUtf8(item.text);
-            bool popup = item.id == 0 && item.text[0] != '\0';
-            QMenu *parent = item.depth == 0 ? nullptr : levels[item.depth - 1];
-            if (popup) {
-                QMenu *menu = parent != nullptr ? parent->addMenu(text) : main->menuBar()->addMenu(text);
-                levels[item.depth] = menu;
-                QObject::connect(menu, &QMenu::aboutToShow, main, [this, menu]() { updateMenu(this, menu); });
-            } else if (parent != nullptr && item.text[0] == '\0') {
-                parent->addSeparator();
-            } else if (parent != nullptr) {
-                QAction *action = parent->addAction(text.section('\t', 0, 0));
-                action->setData(item.id);
-                // The command's prompt, up to its tip, is what the status
-                // bar shows for the item.
-                action->setStatusTip(QString::fromUtf8(loadString(int32_t(item.id))).section('\n', 0, 0));
-                UINT id = item.id;
-                QObject::connect(action, &QAction::triggered, main, [this, id]() { SendMessage(WM_COMMAND, id); });
-            }
-        }
+    auto menu = std::make_shared<CMenu>();
+    if (main != nullptr && menu->LoadMenu(nIDResource)) {
+        m_frameMenu = menu;
+        for (UINT i = 0; i < menu->GetMenuItemCount(); ++i)
+            if (CMenu *popup = menu->GetSubMenu(int(i)); popup != nullptr)
+                main->menuBar()->addMenu(qtPopupFor(this, main->menuBar(), popup, itemText(*menu, i)));
     }
     return TRUE;
 }
@@ -1108,12 +1203,33 @@ static CView *activeViewOfChild(const QMdiSubWindow *sub)
     return child != nullptr ? child->GetActiveView() : nullptr;
 }
 
+namespace {
+
+// Ctrl+Tab is the frame's accelerator to give: the MDI area would take it
+// first, to cycle its windows.
+class MDI_AREA : public QMdiArea {
+public:
+    using QMdiArea::QMdiArea;
+    bool eventFilter(QObject *object, QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+            const auto *key = static_cast<QKeyEvent *>(e);
+            if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+                (key->modifiers() & Qt::ControlModifier) != 0)
+                return false;
+        }
+        return QMdiArea::eventFilter(object, e);
+    }
+};
+
+} // namespace
+
 WND_PEER *CMDIFrameWnd::CreatePeer(CWnd *)
 {
     auto *peer = new WND_PEER;
     auto *frame = new FRAME_WIDGET(this);
     peer->widget = frame;
-    peer->mdiArea = new QMdiArea(frame);
+    peer->mdiArea = new MDI_AREA(frame);
     frame->setCentralWidget(peer->mdiArea);
     // Another child coming to the front tells the view going back, then the
     // one coming forward.  The frame's own activation and deactivation
