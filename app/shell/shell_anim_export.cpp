@@ -3,22 +3,6 @@
 
 #include "app/animation/anim_file_dialog.h"
 
-void CShellKeyframes::OnRangeOperation() {}
-void CShellKeyframes::OnAddKeyframe() {}
-void CShellKeyframes::OnReviewKeyframe() {}
-void CShellKeyframes::OnGoBack(BOOL bKeep) { (void)bKeep; }
-void CShellKeyframes::OnSaveLibraryEntry() {}
-void CShellKeyframes::OnSetInbetween(int row, int32_t count)
-{
-    (void)row;
-    (void)count;
-}
-void CShellKeyframes::OnLeaveReview() {}
-void CShellKeyframes::OnPreview(int width, int height)
-{
-    (void)width;
-    (void)height;
-}
 void CShellKeyframes::OnExport(CSize *size) { (void)size; }
 void CShellKeyframes::ExportSingleFile(ANIM_EXPORT_PARAMS *params) { (void)params; }
 void CShellKeyframes::ExportSequenceOnTheFly(ANIM_EXPORT_PARAMS *params) { (void)params; }
@@ -36,9 +20,10 @@ void CShellKeyframes::WriteWebPage(const ANIM_EXPORT_PARAMS *params, const std::
     (void)extension;
     (void)count;
 }
-void CShellKeyframes::WriteSequenceFrame(ANIM_EXPORT_PARAMS *params, PIX_STORE *frame, const std::string &path)
+BOOL CShellKeyframes::WriteSequenceFrame(ANIM_EXPORT_PARAMS *params, PIX_STORE *frame, const std::string &path)
 {
     (void)params;
     (void)frame;
     (void)path;
+    return FALSE;
 }
