@@ -36,14 +36,6 @@ constexpr int32_t KEYFRAME_NEW_INBETWEEN = 10;
 
 SESSION *requestSession() { return SESSION::current(); }
 
-void storeVersionOf(PICTURE *picture)
-{
-    if (SESSION_PICTURE_OPS *ops = SESSION_PICTURE_OPS::current(); ops != nullptr)
-        ops->storeVersion(picture, 0);
-    else
-        picture->commit();
-}
-
 // The frame of the document that shows the picture, or null.
 CFrameWnd *documentFrameOf(PICTURE *picture)
 {
@@ -104,6 +96,14 @@ private:
 
 } // namespace
 
+void CShellKeyframes::StoreVersion(PICTURE *picture)
+{
+    if (SESSION_PICTURE_OPS *ops = SESSION_PICTURE_OPS::current(); ops != nullptr)
+        ops->storeVersion(picture, 0);
+    else
+        picture->commit();
+}
+
 // ---- 1142: a new keyframe
 
 void CShellKeyframes::OnAddKeyframe()
@@ -121,7 +121,7 @@ void CShellKeyframes::OnAddKeyframe()
     {
         REQUEST_PROGRESS progress(STRING_CREATING_FRAMES, 1.0f);
         if (!errorPending())
-            storeVersionOf(picture);
+            StoreVersion(picture);
         if (!errorPending())
             picture->snapshot(name);
         if (!errorPending())
@@ -168,7 +168,7 @@ void CShellKeyframes::OnReviewKeyframe()
     CFrameWnd *frame = documentFrameOf(picture);
     {
         REQUEST_PROGRESS progress(STRING_REVIEWING, 0.0f);
-        storeVersionOf(picture);
+        StoreVersion(picture);
         if (!errorPending() && frame != nullptr) {
             if (m_reviewed.empty())
                 m_workingTitle = frame->GetWindowText();
@@ -274,7 +274,7 @@ void CShellKeyframes::OnRangeOperation()
     // The row after the range, or the working version's record.
     const std::string end = size_t(last) + 1 < rows.size() ? rows[size_t(last) + 1].name
                                                           : std::string(loadString(STRING_CURRENT_NAME));
-    storeVersionOf(picture);
+    StoreVersion(picture);
     if (!errorPending())
         picture->removeVersionsBetween(rows[size_t(first)].name.c_str(), end.c_str());
     if (!errorPending())
@@ -293,7 +293,7 @@ void CShellKeyframes::OnPreview(int width, int height)
     CEffectKeyframeDialog *window = KeyframesWindow();
     session->beginProgressStep();
     session->reportProgress(0.05f);
-    storeVersionOf(picture);
+    StoreVersion(picture);
     int32_t pictureWidth = 0, pictureHeight = 0;
     if (!errorPending())
         picture->viewRefSize(&pictureWidth, &pictureHeight);
@@ -353,7 +353,7 @@ void CShellKeyframes::OnSaveLibraryEntry()
     if (!picture->isOpenVersion())
         return;
     // The entry is the picture's file with its keyframes, written whole.
-    storeVersionOf(picture);
+    StoreVersion(picture);
     if (!errorPending())
         picture->save(FALSE);
     const TY_PATH *own = picture->viewFilePath();

@@ -42,6 +42,7 @@ CShellKeyframes::CShellKeyframes(CWnd *pMainFrame) : m_pMainFrame(pMainFrame)
 {
     theShellKeyframes = this;
     installKeyframePictureState(this);
+    InstallAviChooser(TRUE);
 }
 
 CShellKeyframes::~CShellKeyframes()
@@ -51,6 +52,7 @@ CShellKeyframes::~CShellKeyframes()
         m_ownWindow->DestroyWindow();
     m_ownWindow.reset();
     installKeyframePictureState(nullptr);
+    InstallAviChooser(FALSE);
     if (theShellKeyframes == this)
         theShellKeyframes = nullptr;
 }

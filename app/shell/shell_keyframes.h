@@ -143,6 +143,12 @@ public:
     void ExportSequence(ANIM_EXPORT_PARAMS *params);
     void ExportKeyframes(ANIM_EXPORT_PARAMS *params);
 
+    // Whether a frames list is held (until FreeFrames).
+    BOOL HasFrameLists() const { return m_pRenderedFrames != nullptr || m_pPreviewFrames != nullptr; }
+    // The export's compressor chooser (the program's own) as the movie
+    // writer's, or none.
+    static void InstallAviChooser(BOOL bInstall);
+
     // The export dialog's last extension and filter index, shared by every
     // export of the process.
     static std::string s_lastExtension;
@@ -170,6 +176,7 @@ private:
     BOOL ShowError();
     BOOL WriteSequenceFrame(ANIM_EXPORT_PARAMS *params, PIX_STORE *frame, const std::string &path);
     void ReturnToWorkingVersion(PICTURE *picture);
+    static void StoreVersion(PICTURE *picture);
 
     CWnd *m_pMainFrame;
     CEffectKeyframeDialog *m_pWindow = nullptr;

@@ -3,6 +3,7 @@
 // and the Keyframes window's rows reloaded from it.
 #pragma once
 
+#include "app/controls/pix_store_bitmap.h"
 #include "app/shell/shell_keyframes.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "editor/bred.h"
