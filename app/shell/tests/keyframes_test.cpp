@@ -3,7 +3,12 @@
 // adding and reviewing keyframes.
 #include "app/controls/pix_store_bitmap.h"
 #include "app/shell/tests/keyframes_fixture.h"
+#include "editor/display/canvas.h"
+#include "foundation/ty_path.h"
 #include "pixels/pix_store.h"
+
+#include <filesystem>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -126,9 +131,80 @@ TEST_F(KeyframesFixture, ReviewingAndGoingBack)
     window()->SelectKeyframe(1);
     frame()->SendMessage(WM_KEYFRAME_EDIT);
     EXPECT_FALSE(picture->isOpenVersion());
+    // The rows come from the working version's list while a keyframe shows.
+    keyframes()->ReloadKeyframes(TRUE);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"K0", "K1"}));
     frame()->SendMessage(WM_KEYFRAME_LEAVE_REVIEW);
     EXPECT_TRUE(picture->isOpenVersion());
     EXPECT_FALSE(errorPending());
+}
+
+// The preview: the frames rendered as thumbnails for the player at the
+// zoom that fits its box, the zoom put back; the player's end frees them.
+TEST_F(KeyframesFixture, ThePreviewRendersThumbnailsForThePlayer)
+{
+    addKeyframes({2, 3, 0});
+    const int32_t zoom = editor->viewCanvas()->viewZoomLevel();
+    frame()->SendMessage(WM_ANIM_RENDER_PREVIEW, 20, 15);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(keyframes()->Thumbnails().size(), 8u);
+    EXPECT_TRUE(window()->Player().AreFramesReady());
+    EXPECT_TRUE(window()->Player().HasFrames());
+    EXPECT_EQ(editor->viewCanvas()->viewZoomLevel(), zoom);
+    // A box of no size renders at the zoom there is.
+    frame()->SendMessage(WM_ANIM_RENDER_PREVIEW, 0, 0);
+    EXPECT_EQ(keyframes()->Thumbnails().size(), 8u);
+
+    // The Keyframes window's own preview: the frames, the player (closed
+    // by the script), then the frames freed.
+    AfxScriptAnswer("dialog", "cancel");
+    window()->PreviewAnimation();
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_TRUE(keyframes()->Thumbnails().empty());
+}
+
+// The range operation removes the selected keyframes' versions.
+TEST_F(KeyframesFixture, TheRangeOperationRemovesTheSelectedKeyframes)
+{
+    addKeyframes({1, 1, 1});
+    window()->Strip().SelectAll(FALSE);
+    window()->GetKeyframe(1)->m_bSelected = 1;
+    frame()->SendMessage(WM_KEYFRAME_RANGE_OPERATION);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"K0", "K2"}));
+}
+
+// The animation as a library entry: the file chosen holds the picture with
+// its keyframes, and the automation object hears of it.
+TEST_F(KeyframesFixture, SavingALibraryEntry)
+{
+    addKeyframes({1, 1});
+    char pattern[] = "/tmp/lw-entry-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string path = std::string(pattern) + "/walk.pal";
+    std::vector<std::string> told;
+    keyframes()->SetLibraryEntrySavedHook(
+        [&](int32_t kind, int32_t flag, const std::string &file) {
+            told.push_back(std::to_string(kind) + std::to_string(flag) + file);
+        });
+    AfxScriptAnswer("file", path.c_str());
+    frame()->SendMessage(WM_KEYFRAME_SAVE_LIBRARY_ENTRY);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(told, std::vector<std::string>{"11" + path});
+    {
+        TY_PATH entry(path.c_str());
+        PICTURE saved(&entry);
+        saved.open(FALSE, FALSE);
+        std::vector<std::string> names;
+        PICTURE::viewSnapshotRange(&saved, nullptr, nullptr, &names);
+        EXPECT_EQ(names, (std::vector<std::string>{"K0", "K1"}));
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        clearError();
+        saved.forceClose();
+    }
+    keyframes()->SetLibraryEntrySavedHook(nullptr);
+    std::filesystem::remove_all(pattern);
 }
 
 } // namespace
