@@ -8,6 +8,8 @@
 #include "app/controls/pix_store_bitmap.h"
 #include "app/docview/docview_host.h"
 #include "app/docview/tessaly_doc.h"
+#include "app/panels/palettes/op_list_palette.h"
+#include "app/shell/shell_palettes.h"
 #include "app/shell/tessaly_app.h"
 #include "editor/bred.h"
 #include "editor/display/canvas.h"
@@ -64,6 +66,15 @@ std::string shownVersionName(PICTURE *picture)
     char name[SNAPSHOT_NAME_SIZE] = {};
     record->viewName(name);
     return name;
+}
+
+// The Operation List palette takes input while a keyframe is reviewed
+// only.
+void enableOpListPalette(BOOL bEnable)
+{
+    if (CShellPalettes *palettes = CShellPalettes::current(); palettes != nullptr)
+        if (COpListPalette *palette = palettes->OpListPalette(); palette != nullptr && palette->IsWindow())
+            palette->EnableWindow(bEnable);
 }
 
 // Progress level, step and cursors, closed however the request ends.
@@ -170,8 +181,10 @@ void CShellKeyframes::OnReviewKeyframe()
         REQUEST_PROGRESS progress(STRING_REVIEWING, 0.0f);
         StoreVersion(picture);
         if (!errorPending() && frame != nullptr) {
-            if (m_reviewed.empty())
+            if (m_reviewed.empty()) {
                 m_workingTitle = frame->GetWindowText();
+                m_frameWasShown = frame->IsWindowVisible();
+            }
             frame->SetWindowText((std::string(loadString(STRING_KEYFRAME)) + " " + name).c_str());
         }
         if (!errorPending())
@@ -192,6 +205,7 @@ void CShellKeyframes::OnReviewKeyframe()
                                                                  : std::vector<CView *>())
             view->ShowWindow(SW_SHOW);
     }
+    enableOpListPalette(TRUE);
     ShowError();
 }
 
@@ -211,8 +225,13 @@ void CShellKeyframes::ReturnToWorkingVersion(PICTURE *picture)
         if (!m_workingTitle.empty())
             frame->SetWindowText(m_workingTitle.c_str());
         m_workingTitle.clear();
-        frame->ShowWindow(SW_HIDE);
+        // The document frame goes out of sight again unless it showed
+        // before the review (an editor's window stays).
+        if (!m_frameWasShown)
+            frame->ShowWindow(SW_HIDE);
     }
+    m_frameWasShown = FALSE;
+    enableOpListPalette(FALSE);
 }
 
 void CShellKeyframes::OnGoBack(BOOL bKeep)

@@ -192,6 +192,7 @@ private:
     std::string m_reviewed;
     // The document frame's title before a review named the keyframe.
     std::string m_workingTitle;
+    BOOL m_frameWasShown = FALSE;
     std::function<void(int32_t, int32_t, const std::string &)> m_onLibraryEntrySaved;
 };
 

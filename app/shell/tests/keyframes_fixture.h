@@ -60,6 +60,15 @@ protected:
             names.push_back(window()->GetKeyframe(i)->GetName());
         return names;
     }
+    // The frame of the picture's document window.
+    CFrameWnd *editorFrame()
+    {
+        for (const auto &docTemplate : app->DocManager().Templates())
+            for (CDocument *doc : docTemplate->Documents())
+                for (CView *view : doc->Views())
+                    return view->GetParentFrame();
+        return nullptr;
+    }
     int32_t listLength(PERS_LINKED_LIST *list) { return list != nullptr ? list->viewCount() : -1; }
 
     BRED *editor = nullptr;

@@ -107,6 +107,8 @@ TEST_F(KeyframesFixture, AddingAKeyframe)
 TEST_F(KeyframesFixture, ReviewingAndGoingBack)
 {
     addKeyframes({1, 1});
+    const std::string title = editorFrame()->GetWindowText();
+    const BOOL shown = editorFrame()->IsWindowVisible();
     window()->SelectKeyframe(0);
     frame()->SendMessage(WM_KEYFRAME_EDIT);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
@@ -124,9 +126,14 @@ TEST_F(KeyframesFixture, ReviewingAndGoingBack)
     EXPECT_EQ(switches, 0) << "the keyframe shown already: nothing";
     EXPECT_FALSE(picture->isOpenVersion());
 
+    CFrameWnd *documentFrame = editorFrame();
+    ASSERT_NE(documentFrame, nullptr);
+    EXPECT_EQ(documentFrame->GetWindowText(), "Keyframe K0");
     frame()->SendMessage(WM_KEYFRAME_TO_WORKING_VERSION);
     EXPECT_TRUE(picture->isOpenVersion());
     EXPECT_TRUE(keyframes()->IsAtWorkingVersion());
+    EXPECT_EQ(documentFrame->GetWindowText(), title);
+    EXPECT_EQ(documentFrame->IsWindowVisible(), shown) << "as it was before the review";
 
     window()->SelectKeyframe(1);
     frame()->SendMessage(WM_KEYFRAME_EDIT);
