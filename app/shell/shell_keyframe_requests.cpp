@@ -127,8 +127,13 @@ void CShellKeyframes::OnAddKeyframe()
         session->showMessage(MESSAGE_SUSPENDED, 0, 0);
         return;
     }
+    // The snapshot keeps a copy of the thumbnail: the pieces still pending
+    // for it are brought in first.
+    for (int32_t step = 0; step < (1 << 20) && !errorPending() && picture->updateThumbnailStep(); ++step) {
+    }
     char name[SNAPSHOT_NAME_SIZE] = {};
-    picture->formatOpenVersionIndex(name, sizeof name);
+    if (!errorPending())
+        picture->formatOpenVersionIndex(name, sizeof name);
     {
         REQUEST_PROGRESS progress(STRING_CREATING_FRAMES, 1.0f);
         if (!errorPending())
