@@ -155,9 +155,13 @@ void CShellKeyframes::WriteWebPage(const ANIM_EXPORT_PARAMS *params, const std::
     }
 
     // 2. The archive of the applet and the frames the export wrote.
+    // The frames of the page's numbers that the export wrote (a range that
+    // left some out has fewer on disk).
     std::vector<std::string> members;
+    std::error_code absent;
     for (int32_t i = 0; i < count; ++i)
-        members.push_back(SequenceFrameName(stem, i, extension));
+        if (std::string name = SequenceFrameName(stem, i, extension); std::filesystem::exists(folder + name, absent))
+            members.push_back(std::move(name));
     const std::string archive = base + ".jar";
     const bool archived = runArchiver(folder, archive, members) == ARCHIVE::MADE;
 

@@ -313,6 +313,24 @@ TEST_F(WebPage, WithTheArchiverOnlyPageAndArchiveStay)
     EXPECT_EQ(members, expected);
 }
 
+// A range that leaves frames out still packs what it wrote.
+TEST_F(WebPage, APartOfTheFramesIsPackedToo)
+{
+    if (!avi_oracle::haveTool("jar"))
+        GTEST_SKIP() << "no JDK archiver (jar) on the search path: the archive case is not tried";
+    params.rangeMode = ANIM_RANGE_FROM_TO;
+    params.firstFrame = 2;
+    params.lastFrame = 5;
+    exportSequence();
+    EXPECT_EQ(files(), (std::set<std::string>{"anim.html", "anim.jar"}));
+    const std::vector<uint8_t> listing =
+        avi_oracle::commandOutput("jar tf " + avi_oracle::quoted(folder + "anim.jar") + " 2>/dev/null");
+    const std::string text(listing.begin(), listing.end());
+    for (const char *member : {"AnimPlayer.class", "anim2.jpg", "anim5.jpg"})
+        EXPECT_NE(text.find(member), std::string::npos) << member;
+    EXPECT_EQ(text.find("anim6.jpg"), std::string::npos);
+}
+
 // Without the archiver: the page loads the loose applet and frames.
 TEST_F(WebPage, WithoutTheArchiverTheLooseFilesStay)
 {
