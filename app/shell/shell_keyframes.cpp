@@ -6,6 +6,7 @@
 
 #include "app/controls/pix_store_bitmap.h"
 #include "app/docview/docview_host.h"
+#include "app/shell/main_frame.h"
 #include "app/shell/tessaly_app.h"
 #include "editor/bred.h"
 #include "editor/session.h"
@@ -42,15 +43,20 @@ CShellKeyframes::CShellKeyframes(CWnd *pMainFrame) : m_pMainFrame(pMainFrame)
 {
     theShellKeyframes = this;
     installKeyframePictureState(this);
+    InstallAviChooser(TRUE);
 }
 
 CShellKeyframes::~CShellKeyframes()
 {
     FreeFrames();
+    if (m_ownWindow != nullptr && m_pMainFrame != nullptr && CWnd::IsLiveObject(m_pMainFrame))
+        if (auto *frame = dynamic_cast<CMainFrame *>(m_pMainFrame); frame != nullptr)
+            frame->SetKeyframesWindow(nullptr);
     if (m_ownWindow != nullptr && m_ownWindow->IsWindow())
         m_ownWindow->DestroyWindow();
     m_ownWindow.reset();
     installKeyframePictureState(nullptr);
+    InstallAviChooser(FALSE);
     if (theShellKeyframes == this)
         theShellKeyframes = nullptr;
 }
@@ -65,8 +71,13 @@ CEffectKeyframeDialog *CShellKeyframes::KeyframesWindow()
         return m_pWindow;
     if (m_ownWindow == nullptr) {
         m_ownWindow = std::make_unique<CEffectKeyframeDialog>();
-        if (m_pMainFrame != nullptr && m_pMainFrame->IsWindow())
+        if (m_pMainFrame != nullptr && m_pMainFrame->IsWindow()) {
             m_ownWindow->Create(m_pMainFrame);
+            m_ownWindow->ShowWindow(SW_HIDE);
+            // The frame shows, hides and remembers it with the palettes.
+            if (auto *frame = dynamic_cast<CMainFrame *>(m_pMainFrame); frame != nullptr)
+                frame->SetKeyframesWindow(m_ownWindow.get());
+        }
     }
     return m_ownWindow.get();
 }

@@ -24,6 +24,7 @@
 #include "app/animation/effect_keyframe_dialog.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,6 +109,13 @@ public:
     PERS_LINKED_LIST *FramesList(BOOL bPreview);
     const std::vector<CPixStoreBitmap *> &Thumbnails() const { return m_thumbnails; }
 
+    // Told when the animation was saved as a library entry (kind 1, flag
+    // 1, the path): the automation object's event.
+    void SetLibraryEntrySavedHook(std::function<void(int32_t, int32_t, const std::string &)> hook)
+    {
+        m_onLibraryEntrySaved = std::move(hook);
+    }
+
     void SetFrameSender(FRAME_SENDER *sender) { m_pFrameSender = sender; }
     FRAME_SENDER *FrameSender() const { return m_pFrameSender; }
 
@@ -135,6 +143,12 @@ public:
     void ExportSequence(ANIM_EXPORT_PARAMS *params);
     void ExportKeyframes(ANIM_EXPORT_PARAMS *params);
 
+    // Whether a frames list is held (until FreeFrames).
+    BOOL HasFrameLists() const { return m_pRenderedFrames != nullptr || m_pPreviewFrames != nullptr; }
+    // The export's compressor chooser (the program's own) as the movie
+    // writer's, or none.
+    static void InstallAviChooser(BOOL bInstall);
+
     // The export dialog's last extension and filter index, shared by every
     // export of the process.
     static std::string s_lastExtension;
@@ -160,7 +174,9 @@ private:
     void AddThumbnail(PIX_STORE *store);
     void DeleteFrameList(PERS_LINKED_LIST **list);
     BOOL ShowError();
-    void WriteSequenceFrame(ANIM_EXPORT_PARAMS *params, PIX_STORE *frame, const std::string &path);
+    BOOL WriteSequenceFrame(ANIM_EXPORT_PARAMS *params, PIX_STORE *frame, const std::string &path);
+    void ReturnToWorkingVersion(PICTURE *picture);
+    static void StoreVersion(PICTURE *picture);
 
     CWnd *m_pMainFrame;
     CEffectKeyframeDialog *m_pWindow = nullptr;
@@ -174,6 +190,10 @@ private:
     FRAME_SENDER *m_pFrameSender = nullptr;
     // The name of the keyframe reviewed (empty at the working version).
     std::string m_reviewed;
+    // The document frame's title before a review named the keyframe.
+    std::string m_workingTitle;
+    BOOL m_frameWasShown = FALSE;
+    std::function<void(int32_t, int32_t, const std::string &)> m_onLibraryEntrySaved;
 };
 
 // What the main frame calls for a message its own map does not take.

@@ -217,6 +217,9 @@ void CTessalyApp::EndSession()
         objects->brushBox->forgetBrushes();
     // The palettes hear of the session's changes: they leave it first.
     m_shellPalettes.reset();
+    // The generated frames are scratch stores of the session.
+    if (m_keyframes != nullptr)
+        m_keyframes->FreeFrames();
     m_session.reset();
 }
 
