@@ -91,8 +91,6 @@ struct AUTOMATION_ENGINE_STATE {
     // 0 at start; 1 an animated lens entry applied, 5 a still one, 2 an
     // AVI export started, 3 an animated save started.
     int32_t outputMode = 0;
-    // Set while an animation entry is what was applied last.
-    bool animationLoaded = false;
     // The use-background switch, stored as given.
     int32_t useBackground = 0;
     // The keyframe editor whose values four properties show (none: they

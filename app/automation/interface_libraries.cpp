@@ -13,6 +13,7 @@
 
 #include "app/controls/pix_store_bitmap.h"
 #include "app/docview/tessaly_doc.h"
+#include "app/shell/main_frame.h"
 #include "app/shell/shell_keyframes.h"
 #include "app/shell/tessaly_app.h"
 #include "editor/bred.h"
@@ -398,6 +399,15 @@ void zoomCurrentEditor(int32_t level)
         editor->zoomTo(level);
 }
 
+// The main frame's animation mode: on while an animation entry is what
+// was applied last, off after a lens entry.
+void setAnimationMode(bool on)
+{
+    CTessalyApp *app = TessalyApp();
+    if (CMainFrame *frame = app != nullptr ? app->MainFrame() : nullptr; frame != nullptr)
+        frame->SetAnimationMode(on ? TRUE : FALSE);
+}
+
 } // namespace
 
 // ---- Initialize and Terminate.
@@ -677,7 +687,7 @@ AUTO_VALUE CInterface::ApplyLensLib(AUTO_ARGS &a)
                 std::memcpy(bounds->bytes.data(), out, sizeof out);
             }
         }
-        automationEngine().animationLoaded = false;
+        setAnimationMode(false);
         return yes(true);
     });
 }
@@ -765,7 +775,7 @@ AUTO_VALUE CInterface::ApplyAnimLib(AUTO_ARGS &a)
                                      named ? a[7].s.c_str() : nullptr, records.textCount, records.texts,
                                      records.textBytes, records.sourceCount, records.sources);
         checkLibrary();
-        automationEngine().animationLoaded = true;
+        setAnimationMode(true);
         if (between != nullptr)
             HandInbetweenCounts(picture, *between);
         if (zoomed) {

@@ -283,7 +283,8 @@ TEST_F(LibraryEntries, KeyframeRecordsReachTheLensImportOnlyWhenABoxMovedBeyondA
         // The import writes its inverse transform into the records it took.
         EXPECT_EQ(firstFloat(args[4].v) != 9.0f, c.passed)
             << c.member << " " << c.by;
-        EXPECT_EQ(automationEngine().animationLoaded, std::string(c.member) == "ApplyAnimLib");
+        EXPECT_EQ(app->MainFrame()->IsAnimationMode() != FALSE, std::string(c.member) == "ApplyAnimLib")
+            << "the main frame edits an animation after an animation entry";
     }
 }
 
