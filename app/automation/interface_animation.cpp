@@ -26,6 +26,7 @@
 #include "platform/progress_host.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -210,6 +211,10 @@ AUTO_VALUE CInterface::ExportAviFile(AUTO_ARGS &a)
     // else.
     const AUTO_VARIANT &options = a[2].v;
     if (options.vt != VT_ARRAY || options.array.bounds.empty() || options.array.bytes.size() < COMPVARS::BYTES)
+        return yes(false);
+    // A hold time that is no number of seconds would hold the last frame
+    // for ever.
+    if (!std::isfinite(a[4].d) || a[4].d < 0.0)
         return yes(false);
     return guarded(yes(false), [&] {
         uint32_t width = 0, height = 0, tileWidth = 0, tileHeight = 0;

@@ -10,6 +10,7 @@
 #include "platform/progress_host.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -161,7 +162,7 @@ TEST_F(AnimationOutput, TheMovieTakesEveryFrameEvenWhenTheSinkFailsThem)
     }
 }
 
-TEST_F(AnimationOutput, OptionsThatAreNotAPlainArrayWriteNothing)
+TEST_F(AnimationOutput, RefusedOptionsAndHoldTimesWriteNothing)
 {
     openAnimation();
     struct CASE {
@@ -182,6 +183,13 @@ TEST_F(AnimationOutput, OptionsThatAreNotAPlainArrayWriteNothing)
         EXPECT_EQ(call("ExportAviFile", args).i, 0) << c.what;
         EXPECT_FALSE(std::filesystem::exists(movie)) << c.what;
         EXPECT_TRUE(sink.frames.empty()) << c.what;
+    }
+    for (double hold : {std::nan(""), -1.0, double(INFINITY)}) {
+        const std::string movie = folder + "held.avi";
+        AUTO_ARGS args = exportArgs(movie);
+        args[4].d = hold;
+        EXPECT_EQ(call("ExportAviFile", args).i, 0) << hold;
+        EXPECT_FALSE(std::filesystem::exists(movie)) << hold;
     }
 }
 
@@ -244,10 +252,12 @@ TEST_F(AnimationOutput, AnAnimatedSaveRendersItsFramesAndLetsThemGo)
     args[0].s = path;
     args[1].s = folder + "walk.gif";
     args[2].i = 80;
+    args[3].d = 12.7;
+    args[4].d = 1.0;
     ASSERT_EQ(call("SaveDocumentAsAnimated", args).i, 1);
     EXPECT_EQ(automationEngine().outputMode, 3);
-    EXPECT_EQ(sink.frames.size(), 4u);
-    EXPECT_TRUE(std::filesystem::exists(folder + "walk.gif"));
+    EXPECT_EQ(sink.frames.size(), 4u) << "the client hears every frame";
+    EXPECT_EQ(movieFrames(folder + "walk.gif"), 4) << "the GIF holds the keyframes and the frames between";
     EXPECT_TRUE(senderRemoved());
     args[0].s = folder + "not-open.tsy";
     EXPECT_EQ(call("SaveDocumentAsAnimated", args).i, 0);
