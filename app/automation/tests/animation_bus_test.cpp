@@ -73,6 +73,27 @@ TEST_F(AnimationOnTheBus, RenderAnimStreamsFramesToTheSinkAndAFailingSinkStopsNo
     sink->finish();
 }
 
+TEST_F(AnimationOnTheBus, AMovieIsExportedWithTheCompressorBlockTheClientRead)
+{
+    std::remove(log.c_str());
+    const std::string object = startSink("");
+    const std::string path = openAnimation(object);
+    // The AviOption property's value handed back as the options.
+    const std::string read = world.getProperty(object, "AviOption").output;
+    ASSERT_EQ(read.rfind("(<", 0), 0u) << read;
+    const std::string options = read.substr(2, read.size() - 2 - 4);
+    const std::string movie = world.root + "walk.avi";
+    EXPECT_EQ(world.call(object, "ExportAviFile", "'' " + busWorldQuoted(movie) + " " + busWorldQuoted(options) + " 15 0")
+                  .output,
+              "(true,)\n");
+    EXPECT_EQ(linesWith(busWorldRead(log), "ImageReady 4 30x160 4800\n"), 4u);
+    BUS_WORLD::RUN frames = world.run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                      "stream=nb_read_frames -of csv=p=0 " + busWorldQuoted(movie));
+    EXPECT_EQ(frames.output, "4\n");
+    sink->send("quit");
+    sink->finish();
+}
+
 TEST_F(AnimationOnTheBus, BeginProgressDisplayTellsTheSinkNoneOfAHundredAtOnce)
 {
     std::remove(log.c_str());
