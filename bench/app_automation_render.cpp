@@ -9,6 +9,7 @@
 // two and the figure is the median of the per-round ratios, printed with
 // the load.
 #include "app/afx/afx_bus.h"
+#include "bench_engine_bus.h"
 #include "bench_measure.h"
 #include "bench_user_folders.h"
 #include "editor/session.h"
@@ -65,31 +66,6 @@ void makeAnimation(const std::string &path)
     failIfPending("make the animation");
     picture.flush();
     picture.forceClose();
-}
-
-pid_t spawnQuietly(const std::vector<std::string> &arguments)
-{
-    std::vector<char *> argv;
-    for (const std::string &argument : arguments)
-        argv.push_back(const_cast<char *>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    ::posix_spawn_file_actions_init(&quiet);
-    ::posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    if (::posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ) != 0)
-        pid = 0;
-    ::posix_spawn_file_actions_destroy(&quiet);
-    return pid;
-}
-
-void stop(pid_t pid)
-{
-    if (pid <= 0)
-        return;
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
 }
 
 std::string readLine(int fd)
@@ -175,31 +151,14 @@ int main(int argc, char **argv)
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     BENCH_FOLDER folder("automation-render");
     const std::string root = folder.path;
-    for (const char *sub : {"runtime", "config", "data", "cache"})
-        std::filesystem::create_directories(root + sub);
-    std::filesystem::permissions(root + "runtime", std::filesystem::perms::owner_all);
     const std::string animation = root + "walk.tsy";
     {
         auto session = std::make_unique<SESSION>();
         failIfPending("start the session");
         makeAnimation(animation);
     }
-    {
-        std::ofstream config(root + "bus.conf");
-        config << "<busconfig><type>session</type><listen>unix:path=" << root
-               << "bus</listen><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                  "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
-    }
-    pid_t bus = spawnQuietly({"dbus-daemon", "--nofork", "--nopidfile", "--config-file", root + "bus.conf"});
-    for (int tries = 0; tries < 300 && !std::filesystem::exists(root + "bus"); ++tries)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + root + "bus").c_str(), 1);
-    const std::pair<const char *, const char *> folders[] = {
-        {"XDG_RUNTIME_DIR", "runtime"}, {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", "cache"}};
-    for (auto [name, sub] : folders)
-        ::setenv(name, (root + sub).c_str(), 1);
-    ::unsetenv("DISPLAY");
-    pid_t engine = spawnQuietly({LW_ENGINE_PROGRAM, "--automation"});
+    pid_t bus = benchStartPrivateBus(root);
+    pid_t engine = benchSpawnQuietly({LW_ENGINE_PROGRAM, "--automation"});
 
     // The sink process, with a pipe each way.
     int toSink[2], fromSink[2];
@@ -286,8 +245,8 @@ int main(int argc, char **argv)
     int sinkStatus = 0;
     ::waitpid(sinkPid, &sinkStatus, 0);
     ::close(fromSink[0]);
-    stop(engine);
-    stop(bus);
+    benchStop(engine);
+    benchStop(bus);
     std::error_code ignored;
     for (const char *sub : {"runtime", "config", "data", "cache"})
         std::filesystem::remove_all(root + sub, ignored);
