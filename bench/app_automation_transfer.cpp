@@ -10,6 +10,7 @@
 // alternate between the two and the figure is the median of the
 // per-round ratios, printed with the load.
 #include "app/afx/afx_bus.h"
+#include "bench_engine_bus.h"
 #include "bench_measure.h"
 
 #include <QCoreApplication>
@@ -94,31 +95,6 @@ std::string pictureDib()
     return dib;
 }
 
-pid_t spawnQuietly(const std::vector<std::string> &arguments)
-{
-    std::vector<char *> argv;
-    for (const std::string &argument : arguments)
-        argv.push_back(const_cast<char *>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    ::posix_spawn_file_actions_init(&quiet);
-    ::posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    if (::posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ) != 0)
-        pid = 0;
-    ::posix_spawn_file_actions_destroy(&quiet);
-    return pid;
-}
-
-void stop(pid_t pid)
-{
-    if (pid <= 0)
-        return;
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -142,27 +118,8 @@ int main(int argc, char **argv)
         return 1;
     }
     const std::string root = pattern + "/";
-    for (const char *folder : {"runtime", "config", "data", "cache"})
-        std::filesystem::create_directories(root + folder);
-    std::filesystem::permissions(root + "runtime", std::filesystem::perms::owner_all);
-    {
-        std::ofstream config(root + "bus.conf");
-        config << "<busconfig><type>session</type><listen>unix:path=" << root
-               << "bus</listen><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                  "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
-    }
-    pid_t bus = spawnQuietly({"dbus-daemon", "--nofork", "--nopidfile", "--config-file", root + "bus.conf"});
-    for (int tries = 0; tries < 300 && !std::filesystem::exists(root + "bus"); ++tries)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const std::string address = "unix:path=" + root + "bus";
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const std::pair<const char *, const char *> folders[] = {
-        {"XDG_RUNTIME_DIR", "runtime"}, {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", "cache"}};
-    for (auto [name, folder] : folders)
-        ::setenv(name, (root + folder).c_str(), 1);
-    ::unsetenv("DISPLAY");
-    pid_t engine = spawnQuietly({LW_ENGINE_PROGRAM, "--automation"});
+    pid_t bus = benchStartPrivateBus(root);
+    pid_t engine = benchSpawnQuietly({LW_ENGINE_PROGRAM, "--automation"});
 
     QCoreApplication app(argc, argv);
     std::string why;
@@ -228,8 +185,8 @@ int main(int argc, char **argv)
         }
     }
     connection.reset();
-    stop(engine);
-    stop(bus);
+    benchStop(engine);
+    benchStop(bus);
     ::close(sockets[0]);
     int childStatus = 0;
     ::waitpid(child, &childStatus, 0);

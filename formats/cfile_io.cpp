@@ -1,4 +1,5 @@
 #include "formats/cfile_io.h"
+#include "formats/frame_list_avi.h"
 
 #include <algorithm>
 #include <cstring>
@@ -190,9 +191,18 @@ void FillLibraryBitmap(PIX_STORE *store, IMAGING_BITMAP *bitmap, int32_t bits, B
 }
 
 void SaveWithImagingLibrary(PIX_STORE *store, const char *file_name, int32_t format, int32_t bits,
-                            int32_t quality, Boolean whole_picture, EXPORT_OPTIONS *)
+                            int32_t quality, Boolean whole_picture, EXPORT_OPTIONS *options)
 {
     CALL_GUARD guard;
+    // A movie is the options' frames, not the store.
+    if (format == IMAGING_FORMAT_AVI) {
+        if (options == nullptr || options->movie_frames == nullptr || options->movie_options == nullptr ||
+            file_name == nullptr)
+            reportInvalidInvocation(W_CFILEIO_SAVE);
+        else if (!writeFrameListAvi(options->movie_frames, file_name, options->movie_options) && !errorPending())
+            reportError(ERR_SILENT_ABORT, "", W_CFILEIO_SAVE);
+        return;
+    }
     if (store == nullptr || file_name == nullptr) {
         reportInvalidInvocation(W_CFILEIO_SAVE);
         return;

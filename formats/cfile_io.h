@@ -58,8 +58,9 @@ private:
 
 // Writes the store in the imaging library's format (only JPEG, code 10)
 // with `bits` bits per pixel (8 for grey stores whatever is asked, else 24)
-// and the quality factor.  Format code 59 (an AVI movie) is not written
-// here.  Failures are reported through the error slots.
+// and the quality factor.  Format code 59 writes the options' movie frames
+// as an AVI movie (formats/frame_list_avi.h); a movie the user cancelled
+// reports the silent abort.  Failures are reported through the error slots.
 void SaveWithImagingLibrary(PIX_STORE *store, const char *file_name, int32_t format, int32_t bits,
                             int32_t quality, Boolean whole_picture, EXPORT_OPTIONS *options);
 // The store's pixels as a library bitmap of `bits` bits per pixel (8: grey,

@@ -12,6 +12,8 @@
 #include "foundation/types.h"
 
 class FORMAT_OPTION_DIALOG;
+class PERS_LINKED_LIST;
+struct FRAME_LIST_AVI_OPTIONS;
 class PICTURE;
 class PIX_STORE;
 
@@ -64,6 +66,9 @@ public:
     PICTURE *picture = nullptr;
     int32_t has_transparency = 0;
     SAVE_REQUEST *save_request = nullptr;
+    // A movie's frames (pixel stores) and its AVI settings, for format 59.
+    PERS_LINKED_LIST *movie_frames = nullptr;
+    FRAME_LIST_AVI_OPTIONS *movie_options = nullptr;
     int16_t targa_bits = 24;
     Boolean targa_with_background = TRUE;
     // Bits per pixel, JPEG quality factor, TIFF lens choice or raw header

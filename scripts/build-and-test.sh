@@ -44,6 +44,7 @@ packages=(
   libglib2.0-bin    # tests only: gdbus calls the automation object
   locales-all       # tests only: a comma-decimal locale for the numeric edits
   ffmpeg            # tests only: ffprobe and ffmpeg read and decode our AVI files
+  default-jdk-headless # tests only: jar packs the web page's archive, javac and java check the applet
 )
 missing=()
 for p in "${packages[@]}"; do

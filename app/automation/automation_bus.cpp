@@ -89,9 +89,9 @@ struct AUTOMATION_SERVER::SINK : IMAGE_SINK {
         BUS_REPLY reply = send("ProgressUpdate", {BUS_VALUE::real(done), BUS_VALUE::real(total)});
         return reply.ok && reply.values.size() == 1 && reply.values[0].type == "i" ? int32_t(reply.values[0].i) : 0;
     }
-    void ImageReady(int32_t bytesPerPixel, const AUTO_VARIANT &pixels) override
+    bool ImageReady(int32_t bytesPerPixel, const AUTO_VARIANT &pixels) override
     {
-        send("ImageReady", {BUS_VALUE::int32(bytesPerPixel), encodeVariant(pixels)});
+        return send("ImageReady", {BUS_VALUE::int32(bytesPerPixel), encodeVariant(pixels)}).ok;
     }
     void EngineClosing(bool changed) override { send("EngineClosing", {BUS_VALUE::boolean(changed)}); }
     void LibraryEntrySaved(int32_t kind, int32_t flag, const std::string &file) override

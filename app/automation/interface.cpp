@@ -32,8 +32,6 @@ namespace {
     {id, #name, true, {}, type, nullptr, &CInterface::Get##name, &CInterface::setter}
 #define LW_METHOD(id, name, result, ...) \
     {id, #name, false, {__VA_ARGS__}, result, &CInterface::name, nullptr, nullptr}
-#define LW_NOT_SERVED(id, name, result, ...) \
-    {id, #name, false, {__VA_ARGS__}, result, &CInterface::NotServed, nullptr, nullptr}
 
 const std::vector<DISPATCH_ENTRY> &makeTable()
 {
@@ -56,36 +54,36 @@ const std::vector<DISPATCH_ENTRY> &makeTable()
         LW_PROPERTY(16, AviOption, "v", SetNothing),
         LW_PROPERTY(17, WorkingDir, "s", SetWorkingDir),
         LW_PROPERTY(18, UseBackgroundFlag, "b", SetUseBackgroundFlag),
-        LW_NOT_SERVED(19, FetchLensLibThumbnail, "b", "s", "i*", "v*", "i*", "i*"),
-        LW_NOT_SERVED(20, FetchAnimLibThumbnail, "b", "s", "i", "i", "i*", "v*", "i*", "i*"),
-        LW_NOT_SERVED(21, AnimLibFrameCount, "i", "s"),
+        LW_METHOD(19, FetchLensLibThumbnail, "b", "s", "i*", "v*", "i*", "i*"),
+        LW_METHOD(20, FetchAnimLibThumbnail, "b", "s", "i", "i", "i*", "v*", "i*", "i*"),
+        LW_METHOD(21, AnimLibFrameCount, "i", "s"),
         LW_METHOD(22, FetchImageThumbnail, "b", "i", "i", "i*", "v*"),
         LW_METHOD(23, ImportImage, "b", "o", "s*"),
         LW_METHOD(24, ExportImage, "b", "s", "s*"),
         LW_METHOD(25, CloseDoc, "b", "s"),
-        LW_NOT_SERVED(26, GetLibTextInfo, "i", "s", "v*"),
-        LW_NOT_SERVED(27, ApplyLensLib, "b", "s", "s", "v", "v", "v", "v*"),
-        LW_NOT_SERVED(28, ApplyAnimLib, "b", "s", "s", "v", "v", "v", "v", "s", "s"),
-        LW_NOT_SERVED(29, UndoLensLib, "b", "s", "b"),
-        LW_NOT_SERVED(30, UndoAnimLib, "b", "s*"),
+        LW_METHOD(26, GetLibTextInfo, "i", "s", "v*"),
+        LW_METHOD(27, ApplyLensLib, "b", "s", "s", "v", "v", "v", "v*"),
+        LW_METHOD(28, ApplyAnimLib, "b", "s", "s", "v", "v", "v", "v", "s", "s"),
+        LW_METHOD(29, UndoLensLib, "b", "s", "b"),
+        LW_METHOD(30, UndoAnimLib, "b", "s*"),
         LW_METHOD(31, GetDocSize, "b", "s", "i*", "i*"),
-        LW_NOT_SERVED(32, UndoAllLensLib, "b", "s*"),
-        LW_NOT_SERVED(33, PreviewAnim, "b", "s", "i", "i"),
-        LW_NOT_SERVED(34, BeginProgressDisplay, "b", "i", "i", "b"),
-        LW_NOT_SERVED(35, EndProgressDisplay, "b"),
-        LW_NOT_SERVED(36, GetAnimLibInterFrameNumArray, "b", "s", "v*"),
-        LW_NOT_SERVED(37, SetInterFrameNums, "b", "s", "v"),
-        LW_NOT_SERVED(38, Initialize, "b", "i"),
-        LW_NOT_SERVED(39, Terminate, "b"),
+        LW_METHOD(32, UndoAllLensLib, "b", "s*"),
+        LW_METHOD(33, PreviewAnim, "b", "s", "i", "i"),
+        LW_METHOD(34, BeginProgressDisplay, "b", "i", "i", "b"),
+        LW_METHOD(35, EndProgressDisplay, "b"),
+        LW_METHOD(36, GetAnimLibInterFrameNumArray, "b", "s", "v*"),
+        LW_METHOD(37, SetInterFrameNums, "b", "s", "v"),
+        LW_METHOD(38, Initialize, "b", "i"),
+        LW_METHOD(39, Terminate, "b"),
         LW_METHOD(40, KeepAppliedEffect, "b", "s"),
-        LW_NOT_SERVED(41, RedoLensLib, "b", "s"),
-        LW_NOT_SERVED(42, FlattenAll, "b", "s"),
-        LW_NOT_SERVED(43, RenderAnim, "b", "s"),
-        LW_NOT_SERVED(44, CancelAVIFile, "b"),
+        LW_METHOD(41, RedoLensLib, "b", "s"),
+        LW_METHOD(42, FlattenAll, "b", "s"),
+        LW_METHOD(43, RenderAnim, "b", "s"),
+        LW_METHOD(44, CancelAVIFile, "b"),
         LW_METHOD(47, SetupBackground, "b", "v", "i", "i", "i", "i", "i", "i", "i", "s"),
-        LW_NOT_SERVED(48, ExportAviFile, "b", "s", "s", "v", "f", "f"),
+        LW_METHOD(48, ExportAviFile, "b", "s", "s", "v", "f", "f"),
         LW_METHOD(49, FetchUnmodifiedImageThumbnail, "b", "i", "i", "i*", "v*"),
-        LW_NOT_SERVED(50, GetLibSrcImageInfo, "i", "s", "v*"),
+        LW_METHOD(50, GetLibSrcImageInfo, "i", "s", "v*"),
         LW_METHOD(51, GetSrcFileName, "b", "n", "s*"),
         LW_METHOD(52, GetSourceImage, "b", "n", "s", "i", "i", "v*", "b", "i*", "i*"),
         LW_METHOD(53, GetImageSize, "b", "n", "s", "i*", "i*"),
@@ -105,7 +103,6 @@ const std::vector<DISPATCH_ENTRY> &makeTable()
 
 #undef LW_PROPERTY
 #undef LW_METHOD
-#undef LW_NOT_SERVED
 
 CWinApp *profileApp() { return AfxGetApp(); }
 
@@ -141,11 +138,6 @@ AUTO_VALUE CInterface::Invoke(const DISPATCH_ENTRY &entry, AUTO_ARGS &args)
         return (this->*entry.get)();
     (this->*entry.set)(args[0]);
     return {};
-}
-
-AUTO_VALUE CInterface::NotServed(AUTO_ARGS &)
-{
-    throw AUTO_FAILURE("this engine does not carry out the member yet");
 }
 
 // ---- Properties.

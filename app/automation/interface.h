@@ -79,7 +79,8 @@ class IMAGE_SINK {
 public:
     virtual ~IMAGE_SINK() = default;
     virtual int32_t ProgressUpdate(float done, float total) = 0;
-    virtual void ImageReady(int32_t bytesPerPixel, const AUTO_VARIANT &pixels) = 0;
+    // False when the client's sink failed to take the frame.
+    virtual bool ImageReady(int32_t bytesPerPixel, const AUTO_VARIANT &pixels) = 0;
     virtual void EngineClosing(bool changed) = 0;
     virtual void LibraryEntrySaved(int32_t kind, int32_t flag, const std::string &file) = 0;
 };
@@ -177,8 +178,31 @@ public:
     AUTO_VALUE SetupBackground(AUTO_ARGS &a);
     AUTO_VALUE SetupBackgroundFromFile(AUTO_ARGS &a);
 
-    // ---- Members this engine does not carry out yet: an error reply.
-    AUTO_VALUE NotServed(AUTO_ARGS &a);
+    // ---- Lens and animation library entries.
+    AUTO_VALUE Initialize(AUTO_ARGS &a);
+    AUTO_VALUE Terminate(AUTO_ARGS &a);
+    AUTO_VALUE FetchLensLibThumbnail(AUTO_ARGS &a);
+    AUTO_VALUE FetchAnimLibThumbnail(AUTO_ARGS &a);
+    AUTO_VALUE AnimLibFrameCount(AUTO_ARGS &a);
+    AUTO_VALUE GetLibTextInfo(AUTO_ARGS &a);
+    AUTO_VALUE GetLibSrcImageInfo(AUTO_ARGS &a);
+    AUTO_VALUE ApplyLensLib(AUTO_ARGS &a);
+    AUTO_VALUE ApplyAnimLib(AUTO_ARGS &a);
+    AUTO_VALUE UndoLensLib(AUTO_ARGS &a);
+    AUTO_VALUE RedoLensLib(AUTO_ARGS &a);
+    AUTO_VALUE UndoAllLensLib(AUTO_ARGS &a);
+    AUTO_VALUE UndoAnimLib(AUTO_ARGS &a);
+    AUTO_VALUE FlattenAll(AUTO_ARGS &a);
+    AUTO_VALUE GetAnimLibInterFrameNumArray(AUTO_ARGS &a);
+    AUTO_VALUE SetInterFrameNums(AUTO_ARGS &a);
+
+    // ---- Animation output and progress.
+    AUTO_VALUE PreviewAnim(AUTO_ARGS &a);
+    AUTO_VALUE RenderAnim(AUTO_ARGS &a);
+    AUTO_VALUE CancelAVIFile(AUTO_ARGS &a);
+    AUTO_VALUE ExportAviFile(AUTO_ARGS &a);
+    AUTO_VALUE BeginProgressDisplay(AUTO_ARGS &a);
+    AUTO_VALUE EndProgressDisplay(AUTO_ARGS &a);
 
     // ---- Internal operations.
     // The picture a document path names, or null.
@@ -192,6 +216,17 @@ public:
     // The same again from the kept image.
     void MakePictureAgain();
     void ReleaseKeptImage();
+    // The in-between frame counts of an array (its first bound's count,
+    // never more than its bytes hold) to the picture's keyframes.
+    void HandInbetweenCounts(PICTURE *picture, const SAFE_ARRAY &counts);
+    // A still lens entry: the picture's base store takes the background
+    // (when it has the picture's size) and loses its alpha.
+    void UseBackgroundAsBase(PICTURE *picture);
+    // The frames of an animated save, rendered through the frame sender
+    // and kept by the main frame; false (none kept) when the rendering
+    // failed.  Released again afterwards.
+    bool RenderFramesForSave();
+    void ReleaseRenderedFrames();
     // Points to device pixels: (v x d + 71) / 72, truncated.
     static int32_t PointsToPixels(int32_t points, int32_t dotsPerInch);
     // Makes the background from 32-bit words 0x??RRGGBB (the fourth byte
@@ -222,6 +257,8 @@ public:
     METAFILE_PLAYBACK m_lastPlayback;
 
 private:
+    // The frame sender, in the main frame's slot for one rendering run.
+    class FRAME_STREAM;
     std::function<void()> m_unlock;
     // A still written by ExportImage goes to a file of its own.
     std::string UniqueStillPath(const std::string &folder);

@@ -2,6 +2,7 @@
 // pixel transfer; the data object's bitmap is checked against its own
 // bytes before a pixel of it is read.
 #include "app/automation/interface.h"
+#include "app/automation/interface_support.h"
 
 #include "app/afx/afx_ole.h"
 #include "app/controls/pix_store_bitmap.h"
@@ -17,12 +18,15 @@
 #include "formats/export_options.h"
 #include "formats/import_img_raster_file.h"
 #include "foundation/error_slots.h"
+#include "foundation/listed_members.h"
 #include "foundation/ty_path.h"
+#include "picture/objects/snapshot.h"
 #include "picture/picture/picture.h"
 #include "pixels/pix_store.h"
 #include "resources/string_table.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -30,10 +34,8 @@
 #include <strings.h>
 #include <unistd.h>
 
-namespace {
+namespace automation_support {
 
-// A pending library error: shown (unless quiet), cleared, and the
-// member's work abandoned.
 void checkLibrary()
 {
     if (!errorPending())
@@ -44,18 +46,6 @@ void checkLibrary()
     clearError();
     throw AUTO_FAILURE(text);
 }
-
-template <class BODY> AUTO_VALUE guarded(AUTO_VALUE failure, BODY body)
-{
-    try {
-        return body();
-    } catch (const AUTO_FAILURE &) {
-        clearError();
-        return failure;
-    }
-}
-
-AUTO_VALUE yes(bool value) { return AUTO_VALUE::integer(value ? 1 : 0); }
 
 CTessalyDoc *documentOf(PICTURE *picture)
 {
@@ -69,8 +59,6 @@ CTessalyDoc *documentOf(PICTURE *picture)
     return nullptr;
 }
 
-// The pixels of a whole store as 0xAARRGGBB words, scaled when the factor
-// is not 1.
 std::vector<uint32_t> readStoreWords(PIX_STORE *store, float factor, int32_t *width, int32_t *height)
 {
     std::vector<uint32_t> words;
@@ -109,6 +97,12 @@ std::vector<uint32_t> readStoreWords(PIX_STORE *store, float factor, int32_t *wi
         word = __builtin_bswap32(word);
     return words;
 }
+
+} // namespace automation_support
+
+using namespace automation_support;
+
+namespace {
 
 // A packed DIB's pixels as the engine's (alpha, red, green, blue bytes),
 // only when its rows fit its bytes; false otherwise.
@@ -317,7 +311,35 @@ namespace {
 
 // The save routine: the format code from the extension, the settings
 // object of JPEG and GIF, the document's save.
-bool saveRoutine(CInterface &object, const std::string &docPath, const std::string &file, int32_t quality)
+// The picture's keyframes (its snapshots but the closing one) and the
+// in-between counts after each but the last.
+void keyframesOf(PICTURE *picture, std::vector<std::string> *names, std::vector<int32_t> *counts)
+{
+    PERS_LINKED_LIST *list = nullptr;
+    picture->viewSnapshotList(&list);
+    std::vector<SNAPSHOT_REC *> records = listedMembers<SNAPSHOT_REC>(list);
+    for (std::size_t i = 0; i + 1 < records.size() && !errorPending(); ++i) {
+        char name[SNAPSHOT_NAME_SIZE] = {};
+        records[i]->viewName(name);
+        names->push_back(name);
+    }
+    for (std::size_t i = 0; i + 1 < names->size() && !errorPending(); ++i) {
+        int32_t count = 0;
+        picture->viewVersionValue((*names)[i].c_str(), &count);
+        counts->push_back(std::max(count, 0));
+    }
+}
+
+// The keyframes of an animated save: their names, the counts between
+// them and the timing.
+struct SAVED_ANIMATION {
+    std::vector<std::string> names;
+    std::vector<int32_t> counts;
+    EXPORT_ANIMATION timing;
+};
+
+bool saveRoutine(CInterface &object, const std::string &docPath, const std::string &file, int32_t quality,
+                 const SAVED_ANIMATION *animation = nullptr)
 {
     std::size_t dot = file.rfind('.');
     std::string extension = dot == std::string::npos ? std::string() : file.substr(dot + 1);
@@ -351,7 +373,12 @@ bool saveRoutine(CInterface &object, const std::string &docPath, const std::stri
     }
     SAVE_REQUEST request;
     request.dialog = options.get();
-    BOOL saved = doc->SaveDocument(file.c_str(), code, TRUE, &request);
+    // A GIF of more than one keyframe is their animation.
+    BOOL saved = code == 15 && animation != nullptr && animation->names.size() > 1
+                     ? CTessalyDoc::SaveAnimation(doc->viewPicture(), &animation->names, &animation->counts,
+                                                  int32_t(animation->names.size()), file.c_str(), &request,
+                                                  &animation->timing)
+                     : doc->SaveDocument(file.c_str(), code, TRUE, &request);
     if (errorPending()) {
         if (CTessalyApp *app = TessalyApp(); app != nullptr)
             app->ShowPendingError();
@@ -535,11 +562,36 @@ AUTO_VALUE CInterface::SaveDocumentAs(AUTO_ARGS &a)
 AUTO_VALUE CInterface::SaveDocumentAsAnimated(AUTO_ARGS &a)
 {
     return guarded(yes(false), [&] {
-        if (FindPicture(a[0].s) == nullptr)
+        PICTURE *picture = FindPicture(a[0].s);
+        if (picture == nullptr)
             return yes(false);
         automationEngine().outputMode = 3;
-        // The frames come from the main frame's animation rendering, which
-        // this engine does not carry out yet: the rendering fails.
-        return yes(false);
+        // The timing: the two values truncated toward zero (a rate of no
+        // frames a second keeps the writer's own).
+        SAVED_ANIMATION animation;
+        const double first = a[3].d, second = a[4].d;
+        if (std::isfinite(first) && std::trunc(first) >= 1.0 && first < 1e6)
+            animation.timing.frame_rate = float(std::trunc(first));
+        if (std::isfinite(second) && second >= 0.0 && second < 1e6)
+            animation.timing.loop_pause = float(std::trunc(second));
+        keyframesOf(picture, &animation.names, &animation.counts);
+        checkLibrary();
+        if (!RenderFramesForSave())
+            return yes(false);
+        bool saved = false;
+        try {
+            saved = saveRoutine(*this, a[0].s, a[1].s, a[2].i, &animation);
+        } catch (const AUTO_FAILURE &) {
+            ReleaseRenderedFrames();
+            throw;
+        }
+        ReleaseRenderedFrames();
+        {
+            NESTED_LEVEL keep;
+            if (!picture->isOpenVersion())
+                picture->returnToOpenVersion(FALSE);
+            clearError();
+        }
+        return yes(saved);
     });
 }

@@ -27,6 +27,8 @@
 class BRED;
 struct SAVE_REQUEST;
 class EXPORT_OPTIONS;
+struct EXPORT_ANIMATION;
+class PIX_STORE;
 
 class BRED_OP;
 class BRED_OP_LIST;
@@ -171,9 +173,13 @@ public:
     BOOL SaveDocument(const char *path, int16_t formatCode, uint8_t flag, SAVE_REQUEST *request);
     // The picture (and its frames) saved at the path in the format its
     // extension names; FALSE (reported) when it names none or the save fails.
+    // The frames are the picture's versions of the names given with the
+    // in-between frames after each (frameDelays: one count a name but the
+    // last); a GIF of more than one name is their animation at the timing
+    // given (none: the writer's defaults).
     static BOOL SaveAnimation(PICTURE *picture, const std::vector<std::string> *frameNames,
                               const std::vector<int32_t> *frameDelays, int32_t frameCount, const char *path,
-                              SAVE_REQUEST *request);
+                              SAVE_REQUEST *request, const EXPORT_ANIMATION *timing = nullptr);
     BOOL SaveByExtension(const char *path, SAVE_REQUEST *request);
     // The format code an extension names (".gif", ".jpeg", ...), 0 for none.
     static int16_t FormatCodeOfExtension(const char *path);
@@ -212,8 +218,13 @@ protected:
     std::vector<std::string> m_frameNames;
     std::vector<int32_t> m_frameDelays;
     int32_t m_nFrameCount = 0;
+    const EXPORT_ANIMATION *m_pAnimationTiming = nullptr;
 
 private:
+    // The animation's frames rendered from the named versions into scratch
+    // stores (the caller releases them); FALSE with the error pending.
+    BOOL RenderAnimationFrames(std::vector<PIX_STORE *> *frames);
+    static void ReleaseAnimationFrames(std::vector<PIX_STORE *> *frames);
     BOOL SaveFailedProbeCleanup(const char *path, BOOL existedBefore);
     BOOL ChooseFormatOptions(int16_t formatCode, SAVE_REQUEST *request, EXPORT_OPTIONS *options);
     DECLARE_MESSAGE_MAP()

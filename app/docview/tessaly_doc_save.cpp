@@ -21,6 +21,7 @@
 #include "foundation/error_slots.h"
 #include "foundation/ty_path.h"
 #include "pixels/pix_store.h"
+#include "pixels/scratch_manager.h"
 #include "picture/picture/picture.h"
 #include "platform/free_space.h"
 #include "platform/message_host.h"
@@ -331,9 +332,28 @@ BOOL CTessalyDoc::SaveDocument(const char *path, int16_t formatCode, uint8_t fla
         return TRUE;
     }
 
+    // An animated GIF of the named versions: their frames rendered first.
+    EXPORT_ANIMATION animation;
+    std::vector<PIX_STORE *> frames;
+    const bool animated = formatCode == 15 && m_nFrameCount > 1 && m_frameNames.size() > 1;
+    if (animated) {
+        if (m_pAnimationTiming != nullptr)
+            animation = *m_pAnimationTiming;
+        animation.frames.clear();
+        if (!RenderAnimationFrames(&frames)) {
+            ReleaseAnimationFrames(&frames);
+            return FALSE;
+        }
+        animation.frames = frames;
+        options.animation_settings = &animation;
+        options.animation_picture = m_pPicture;
+    }
+
     const std::string staging = stagingNameFor(destination);
     TY_PATH stagingPath(staging.c_str());
     theFileSelect().exportPicture(&stagingPath, formatCode, m_pPicture, &options);
+    if (animated)
+        ReleaseAnimationFrames(&frames);
     std::error_code failed;
     if (!errorPending())
         std::filesystem::rename(staging, destination, failed);
@@ -436,10 +456,84 @@ BOOL CTessalyDoc::SaveByExtension(const char *path, SAVE_REQUEST *request)
 
 BOOL CTessalyDoc::SaveAnimation(PICTURE *picture, const std::vector<std::string> *frameNames,
                                 const std::vector<int32_t> *frameDelays, int32_t frameCount, const char *path,
-                                SAVE_REQUEST *request)
+                                SAVE_REQUEST *request, const EXPORT_ANIMATION *timing)
 {
     if (errorPending())
         return FALSE;
     CTessalyDoc document(picture, frameNames, frameDelays, frameCount);
+    document.m_pAnimationTiming = timing;
     return document.SaveByExtension(path, request);
+}
+
+// ---- The frames of an animation
+
+namespace {
+
+// A copy of the image in a scratch store of the session's, appended to the
+// frames; the copy goes again when it cannot be made.
+void keepFrameCopy(PIX_STORE *image, std::vector<PIX_STORE *> *frames)
+{
+    SCRATCH_MANAGER *scratch = SCRATCH_MANAGER::ofSession("CTessalyDoc::RenderAnimationFrames( )");
+    if (errorPending())
+        return;
+    PIX_STORE *copy = nullptr;
+    scratch->viewSimpleStore(&copy);
+    if (!errorPending())
+        copy->createCopyOf(image, 0);
+    if (!errorPending()) {
+        frames->push_back(copy);
+        return;
+    }
+    NESTED_LEVEL cleanup;
+    if (copy != nullptr)
+        SCRATCH_MANAGER::releaseTmpStore(scratch, &copy);
+}
+
+// One run of the picture's generation, image by image: the start version
+// and the count images between it and the end version.
+void renderRun(PICTURE *picture, const std::string &start, const std::string &end, int32_t count,
+               std::vector<PIX_STORE *> *frames)
+{
+    while (!errorPending()) {
+        uint8_t flag = 0;
+        PIX_STORE *image = nullptr;
+        picture->generateIntermediaImages(start.c_str(), end.c_str(), count, nullptr, FALSE, FALSE, &image, &flag);
+        // The call that ends the run answers with the flag set.
+        if (errorPending() || flag != 0 || image == nullptr)
+            return;
+        keepFrameCopy(image, frames);
+    }
+}
+
+} // namespace
+
+BOOL CTessalyDoc::RenderAnimationFrames(std::vector<PIX_STORE *> *frames)
+{
+    if (m_pPicture == nullptr)
+        return FALSE;
+    const Boolean wasFast = m_pPicture->isInFastMode();
+    const size_t names = m_frameNames.size();
+    for (size_t i = 0; i + 1 < names && !errorPending(); ++i) {
+        const int32_t count = i < m_frameDelays.size() ? std::max(m_frameDelays[i], 0) : 0;
+        renderRun(m_pPicture, m_frameNames[i], m_frameNames[i + 1], count, frames);
+    }
+    if (!errorPending() && names > 0)
+        renderRun(m_pPicture, m_frameNames.back(), m_frameNames.back(), 0, frames);
+    const bool failed = errorPending();
+    {
+        NESTED_LEVEL cleanup;
+        if (!m_pPicture->isOpenVersion())
+            m_pPicture->returnToOpenVersion(wasFast);
+    }
+    return failed || errorPending() ? FALSE : TRUE;
+}
+
+void CTessalyDoc::ReleaseAnimationFrames(std::vector<PIX_STORE *> *frames)
+{
+    NESTED_LEVEL cleanup;
+    SCRATCH_MANAGER *scratch = SCRATCH_MANAGER::ofSession();
+    for (PIX_STORE *frame : *frames)
+        SCRATCH_MANAGER::releaseTmpStore(scratch, &frame);
+    frames->clear();
+    clearError();
 }

@@ -2,6 +2,7 @@
 
 #include "app/shell/documents_menu.h"
 #include "app/shell/shell_menu_bitmaps.h"
+#include "app/shell/shell_keyframes.h"
 #include "app/shell/shell_library_sheet.h"
 #include "app/shell/shell_palettes.h"
 
@@ -379,6 +380,8 @@ LRESULT CMainFrame::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     if (LRESULT answer = 0; ShellPaletteMessage(this, message, wParam, lParam, &answer))
+        return answer;
+    if (LRESULT answer = 0; ShellKeyframeMessage(this, message, wParam, lParam, &answer))
         return answer;
     return CMDIFrameWnd::DefWindowProc(message, wParam, lParam);
 }

@@ -28,6 +28,7 @@
 #include "app/panels/palettes/brushes_palette.h"
 #include "app/shell/shell_brush_links.h"
 #include "app/shell/shell_frame_windows.h"
+#include "app/shell/shell_keyframes.h"
 #include "app/shell/shell_palettes.h"
 #include "app/shell/shell_docview_host.h"
 #include "app/shell/shell_effect_dialog_host.h"
@@ -223,6 +224,9 @@ void CTessalyApp::EndSession()
         objects->brushBox->forgetBrushes();
     // The palettes hear of the session's changes: they leave it first.
     m_shellPalettes.reset();
+    // The generated frames are scratch stores of the session.
+    if (m_keyframes != nullptr)
+        m_keyframes->FreeFrames();
     m_session.reset();
 }
 
@@ -441,6 +445,7 @@ void CTessalyApp::CreateColorPanels(CWnd *frame)
     m_brushCommands = std::make_unique<CBrushesPaletteCommands>();
     m_shellPalettes = std::make_unique<CShellPalettes>(m_session.get(), m_lensEditorLink.get());
     m_frameWindows = std::make_unique<CShellFrameWindows>(this);
+    m_keyframes = std::make_unique<CShellKeyframes>(frame);
     m_toolPaletteHost = std::make_unique<SHELL_TOOL_PALETTE_HOST>();
     TOOL_PALETTE_HOST::install(m_toolPaletteHost.get());
     m_brushColorHost = std::make_unique<SHELL_BRUSH_COLOR_HOST>();
@@ -467,6 +472,7 @@ void CTessalyApp::DestroyColorPanels()
     if (m_toolPaletteHost != nullptr && TOOL_PALETTE_HOST::current() == m_toolPaletteHost.get())
         TOOL_PALETTE_HOST::install(nullptr);
     m_toolPaletteHost.reset();
+    m_keyframes.reset();
     m_frameWindows.reset();
     m_shellPalettes.reset();
     m_brushCommands.reset();

@@ -35,6 +35,7 @@ class CColorPanelCommands;
 class CBrushesPaletteCommands;
 class CShellPalettes;
 class CShellFrameWindows;
+class CShellKeyframes;
 class CDensitometerHost;
 class CProgressFront;
 class CSizeCommands;
@@ -197,6 +198,8 @@ public:
     bool hasMainClientWindow() override;
     void invalidateMainWindow() override;
     void updateLocator() override;
+    // Every image of an animation run goes to the keyframes' CollectFrame.
+    void takeIntermediateImage(PIX_STORE *image) override;
 
     // The active view when it is a picture view.
     CTessalyView *ActiveTessalyView() const;
@@ -263,6 +266,7 @@ private:
     std::unique_ptr<CBrushesPaletteCommands> m_brushCommands;
     std::unique_ptr<CShellPalettes> m_shellPalettes;
     std::unique_ptr<CShellFrameWindows> m_frameWindows;
+    std::unique_ptr<CShellKeyframes> m_keyframes;
     // The tool switcher's palette host, the library's brush-and-colour host
     // and the effect dialogs' host, installed with the panels.
     std::unique_ptr<SHELL_TOOL_PALETTE_HOST> m_toolPaletteHost;

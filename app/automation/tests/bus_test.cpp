@@ -149,8 +149,6 @@ TEST_F(EngineOnTheBus, RecentImagesAndSlotsAnswerWithinTheirTen)
     EXPECT_EQ(world.call(object, "GetNumberOfRecentImages", "0").output, "(int16 2, int16 10)\n");
     EXPECT_EQ(world.call(object, "SetRecentImagePath", "10 /pictures/a.png").output, "(false,)\n");
     EXPECT_EQ(world.call(object, "GetSrcFileName", "-- -1 ''").output, "(false, '')\n");
-    BUS_WORLD::RUN notYet = world.call(object, "RenderAnim", "''");
-    EXPECT_NE(notYet.status, 0) << "a member this engine does not carry out is an error reply";
 }
 
 TEST_F(EngineOnTheBus, AnUnknownProgrammaticIdentifierMakesNoObject)

@@ -48,10 +48,10 @@ TEST(ImageSinkOnTheBus, EventsReachTheAdvisedSinkAndItsAnswerComesBack)
         frame.vt = VT_ARRAY;
         frame.array.bounds = {{1, 0}, {4, 0}};
         frame.array.bytes = std::string("\1\2\3\4", 4);
-        events->ImageReady(4, frame);
+        EXPECT_TRUE(events->ImageReady(4, frame));
         events->EngineClosing(true);
         events->LibraryEntrySaved(1, 1, "/library/entry.PAL");
-        EXPECT_EQ(busWorldRead(log), "ProgressUpdate 0.000000 100.000000\nImageReady 4\nEngineClosing true\n"
+        EXPECT_EQ(busWorldRead(log), "ProgressUpdate 0.000000 100.000000\nImageReady 4 1x4 4\nEngineClosing true\n"
                                      "LibraryEntrySaved 1 1 /library/entry.PAL\n");
 
         // A sink that does not answer within the time-out counts as 0.

@@ -3,6 +3,9 @@
 
 #include "formats/export_options.h"
 #include "foundation/ty_path.h"
+#include "geometry/rectangle.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/region.h"
 #include "picture/picture/picture.h"
 #include "platform/free_space.h"
 
@@ -212,6 +215,8 @@ TEST_F(Saving, SaveWhileASnapshotIsShownAsksAndOkMakesItTheWorkingVersion)
     ASSERT_NE(again, nullptr) << ::testing::PrintToString(messageTexts());
 }
 
+// The frames are the named versions with the in-between frames after each
+// but the last: one GIF image each.
 TEST_F(Saving, ADocumentWithFramesOffersOnlyGifAndSavesGif)
 {
     const std::string source = writeImage("still.bmp", 12, 8, "BMP");
@@ -223,6 +228,15 @@ TEST_F(Saving, ADocumentWithFramesOffersOnlyGifAndSavesGif)
         ASSERT_TRUE(opener.OnOpenDocument(source.c_str()));
         picture = opener.viewPicture();
     }
+    for (const std::string &name : names) {
+        auto *outline = new RECTANGLE(RECTANGLE::newArgs());
+        outline->setCorners(FLOAT_POINT(1.0f, 1.0f), FLOAT_POINT(5.0f, 4.0f));
+        LENS *lens = nullptr;
+        picture->PICTURE::addLens(new REGION(outline, REGION::newArgs()), &lens);
+        picture->commit();
+        picture->snapshot(name.c_str());
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
     CTessalyDoc doc(picture, &names, &delays, 2);
     const std::string target = folder + "anim";
     AfxScriptReset();
@@ -232,7 +246,23 @@ TEST_F(Saving, ADocumentWithFramesOffersOnlyGifAndSavesGif)
     EXPECT_NE(AfxScriptAsked().front().find("filter \"GIF Files (*.GIF)|*.gif|\""), std::string::npos)
         << AfxScriptAsked().front();
     EXPECT_EQ(doc.m_nFormatCode, 15);
-    EXPECT_TRUE(startsWith(readBytes(target + ".GIF"), "GIF8")) << ::testing::PrintToString(messageTexts());
+    const std::string written = readBytes(target + ".GIF");
+    EXPECT_TRUE(startsWith(written, "GIF8")) << ::testing::PrintToString(messageTexts());
+    // "one" and its ten in-between frames, then "two".
+    int images = 0;
+    for (size_t i = 0; i + 2 < written.size(); ++i)
+        if (uint8_t(written[i]) == 0x21 && uint8_t(written[i + 1]) == 0xF9 && written[i + 2] == 4)
+            ++images;
+    EXPECT_EQ(images, 12);
+    EXPECT_TRUE(picture->isOpenVersion());
+    // Names the picture has no version of are an error, and no file.
+    std::vector<std::string> missing{"one", "none"};
+    CTessalyDoc broken(picture, &missing, &delays, 2);
+    EXPECT_FALSE(broken.SaveByExtension((folder + "broken.gif").c_str(), nullptr));
+    EXPECT_TRUE(errorPending());
+    clearError();
+    EXPECT_FALSE(std::filesystem::exists(folder + "broken.gif"));
+    EXPECT_TRUE(picture->isOpenVersion());
 }
 
 TEST_F(Saving, SaveByExtensionKnowsLongExtensionsAndReportsWhatItCannotWrite)

@@ -3,7 +3,11 @@
 // serves an org.lensworks.Engine.ImageSink at /sink and advises it on the
 // first object, writing each event it receives to the log.
 //
-//   automation_sink [--objects N] [--advise] [--answer N] [--log FILE]
+//   automation_sink [--objects N] [--advise] [--answer N] [--image-fails] [--log FILE]
+//
+// --answer is what ProgressUpdate answers; with --image-fails ImageReady
+// answers an error (each call is logged all the same, with its array's
+// bounds).
 //
 // It prints each object's path on a line of its own, then "ready".  Lines
 // on standard input: "release K" releases object K (from 1), "unadvise"
@@ -28,6 +32,7 @@ int main(int argc, char **argv)
     int objects = 1;
     bool advise = false;
     int answer = 0;
+    bool imageFails = false;
     std::string logPath = "/dev/null";
     for (int i = 1; i < argc; ++i) {
         std::string word = argv[i];
@@ -37,6 +42,8 @@ int main(int argc, char **argv)
             advise = true;
         else if (word == "--answer" && i + 1 < argc)
             answer = std::atoi(argv[++i]);
+        else if (word == "--image-fails")
+            imageFails = true;
         else if (word == "--log" && i + 1 < argc)
             logPath = argv[++i];
     }
@@ -73,7 +80,22 @@ int main(int argc, char **argv)
                                return reply;
                            }});
         methods.push_back({"ImageReady", {"i", "(qv)"}, {}, [&](const BUS_CALL &call) {
-                               log("ImageReady " + std::to_string(call.args[0].i));
+                               std::string line = "ImageReady " + std::to_string(call.args[0].i);
+                               // (qv) holding (a(ii)ay): the bounds as rows x row bytes.
+                               const BUS_VALUE &variant = call.args[1];
+                               if (variant.items.size() == 2 && variant.items[1].items.size() == 1) {
+                                   const BUS_VALUE &array = variant.items[1].items[0];
+                                   if (array.items.size() == 2) {
+                                       std::string bounds;
+                                       for (const BUS_VALUE &bound : array.items[0].items)
+                                           if (bound.items.size() == 2)
+                                               bounds += (bounds.empty() ? " " : "x") + std::to_string(bound.items[0].i);
+                                       line += bounds + " " + std::to_string(array.items[1].s.size());
+                                   }
+                               }
+                               log(line);
+                               if (imageFails)
+                                   return BUS_REPLY::error("org.lensworks.Test.Error.Refused", "the sink refuses frames");
                                return BUS_REPLY{};
                            }});
         methods.push_back({"EngineClosing", {"b"}, {}, [&](const BUS_CALL &call) {

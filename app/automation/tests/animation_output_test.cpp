@@ -1,0 +1,278 @@
+// Animation output through the automation object on an engine in the test
+// process: the current picture's keyframes rendered, exported as a movie
+// and saved, every frame streamed to a recording sink, and progress
+// routed to the sink.
+#include "app/automation/tests/automation_fixture.h"
+#include "app/automation/tests/entry_files.h"
+
+#include "app/animation/avi_writer.h"
+#include "app/shell/shell_keyframes.h"
+#include "platform/progress_host.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+// Records what the engine tells the client; ImageReady answers as told.
+class RECORDING_SINK : public IMAGE_SINK {
+public:
+    int32_t ProgressUpdate(float done, float total) override
+    {
+        progress.push_back({done, total});
+        return stopAnswer;
+    }
+    bool ImageReady(int32_t bytesPerPixel, const AUTO_VARIANT &pixels) override
+    {
+        frames.push_back(pixels.array.bounds);
+        sizes.push_back(bytesPerPixel);
+        return imageAnswer;
+    }
+    void EngineClosing(bool) override {}
+    void LibraryEntrySaved(int32_t, int32_t, const std::string &) override {}
+
+    std::vector<std::pair<float, float>> progress;
+    std::vector<std::vector<SAFE_BOUND>> frames;
+    std::vector<int32_t> sizes;
+    int32_t stopAnswer = 0;
+    bool imageAnswer = true;
+};
+
+// ffprobe's count of a movie's video frames, -1 without an answer.
+int movieFrames(const std::string &path)
+{
+    std::string command = "ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames "
+                          "-of csv=p=0 '" + path + "' 2>/dev/null";
+    FILE *pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return -1;
+    char line[64] = {};
+    const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+    ::pclose(pipe);
+    return read && std::isdigit(static_cast<unsigned char>(line[0])) ? std::atoi(line) : -1;
+}
+
+class AnimationOutput : public AutomationFixture {
+protected:
+    void SetUp() override
+    {
+        AutomationFixture::SetUp();
+        // A folder of this run's own: another run of the program may be
+        // using the temporary folder at the same time.
+        std::string pattern = tempFolder() + "lw-animation-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern + "/";
+        automationEngine().eventSink = &sink;
+    }
+    void TearDown() override
+    {
+        AfxGetAviWriter().Close();
+        AutomationFixture::TearDown();
+        std::filesystem::remove_all(folder);
+    }
+    // The current picture: three keyframes of 40 x 30 with 1 and 0 frames
+    // between them, so 2 + 1 + 1 = 4 frames.
+    std::string openAnimation(int32_t width = 40, int32_t height = 30)
+    {
+        const std::string file = folder + "walk" + std::to_string(width) + ".tsy";
+        entry_files::makeAnimation(file, {"a", "b", "c"}, width, height);
+        AUTO_ARGS open = argsOf("OpenPicture");
+        open[0].s = file;
+        const std::string path = call("OpenPicture", open).s;
+        EXPECT_FALSE(path.empty());
+        const int32_t counts[3] = {1, 0, 0};
+        AUTO_ARGS set = argsOf("SetInterFrameNums");
+        set[0].s = path;
+        set[1].v.vt = VT_ARRAY;
+        set[1].v.array.bounds = {{3, 0}};
+        set[1].v.array.bytes.assign(reinterpret_cast<const char *>(counts), sizeof counts);
+        EXPECT_EQ(call("SetInterFrameNums", set).i, 1);
+        return path;
+    }
+    AUTO_VALUE render(const std::string &path)
+    {
+        AUTO_ARGS args = argsOf("RenderAnim");
+        args[0].s = path;
+        return call("RenderAnim", args);
+    }
+    AUTO_ARGS exportArgs(const std::string &movie)
+    {
+        AUTO_ARGS args = argsOf("ExportAviFile");
+        args[1].s = movie;
+        // The default block every time: the writer keeps the last block it
+        // was given for the whole process.
+        args[2].v = get("AviOption").v;
+        COMPVARS::Defaults().ToBytes(reinterpret_cast<uint8_t *>(args[2].v.array.bytes.data()));
+        args[3].d = 15.0;
+        args[4].d = 0.0;
+        return args;
+    }
+    bool senderRemoved() { return CShellKeyframes::current()->FrameSender() == nullptr; }
+
+    RECORDING_SINK sink;
+    std::string folder;
+};
+
+TEST_F(AnimationOutput, RenderAnimStreamsEveryFrameOfTheCurrentPictureOnly)
+{
+    const std::string path = openAnimation();
+    std::string shouted = path;
+    for (char &c : shouted)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    for (const std::string &other : {shouted, std::string(), path + " "}) {
+        EXPECT_EQ(render(other).i, 0) << other;
+        EXPECT_TRUE(sink.frames.empty()) << other;
+    }
+    ASSERT_EQ(render(path).i, 1);
+    ASSERT_EQ(sink.frames.size(), 4u);
+    for (std::size_t i = 0; i < sink.frames.size(); ++i) {
+        EXPECT_EQ(sink.sizes[i], 4);
+        ASSERT_EQ(sink.frames[i].size(), 2u);
+        EXPECT_EQ(sink.frames[i][0].count, 30) << "rows";
+        EXPECT_EQ(sink.frames[i][1].count, 40 * 4) << "four bytes a pixel";
+    }
+    EXPECT_TRUE(senderRemoved());
+
+    automationEngine().eventSink = nullptr;
+    EXPECT_EQ(render(path).i, 1) << "with nobody listening the frames are made all the same";
+    EXPECT_EQ(sink.frames.size(), 4u);
+    EXPECT_TRUE(senderRemoved());
+}
+
+TEST_F(AnimationOutput, TheMovieTakesEveryFrameEvenWhenTheSinkFailsThem)
+{
+    sink.imageAnswer = false;
+    // A width that is no multiple of four: the movie is cut, the frames
+    // handed to it keep the picture's rows.
+    for (int32_t width : {40, 42}) {
+        openAnimation(width, 30);
+        sink.frames.clear();
+        const std::string movie = folder + "walk" + std::to_string(width) + ".avi";
+        AUTO_ARGS args = exportArgs(movie);
+        ASSERT_EQ(call("ExportAviFile", args).i, 1) << width;
+        EXPECT_EQ(automationEngine().outputMode, 2);
+        EXPECT_EQ(sink.frames.size(), 4u) << "a failing sink stops nothing";
+        EXPECT_TRUE(senderRemoved());
+        ASSERT_TRUE(std::filesystem::exists(movie));
+        EXPECT_EQ(movieFrames(movie), 4) << width;
+    }
+}
+
+TEST_F(AnimationOutput, RefusedOptionsAndHoldTimesWriteNothing)
+{
+    openAnimation();
+    struct CASE {
+        const char *what;
+        uint16_t vt;
+        std::size_t bytes;
+    } cases[] = {
+        {"an array of bytes typed 0x2011", VT_ARRAY | VT_UI1, 64},
+        {"no array", VT_I4, 0},
+        {"a record too short", VT_ARRAY, 16},
+    };
+    for (const CASE &c : cases) {
+        const std::string movie = folder + "refused.avi";
+        AUTO_ARGS args = exportArgs(movie);
+        args[2].v.vt = c.vt;
+        args[2].v.array.bytes.resize(c.bytes);
+        args[2].v.array.bounds = {{int32_t(c.bytes), 0}};
+        EXPECT_EQ(call("ExportAviFile", args).i, 0) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(movie)) << c.what;
+        EXPECT_TRUE(sink.frames.empty()) << c.what;
+    }
+    for (double hold : {std::nan(""), -1.0, double(INFINITY)}) {
+        const std::string movie = folder + "held.avi";
+        AUTO_ARGS args = exportArgs(movie);
+        args[4].d = hold;
+        EXPECT_EQ(call("ExportAviFile", args).i, 0) << hold;
+        EXPECT_FALSE(std::filesystem::exists(movie)) << hold;
+    }
+}
+
+TEST_F(AnimationOutput, AMovieWhoseWriterFailedIsRemovedWhileTheRunGoesOn)
+{
+    openAnimation();
+    // A compressor the program lacks, and its chooser cancelled: the
+    // first frame cannot be written.
+    const std::string movie = folder + "short.avi";
+    AUTO_ARGS args = exportArgs(movie);
+    const uint32_t unknown = 0x5A5A5A5A;
+    std::memcpy(args[2].v.array.bytes.data() + 16, &unknown, 4);
+    AfxScriptAnswer("dialog", "cancel");
+    EXPECT_EQ(call("ExportAviFile", args).i, 0) << "a movie that lost its frames is no success";
+    EXPECT_FALSE(std::filesystem::exists(movie));
+    EXPECT_EQ(sink.frames.size(), 3u) << "the frame the movie lost is dropped, the run goes on with the rest";
+    EXPECT_EQ(messages.shown.size(), 1u) << "the missing compressor is told once";
+    EXPECT_FALSE(AfxGetAviWriter().IsOpen());
+}
+
+TEST_F(AnimationOutput, ProgressReachesTheSinkUntilItAsksToStop)
+{
+    AUTO_ARGS none = argsOf("BeginProgressDisplay");
+    automationEngine().eventSink = nullptr;
+    EXPECT_EQ(call("BeginProgressDisplay", none).i, 1) << "no sink: the engine's own display stays";
+    automationEngine().eventSink = &sink;
+    ASSERT_EQ(call("BeginProgressDisplay", none).i, 1);
+    ASSERT_EQ(sink.progress.size(), 1u);
+    EXPECT_EQ(sink.progress[0], std::make_pair(0.0f, 100.0f));
+
+    PROGRESS_HOST *host = currentProgressHost();
+    ASSERT_NE(host, nullptr);
+    host->begin("Render", "");
+    EXPECT_TRUE(host->report(10, 100));
+    EXPECT_TRUE(host->report(20, 100));
+    EXPECT_EQ(sink.progress.back(), std::make_pair(20.0f, 100.0f));
+    sink.stopAnswer = 1;
+    EXPECT_FALSE(host->report(30, 100)) << "the sink's 1 stops the running operation";
+    const std::size_t heard = sink.progress.size();
+    sink.stopAnswer = 0;
+    EXPECT_TRUE(host->report(40, 100));
+    EXPECT_EQ(sink.progress.size(), heard) << "a sink that asked to stop hears no more";
+    host->end();
+
+    ASSERT_EQ(call("BeginProgressDisplay", none).i, 1);
+    AUTO_ARGS end = argsOf("EndProgressDisplay");
+    ASSERT_EQ(call("EndProgressDisplay", end).i, 1);
+    const std::size_t before = sink.progress.size();
+    host->begin("Render", "");
+    host->report(10, 100);
+    host->report(50, 100);
+    host->end();
+    EXPECT_EQ(sink.progress.size(), before) << "the engine's own display again";
+}
+
+TEST_F(AnimationOutput, AnAnimatedSaveRendersItsFramesAndLetsThemGo)
+{
+    const std::string path = openAnimation();
+    AUTO_ARGS args = argsOf("SaveDocumentAsAnimated");
+    args[0].s = path;
+    args[1].s = folder + "walk.gif";
+    args[2].i = 80;
+    args[3].d = 12.7;
+    args[4].d = 1.0;
+    ASSERT_EQ(call("SaveDocumentAsAnimated", args).i, 1);
+    EXPECT_EQ(automationEngine().outputMode, 3);
+    EXPECT_EQ(sink.frames.size(), 4u) << "the client hears every frame";
+    EXPECT_EQ(movieFrames(folder + "walk.gif"), 4) << "the GIF holds the keyframes and the frames between";
+    EXPECT_TRUE(senderRemoved());
+    args[0].s = folder + "not-open.tsy";
+    EXPECT_EQ(call("SaveDocumentAsAnimated", args).i, 0);
+}
+
+TEST_F(AnimationOutput, PreviewAndCancelLeaveNoSenderBehind)
+{
+    openAnimation();
+    AUTO_ARGS preview = argsOf("PreviewAnim");
+    preview[1].i = 20;
+    preview[2].i = 15;
+    EXPECT_EQ(call("PreviewAnim", preview).i, 1);
+    EXPECT_TRUE(senderRemoved());
+    AUTO_ARGS cancel = argsOf("CancelAVIFile");
+    EXPECT_EQ(call("CancelAVIFile", cancel).i, 1);
+}
+
+} // namespace
