@@ -247,9 +247,18 @@ void CBrushBox::_rebuildCurrentRow()
     for (int32_t k = 0; k < BRUSH_BOX_COLUMNS; ++k)
         currentRow[k] = position(category_, row_, k);
     columnCopy = column_;
+    holdCurrentTip();
+}
+
+void CBrushBox::holdCurrentTip()
+{
+    // A brush once current keeps its tip acquired across strokes, acquired
+    // for real, so that a tip read back from the library is open to paint
+    // with.  The library outlives the box's table; its tips close with it.
     const ENTRY *entry = entryAt(category_, row_, column_);
-    if (entry != nullptr && entry->brush != nullptr)
-        entry->brush->setAcquireCount(1);
+    BRUSH *current = entry != nullptr ? entry->brush : nullptr;
+    if (current != nullptr && current->viewAcquireCount() == 0)
+        current->computeAlphas();
 }
 
 const CBrushBox::ENTRY *CBrushBox::entryAt(int32_t category, int32_t row, int32_t column) const
@@ -323,7 +332,7 @@ void CBrushBox::setCurrentColumn(uint8_t column)
         return;
     column_ = column;
     columnCopy = column;
-    entry->brush->setAcquireCount(1);
+    holdCurrentTip();
 }
 
 Boolean CBrushBox::findBrush(const ELLIPSE_BRUSH *brush, uint8_t *column, uint8_t *category, uint8_t *row) const

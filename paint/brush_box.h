@@ -135,6 +135,8 @@ private:
     const ENTRY *entryAt(int32_t category, int32_t row, int32_t column) const;
     void _initializeBrushes();
     void _rebuildCurrentRow();
+    // Acquires the current brush's tip unless something holds it already.
+    void holdCurrentTip();
     void fillRow(BRUSH_THUMBNAIL_ROW *row, CWnd *window, int32_t category, int32_t row_index);
     void makeTemplates();
     CBrushSettings &settings() const { return *settings_; }

@@ -80,6 +80,7 @@ const STRING_ENTRY stringTable[] = {
     {3011, "Operations\nDelete All?\nWarning, you are about to delete all the lenses and operations of this picture.\nDelete\tCancel\t"},
     {3012, "Delete Layer\nYou are about to delete the selected layer.\nIt will be removed, along with all the lenses and operations it contains.\nDelete\tCancel\t"},
     {3013, "Save\nThe picture will be saved.\nDo you want to continue?\nOK\tCancel\t"},
+    {3015, "Batch Append\nAll open documents will be closed.\n\"Batch Append\" cannot be performed on open documents. They will be saved and closed before the \"Append\" process.\nContinue\tCancel\t"},
     {3020, "Paste With Mask\nOne or more operations already have mask.\nDo you want to replace them with the "
            "selected mask?\nOK\tCancel\t"},
     {3022, "Paste With Texture\nOne or more operations already have texture.\nDo you want to replace them with the "

@@ -21,6 +21,8 @@
 //   click:10,20        a left click at (10, 20) of the focused top-level
 //                      window
 //   grab:/tmp/v.png    the focused top-level window's picture as a PNG
+//   wait:200           the next step comes after so many milliseconds, the
+//                      program idle meanwhile (its bars brought up to date)
 //
 // Answers: while the hook runs (LW_SCRIPTED_ANSWERS or LW_SCRIPTED_INPUT
 // is set, even empty, or a test called AfxScriptEnable), message boxes,

@@ -32,6 +32,7 @@
 #include "app/shell/shell_paste_host.h"
 #include "app/shell/shell_size_link.h"
 #include "app/shell/fill_commands.h"
+#include "app/shell/preference_commands.h"
 #include "app/shell/find_replace_commands.h"
 #include "app/shell/size_commands.h"
 #include "foundation/error_slots.h"
@@ -379,6 +380,7 @@ BOOL CTessalyApp::InitEngine()
     m_sizeCommands = std::make_unique<CSizeCommands>();
     m_findReplaceCommands = std::make_unique<CFindReplaceCommands>();
     m_fillCommands = std::make_unique<CFillCommands>();
+    m_preferenceCommands = std::make_unique<CPreferenceCommands>(this);
     m_textCommand = std::make_unique<APP_TEXT_EDIT_COMMAND>(this);
     m_previousTextCommand = TEXT_EDIT_COMMAND::install(m_textCommand.get());
     AddTemplates();

@@ -41,6 +41,7 @@ class CProgressFront;
 class CSizeCommands;
 class CFindReplaceCommands;
 class CFillCommands;
+class CPreferenceCommands;
 class PANEL_SHELL;
 class SIZE_DOCUMENT_LINK;
 class SHELL_LENS_EDITOR_LINK;
@@ -170,10 +171,6 @@ public:
     void OnRecentFile(UINT nID);
     void OnAppAbout();
     void OnAppExit();
-    void OnFilePageSetup();
-    void OnCompute();
-    void OnBatch();
-    void OnPreferencesDialog(UINT nID);
     void OnUpdatePageSetup(CCmdUI *pCmdUI);
     void OnUpdateDocumentCommand(CCmdUI *pCmdUI);
     void OnUpdateColorMode(CCmdUI *pCmdUI);
@@ -250,6 +247,7 @@ private:
     std::unique_ptr<CSizeCommands> m_sizeCommands;
     std::unique_ptr<CFindReplaceCommands> m_findReplaceCommands;
     std::unique_ptr<CFillCommands> m_fillCommands;
+    std::unique_ptr<CPreferenceCommands> m_preferenceCommands;
     // The library's progress display, installed from start-up to the end.
     std::unique_ptr<CProgressFront> m_progressFront;
     std::unique_ptr<PANEL_SHELL> m_panelLink;

@@ -89,6 +89,8 @@ BOOL CTessalyApp::OnCmdMsg(UINT nID, int nCode, void *pExtra, AFX_CMDHANDLERINFO
         return TRUE;
     if (m_fillCommands != nullptr && m_fillCommands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
+    if (m_preferenceCommands != nullptr && m_preferenceCommands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
     if (m_brushCommands != nullptr && m_brushCommands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     if (m_shellPalettes != nullptr && m_shellPalettes->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
@@ -283,7 +285,7 @@ void CTessalyApp::OnUpdateDocumentCommand(CCmdUI *pCmdUI)
     const bool runsDialog = (id >= ID_ENGINE_COMPUTE && id <= ID_ENGINE_MEASUREMENTS) ||
                             id == ID_ENGINE_MONITOR_SETUP || id == ID_ENGINE_PRINTER_SETUP;
     AFX_CMDHANDLERINFO info;
-    if (enable && runsDialog && !CCmdTarget::OnCmdMsg(id, CN_COMMAND, nullptr, &info))
+    if (enable && runsDialog && !OnCmdMsg(id, CN_COMMAND, nullptr, &info))
         enable = FALSE;
     pCmdUI->Enable(enable);
 }

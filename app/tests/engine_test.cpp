@@ -198,6 +198,27 @@ TEST(Engine, ALetterAndADragPaintAndUndoAndRedoFollow)
         << run.log;
 }
 
+// On any start after the first the brushes come back from the brush
+// library: a stroke painted with one goes into the picture itself, so it
+// survives a redraw (zooming in and out again) and is in the picture the
+// user exports, as reopening the exported file shows.
+TEST(Engine, AStrokeOfALaterStartIsInThePictureAndInItsExport)
+{
+    ENGINE_WORLD world(false);
+    ASSERT_EQ(world.run("--editor", "menu:File/Exit").status, 0);
+    const std::string exported = world.root + "stroke.png";
+    auto run = world.run("--editor",
+                         "key:Ctrl+N;key:Return;click:130,200;type:b;drag:40,120,220,260,20;"
+                         "menu:View/Zoom In;menu:View/Zoom Out;log:pixel 130,190;menu:File/Save As...;"
+                         "key:Return;menu:File/Exit",
+                         "log", "file=" + exported);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.log.find("pixel 130,190 000000\n"), std::string::npos) << run.log;
+    auto reopened = world.run("--editor " + shellQuoted(exported), "log:pixel 130,190;menu:File/Exit", "log2");
+    EXPECT_EQ(reopened.status, 0);
+    EXPECT_NE(reopened.log.find("pixel 130,190 000000\n"), std::string::npos) << reopened.log;
+}
+
 // Ctrl+1 shows and hides the Tools palette, also while a picture's window
 // has the focus.
 TEST(Engine, CtrlOneTogglesTheToolsPaletteOverAPicture)

@@ -594,10 +594,13 @@ void BRUSH::_releaseAlphas()
         --acquireCount;
     if (was != 1)
         return;
-    // A tip kept in a file (a library's) stays there: only scratch tips go.
+    // A tip kept in a file (a library's) stays there, closed: only scratch
+    // tips go.
     PIX_STORE *store = viewAlphaStore();
     if (store != nullptr && store->viewFile() == nullptr)
         dropAlphaStore();
+    else if (store != nullptr && store->isAcquired())
+        store->close(FALSE);
 }
 
 void BRUSH::setZoomFactor(int32_t factor)

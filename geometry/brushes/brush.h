@@ -27,8 +27,9 @@
 // The tip lives while it is acquired: computeAlphas builds it when the
 // acquire count is 0 and raises the count; releaseAlphas lowers it and
 // lets a scratch tip go when the count drops from 1.  A tip kept in a
-// file (a brush library's) is never dropped that way, so that reading a
-// library never takes tips out of it.
+// file (a brush library's) is opened while acquired and only closed when
+// released, never dropped, so that reading a library never takes tips
+// out of it.
 //
 // The walk of a stroke (brush_walk.cpp) keeps its state once per process:
 // one stroke is interpreted at a time.

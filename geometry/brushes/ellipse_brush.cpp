@@ -200,13 +200,17 @@ Boolean ELLIPSE_BRUSH::storedTipMatches(const std::vector<unsigned char> &work, 
     if (file == nullptr || store == nullptr || store->viewFile() != file || !hasPersistentAlphas() ||
         !areAlphasValid() || getLong(brush_body::WIDTH) != cols || getLong(brush_body::HEIGHT) != rows)
         return FALSE;
-    BBOX box;
-    store->viewBBox(box);
-    if (box.right - box.left + 1 != cols || box.bottom - box.top + 1 != rows)
-        return FALSE;
+    // A tip read back from its file knows its size only once opened.
     store->open(FALSE);
     if (errorPending())
         return FALSE;
+    BBOX box;
+    store->viewBBox(box);
+    if (box.right - box.left + 1 != cols || box.bottom - box.top + 1 != rows) {
+        NESTED_LEVEL closing;
+        store->close(FALSE);
+        return FALSE;
+    }
     bool same = true;
     uint32_t down = 0, across = 0;
     store->viewTileCounts(&down, &across);
@@ -229,9 +233,13 @@ Boolean ELLIPSE_BRUSH::storedTipMatches(const std::vector<unsigned char> &work, 
             store->releaseTile(tile);
         }
     }
+    // A matching tip stays open while the brush holds it; releasing the
+    // brush closes it again.
+    if (same && !errorPending())
+        return TRUE;
     NESTED_LEVEL closing;
     store->close(FALSE);
-    return same ? TRUE : FALSE;
+    return FALSE;
 }
 
 void ELLIPSE_BRUSH::computeAlphas()

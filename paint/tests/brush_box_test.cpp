@@ -84,6 +84,66 @@ TEST_F(BrushBox, FirstStartWritesTheTableTheNextReadsIt)
     box.forgetBrushes();
 }
 
+// The sum of a tip's coverage values; 0 for a tip that cannot be read.
+int64_t tipCoverage(BRUSH *brush)
+{
+    PIX_STORE *tip = brush != nullptr ? brush->viewAlphaStore() : nullptr;
+    if (tip == nullptr)
+        return 0;
+    BBOX box;
+    tip->viewBBox(box);
+    if (box.isEmpty())
+        return 0;
+    char *values = nullptr;
+    tip->viewPixelBuffer(OTYPE_MASK, box, &values, TRUE, FALSE);
+    int64_t sum = 0;
+    const int64_t count = int64_t(box.right - box.left + 1) * int64_t(box.bottom - box.top + 1);
+    for (int64_t i = 0; values != nullptr && i < count; ++i)
+        sum += uint8_t(values[i]);
+    PIX_STORE::deletePixelBuffer(values);
+    return sum;
+}
+
+// On a start after the first the tips come back from the library: the
+// current brush's tip is open to paint with, before and after a stroke's
+// own hold, and so is the tip of a brush chosen next.
+TEST_F(BrushBox, TheCurrentTipReadBackFromTheLibraryCanBePaintedWith)
+{
+    {
+        SESSION session;
+        CBrushBox box;
+        box.initialize(0, 0);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        box.forgetBrushes();
+    }
+    SESSION session;
+    CBrushBox box;
+    box.initialize(0, 0);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " at " << errorWhere[errorLevel];
+    BRUSH *first = nullptr;
+    box.viewCurrentBrush(&first);
+    ASSERT_NE(first, nullptr);
+    EXPECT_GT(tipCoverage(first), 0);
+    // A stroke acquires and releases the tip around its walk.
+    first->computeAlphas();
+    first->releaseAlphas();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_GT(tipCoverage(first), 0);
+    EXPECT_EQ(first->viewAcquireCount(), 1);
+
+    box.setCurrentBrush(7, 1, 3);
+    BRUSH *next = nullptr;
+    box.viewCurrentBrush(&next);
+    ASSERT_NE(next, nullptr);
+    EXPECT_GT(tipCoverage(next), 0);
+    EXPECT_EQ(next->viewAcquireCount(), 1);
+    // Released to nothing, a library tip is closed, never dropped.
+    first->releaseAlphas();
+    EXPECT_EQ(first->viewAcquireCount(), 0);
+    EXPECT_NE(first->viewAlphaStore(), nullptr);
+    box.forgetBrushes();
+}
+
 TEST_F(BrushBox, StartsOnTheRoundMediumBrush)
 {
     SESSION session;

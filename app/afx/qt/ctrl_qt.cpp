@@ -741,6 +741,14 @@ CWnd *makeControlObject(const char *className)
     return new CWnd;
 }
 
+int afxShownHeight(const QWidget *widget, int asked)
+{
+    asked = std::max(asked, 0);
+    if (const auto *combo = qobject_cast<const QComboBox *>(widget); combo != nullptr)
+        return std::min(asked, combo->sizeHint().height());
+    return asked;
+}
+
 QWidget *makeControlWidget(CWnd *window, const char *className, const char *text, DWORD style, QWidget *parent)
 {
     QString name = fromUtf8(className);
@@ -1064,7 +1072,7 @@ BOOL CWnd::Create(const char *lpszClassName, const char *lpszWindowName, DWORD d
     m_nID = nID;
     m_peer = new WND_PEER;
     m_peer->widget = widget;
-    widget->setGeometry(rect.left, rect.top, std::max(rect.Width(), 0), std::max(rect.Height(), 0));
+    widget->setGeometry(rect.left, rect.top, std::max(rect.Width(), 0), afxShownHeight(widget, rect.Height()));
     widget->setEnabled(!(dwStyle & WS_DISABLED));
     widget->setVisible(dwStyle & WS_VISIBLE);
     if (auto *spin = dynamic_cast<SPIN_PEER *>(widget);

@@ -115,6 +115,10 @@ public:
 };
 
 // The window a widget shows; null for widgets of no window.
+// The height a control shows for the height it is given: a drop-down
+// combo box is given the extent of its open list and shows the height of
+// its closed field, whatever that extent.
+int afxShownHeight(const QWidget *widget, int asked);
 CWnd *windowOfWidget(const QWidget *widget);
 // The window of the widget or of the nearest widget above it that has one.
 CWnd *windowAtOrAbove(const QWidget *widget);

@@ -278,7 +278,10 @@ void runSteps(std::shared_ptr<QStringList> steps, std::shared_ptr<QElapsedTimer>
     // The next step is queued first: a step that opens a modal dialog
     // returns only when the dialog ends, and the steps that answer it run
     // in the dialog's own loop.
-    QTimer::singleShot(0, qApp, [steps]() { runSteps(steps); });
+    // "wait:ms" lets the program go idle for a while before the next step,
+    // as between a person's actions.
+    const int pause = kind == "wait" ? std::clamp(argument.toInt(), 0, 60000) : 0;
+    QTimer::singleShot(pause, qApp, [steps]() { runSteps(steps); });
     runningSteps.push_back(modalDepth);
     if (kind == "key")
         pressKey(argument);

@@ -689,13 +689,13 @@ void CWnd::MoveWindow(const CRect &rect)
     // A window of a fixed size (a dialog) takes the new size as fixed.
     if (widget->minimumSize() == widget->maximumSize())
         widget->setFixedSize(std::max(rect.Width(), 0), std::max(rect.Height(), 0));
-    widget->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+    widget->setGeometry(rect.left, rect.top, rect.Width(), afxShownHeight(widget, rect.Height()));
 }
 
 void CWnd::SetWindowSize(int cx, int cy)
 {
     if (m_peer != nullptr)
-        m_peer->widget->resize(cx, cy);
+        m_peer->widget->resize(cx, afxShownHeight(m_peer->widget, cy));
 }
 
 void CWnd::SetMinTrackSize(int cx, int cy)

@@ -341,6 +341,28 @@ TEST_F(AfxControlFixture, ControlsNotifyTheirParentThroughItsMap)
     }
 }
 
+// A drop-down combo box is given the extent of its open list; closed, it
+// shows only its field, so the controls under it in a template stay
+// uncovered, however it is placed or moved afterwards.
+TEST_F(AfxControlFixture, ADropDownComboShowsItsFieldNotTheExtentOfItsList)
+{
+    auto *combo = panel->GetDlgItem(IDC_COMBO);
+    auto *edit = panel->GetDlgItem(IDC_EDIT);
+    auto *tabs = panel->GetDlgItem(IDC_TAB);
+    const CRect field = AfxGetPlacement(combo);
+    const CRect beside = AfxGetPlacement(edit);
+    // The template gives the list 60 units; the field is about an edit's height.
+    EXPECT_LE(field.Height(), 2 * beside.Height());
+    EXPECT_LE(field.bottom, AfxGetPlacement(tabs).top);
+    combo->MoveWindow(CRect{field.left, field.top, field.right, field.top + 300});
+    EXPECT_EQ(AfxGetPlacement(combo).Height(), field.Height());
+    combo->SetWindowSize(field.Width(), 400);
+    EXPECT_EQ(AfxGetPlacement(combo).Height(), field.Height());
+    // A smaller height than the field's is kept.
+    combo->MoveWindow(CRect{field.left, field.top, field.right, field.top + 6});
+    EXPECT_EQ(AfxGetPlacement(combo).Height(), 6);
+}
+
 TEST_F(AfxControlFixture, AutoRadioButtonsClearOnlyTheirOwnGroup)
 {
     auto checked = [this]() {
