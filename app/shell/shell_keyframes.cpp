@@ -39,16 +39,43 @@ SESSION *keyframeSession() { return SESSION::current(); }
 std::string CShellKeyframes::s_lastExtension = "gif";
 DWORD CShellKeyframes::s_lastFilterIndex = 1;
 
-CShellKeyframes::CShellKeyframes(CWnd *pMainFrame) : m_pMainFrame(pMainFrame)
+// The session's changes reach the Keyframes window while it exists.
+class CShellKeyframes::SESSION_RECEIVER : public SESSION_CHANGE_RECEIVER {
+public:
+    explicit SESSION_RECEIVER(CShellKeyframes *owner) : m_owner(owner) {}
+    bool isPresent() override
+    {
+        CEffectKeyframeDialog *window = m_owner->m_pWindow != nullptr ? m_owner->m_pWindow : m_owner->m_ownWindow.get();
+        return window != nullptr && window->IsWindow();
+    }
+    void noteChange(int32_t code) override { m_owner->KeyframesWindow()->OnSessionChange(code); }
+
+private:
+    CShellKeyframes *m_owner;
+};
+
+CShellKeyframes::CShellKeyframes(CWnd *pMainFrame)
+    : m_pMainFrame(pMainFrame), m_receiver(std::make_unique<SESSION_RECEIVER>(this))
 {
     theShellKeyframes = this;
     installKeyframePictureState(this);
     InstallAviChooser(TRUE);
+    KeyframesWindow();
+    if (SESSION *session = keyframeSession(); session != nullptr)
+        session->setChangeReceiver(SESSION::KEYFRAMES, m_receiver.get());
+}
+
+void CShellKeyframes::LeaveSession()
+{
+    FreeFrames();
+    if (SESSION *session = keyframeSession(); session != nullptr)
+        session->setChangeReceiver(SESSION::KEYFRAMES, nullptr);
+    m_pKeyframeEditor = nullptr;
 }
 
 CShellKeyframes::~CShellKeyframes()
 {
-    FreeFrames();
+    LeaveSession();
     if (m_ownWindow != nullptr && m_pMainFrame != nullptr && CWnd::IsLiveObject(m_pMainFrame))
         if (auto *frame = dynamic_cast<CMainFrame *>(m_pMainFrame); frame != nullptr)
             frame->SetKeyframesWindow(nullptr);

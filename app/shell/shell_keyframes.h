@@ -60,8 +60,10 @@ public:
 
 class CShellKeyframes : public KEYFRAME_PICTURE_STATE {
 public:
-    // Made with the main frame's panels; installs itself as the keyframe
-    // editor's picture state and as the one current() answers.
+    // Made with the main frame's panels, with the Keyframes window (hidden);
+    // installs itself as the keyframe editor's picture state, as the one
+    // current() answers, and the window as the session's KEYFRAMES
+    // receiver (a picture change reloads the rows).
     explicit CShellKeyframes(CWnd *pMainFrame);
     ~CShellKeyframes() override;
     CShellKeyframes(const CShellKeyframes &) = delete;
@@ -103,6 +105,8 @@ public:
     void CollectFrame(PIX_STORE *store);
     // Deletes the thumbnails and both frame lists with their stores.
     void FreeFrames();
+    // The session is about to end: the frames go, the receiver leaves it.
+    void LeaveSession();
     // The preview or the rendered frames list, generated on first use (a
     // list of PIX_STORE, owned here until FreeFrames); null when nothing
     // could be generated (an error may be pending).
@@ -178,7 +182,9 @@ private:
     void ReturnToWorkingVersion(PICTURE *picture);
     static void StoreVersion(PICTURE *picture);
 
+    class SESSION_RECEIVER;
     CWnd *m_pMainFrame;
+    std::unique_ptr<SESSION_RECEIVER> m_receiver;
     CEffectKeyframeDialog *m_pWindow = nullptr;
     std::unique_ptr<CEffectKeyframeDialog> m_ownWindow;
     BRED *m_pKeyframeEditor = nullptr;

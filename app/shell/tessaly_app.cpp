@@ -226,7 +226,7 @@ void CTessalyApp::EndSession()
     m_shellPalettes.reset();
     // The generated frames are scratch stores of the session.
     if (m_keyframes != nullptr)
-        m_keyframes->FreeFrames();
+        m_keyframes->LeaveSession();
     m_session.reset();
 }
 

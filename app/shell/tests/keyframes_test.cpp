@@ -214,4 +214,22 @@ TEST_F(KeyframesFixture, SavingALibraryEntry)
     std::filesystem::remove_all(pattern);
 }
 
+// The session's picture change reaches the Keyframes window: another
+// picture's editor becomes the keyframe editor and the rows are its own.
+TEST_F(KeyframesFixture, AnotherPictureBringsItsOwnRows)
+{
+    addKeyframes({1, 1});
+    newPictureThroughTheDialog(*app);
+    BRED *second = nullptr;
+    SESSION::current()->viewCurrentBred(&second);
+    ASSERT_NE(second, editor);
+    SESSION::current()->broadcastChange(CHANGE_PICTURE);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(keyframes()->KeyframeEditor(), second);
+    EXPECT_TRUE(rowNames().empty());
+    SESSION::current()->setCurrentBred(editor);
+    SESSION::current()->broadcastChange(CHANGE_PICTURE);
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"K0", "K1"}));
+}
+
 } // namespace
