@@ -121,6 +121,11 @@ public:
     void SetPictureMode(int32_t mode);
     void SetExportable(BOOL notExportable);
     void ToggleMaskOut();
+    // The palette's curtain moved: the picture's graphics down to the
+    // object's (an operation's graphic) are frozen, the rest replayed;
+    // without an object or with belowTop false nothing stays frozen.
+    // Nothing stays selected.
+    void MoveCurtain(INT_OBJECT *object, BOOL belowTop);
 
     // ---- Skipping and showing (lens_editor_skip.cpp).  A skipped object
     // stays in the picture but is not drawn.
