@@ -85,6 +85,17 @@ TEST_F(ShellKeyframeKeys, ArrowsTypedInTheEditorNudgeTheViewsSelection)
     EXPECT_FLOAT_EQ(after.x - before.x, 2.0f) << "Right, then Right with Down held";
     EXPECT_FLOAT_EQ(after.y - before.y, 1.0f);
     EXPECT_TRUE(editor.IsWindowVisible());
+    // Once no arrow has come for the view's pause, the nudge becomes one
+    // move of the lens.
+    BBOX moved;
+    for (int waited = 0; waited < 40; ++waited) {
+        QTest::qWait(100);
+        lens->viewRegionBBox(moved);
+        if (moved.left != 20)
+            break;
+    }
+    EXPECT_EQ(moved.left, 22);
+    EXPECT_EQ(moved.top, 21);
 
     // Ctrl hands the focus back to the main window (the window system
     // gives it once that window is active again).
