@@ -159,6 +159,22 @@ BRED_OP *editRecordedHolder(GRAPHIC *graphic, BRED_OP *op)
     return nullptr;
 }
 
+// The box the graphic's recorded operation covers now; empty when the
+// graphic does not record it.
+BBOX editRenderedBox(GRAPHIC *graphic, BRED_OP *op)
+{
+    BBOX box;
+    PICTURE *picture = editCurrentPicture();
+    BRED_OP *recorded = picture != nullptr && graphic != nullptr ? editRecordedHolder(graphic, op) : nullptr;
+    if (recorded != nullptr)
+        graphic->viewOpRenderedBBox(picture, recorded, box);
+    if (errorPending()) {
+        clearError();
+        box.makeEmpty();
+    }
+    return box;
+}
+
 // The first graphic (lens or other) of the current picture whose
 // operation list holds the operation.
 GRAPHIC *editGraphicOf(BRED_OP *op)
@@ -367,7 +383,11 @@ void CLensEditor::EditBrushOperation(int32_t kind, BRED_OP *op, GRAPHIC *graphic
     EDIT_PANEL_RERENDER rerender(*this);
     PANEL_RERENDER *previous = PANEL_RERENDER::current();
     PANEL_RERENDER::install(&rerender);
+    m_pEditedOp = op;
+    m_editedBox = editRenderedBox(graphic, op);
     dialog->DoModal();
+    m_pEditedOp = nullptr;
+    m_editedBox.makeEmpty();
     PANEL_RERENDER::install(previous);
     editReportFailure();
 }
@@ -430,6 +450,14 @@ void CLensEditor::RecordEditedOperation(BRED_OP *op, GRAPHIC *graphic)
     session->beginProgress(0, op->viewName());
     if (!errorPending())
         session->performOp(&update);
+    // The update redraws where the operation draws now; where it drew
+    // before its editor changed it is redrawn as well.
+    if (!errorPending() && op == m_pEditedOp) {
+        if (!m_editedBox.isEmpty())
+            picture->noteDamage(m_editedBox, m_editedBox);
+        if (!errorPending())
+            m_editedBox = editRenderedBox(graphic, op);
+    }
     {
         NESTED_LEVEL closing;
         session->closeProgress();

@@ -3,6 +3,8 @@
 // each leaves frozen, skipped or drawn is read from the picture itself.
 #include "app/lens_editor/tests/lens_editor_fixture.h"
 
+#include "app/panels/options/option_panel_shared.h"
+#include "app/panels/tests/modal_steps.h"
 #include "editor/picture_state_ops.h"
 #include "picture/tests/replay_test_support.h"
 
@@ -149,6 +151,32 @@ TEST_F(LensEditorCurtainTest, AChangedOperationIsRecordedAgainInPlace)
     editor.SelectObject(lenses[2], FALSE, FALSE);
     editor.RecordEditedOperation(&fresh, lenses[1]);
     EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(opsOf(lenses[1]).size(), 1u);
+}
+
+// Made smaller in its panel, a painted operation is drawn anew where it
+// draws now and where it drew before: nothing of the old one stays.
+TEST_F(LensEditorCurtainTest, AnOperationMadeSmallerInItsPanelLeavesNothingBehind)
+{
+    ops[1]->kind = 39;  // painted: its editor is the Paint panel
+    ops[1]->box = BBOX(75, 75, 95, 95);
+    editor.RecordEditedOperation(ops[1], lenses[1]);
+    ASSERT_EQ(redAt(77, 77), 80);
+    panels_test::MODAL_WATCHDOG watchdog;
+    std::string caption;
+    panels_test::whenShown<CDialog>([&](CDialog &panel) {
+        caption = panel.GetWindowText();
+        // The panel's change, and its request to draw the operation anew.
+        ops[1]->box = BBOX(80, 80, 90, 90);
+        ops[1]->level = 200;
+        RequestRerender(ops[1], lenses[1]);
+        panels_test::click(&panel, IDCANCEL);
+    });
+    editor.EditOperation(ops[1], nullptr);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(caption, "Paint Brush Options");
+    EXPECT_EQ(redAt(85, 85), 200);
+    EXPECT_EQ(redAt(77, 77), 255) << "where it drew before";
     EXPECT_EQ(opsOf(lenses[1]).size(), 1u);
 }
 
