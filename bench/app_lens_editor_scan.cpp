@@ -1,18 +1,23 @@
 // The lens editor's idle scan against its one-call rebuild, in one
 // process, over the same picture of 100 lenses of 100 operations each,
-// into the same palette (the palette of the tests over a real tree
-// control, and a map that stands for a palette whose items cost nothing):
+// into the same palette (the program's Operation List palette, the palette
+// of the tests over the stand-in's plain tree control, and a map that
+// stands for a palette whose items cost nothing):
 //  - scan: a 'FRCc' restart, then idle steps until the scan rests; the
 //    total time and the longest single step;
 //  - rebuild: RebuildOpList, which lists the same tree at once.
 // Rounds take the two sides in turn (which one first alternates); the
 // figure is the median of the per-round ratios scan / rebuild, and the
-// longest step of all rounds.  Floors: no step over 2 ms, the scan within
-// twice the rebuild.  Building the picture is outside the timed part.  The
+// longest step of all rounds.  Floors (for the program's palette): no step
+// over 2 ms, the scan within twice the rebuild.  The map palette shows the
+// editor's own cost per step: with items that cost nothing, the scan's
+// overhead per object is all that is left of it.  Building the picture is outside the timed part.  The
 // load (/proc/loadavg) is printed.
 #include "app/afx/afx_wnd.h"
 #include "app/lens_editor/lens_editor.h"
 #include "app/lens_editor/tests/tree_palette.h"
+#include "app/panels/palettes/op_list_palette.h"
+#include "app/shell/shell_palettes.h"
 #include "bench/bench_user_folders.h"
 #include "editor/bred.h"
 #include "editor/session.h"
@@ -63,6 +68,9 @@ public:
 // The palette's work without its window: items by object.
 class MAP_PALETTE : public OP_LIST_PALETTE {
 public:
+    // Room for every item from the start: a rehash of the whole map in one
+    // step would be the map's cost, not the editor's.
+    MAP_PALETTE() { items.reserve(size_t(4 * kLenses * kOpsPerLens)); }
     void Reset() override { items.clear(); }
     void SyncItemStates() override {}
     void EnableControls(bool) override {}
@@ -100,10 +108,27 @@ public:
     OP_LIST_PALETTE *palette = nullptr;
 };
 
+// The program's palette, as the shell hands it to the lens editor.
+class PROGRAM_PALETTE : public SHELL_OP_LIST_PALETTE {
+public:
+    explicit PROGRAM_PALETTE(CWnd *owner) : SHELL_OP_LIST_PALETTE(&palette) { palette.Create(owner); }
+    COpListPalette palette;
+};
+
+size_t nodeCount(COpListTree &tree, HSECNODE parent)
+{
+    size_t count = 0;
+    for (HSECNODE child = tree.GetChildItem(parent); child != nullptr; child = tree.GetNextSiblingItem(child))
+        count += 1 + nodeCount(tree, child);
+    return count;
+}
+
 size_t itemCount(OP_LIST_PALETTE *palette)
 {
     if (auto *map = dynamic_cast<MAP_PALETTE *>(palette))
         return map->items.size();
+    if (auto *shown = dynamic_cast<PROGRAM_PALETTE *>(palette))
+        return nodeCount(shown->palette.Tree(), shown->palette.Tree().Root());
     return static_cast<TREE_OP_LIST_PALETTE *>(palette)->tree.GetCount();
 }
 
@@ -230,7 +255,13 @@ int main(int argc, char **argv)
     bool ok = measure("map palette", &map);
     {
         TREE_OP_LIST_PALETTE tree;
-        ok = measure("tree palette", &tree) && ok;
+        ok = measure("test tree palette", &tree) && ok;
+    }
+    {
+        CWnd owner;
+        owner.Create(nullptr, CRect{0, 0, 800, 600}, 0);
+        PROGRAM_PALETTE program(&owner);
+        ok = measure("program palette", &program) && ok;
     }
     std::printf("  load after: %s\n", load().c_str());
     session.setCurrentBred(nullptr);

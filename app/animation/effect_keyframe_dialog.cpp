@@ -6,6 +6,9 @@
 #include "app/afx/afx_screen.h"
 #include "app/controls/pix_store_bitmap.h"
 #include "app/controls/sheet_position.h"
+#include "app/docview/docview_host.h"
+#include "app/docview/tessaly_view.h"
+#include "foundation/error_slots.h"
 #include "editor/session.h"
 #include "resources/string_table.h"
 
@@ -478,23 +481,75 @@ void CEffectKeyframeDialog::PreparePlayer(const ANIM_FRAME_LIST *frames)
     m_player.SetFrames(frames, 0);
 }
 
+// A library failure left by one of the preview's steps is shown and ends
+// the preview: nothing is played from a half-made frame list, and the
+// failure is not left pending for whatever the program does next.
 void CEffectKeyframeDialog::PreviewAnimation()
 {
     if (m_strip.GetCount() > 0)
         m_strip.SelectAll(TRUE);
+    bool failed = false;
+    auto reported = [&failed] {
+        if (errorPending()) {
+            showPendingDocviewError();
+            failed = true;
+        }
+        return failed;
+    };
     if (!AtWorkingVersion()) {
         SendToFrame(WM_KEYFRAME_TO_WORKING_VERSION);
-        keyframePictureState->HideActiveChildFrame();
+        if (!reported())
+            keyframePictureState->HideActiveChildFrame();
     }
-    m_player.SetDisplayMode(0);
-    m_player.SetFramesReady(FALSE);
-    const CSize size = GetPreviewSize();
-    CWinApp *app = AfxGetApp();
-    if (app != nullptr && app->m_pMainWnd != nullptr)
-        app->m_pMainWnd->SendMessage(WM_ANIM_RENDER_PREVIEW, WPARAM(size.cx), LPARAM(size.cy));
-    if (m_player.AreFramesReady() && !m_player.IsWindow())
-        m_player.DoModal();
+    if (!failed) {
+        m_player.SetDisplayMode(0);
+        m_player.SetFramesReady(FALSE);
+        const CSize size = GetPreviewSize();
+        CWinApp *app = AfxGetApp();
+        if (app != nullptr && app->m_pMainWnd != nullptr)
+            app->m_pMainWnd->SendMessage(WM_ANIM_RENDER_PREVIEW, WPARAM(size.cx), LPARAM(size.cy));
+        if (!reported() && m_player.AreFramesReady() && !m_player.IsWindow())
+            m_player.DoModal();
+        reported();
+    }
+    // The frame puts back what the preview changed, also after a failure.
     SendToFrame(WM_KEYFRAME_PREVIEW_ENDED);
+    reported();
+}
+
+void CEffectKeyframeDialog::ForwardKeyToView(UINT key, BOOL keyUp)
+{
+    CWinApp *app = AfxGetApp();
+    CWnd *main = app != nullptr ? app->m_pMainWnd : nullptr;
+    if (main == nullptr || !main->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
+        return;
+    CFrameWnd *frame = static_cast<CFrameWnd *>(main)->GetActiveFrame();
+    auto *view = frame != nullptr ? dynamic_cast<CTessalyView *>(frame->GetActiveView()) : nullptr;
+    if (view == nullptr)
+        return;
+    const bool arrow = key >= VK_LEFT && key <= VK_DOWN;
+    const bool gate = key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU || key == VK_ESCAPE || arrow;
+    if (!gate && keyUp)
+        return;
+    view->HandleReturnOrEscape(key);
+    if (!gate)
+        return;
+    if (key == VK_ESCAPE || arrow)
+        view->PostMessage(keyUp ? WM_KEYUP : WM_KEYDOWN, key, keyUp ? LPARAM(1u | (1u << 30) | (1u << 31)) : 1);
+    if (key == VK_CONTROL && !keyUp)
+        main->SetFocus();
+}
+
+BOOL CEffectKeyframeDialog::PreTranslateKey(UINT key, UINT modifiers)
+{
+    ForwardKeyToView(key, FALSE);
+    return CDialog::PreTranslateKey(key, modifiers);
+}
+
+BOOL CEffectKeyframeDialog::PreTranslateKeyUp(UINT key, UINT modifiers)
+{
+    ForwardKeyToView(key, TRUE);
+    return CDialog::PreTranslateKeyUp(key, modifiers);
 }
 
 void CEffectKeyframeDialog::OnCancel() { ShowWindow(IsWindowVisible() ? SW_HIDE : SW_SHOW); }

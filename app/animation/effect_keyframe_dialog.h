@@ -122,6 +122,14 @@ public:
     CIntEdit m_pauseEdit;
     CFloatEdit m_lengthEdit;
 
+    // The user keeps working in the picture while the editor has the
+    // focus: Shift, Ctrl, Alt, Esc and the arrows go to the active view
+    // (Esc and the arrows as the same key message; Ctrl gives the focus
+    // back to the main window), any other key to the view's key tracking;
+    // then the editor's own handling (Esc hides it).
+    BOOL PreTranslateKey(UINT key, UINT modifiers) override;
+    BOOL PreTranslateKeyUp(UINT key, UINT modifiers) override;
+
 protected:
     BOOL OnInitDialog() override;
     void OnCancel() override;
@@ -144,6 +152,8 @@ private:
     void WriteNumber(UINT nID, int32_t value);
     void EnablePauseField();
     void SendToFrame(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    // Hands a key to the active view, when there is one.
+    static void ForwardKeyToView(UINT key, BOOL keyUp);
     std::vector<int32_t> Numbers() const;
     static BOOL AtWorkingVersion();
 

@@ -121,6 +121,11 @@ public:
     void SetPictureMode(int32_t mode);
     void SetExportable(BOOL notExportable);
     void ToggleMaskOut();
+    // The palette's curtain moved: the picture's graphics down to the
+    // object's (an operation's graphic) are frozen, the rest replayed;
+    // without an object or with belowTop false nothing stays frozen.
+    // Nothing stays selected.
+    void MoveCurtain(INT_OBJECT *object, BOOL belowTop);
 
     // ---- Skipping and showing (lens_editor_skip.cpp).  A skipped object
     // stays in the picture but is not drawn.
@@ -213,6 +218,11 @@ private:
     // The lens that got new operation items in this scan, relabelled when
     // the scan leaves it.
     INT_OBJECT *m_pRelabelLens = nullptr;
+    // The recorded operation whose editor is open and the box it covered
+    // when last drawn: recording it anew redraws that box too, so that an
+    // operation the user made smaller leaves nothing of itself behind.
+    BRED_OP *m_pEditedOp = nullptr;
+    BBOX m_editedBox;
     // The drop operations, made on first use.
     std::unique_ptr<CUT_LIST_OP> m_pCutOp;
     std::unique_ptr<COPY_LIST_OP> m_pCopyOp;

@@ -51,6 +51,13 @@ PERS_LINKED_LIST *currentGraphics(PICTURE *picture)
     return graphics;
 }
 
+OP_LAYER *currentLayerOf(PICTURE *picture)
+{
+    OP_LAYER *layer = nullptr;
+    viewCurrOpLayer(picture, &layer);
+    return layer;
+}
+
 // A library operation built for one command, performed through the
 // session; errors stay pending.
 void perform(BRED_OP *op)
@@ -147,7 +154,14 @@ void CLensEditor::DeleteLayer()
             palette->RemoveItem(layer);
     }
     picture->removeOpLayer(layer);
-    ReportFailure();
+    if (ReportFailure())
+        return;
+    // The layer below becomes current and is brought up to date: one the
+    // user had skipped is skipped again, so that it stays hidden.
+    OP_LAYER *current = nullptr;
+    viewCurrOpLayer(picture, &current);
+    if (!ReportFailure() && current != nullptr && current->isReplayed())
+        SkipObject(current, TRUE);
 }
 
 void CLensEditor::BuildLayerMenu()
@@ -354,6 +368,28 @@ void CLensEditor::SetExportable(BOOL notExportable)
         if (palette != nullptr)
             palette->UpdateExportMark(object);
     }
+    ReportFailure();
+}
+
+void CLensEditor::MoveCurtain(INT_OBJECT *object, BOOL belowTop)
+{
+    PICTURE *picture = CurrentPicture();
+    if (picture == nullptr)
+        return;
+    DeselectAll();
+    if (ReportFailure())
+        return;
+    if (!belowTop) {
+        picture->unfreeze();
+        ReportFailure();
+        return;
+    }
+    INT_OBJECT *at = object != nullptr && object->isOp() ? GetOwner(object) : object;
+    // Only a graphic of the picture's current layer can carry the curtain:
+    // anything else leaves the picture as it is.
+    if (at == nullptr || !at->isGraphic() || at->isOpLayer() || GetOwningLayer(at) != currentLayerOf(picture))
+        return;
+    picture->freezeUpTo(static_cast<GRAPHIC *>(at));
     ReportFailure();
 }
 

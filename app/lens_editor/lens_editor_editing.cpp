@@ -30,6 +30,7 @@
 #include "app/panels/options/smudge_options_panel.h"
 #include "app/panels/options/threshold_options_panel.h"
 #include "app/panels/options/water_options_panel.h"
+#include "editor/picture_state_ops.h"
 #include "effects/plug_in_effect_op.h"
 #include "effects/texture_paper_op.h"
 #include "foundation/error_slots.h"
@@ -140,6 +141,38 @@ bool editHolds(GRAPHIC *graphic, BRED_OP *op)
         if (held == op)
             return true;
     return false;
+}
+
+// The member of the graphic's operations that the operation is, or that
+// carries it (a stroke painting it, perhaps inside another stroke); null
+// when the graphic does not record it.
+BRED_OP *editRecordedHolder(GRAPHIC *graphic, BRED_OP *op)
+{
+    for (BRED_OP *held : listedMembers<BRED_OP>(graphic->viewOpList())) {
+        BRED_OP *carried = held;
+        for (int depth = 0; depth < 3 && carried != nullptr; ++depth) {
+            if (carried == op)
+                return held;
+            carried = carried->viewKind() == EDIT_STROKE_KIND ? editRefOp(carried, EDIT_INNER_SLOT) : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// The box the graphic's recorded operation covers now; empty when the
+// graphic does not record it.
+BBOX editRenderedBox(GRAPHIC *graphic, BRED_OP *op)
+{
+    BBOX box;
+    PICTURE *picture = editCurrentPicture();
+    BRED_OP *recorded = picture != nullptr && graphic != nullptr ? editRecordedHolder(graphic, op) : nullptr;
+    if (recorded != nullptr)
+        graphic->viewOpRenderedBBox(picture, recorded, box);
+    if (errorPending()) {
+        clearError();
+        box.makeEmpty();
+    }
+    return box;
 }
 
 // The first graphic (lens or other) of the current picture whose
@@ -301,7 +334,10 @@ void CLensEditor::EditOperation(BRED_OP *op, GRAPHIC *graphic)
             editReportFailure();
         }
     } else if (result == EDIT_PLUG_IN_MISSING_RESULT) {
+        // The module is gone: the operation is told of and skipped until
+        // it can be found again.
         CMessageDialog(EDIT_PLUG_IN_SKIPPED, plugIn->viewPlugInName(), editMainWindow()).DoModal();
+        SkipObject(target, TRUE);
     } else if (result == 0) {
         RecordEditedOperation(target, graphic);
     }
@@ -347,7 +383,11 @@ void CLensEditor::EditBrushOperation(int32_t kind, BRED_OP *op, GRAPHIC *graphic
     EDIT_PANEL_RERENDER rerender(*this);
     PANEL_RERENDER *previous = PANEL_RERENDER::current();
     PANEL_RERENDER::install(&rerender);
+    m_pEditedOp = op;
+    m_editedBox = editRenderedBox(graphic, op);
     dialog->DoModal();
+    m_pEditedOp = nullptr;
+    m_editedBox.makeEmpty();
     PANEL_RERENDER::install(previous);
     editReportFailure();
 }
@@ -392,13 +432,37 @@ void CLensEditor::RecordEditedOperation(BRED_OP *op, GRAPHIC *graphic)
     SESSION *session = SESSION::current();
     if (op == nullptr || session == nullptr)
         return;
-    // The library has no in-place update of a recorded operation: the
-    // operation is performed anew.
-    (void)graphic;
-    session->performOp(op);
-    if (errorPending()) {
-        NESTED_LEVEL reset;
-        session->resetCursors();
+    PICTURE *picture = editCurrentPicture();
+    clearError();
+    BRED_OP *recorded = picture != nullptr && graphic != nullptr ? editRecordedHolder(graphic, op) : nullptr;
+    clearError();
+    if (recorded == nullptr) {
+        // Not recorded by the graphic: it is a new operation.
+        session->performOp(op);
+        editReportFailure();
+        return;
+    }
+    // A recorded operation changes in place: the graphic replays over what
+    // the operation covered and covers now.  Performing it anew would
+    // record a second copy.
+    MODIFY_OP_OP update;
+    update.setTarget(picture, graphic, recorded);
+    session->beginProgress(0, op->viewName());
+    if (!errorPending())
+        session->performOp(&update);
+    // The update redraws where the operation draws now; where it drew
+    // before its editor changed it is redrawn as well.
+    if (!errorPending() && op == m_pEditedOp) {
+        if (!m_editedBox.isEmpty())
+            picture->noteDamage(m_editedBox, m_editedBox);
+        if (!errorPending())
+            m_editedBox = editRenderedBox(graphic, op);
+    }
+    {
+        NESTED_LEVEL closing;
+        session->closeProgress();
+        if (errorPending())
+            session->resetCursors();
     }
     editReportFailure();
 }

@@ -241,8 +241,15 @@ BOOL CShellPalettes::HandleFrameMessage(CWnd *pFrame, UINT message, WPARAM wPara
         showPendingDocviewError();
         return TRUE;
     }
+    case WM_OPLIST_CURTAIN: {
+        // The palette asked its questions already; the object is null when
+        // the curtain went to the top.
+        auto *object = reinterpret_cast<INT_OBJECT *>(wParam);
+        LensEditor()->MoveCurtain(INT_OBJECT::isLive(object) ? object : nullptr, lParam != 0 ? TRUE : FALSE);
+        showPendingDocviewError();
+        return TRUE;
+    }
     case WM_OPLIST_BAND_START:
-    case WM_OPLIST_CURTAIN:
         return TRUE;
     default:
         return FALSE;

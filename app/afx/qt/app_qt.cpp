@@ -40,6 +40,9 @@ public:
         case QEvent::KeyPress: {
             app->ResetIdle();
             auto *widget = qobject_cast<QWidget *>(object);
+            // Held wherever it was pressed: a window that hands its keys
+            // to a view leaves them held for the view to read.
+            afxNoteKeyHeld(virtualKeyOf(static_cast<QKeyEvent *>(e)->key()), true);
             // Once a key: an unused key goes on to the widgets above the
             // focus, which are not asked again.
             if (widget == nullptr || (afxKeyFocus() != nullptr && widget != afxKeyFocus()))
@@ -57,6 +60,8 @@ public:
             app->ResetIdle();
             auto *widget = qobject_cast<QWidget *>(object);
             auto *key = static_cast<QKeyEvent *>(e);
+            if (!key->isAutoRepeat())
+                afxNoteKeyHeld(virtualKeyOf(key->key()), false);
             // Held keys repeat as presses only, as the windows expect.
             if (widget == nullptr || key->isAutoRepeat() || (afxKeyFocus() != nullptr && widget != afxKeyFocus()))
                 break;

@@ -65,6 +65,9 @@ QWidget *afxKeyFocus();
 
 // Windows keys: 'A'..'Z', '0'..'9' or a virtual key code.
 UINT virtualKeyOf(int qtKey);
+// A key pressed or released in any window of the program: GetKeyState
+// answers for the keys held, wherever they were pressed.
+void afxNoteKeyHeld(UINT key, bool held);
 // MK_ flags of Qt's modifiers and buttons.
 UINT keyFlagsOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
 LPARAM packPoint(int x, int y);

@@ -34,8 +34,9 @@
 namespace {
 
 CWnd *captureWindow = nullptr;
-// The keys held down in picture views (other than the modifiers, which Qt
-// tracks): GetKeyState answers for them as the desktop's key state would.
+// The keys held down (other than the modifiers, which Qt tracks), in the
+// picture views and in every other window: GetKeyState answers for them
+// as the desktop's key state would.
 std::set<UINT> heldViewKeys;
 
 // The image paints draw into is kept between paints of the same size: a
@@ -943,6 +944,16 @@ void CWnd::ReleaseCapture()
 }
 
 CWnd *CWnd::GetCapture() { return captureWindow; }
+
+void afxNoteKeyHeld(UINT key, bool held)
+{
+    if (key == 0)
+        return;
+    if (held)
+        heldViewKeys.insert(key);
+    else
+        heldViewKeys.erase(key);
+}
 
 int16_t GetKeyState(int nVirtKey)
 {

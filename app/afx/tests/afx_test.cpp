@@ -1,4 +1,5 @@
 #include "app/afx/afx_beep.h"
+#include "app/afx/afx_ctrl.h"
 #include "app/afx/afx_dc.h"
 #include "app/afx/afx_mouse.h"
 #include "app/afx/afx_pump.h"
@@ -242,6 +243,25 @@ TEST_F(AfxFixture, AViewHearsHoveringReleasesKeyUpsTypedCharactersAndFocusLoss)
     area->clearFocus();
     QApplication::processEvents();
     EXPECT_EQ(g_calls, std::vector<std::string>{"killfocus"});
+}
+
+// A key held in any window reads as held, as the desktop's key state
+// does: a window that hands its keys on to a view leaves them for the
+// view to read.
+TEST_F(AfxFixture, AKeyHeldInAnyWindowReadsAsHeldUntilReleased)
+{
+    CWnd host;
+    ASSERT_TRUE(host.Create(nullptr, CRect{0, 0, 100, 60}, 0));
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect{0, 0, 90, 20}, &host, 3));
+    QWidget *widget = edit.Peer()->widget;
+    for (Qt::Key key : {Qt::Key_Right, Qt::Key_Up, Qt::Key_Q}) {
+        const UINT virtualKey = key == Qt::Key_Right ? VK_RIGHT : key == Qt::Key_Up ? VK_UP : UINT('Q');
+        QTest::keyPress(widget, key);
+        EXPECT_LT(GetKeyState(int(virtualKey)), 0) << virtualKey;
+        QTest::keyRelease(widget, key);
+        EXPECT_EQ(GetKeyState(int(virtualKey)), 0) << virtualKey;
+    }
 }
 
 class DragProbeView : public CView {

@@ -68,6 +68,8 @@ LRESULT ANIM_TEST_FRAME::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         messages.push_back({message, wParam, lParam});
         if (message == 1154 && render)
             render(int(wParam), int(lParam));
+        if (heard)
+            heard(message);
         return 0;
     }
     return CFrameWnd::WindowProc(message, wParam, lParam);

@@ -64,6 +64,8 @@ public:
     std::vector<MESSAGE> of(UINT message) const;
     std::vector<MESSAGE> messages;
     std::function<void(int, int)> render;
+    // Called for every editor message, after it is recorded.
+    std::function<void(UINT)> heard;
 };
 
 class AnimationFixture : public ::testing::Test {

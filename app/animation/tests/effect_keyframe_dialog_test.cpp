@@ -268,6 +268,65 @@ TEST_F(KeyframeEditor, APreviewRendersAtThePlayersSizeAndRunsThePlayer)
     EXPECT_EQ(mainFrame->of(WM_KEYFRAME_PREVIEW_ENDED).size(), 1u);
 }
 
+// A library failure in a step of the preview is shown once and ends the
+// preview: the player does not run, nothing is left pending, and the frame
+// still hears that the preview ended.
+TEST_F(KeyframeEditor, AFailedStepOfThePreviewIsShownAndEndsIt)
+{
+    open({2, 3});
+    makeFrames(4);
+    struct CASE {
+        const char *name;
+        BOOL working;
+        UINT failingMessage;
+        std::vector<UINT> told;
+        int hidden;
+    };
+    const CASE cases[] = {
+        {"returning to the working version", FALSE, WM_KEYFRAME_TO_WORKING_VERSION,
+         {WM_KEYFRAME_TO_WORKING_VERSION, WM_KEYFRAME_PREVIEW_ENDED}, 0},
+        {"rendering the frames", TRUE, WM_ANIM_RENDER_PREVIEW, {WM_ANIM_RENDER_PREVIEW, WM_KEYFRAME_PREVIEW_ENDED}, 0},
+        {"ending the preview", TRUE, WM_KEYFRAME_PREVIEW_ENDED, {WM_ANIM_RENDER_PREVIEW, WM_KEYFRAME_PREVIEW_ENDED},
+         0},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        state.working = c.working;
+        state.hidden = 0;
+        bool played = false;
+        mainFrame->render = [&](int, int) {
+            // Frames made, then the failure: they are not played.
+            editor->PreparePlayer(&frames);
+            editor->Player().SetFramesReady(TRUE);
+        };
+        mainFrame->heard = [&](UINT message) {
+            if (message == c.failingMessage)
+                reportError(-9, "the step failed", "ANIM_TEST_FRAME::WindowProc( )");
+        };
+        QTimer::singleShot(0, [&] {
+            played = editor->Player().IsWindowVisible() != 0;
+            if (played)
+                QTest::mouseClick(widgetOf(editor->Player().GetDlgItem(IDCANCEL)), Qt::LeftButton);
+        });
+        mainFrame->messages.clear();
+        messages.shown.clear();
+        editor->PreviewAnimation();
+        QApplication::processEvents();
+        EXPECT_FALSE(played && c.failingMessage != WM_KEYFRAME_PREVIEW_ENDED);
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_NE(messages.shown[0].text.find("the step failed"), std::string::npos) << messages.shown[0].text;
+        std::vector<UINT> told;
+        for (const auto &m : mainFrame->messages)
+            if (m.message != WM_KEYFRAME_SELECTION)
+                told.push_back(m.message);
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(state.hidden, c.hidden) << "a picture left where it was is not hidden";
+        mainFrame->heard = nullptr;
+        resetErrorState();
+    }
+}
+
 // The picture returns to its working version when the frame is told so.
 class RETURNING_STATE : public KEYFRAME_PICTURE_STATE {
 public:

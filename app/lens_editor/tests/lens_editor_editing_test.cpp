@@ -15,6 +15,8 @@
 #include "app/panels/tests/modal_steps.h"
 #include "effects/blur_sharpen_ops.h"
 #include "effects/brighten_op.h"
+#include "effects/convert_to_bw_effect.h"
+#include "app/effect_dialogs/level_dialogs.h"
 #include "effects/negative_effect.h"
 #include "editor/plug_in_effect_manager_maker.h"
 #include "effects/plug_in_effect_manager.h"
@@ -193,6 +195,24 @@ TEST_F(OperationEditing, AreaAndStrokeEffectsOpenTheirDialog)
     // No library failure was shown on the way.
     for (const std::string &line : AfxScriptAsked())
         EXPECT_EQ(line.rfind("msgbox", 0), std::string::npos) << line;
+}
+
+// A Threshold applied to an area opens its dialog with the operation's own
+// stored histogram already fetched (not counted from the picture again).
+TEST_F(OperationEditing, AThresholdOpensItsDialogWithItsHistogram)
+{
+    FILL_INTERP area(FILL_INTERP::newArgs());
+    CONVERT_TO_BW_OP threshold;
+    threshold.setRef(3, &area);
+    ASSERT_EQ(threshold.viewHistogramPointer(), nullptr);
+    const void *shown = nullptr;
+    const std::string caption = openedEffectDialog<CThresholdDialog>(
+        [&] { editor.EditOperation(&threshold, nullptr); },
+        [&](CThresholdDialog &) { shown = threshold.viewHistogramPointer(); });
+    EXPECT_EQ(caption, "Threshold");
+    EXPECT_NE(shown, nullptr);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    threshold.setRef(3, nullptr);
 }
 
 TEST_F(OperationEditing, MovesAndSelectionsOpenNothing)

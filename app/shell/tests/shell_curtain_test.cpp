@@ -1,0 +1,112 @@
+// The Operation List's curtain in the running engine: dragged by the mouse
+// in the real palette, it freezes the picture's lenses down to the row it
+// is dropped on, and dropped on the top row it frees them again.
+#include "app/afx/afx_script.h"
+#include "app/panels/tests/modal_steps.h"
+#include "app/docview/tessaly_view.h"
+#include "app/lens_editor/lens_editor.h"
+#include "app/panels/palettes/op_list_palette.h"
+#include "app/shell/shell_palettes.h"
+#include "app/shell/tests/shell_fixture.h"
+#include "foundation/error_slots.h"
+#include "geometry/rectangle.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/op_layer.h"
+#include "picture/objects/region.h"
+#include "picture/picture/picture.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace {
+
+class ShellCurtain : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        frame()->ShowWindow(SW_SHOW);
+    }
+    void process()
+    {
+        for (int n = 0; n < 3; ++n) {
+            QCoreApplication::sendPostedEvents(nullptr, 0);
+            QApplication::processEvents();
+        }
+    }
+    LENS *addLens(PICTURE *picture, const BBOX &box)
+    {
+        LENS *lens = nullptr;
+        picture->addLens(new REGION(new RECTANGLE(LONG_POINT(box.left, box.top), LONG_POINT(box.right, box.bottom),
+                                                  RECTANGLE::newArgs()),
+                                    REGION::newArgs()),
+                         &lens);
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        return lens;
+    }
+    QPoint labelOf(COpListTree &tree, int row)
+    {
+        CRect rect;
+        EXPECT_TRUE(tree.GetItemRect(row, &rect, LVIR_LABEL));
+        return QPoint(rect.left + 4, (rect.top + rect.bottom) / 2);
+    }
+    // Drags the curtain to the row: from the bar above the tree while
+    // there is none, else from the curtain row.
+    void dragCurtainTo(COpListPalette *palette, int row)
+    {
+        COpListTree &tree = palette->Tree();
+        QWidget *treeWidget = panels_test::widgetOf(&tree);
+        if (tree.GetCurtainRow() < 0) {
+            CWnd *bar = palette->GetDlgItem(int(COpListPalette::IDC_CURTAIN_BAR));
+            ASSERT_NE(bar, nullptr);
+            QTest::mouseClick(panels_test::widgetOf(bar), Qt::LeftButton);
+        } else {
+            QTest::mousePress(treeWidget, Qt::LeftButton, Qt::NoModifier, labelOf(tree, tree.GetCurtainRow()));
+        }
+        process();
+        const QPoint at = labelOf(tree, row);
+        QTest::mouseMove(treeWidget, at);
+        QTest::mouseRelease(treeWidget, Qt::LeftButton, Qt::NoModifier, at);
+        process();
+    }
+};
+
+TEST_F(ShellCurtain, TheDraggedCurtainFreezesTheLensesAboveIt)
+{
+    newPictureThroughTheDialog(*app);
+    process();
+    CFrameWnd *active = frame()->GetActiveFrame();
+    auto *view = active != nullptr ? dynamic_cast<CTessalyView *>(active->GetActiveView()) : nullptr;
+    ASSERT_NE(view, nullptr);
+    PICTURE *picture = view->GetPicture();
+    LENS *first = addLens(picture, BBOX(10, 10, 40, 40));
+    LENS *second = addLens(picture, BBOX(50, 50, 80, 80));
+    frame()->SendMessage(WM_COMMAND, CShellPalettes::ID_WINDOW_OPLIST, 0);
+    process();
+    COpListPalette *palette = CShellPalettes::current()->OpListPalette();
+    ASSERT_TRUE(palette->IsWindowVisible());
+    int steps = 0;
+    while (LensEditor()->DoIdleStep() && steps < 1000)
+        ++steps;
+    process();
+    COpListTree &tree = palette->Tree();
+    const int firstRow = tree.GetRowOfItem(palette->ItemOf(first));
+    ASSERT_GE(firstRow, 1);
+    ASSERT_EQ(tree.GetRowOfItem(palette->ItemOf(second)), firstRow + 1);
+
+    // Below the first lens: it freezes (after the question), the second
+    // stays live.
+    AfxScriptAnswer("msgbox", "ok");
+    dragCurtainTo(palette, firstRow);
+    EXPECT_EQ(tree.m_pCurtainNode, palette->ItemOf(first));
+    EXPECT_TRUE(first->isFrozen());
+    EXPECT_FALSE(second->isFrozen());
+    // To the top row: nothing stays frozen.
+    dragCurtainTo(palette, 0);
+    EXPECT_EQ(tree.m_pCurtainNode, nullptr);
+    EXPECT_FALSE(first->isFrozen());
+    EXPECT_FALSE(second->isFrozen());
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+}
+
+} // namespace
