@@ -16,6 +16,7 @@
 #include "editor/session.h"
 #include "editor/session_picture_ops.h"
 #include "foundation/error_slots.h"
+#include "foundation/ty_path.h"
 #include "picture/objects/snapshot.h"
 #include "picture/picture/picture.h"
 #include "resources/string_table.h"
