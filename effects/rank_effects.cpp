@@ -117,28 +117,6 @@ bool EXTREME_EFFECT::upFor(int32_t c) const
 
 namespace {
 
-// out[i * out_step] = the extreme of in[(i .. i + n - 1) * in_step] for the
-// count - n + 1 places of a line, by blocks of n: the suffix extreme of
-// one block and the prefix extreme of the next cover every window.
-void slidingExtreme(const unsigned char *in, ptrdiff_t in_step, int32_t count, int32_t n, bool up,
-                    unsigned char *out, ptrdiff_t out_step, std::vector<uint8_t> &prefix,
-                    std::vector<uint8_t> &suffix)
-{
-    const auto pick = [up](uint8_t a, uint8_t b) { return up ? std::max(a, b) : std::min(a, b); };
-    prefix.resize(size_t(count));
-    suffix.resize(size_t(count));
-    for (int32_t i = 0; i < count; ++i) {
-        const uint8_t v = in[i * in_step];
-        prefix[size_t(i)] = i % n == 0 ? v : pick(prefix[size_t(i - 1)], v);
-    }
-    for (int32_t i = count - 1; i >= 0; --i) {
-        const uint8_t v = in[i * in_step];
-        suffix[size_t(i)] = i == count - 1 || (i + 1) % n == 0 ? v : pick(suffix[size_t(i + 1)], v);
-    }
-    for (int32_t i = 0; i + n <= count; ++i)
-        out[i * out_step] = pick(suffix[size_t(i)], prefix[size_t(i + n - 1)]);
-}
-
 // Whether the window of output pixel x holds a transparent pixel: the
 // smallest alpha of its nine is 0.
 bool anyTransparentAlpha(const uint8_t *lowest, int32_t cols, int32_t bpp)
@@ -210,7 +188,6 @@ void EXTREME_EFFECT::extremeTile(const unsigned char *ext, int32_t ext_row_bytes
     const int32_t bpp = bytesPerPixel;
     const int32_t rows = out_box.bottom - out_box.top + 1;
     const int32_t cols = out_box.right - out_box.left + 1;
-    const int32_t ext_rows = rows + windowHeight - 1;
     const int32_t ext_cols = cols + windowWidth - 1;
     bool oneSense = true;
     for (int32_t c = 1; c < bpp; ++c)
@@ -221,18 +198,11 @@ void EXTREME_EFFECT::extremeTile(const unsigned char *ext, int32_t ext_row_bytes
         extremeOfNine(ext, ext_row_bytes, out, rows, cols, bpp, upFor(0), line.data());
         return;
     }
-    // Along the rows, then down the columns.
-    std::vector<uint8_t> across(size_t(ext_rows) * size_t(cols) * size_t(bpp));
-    std::vector<uint8_t> prefix, suffix;
-    const ptrdiff_t across_row = ptrdiff_t(cols) * bpp;
-    for (int32_t r = 0; r < ext_rows; ++r)
-        for (int32_t c = 0; c < bpp; ++c)
-            slidingExtreme(ext + ptrdiff_t(r) * ext_row_bytes + c, bpp, ext_cols, windowWidth, upFor(c),
-                           across.data() + r * across_row + c, bpp, prefix, suffix);
-    for (int32_t x = 0; x < cols; ++x)
-        for (int32_t c = 0; c < bpp; ++c)
-            slidingExtreme(across.data() + ptrdiff_t(x) * bpp + c, across_row, ext_rows, windowHeight, upFor(c),
-                           out + ptrdiff_t(x) * bpp + c, across_row, prefix, suffix);
+    bool smallest[8] = {};
+    for (int32_t c = 0; c < bpp && c < 8; ++c)
+        smallest[c] = !upFor(c);
+    thread_local std::vector<uint8_t> scratch;
+    extremeOfWindow(ext, ext_row_bytes, out, rows, cols, bpp, windowWidth, windowHeight, smallest, scratch);
 }
 
 void EXTREME_EFFECT::_perform()

@@ -5,8 +5,9 @@
 // becomes the largest (smallest) of the window; on a CMYK store the colours
 // swap, since a larger CMYK value is more ink (the alpha, coverage, keeps
 // the effect's own sense).  The block road runs the window's rows and then
-// its columns, each by blocks of prefix and suffix extremes, so its cost
-// does not grow with the window; tiles go to the worker pool.  The vector
+// its columns, each by extremes of 1, 2, 4, ... pixels whole rows at a
+// time, so its cost grows with the logarithm of the window; tiles go to
+// the worker pool.  The vector
 // road keeps the
 // hotspot's alpha (0 gives all zero) and takes each colour's extreme over
 // the window's non-transparent pixels.
