@@ -417,7 +417,7 @@ TEST_F(WindowFilters, KernelsEqualTheReferenceOnBothRoads)
 TEST_F(WindowFilters, AverageEqualsTheReferenceOnBothRoads)
 {
     const uint32_t seed = pictureSeed();
-    for (int32_t size : {2, 3, 5, 14}) {
+    for (int32_t size : {2, 3, 5, 14, 31}) {
         const auto picture = randomPicture(seed + uint32_t(size), true);
         const int32_t hot = size / 2;
         std::vector<uint8_t> block_ref, vector_ref;
@@ -448,11 +448,16 @@ TEST_F(WindowFilters, AverageEqualsTheReferenceOnBothRoads)
                 block_ref.insert(block_ref.end(), b.begin(), b.end());
                 vector_ref.insert(vector_ref.end(), v.begin(), v.end());
             }
-        AVERAGE_EFFECT block(AVERAGE_EFFECT::newArgs());
+        // The block road's vector sums and its plain walk.
+        for (VECTOR_LIMIT limit : {VECTOR_LIMIT::None, VECTOR_LIMIT::Any}) {
+            setVectorLimit(limit);
+            AVERAGE_EFFECT block(AVERAGE_EFFECT::newArgs());
+            block.setWindowSize(size);
+            EXPECT_EQ(run(block, picture, 8, 4), block_ref) << "window " << size << " vector limit " << int(limit);
+        }
+        setVectorLimit(VECTOR_LIMIT::Any);
         VECTOR_ROAD<AVERAGE_EFFECT> runs;
-        block.setWindowSize(size);
         runs.setWindowSize(size);
-        EXPECT_EQ(run(block, picture, 8, 4), block_ref) << "window " << size;
         EXPECT_EQ(run(runs, picture, 8, 4), vector_ref) << "window " << size;
     }
 }
