@@ -6,7 +6,10 @@
 #include "effects/rank_kernels.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <utility>
+#include <vector>
 
 #include <immintrin.h>
 
@@ -227,6 +230,69 @@ RANK_AVX2 int32_t flippedBytesAvx2(const unsigned char *a, const unsigned char *
     return flippedBytes<AVX2_BYTES>(a, mask, out, n, i);
 }
 
+// The compare-exchange pairs of Batcher's odd-even merge sort of `count`
+// values (after pair (a, b), v[a] <= v[b]): the network of the next power
+// of two without the pairs that reach past `count`, which would only meet
+// values larger than every real one.
+std::vector<std::pair<uint8_t, uint8_t>> sortingPairs(int32_t count)
+{
+    std::vector<std::pair<uint8_t, uint8_t>> pairs;
+    int32_t whole = 1;
+    while (whole < count)
+        whole *= 2;
+    for (int32_t p = 1; p < whole; p *= 2)
+        for (int32_t k = p; k >= 1; k /= 2)
+            for (int32_t j = k % p; j + k < whole; j += 2 * k)
+                for (int32_t i = 0; i < std::min(k, whole - j - k); ++i)
+                    if ((i + j) / (2 * p) == (i + j + k) / (2 * p) && i + j + k < count)
+                        pairs.emplace_back(uint8_t(i + j), uint8_t(i + j + k));
+    return pairs;
+}
+
+// The networks of the windows of 1 .. RANK_NETWORK_MOST pixels a side,
+// built on first use.
+const std::vector<std::pair<uint8_t, uint8_t>> &windowNetwork(int32_t n)
+{
+    static const std::array<std::vector<std::pair<uint8_t, uint8_t>>, RANK_NETWORK_MOST + 1> networks = [] {
+        std::array<std::vector<std::pair<uint8_t, uint8_t>>, RANK_NETWORK_MOST + 1> all;
+        for (int32_t side = 1; side <= RANK_NETWORK_MOST; ++side)
+            all[size_t(side)] = sortingPairs(side * side);
+        return all;
+    }();
+    return networks[size_t(n)];
+}
+
+// Bytes i .. of n of one output row: each byte's window sorted in `v`.
+template <class OPS>
+RANK_INLINE int32_t rankBytes(const unsigned char *top, int32_t ext_row_bytes, int32_t side, int32_t bpp,
+                              const std::pair<uint8_t, uint8_t> *pairs, int32_t pair_count, int32_t k,
+                              unsigned char *kth, unsigned char *lowest, int32_t n, int32_t i, typename OPS::V *v)
+{
+    for (; i + OPS::WIDTH <= n; i += OPS::WIDTH) {
+        int32_t at = 0;
+        for (int32_t r = 0; r < side; ++r)
+            for (int32_t s = 0; s < side; ++s)
+                OPS::load(v[at++], top + ptrdiff_t(r) * ext_row_bytes + i + ptrdiff_t(s) * bpp);
+        for (int32_t p = 0; p < pair_count; ++p) {
+            const typename OPS::V a = v[pairs[p].first];
+            const typename OPS::V b = v[pairs[p].second];
+            OPS::low(v[pairs[p].first], a, b);
+            OPS::high(v[pairs[p].second], a, b);
+        }
+        OPS::store(kth + i, v[k]);
+        OPS::store(lowest + i, v[0]);
+    }
+    return i;
+}
+
+RANK_AVX2 int32_t rankBytesAvx2(const unsigned char *top, int32_t ext_row_bytes, int32_t side, int32_t bpp,
+                                const std::pair<uint8_t, uint8_t> *pairs, int32_t pair_count, int32_t k,
+                                unsigned char *kth, unsigned char *lowest, int32_t n, int32_t i)
+{
+    __m256i v[RANK_NETWORK_MOST * RANK_NETWORK_MOST];
+    return rankBytes<AVX2_BYTES>(top, ext_row_bytes, side, bpp, pairs, pair_count, k, kth, lowest, n, i, v);
+}
+
 // The widths a call may use.
 struct WIDTHS {
     bool avx2 = useAvx2();
@@ -354,4 +420,24 @@ void fourthOfNineRow(const unsigned char *top, int32_t ext_row_bytes, unsigned c
     i = widths.avx2 ? fourthBytesAvx2(sorted, bpp, fourth, lowest, out_bytes, 0) : 0;
     i = widths.sse2 ? fourthBytes<SSE2_BYTES>(sorted, bpp, fourth, lowest, out_bytes, i) : i;
     fourthBytes<ONE_BYTE>(sorted, bpp, fourth, lowest, out_bytes, i);
+}
+
+void rankOfWindowRow(const unsigned char *top, int32_t ext_row_bytes, int32_t n, int32_t k, unsigned char *kth,
+                     unsigned char *lowest, int32_t cols, int32_t bpp)
+{
+    if (n < 1 || n > RANK_NETWORK_MOST || k < 0 || k >= n * n)
+        return;
+    const WIDTHS widths;
+    const auto &network = windowNetwork(n);
+    const int32_t count = int32_t(network.size());
+    const int32_t out_bytes = cols * bpp;
+    int32_t i = widths.avx2 ? rankBytesAvx2(top, ext_row_bytes, n, bpp, network.data(), count, k, kth, lowest,
+                                            out_bytes, 0)
+                            : 0;
+    if (widths.sse2) {
+        __m128i v[RANK_NETWORK_MOST * RANK_NETWORK_MOST];
+        i = rankBytes<SSE2_BYTES>(top, ext_row_bytes, n, bpp, network.data(), count, k, kth, lowest, out_bytes, i, v);
+    }
+    unsigned char v[RANK_NETWORK_MOST * RANK_NETWORK_MOST];
+    rankBytes<ONE_BYTE>(top, ext_row_bytes, n, bpp, network.data(), count, k, kth, lowest, out_bytes, i, v);
 }

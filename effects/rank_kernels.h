@@ -32,3 +32,14 @@ void fourthOfNineRow(const unsigned char *top, int32_t ext_row_bytes, unsigned c
 // complement of the largest of the complements.
 void extremeOfWindow(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, int32_t rows, int32_t cols,
                      int32_t bpp, int32_t nw, int32_t nh, const bool *smallest, std::vector<unsigned char> &scratch);
+
+// The widest square window `rankOfWindowRow` takes.
+constexpr int32_t RANK_NETWORK_MOST = 7;
+
+// One output row of an n x n window (n at most RANK_NETWORK_MOST) from the
+// n rows at `top` (cols + n - 1 pixels each): `kth` gets each byte's k-th
+// smallest (from 0) of the window's n^2, `lowest` the smallest.  The
+// values of a window go through a sorting network (Batcher's odd-even
+// merge), so every width gives the same bytes.
+void rankOfWindowRow(const unsigned char *top, int32_t ext_row_bytes, int32_t n, int32_t k, unsigned char *kth,
+                     unsigned char *lowest, int32_t cols, int32_t bpp);

@@ -3,7 +3,8 @@
 // one either side of them, wide and tall ones, every pixel size, the
 // largest, the smallest and a mix of both within a pixel (as CMYK's
 // colours take the other sense from their alpha), rows that end at every
-// offset of a vector step, at every vector width.
+// offset of a vector step, at every vector width.  Likewise every rank of
+// the square windows that go through a sorting network.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -84,4 +85,39 @@ TEST(WindowExtreme, EveryWindowSizeAndSenseEqualsThePlainRule)
                 }
                 setVectorLimit(VECTOR_LIMIT::Any);
             }
+}
+
+TEST(WindowExtreme, EveryRankOfTheNetworkWindowsEqualsTheSortedWindow)
+{
+    const uint32_t seed = windowExtremeSeed();
+    std::mt19937 gen(seed + 1);
+    for (int32_t n = 1; n <= RANK_NETWORK_MOST; ++n)
+        for (int32_t bpp : {1, 2, 4, 5}) {
+            const int32_t cols = 1 + int32_t(gen() % 40);
+            const int32_t ext_row_bytes = (cols + n - 1 + 2) * bpp;
+            std::vector<unsigned char> ext(size_t(ext_row_bytes) * size_t(n));
+            for (unsigned char &b : ext)
+                b = static_cast<unsigned char>(gen() % 3 == 0 ? gen() % 4 : gen());
+            for (int32_t k : {0, n * n / 2, n * n - 1}) {
+                std::vector<unsigned char> want(size_t(cols) * size_t(bpp)), want_low(want.size());
+                for (int32_t i = 0; i < cols * bpp; ++i) {
+                    std::vector<unsigned char> values;
+                    for (int32_t r = 0; r < n; ++r)
+                        for (int32_t s = 0; s < n; ++s)
+                            values.push_back(ext[size_t(r * ext_row_bytes + i + s * bpp)]);
+                    std::sort(values.begin(), values.end());
+                    want[size_t(i)] = values[size_t(k)];
+                    want_low[size_t(i)] = values[0];
+                }
+                for (VECTOR_LIMIT limit : {VECTOR_LIMIT::None, VECTOR_LIMIT::Sse2, VECTOR_LIMIT::Any}) {
+                    setVectorLimit(limit);
+                    std::vector<unsigned char> got(want.size(), 0x5A), low(want.size(), 0x5A);
+                    rankOfWindowRow(ext.data(), ext_row_bytes, n, k, got.data(), low.data(), cols, bpp);
+                    EXPECT_EQ(got, want) << "seed " << seed + 1 << ", window " << n << ", rank " << k << ", " << bpp
+                                         << " bytes a pixel, " << cols << " pixels, vector limit " << int(limit);
+                    EXPECT_EQ(low, want_low) << "window " << n << ", " << bpp << " bytes a pixel";
+                }
+                setVectorLimit(VECTOR_LIMIT::Any);
+            }
+        }
 }
