@@ -5,8 +5,13 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
+#include "kernels/vector_paths.h"
 
 namespace {
 
@@ -129,6 +134,108 @@ void averageBlock(const unsigned char *ext, unsigned char *out, int32_t cols, in
     }
 }
 
+#if defined(__SSE2__)
+// The four-byte block of `averageBlock` with the same sums, four bytes of
+// a pixel in the lanes of one vector: the column sums of a row move by
+// four pixels at a time (a pixel of alpha 0 masked to nothing, its count
+// lane to 0), and the division by the count is a multiply of two lanes at
+// a time by the same multiplier, exact below 2^28 as there.
+void averageBlockFour(const unsigned char *ext, unsigned char *out, int32_t cols, int32_t rows, int32_t w, int32_t h,
+                      ptrdiff_t hot)
+{
+    const int32_t ext_cols = cols + w - 1;
+    const ptrdiff_t ext_row_bytes = ptrdiff_t(ext_cols) * 4;
+    // Four sums a column, and the columns' counts apart.
+    std::vector<int32_t> sum_lanes(size_t(ext_cols) * 4, 0);
+    const auto sum_at = [&](int32_t x) { return reinterpret_cast<__m128i *>(sum_lanes.data() + ptrdiff_t(x) * 4); };
+    std::vector<int32_t> counts(size_t(ext_cols) + 3, 0);
+    const __m128i alpha_byte = _mm_set1_epi32(0xFF);
+    const __m128i zero = _mm_setzero_si128();
+    // One row in (sign 1) or out (-1).
+    auto move_row = [&](const unsigned char *row, bool in) {
+        int32_t x = 0;
+        for (; x + 4 <= ext_cols; x += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + ptrdiff_t(x) * 4));
+            const __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(v, alpha_byte), zero);
+            const __m128i kept = _mm_andnot_si128(clear, v);
+            const __m128i lo = _mm_unpacklo_epi8(kept, zero);
+            const __m128i hi = _mm_unpackhi_epi8(kept, zero);
+            const __m128i p[4] = {_mm_unpacklo_epi16(lo, zero), _mm_unpackhi_epi16(lo, zero),
+                                  _mm_unpacklo_epi16(hi, zero), _mm_unpackhi_epi16(hi, zero)};
+            __m128i *col = sum_at(x);
+            __m128i *count = reinterpret_cast<__m128i *>(counts.data() + x);
+            // clear is -1 where the pixel does not count: 1 + clear is its count.
+            const __m128i ones = _mm_add_epi32(_mm_set1_epi32(1), clear);
+            if (in) {
+                for (int32_t k = 0; k < 4; ++k)
+                    _mm_storeu_si128(col + k, _mm_add_epi32(_mm_loadu_si128(col + k), p[k]));
+                _mm_storeu_si128(count, _mm_add_epi32(_mm_loadu_si128(count), ones));
+            } else {
+                for (int32_t k = 0; k < 4; ++k)
+                    _mm_storeu_si128(col + k, _mm_sub_epi32(_mm_loadu_si128(col + k), p[k]));
+                _mm_storeu_si128(count, _mm_sub_epi32(_mm_loadu_si128(count), ones));
+            }
+        }
+        for (; x < ext_cols; ++x) {
+            const unsigned char *px = row + ptrdiff_t(x) * 4;
+            if (px[0] == 0)
+                continue;
+            const __m128i p = _mm_unpacklo_epi16(
+                _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(uint32_t(px[0]) | uint32_t(px[1]) << 8 |
+                                                            uint32_t(px[2]) << 16 | uint32_t(px[3]) << 24)),
+                                  zero),
+                zero);
+            const __m128i old = _mm_loadu_si128(sum_at(x));
+            _mm_storeu_si128(sum_at(x), in ? _mm_add_epi32(old, p) : _mm_sub_epi32(old, p));
+            counts[size_t(x)] += in ? 1 : -1;
+        }
+    };
+    for (int32_t k = 0; k < h; ++k)
+        move_row(ext + ptrdiff_t(k) * ext_row_bytes, true);
+    const __m128i low_halves = _mm_set_epi32(0, -1, 0, -1);
+    for (int32_t r = 0; r < rows; ++r) {
+        if (r > 0) {
+            move_row(ext + ptrdiff_t(r - 1) * ext_row_bytes, false);
+            move_row(ext + ptrdiff_t(r + h - 1) * ext_row_bytes, true);
+        }
+        __m128i total = _mm_setzero_si128();
+        int32_t count = 0;
+        for (int32_t x = 0; x < w; ++x) {
+            total = _mm_add_epi32(total, _mm_loadu_si128(sum_at(x)));
+            count += counts[size_t(x)];
+        }
+        unsigned char *o = out + ptrdiff_t(r) * cols * 4;
+        const unsigned char *source = ext + ptrdiff_t(r) * ext_row_bytes + hot;
+        int32_t last_count = 0;
+        __m128i multiplier = _mm_setzero_si128();
+        __m128i shift = _mm_setzero_si128();
+        for (int32_t i = 0; i < cols; ++i, o += 4, source += 4) {
+            if (count > 0) {
+                if (count != last_count) {
+                    last_count = count;
+                    const int32_t bits = 28 + (32 - __builtin_clz(uint32_t(count)));
+                    const uint64_t m = ((uint64_t(1) << bits) + uint64_t(count) - 1) / uint64_t(count);
+                    multiplier = _mm_set1_epi32(int32_t(uint32_t(m)));
+                    shift = _mm_cvtsi32_si128(bits);
+                }
+                const __m128i even = _mm_srl_epi64(_mm_mul_epu32(total, multiplier), shift);
+                const __m128i odd = _mm_srl_epi64(_mm_mul_epu32(_mm_srli_epi64(total, 32), multiplier), shift);
+                const __m128i q = _mm_or_si128(_mm_and_si128(even, low_halves), _mm_slli_epi64(odd, 32));
+                const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(q, zero), zero);
+                const uint32_t word = uint32_t(_mm_cvtsi128_si32(bytes));
+                std::memcpy(o, &word, 4);
+            } else {
+                std::memcpy(o, source, 4);
+            }
+            if (i + 1 == cols)
+                break;
+            total = _mm_add_epi32(total, _mm_sub_epi32(_mm_loadu_si128(sum_at(i + w)), _mm_loadu_si128(sum_at(i))));
+            count += counts[size_t(i + w)] - counts[size_t(i)];
+        }
+    }
+}
+#endif
+
 } // namespace
 
 void AVERAGE_EFFECT::_applyToBlock(const unsigned char *ext, unsigned char *out, const BBOX &out_box)
@@ -140,7 +247,15 @@ void AVERAGE_EFFECT::_applyToBlock(const unsigned char *ext, unsigned char *out,
     switch (bytesPerPixel) {
     case 1: averageBlock<1>(ext, out, cols, rows, windowWidth, windowHeight, hot); break;
     case 2: averageBlock<2>(ext, out, cols, rows, windowWidth, windowHeight, hot); break;
-    case 4: averageBlock<4>(ext, out, cols, rows, windowWidth, windowHeight, hot); break;
+    case 4:
+#if defined(__SSE2__)
+        if (useVectorPaths()) {
+            averageBlockFour(ext, out, cols, rows, windowWidth, windowHeight, hot);
+            break;
+        }
+#endif
+        averageBlock<4>(ext, out, cols, rows, windowWidth, windowHeight, hot);
+        break;
     case 5: averageBlock<5>(ext, out, cols, rows, windowWidth, windowHeight, hot); break;
     default: break;
     }

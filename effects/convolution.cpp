@@ -67,24 +67,24 @@ bool fitLinearFloor(const int32_t *t, int32_t *pair, int32_t *shift)
 }
 
 #if defined(__x86_64__)
-struct SMALL_FORMS {
+struct MULTIPLY_FORMS {
     const int32_t *pairs;
     const int32_t *shifts;
     int32_t reach;
     bool balanced;
 };
 
-// One pass of the small-kernel road: out[y][i] = min(S / 4, 255), S the
+// One pass of the multiply road: out[y][i] = min(S / 4, 255), S the
 // sum of the products of in[y][i + d * tap] for d in -reach .. reach, the
 // products computed eight at a time in 32-bit lanes; the last bytes of a
 // row go through the table.
-__attribute__((target("avx2"))) void smallPassAvx2(const unsigned char *in, ptrdiff_t in_row, unsigned char *out,
+__attribute__((target("avx2"))) void multiplyPassAvx2(const unsigned char *in, ptrdiff_t in_row, unsigned char *out,
                                                    ptrdiff_t out_row, int32_t cols, int32_t rows, ptrdiff_t tap,
-                                                   const SMALL_FORMS &f, const int32_t *table)
+                                                   const MULTIPLY_FORMS &f, const int32_t *table)
 {
     const __m256i with_one = _mm256_set1_epi32(0x10000);
-    __m256i pair[CONVOLUTION::SMALL_REACH + 1];
-    __m128i shift[CONVOLUTION::SMALL_REACH + 1];
+    __m256i pair[CONVOLUTION::MULTIPLY_REACH + 1];
+    __m128i shift[CONVOLUTION::MULTIPLY_REACH + 1];
     for (int32_t d = 0; d <= f.reach; ++d) {
         pair[d] = _mm256_set1_epi32(f.pairs[d]);
         shift[d] = _mm_cvtsi32_si128(f.shifts[d]);
@@ -461,18 +461,18 @@ void CONVOLUTION::unpackSpeedTable(int32_t count)
         sound = sound && speedCentres[size_t(v)] <= 1023;
     }
     speedPacked = sound && most[0] <= 1023 && most[1] <= 1023 && most[2] <= 1023;
-    fitSmallKernel();
+    fitMultiplyForms();
 }
 
-void CONVOLUTION::fitSmallKernel()
+void CONVOLUTION::fitMultiplyForms()
 {
-    smallFits = false;
+    multiplyFits = false;
     const int32_t reach = speedReach;
-    if (reach < 1 || reach > SMALL_REACH || speedTaps.size() < size_t(reach + 1) * 256)
+    if (reach < 1 || reach > MULTIPLY_REACH || speedTaps.size() < size_t(reach + 1) * 256)
         return;
     const int32_t *taps = speedTaps.data();
     for (int32_t d = 1; d <= reach; ++d)
-        if (!fitLinearFloor(taps + d * 256, &smallPairs[d], &smallShifts[d]))
+        if (!fitLinearFloor(taps + d * 256, &multiplyPairs[d], &multiplyShifts[d]))
             return;
     // Every sum must stay below 2^15 for the packing to 16 bits.
     int32_t most = 0;
@@ -482,10 +482,10 @@ void CONVOLUTION::fitSmallKernel()
             sum += 2 * taps[d * 256 + v];
         most = std::max(most, sum);
     }
-    if (most > 1023 * (2 * SMALL_REACH + 1))
+    if (most > 32767)
         return;
-    smallCentreBalanced = !fitLinearFloor(taps, &smallPairs[0], &smallShifts[0]);
-    if (smallCentreBalanced)
+    multiplyCentreBalanced = !fitLinearFloor(taps, &multiplyPairs[0], &multiplyShifts[0]);
+    if (multiplyCentreBalanced)
         for (int32_t v = 0; v < 256; ++v) {
             int32_t side = 0;
             for (int32_t d = 1; d <= reach; ++d)
@@ -493,7 +493,7 @@ void CONVOLUTION::fitSmallKernel()
             if (taps[v] != std::clamp(4 * v - 2 * side, 0, 1023))
                 return;
         }
-    smallFits = true;
+    multiplyFits = true;
 }
 
 void CONVOLUTION::packedLine(const unsigned char *line, int32_t n, unsigned char *out, ptrdiff_t out_step,
@@ -628,7 +628,7 @@ void CONVOLUTION::speedBoxBySpans(const unsigned char *ext, int32_t ext_row_byte
                    false, bpp);
 }
 
-void CONVOLUTION::speedBoxSmall(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
+void CONVOLUTION::speedBoxMultiply(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
                                 const BBOX &out_box) const
 {
 #if defined(__x86_64__)
@@ -638,12 +638,12 @@ void CONVOLUTION::speedBoxSmall(const unsigned char *ext, int32_t ext_row_bytes,
     const int32_t width = out_box.right - out_box.left + 1;
     thread_local std::vector<unsigned char> middle;
     middle.resize(size_t(ext_row_bytes) * size_t(rows));
-    const SMALL_FORMS forms{smallPairs, smallShifts, reach, smallCentreBalanced};
+    const MULTIPLY_FORMS forms{multiplyPairs, multiplyShifts, reach, multiplyCentreBalanced};
     // Down the columns over whole rows of the neighbourhood, then along
     // the rows.
-    smallPassAvx2(ext + ptrdiff_t(reach) * ext_row_bytes, ext_row_bytes, middle.data(), ext_row_bytes, ext_row_bytes,
+    multiplyPassAvx2(ext + ptrdiff_t(reach) * ext_row_bytes, ext_row_bytes, middle.data(), ext_row_bytes, ext_row_bytes,
                   rows, ext_row_bytes, forms, speedTaps.data());
-    smallPassAvx2(middle.data() + ptrdiff_t(reach) * bpp, ext_row_bytes, out, ptrdiff_t(width) * bpp, width * bpp,
+    multiplyPassAvx2(middle.data() + ptrdiff_t(reach) * bpp, ext_row_bytes, out, ptrdiff_t(width) * bpp, width * bpp,
                   rows, bpp, forms, speedTaps.data());
 #else
     speedBoxBySpans(ext, ext_row_bytes, out, out_box);
@@ -702,8 +702,8 @@ void CONVOLUTION::_finishSpeedBox(const unsigned char *, int32_t, unsigned char 
 void CONVOLUTION::speedBox(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
                            const BBOX &out_box) const
 {
-    if (smallFits && spanWalk && useAvx2()) {
-        speedBoxSmall(ext, ext_row_bytes, out, out_box);
+    if (multiplyFits && spanWalk && useAvx2()) {
+        speedBoxMultiply(ext, ext_row_bytes, out, out_box);
         return;
     }
     if (speedPacked && spanWalk) {

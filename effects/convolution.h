@@ -10,7 +10,7 @@
 //   one-dimensional kernel of 10-bit products, run down the columns and
 //   then along the rows; each output is floor(S / 4), S the sum of the
 //   products at the taps, the table held so that S never passes 1023;
-//   a small reach whose products all have a linear form is computed by
+//   a reach whose products all have a linear form is computed by
 //   multiplication instead, with the same bytes.
 // `setupFlag` decides which form of the kernel `setKernel` keeps: the
 // single-precision form for the block road, the fixed-point form for the
@@ -138,29 +138,29 @@ private:
     void speedBoxBySpans(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
                          const BBOX &out_box) const;
 public:
-    // The widest reach the small-kernel road takes.
-    static constexpr int32_t SMALL_REACH = 4;
-    // Whether the small-kernel road serves this table (its bytes are the
+    // The widest reach the multiply road takes.
+    static constexpr int32_t MULTIPLY_REACH = 128;
+    // Whether the multiply road serves this table (its bytes are the
     // table's, so this only says which road runs).
-    bool viewsSmallKernel() const { return smallFits; }
+    bool viewsMultiplyRoad() const { return multiplyFits; }
 
 private:
-    // The small-kernel road: for a reach up to SMALL_REACH, each product
+    // The multiply road: for a reach up to MULTIPLY_REACH, each product
     // of the table is (v * M + R) >> shift for every v, so eight sums are
     // computed at once by multiplication instead of looked up byte by
     // byte; the centre either has such a form of its own or is what the
     // balance leaves (4 v less twice the side products, held to
-    // 0 .. 1023).  `smallPairs` holds M in the low and R in the high half,
+    // 0 .. 1023).  `multiplyPairs` holds M in the low and R in the high half,
     // as a multiply-add of (v, 1) wants them.
-    bool smallFits = false;
-    bool smallCentreBalanced = false;
-    int32_t smallPairs[SMALL_REACH + 1] = {};
-    int32_t smallShifts[SMALL_REACH + 1] = {};
+    bool multiplyFits = false;
+    bool multiplyCentreBalanced = false;
+    int32_t multiplyPairs[MULTIPLY_REACH + 1] = {};
+    int32_t multiplyShifts[MULTIPLY_REACH + 1] = {};
     // Finds the forms after each change of the table.
-    void fitSmallKernel();
-    // Both passes of `speedBox` by the small-kernel road.
-    void speedBoxSmall(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
-                       const BBOX &out_box) const;
+    void fitMultiplyForms();
+    // Both passes of `speedBox` by the multiply road.
+    void speedBoxMultiply(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
+                          const BBOX &out_box) const;
 };
 
 // A fixed square kernel, centred, on both roads: alpha is convolved like

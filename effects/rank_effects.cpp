@@ -117,28 +117,6 @@ bool EXTREME_EFFECT::upFor(int32_t c) const
 
 namespace {
 
-// out[i * out_step] = the extreme of in[(i .. i + n - 1) * in_step] for the
-// count - n + 1 places of a line, by blocks of n: the suffix extreme of
-// one block and the prefix extreme of the next cover every window.
-void slidingExtreme(const unsigned char *in, ptrdiff_t in_step, int32_t count, int32_t n, bool up,
-                    unsigned char *out, ptrdiff_t out_step, std::vector<uint8_t> &prefix,
-                    std::vector<uint8_t> &suffix)
-{
-    const auto pick = [up](uint8_t a, uint8_t b) { return up ? std::max(a, b) : std::min(a, b); };
-    prefix.resize(size_t(count));
-    suffix.resize(size_t(count));
-    for (int32_t i = 0; i < count; ++i) {
-        const uint8_t v = in[i * in_step];
-        prefix[size_t(i)] = i % n == 0 ? v : pick(prefix[size_t(i - 1)], v);
-    }
-    for (int32_t i = count - 1; i >= 0; --i) {
-        const uint8_t v = in[i * in_step];
-        suffix[size_t(i)] = i == count - 1 || (i + 1) % n == 0 ? v : pick(suffix[size_t(i + 1)], v);
-    }
-    for (int32_t i = 0; i + n <= count; ++i)
-        out[i * out_step] = pick(suffix[size_t(i)], prefix[size_t(i + n - 1)]);
-}
-
 // Whether the window of output pixel x holds a transparent pixel: the
 // smallest alpha of its nine is 0.
 bool anyTransparentAlpha(const uint8_t *lowest, int32_t cols, int32_t bpp)
@@ -162,6 +140,34 @@ bool anyTransparentAlpha(const uint8_t *lowest, int32_t cols, int32_t bpp)
     return false;
 }
 
+// The colours of the pixels of one output row whose n x n window holds a
+// transparent pixel (`lowest`, each byte's smallest of the window, has 0
+// for the alpha): the median rule over the opaque pixels only.
+void opaqueMedians(const unsigned char *top, int32_t ext_row_bytes, unsigned char *o, const uint8_t *lowest,
+                   int32_t cols, int32_t bpp, int32_t n)
+{
+    if (!anyTransparentAlpha(lowest, cols, bpp))
+        return;
+    for (int32_t x = 0; x < cols; ++x) {
+        if (lowest[ptrdiff_t(x) * bpp] != 0)
+            continue;
+        const unsigned char *w = top + ptrdiff_t(x) * bpp;
+        for (int32_t c = 1; c < bpp; ++c) {
+            int32_t counts[256] = {};
+            int32_t total = 0;
+            for (int32_t r = 0; r < n; ++r)
+                for (int32_t s = 0; s < n; ++s) {
+                    const unsigned char *p = w + ptrdiff_t(r) * ext_row_bytes + ptrdiff_t(s) * bpp;
+                    if (p[0] != 0) {
+                        ++counts[p[c]];
+                        ++total;
+                    }
+                }
+            o[ptrdiff_t(x) * bpp + c] = uint8_t(medianOf(counts, total));
+        }
+    }
+}
+
 // The 3 x 3 median rule of every byte of a tile's output: the fourth
 // smallest of the nine (half of nine, rounded down), which is the rule for
 // the alpha and for colours whose window holds no transparent pixel.  A
@@ -178,27 +184,26 @@ void median3(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out
         const unsigned char *top = ext + ptrdiff_t(y) * ext_row_bytes;
         unsigned char *o = out + ptrdiff_t(y) * out_bytes;
         fourthOfNineRow(top, ext_row_bytes, o, lowest, cols, bpp, lowest + out_bytes);
-        if (!anyTransparentAlpha(lowest, cols, bpp))
-            continue;
-        for (int32_t x = 0; x < cols; ++x) {
-            if (lowest[ptrdiff_t(x) * bpp] != 0)
-                continue;
-            // A transparent pixel in the window: the colours' rule counts
-            // the opaque ones only.
-            const unsigned char *w = top + ptrdiff_t(x) * bpp;
-            for (int32_t c = 1; c < bpp; ++c) {
-                int32_t counts[256] = {};
-                int32_t total = 0;
-                for (int32_t k = 0; k < 9; ++k) {
-                    const unsigned char *p = w + ptrdiff_t(k / 3) * ext_row_bytes + (k % 3) * bpp;
-                    if (p[0] != 0) {
-                        ++counts[p[c]];
-                        ++total;
-                    }
-                }
-                o[ptrdiff_t(x) * bpp + c] = uint8_t(medianOf(counts, total));
-            }
-        }
+        opaqueMedians(top, ext_row_bytes, o, lowest, cols, bpp, 3);
+    }
+}
+
+// The same rule over a square window of up to RANK_NETWORK_MOST pixels a
+// side: the smallest value whose running count reaches half of n^2 is the
+// window's (max(n^2 / 2, 1) - 1)-th smallest from 0, taken from a sorting
+// network.
+void medianOfNetwork(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, int32_t rows, int32_t cols,
+                     int32_t bpp, int32_t n, std::vector<uint8_t> &line)
+{
+    const int32_t out_bytes = cols * bpp;
+    line.resize(size_t(out_bytes));
+    uint8_t *lowest = line.data();
+    const int32_t k = std::max(n * n / 2, 1) - 1;
+    for (int32_t y = 0; y < rows; ++y) {
+        const unsigned char *top = ext + ptrdiff_t(y) * ext_row_bytes;
+        unsigned char *o = out + ptrdiff_t(y) * out_bytes;
+        rankOfWindowRow(top, ext_row_bytes, n, k, o, lowest, cols, bpp);
+        opaqueMedians(top, ext_row_bytes, o, lowest, cols, bpp, n);
     }
 }
 
@@ -210,7 +215,6 @@ void EXTREME_EFFECT::extremeTile(const unsigned char *ext, int32_t ext_row_bytes
     const int32_t bpp = bytesPerPixel;
     const int32_t rows = out_box.bottom - out_box.top + 1;
     const int32_t cols = out_box.right - out_box.left + 1;
-    const int32_t ext_rows = rows + windowHeight - 1;
     const int32_t ext_cols = cols + windowWidth - 1;
     bool oneSense = true;
     for (int32_t c = 1; c < bpp; ++c)
@@ -221,18 +225,11 @@ void EXTREME_EFFECT::extremeTile(const unsigned char *ext, int32_t ext_row_bytes
         extremeOfNine(ext, ext_row_bytes, out, rows, cols, bpp, upFor(0), line.data());
         return;
     }
-    // Along the rows, then down the columns.
-    std::vector<uint8_t> across(size_t(ext_rows) * size_t(cols) * size_t(bpp));
-    std::vector<uint8_t> prefix, suffix;
-    const ptrdiff_t across_row = ptrdiff_t(cols) * bpp;
-    for (int32_t r = 0; r < ext_rows; ++r)
-        for (int32_t c = 0; c < bpp; ++c)
-            slidingExtreme(ext + ptrdiff_t(r) * ext_row_bytes + c, bpp, ext_cols, windowWidth, upFor(c),
-                           across.data() + r * across_row + c, bpp, prefix, suffix);
-    for (int32_t x = 0; x < cols; ++x)
-        for (int32_t c = 0; c < bpp; ++c)
-            slidingExtreme(across.data() + ptrdiff_t(x) * bpp + c, across_row, ext_rows, windowHeight, upFor(c),
-                           out + ptrdiff_t(x) * bpp + c, across_row, prefix, suffix);
+    bool smallest[8] = {};
+    for (int32_t c = 0; c < bpp && c < 8; ++c)
+        smallest[c] = !upFor(c);
+    thread_local std::vector<uint8_t> scratch;
+    extremeOfWindow(ext, ext_row_bytes, out, rows, cols, bpp, windowWidth, windowHeight, smallest, scratch);
 }
 
 void EXTREME_EFFECT::_perform()
@@ -481,6 +478,11 @@ void MEDIAN_EFFECT::medianTile(const unsigned char *ext, int32_t ext_row_bytes, 
     if (windowWidth == 3 && windowHeight == 3) {
         thread_local std::vector<uint8_t> line;
         median3(ext, ext_row_bytes, out, rows, cols, bpp, line);
+        return;
+    }
+    if (windowWidth == windowHeight && windowWidth <= RANK_NETWORK_MOST && networkWalk) {
+        thread_local std::vector<uint8_t> line;
+        medianOfNetwork(ext, ext_row_bytes, out, rows, cols, bpp, windowWidth, line);
         return;
     }
     MEDIAN_COLUMNS hist(bpp, cols + windowWidth - 1, windowWidth);

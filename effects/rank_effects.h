@@ -5,14 +5,17 @@
 // becomes the largest (smallest) of the window; on a CMYK store the colours
 // swap, since a larger CMYK value is more ink (the alpha, coverage, keeps
 // the effect's own sense).  The block road runs the window's rows and then
-// its columns, each by blocks of prefix and suffix extremes, so its cost
-// does not grow with the window; tiles go to the worker pool.  The vector
+// its columns, each by extremes of 1, 2, 4, ... pixels whole rows at a
+// time, so its cost grows with the logarithm of the window; tiles go to
+// the worker pool.  The vector
 // road keeps the
 // hotspot's alpha (0 gives all zero) and takes each colour's extreme over
 // the window's non-transparent pixels.
-// MEDIAN_EFFECT (106): running histograms (with a coarse one of 16 bins
-// over them, so a median is found in at most 32 steps) moved by one column
-// a pixel on the block road, each tile with its own on the worker pool;
+// MEDIAN_EFFECT (106): on the block road, a square window of up to 7
+// pixels a side sorts each byte's values through a sorting network, many
+// bytes at a time; a larger one keeps running histograms (with a coarse
+// one of 16 bins over them, so a median is found in at most 32 steps)
+// moved by one column a pixel; each tile runs on the worker pool;
 // the alpha byte's median counts every window pixel, a
 // colour's only the opaque ones; the result is the smallest value whose
 // running count reaches half the total (integer halves: nine values give
@@ -100,6 +103,10 @@ public:
     Boolean canPerformOnBlock() override { return TRUE; }
     Boolean isEquivalent(const EFFECT *other_effect_ptr) override;
     void _perform() override;
+    // Off: the small windows that go through a sorting network on the
+    // block road take the running histograms instead (the same bytes,
+    // slower); kept so that tests can hold one to the other.
+    void setNetworkWalk(Boolean on) { networkWalk = on != FALSE; }
 
 protected:
     void _computePixel() override;
@@ -109,6 +116,8 @@ private:
     // The tile of `_applyToBlock` with the row length given, so that
     // tiles may run side by side.
     void medianTile(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box) const;
+
+    bool networkWalk = true;
 };
 
 class DESPECKLE_EFFECT : public NEIGHBOR_EFFECT {

@@ -6,7 +6,10 @@
 #include "effects/rank_kernels.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <utility>
+#include <vector>
 
 #include <immintrin.h>
 
@@ -24,6 +27,7 @@ struct AVX2_BYTES {
     RANK_AVX2 static void store(unsigned char *p, const V &v) { _mm256_storeu_si256(reinterpret_cast<V *>(p), v); }
     RANK_AVX2 static void low(V &r, const V &a, const V &b) { r = _mm256_min_epu8(a, b); }
     RANK_AVX2 static void high(V &r, const V &a, const V &b) { r = _mm256_max_epu8(a, b); }
+    RANK_AVX2 static void flip(V &r, const V &a, const V &b) { r = _mm256_xor_si256(a, b); }
 };
 
 struct SSE2_BYTES {
@@ -33,6 +37,7 @@ struct SSE2_BYTES {
     static void store(unsigned char *p, const V &v) { _mm_storeu_si128(reinterpret_cast<V *>(p), v); }
     static void low(V &r, const V &a, const V &b) { r = _mm_min_epu8(a, b); }
     static void high(V &r, const V &a, const V &b) { r = _mm_max_epu8(a, b); }
+    static void flip(V &r, const V &a, const V &b) { r = _mm_xor_si128(a, b); }
 };
 
 struct ONE_BYTE {
@@ -42,6 +47,7 @@ struct ONE_BYTE {
     static void store(unsigned char *p, const V &v) { *p = v; }
     static void low(V &r, const V &a, const V &b) { r = std::min(a, b); }
     static void high(V &r, const V &a, const V &b) { r = std::max(a, b); }
+    static void flip(V &r, const V &a, const V &b) { r = V(a ^ b); }
 };
 
 // r = the extreme of a, b and c.
@@ -71,6 +77,36 @@ RANK_INLINE int32_t extremeBytes(const unsigned char *a, const unsigned char *b,
         OPS::load(y, b + i);
         OPS::load(z, c + i);
         extremeOfThree<OPS, UP>(r, x, y, z);
+        OPS::store(out + i, r);
+    }
+    return i;
+}
+
+// Bytes i .. of n: out[k] = the larger of a[k] and b[k].  out may be a
+// when b lies after it (each step reads before it writes).
+template <class OPS>
+RANK_INLINE int32_t largerBytes(const unsigned char *a, const unsigned char *b, unsigned char *out, int32_t n, int32_t i)
+{
+    for (; i + OPS::WIDTH <= n; i += OPS::WIDTH) {
+        typename OPS::V x, y, r;
+        OPS::load(x, a + i);
+        OPS::load(y, b + i);
+        OPS::high(r, x, y);
+        OPS::store(out + i, r);
+    }
+    return i;
+}
+
+// Bytes i .. of n: out[k] = a[k] ^ mask[k].
+template <class OPS>
+RANK_INLINE int32_t flippedBytes(const unsigned char *a, const unsigned char *mask, unsigned char *out, int32_t n,
+                                 int32_t i)
+{
+    for (; i + OPS::WIDTH <= n; i += OPS::WIDTH) {
+        typename OPS::V x, m, r;
+        OPS::load(x, a + i);
+        OPS::load(m, mask + i);
+        OPS::flip(r, x, m);
         OPS::store(out + i, r);
     }
     return i;
@@ -183,6 +219,80 @@ RANK_AVX2 int32_t fourthBytesAvx2(unsigned char *const sorted[3], int32_t bpp, u
     return fourthBytes<AVX2_BYTES>(sorted, bpp, fourth, lowest, n, i);
 }
 
+RANK_AVX2 int32_t largerBytesAvx2(const unsigned char *a, const unsigned char *b, unsigned char *out, int32_t n,
+                                  int32_t i)
+{
+    return largerBytes<AVX2_BYTES>(a, b, out, n, i);
+}
+RANK_AVX2 int32_t flippedBytesAvx2(const unsigned char *a, const unsigned char *mask, unsigned char *out, int32_t n,
+                                   int32_t i)
+{
+    return flippedBytes<AVX2_BYTES>(a, mask, out, n, i);
+}
+
+// The compare-exchange pairs of Batcher's odd-even merge sort of `count`
+// values (after pair (a, b), v[a] <= v[b]): the network of the next power
+// of two without the pairs that reach past `count`, which would only meet
+// values larger than every real one.
+std::vector<std::pair<uint8_t, uint8_t>> sortingPairs(int32_t count)
+{
+    std::vector<std::pair<uint8_t, uint8_t>> pairs;
+    int32_t whole = 1;
+    while (whole < count)
+        whole *= 2;
+    for (int32_t p = 1; p < whole; p *= 2)
+        for (int32_t k = p; k >= 1; k /= 2)
+            for (int32_t j = k % p; j + k < whole; j += 2 * k)
+                for (int32_t i = 0; i < std::min(k, whole - j - k); ++i)
+                    if ((i + j) / (2 * p) == (i + j + k) / (2 * p) && i + j + k < count)
+                        pairs.emplace_back(uint8_t(i + j), uint8_t(i + j + k));
+    return pairs;
+}
+
+// The networks of the windows of 1 .. RANK_NETWORK_MOST pixels a side,
+// built on first use.
+const std::vector<std::pair<uint8_t, uint8_t>> &windowNetwork(int32_t n)
+{
+    static const std::array<std::vector<std::pair<uint8_t, uint8_t>>, RANK_NETWORK_MOST + 1> networks = [] {
+        std::array<std::vector<std::pair<uint8_t, uint8_t>>, RANK_NETWORK_MOST + 1> all;
+        for (int32_t side = 1; side <= RANK_NETWORK_MOST; ++side)
+            all[size_t(side)] = sortingPairs(side * side);
+        return all;
+    }();
+    return networks[size_t(n)];
+}
+
+// Bytes i .. of n of one output row: each byte's window sorted in `v`.
+template <class OPS>
+RANK_INLINE int32_t rankBytes(const unsigned char *top, int32_t ext_row_bytes, int32_t side, int32_t bpp,
+                              const std::pair<uint8_t, uint8_t> *pairs, int32_t pair_count, int32_t k,
+                              unsigned char *kth, unsigned char *lowest, int32_t n, int32_t i, typename OPS::V *v)
+{
+    for (; i + OPS::WIDTH <= n; i += OPS::WIDTH) {
+        int32_t at = 0;
+        for (int32_t r = 0; r < side; ++r)
+            for (int32_t s = 0; s < side; ++s)
+                OPS::load(v[at++], top + ptrdiff_t(r) * ext_row_bytes + i + ptrdiff_t(s) * bpp);
+        for (int32_t p = 0; p < pair_count; ++p) {
+            const typename OPS::V a = v[pairs[p].first];
+            const typename OPS::V b = v[pairs[p].second];
+            OPS::low(v[pairs[p].first], a, b);
+            OPS::high(v[pairs[p].second], a, b);
+        }
+        OPS::store(kth + i, v[k]);
+        OPS::store(lowest + i, v[0]);
+    }
+    return i;
+}
+
+RANK_AVX2 int32_t rankBytesAvx2(const unsigned char *top, int32_t ext_row_bytes, int32_t side, int32_t bpp,
+                                const std::pair<uint8_t, uint8_t> *pairs, int32_t pair_count, int32_t k,
+                                unsigned char *kth, unsigned char *lowest, int32_t n, int32_t i)
+{
+    __m256i v[RANK_NETWORK_MOST * RANK_NETWORK_MOST];
+    return rankBytes<AVX2_BYTES>(top, ext_row_bytes, side, bpp, pairs, pair_count, k, kth, lowest, n, i, v);
+}
+
 // The widths a call may use.
 struct WIDTHS {
     bool avx2 = useAvx2();
@@ -211,7 +321,79 @@ void extremeRows(const unsigned char *ext, int32_t ext_row_bytes, unsigned char 
     }
 }
 
+// out[k] = the larger of a[k] and b[k] for k < n, at the widest width.
+void largerRun(const WIDTHS &widths, const unsigned char *a, const unsigned char *b, unsigned char *out, int32_t n)
+{
+    int32_t i = widths.avx2 ? largerBytesAvx2(a, b, out, n, 0) : 0;
+    i = widths.sse2 ? largerBytes<SSE2_BYTES>(a, b, out, n, i) : i;
+    largerBytes<ONE_BYTE>(a, b, out, n, i);
+}
+
+// out[k] = a[k] ^ mask[k] for k < n.
+void flippedRun(const WIDTHS &widths, const unsigned char *a, const unsigned char *mask, unsigned char *out, int32_t n)
+{
+    int32_t i = widths.avx2 ? flippedBytesAvx2(a, mask, out, n, 0) : 0;
+    i = widths.sse2 ? flippedBytes<SSE2_BYTES>(a, mask, out, n, i) : i;
+    flippedBytes<ONE_BYTE>(a, mask, out, n, i);
+}
+
 } // namespace
+
+void extremeOfWindow(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, int32_t rows, int32_t cols,
+                     int32_t bpp, int32_t nw, int32_t nh, const bool *smallest, std::vector<unsigned char> &scratch)
+{
+    if (rows <= 0 || cols <= 0 || nw <= 0 || nh <= 0)
+        return;
+    const WIDTHS widths;
+    const int32_t ext_rows = rows + nh - 1;
+    const int32_t ext_bytes = (cols + nw - 1) * bpp;
+    const int32_t out_bytes = cols * bpp;
+    bool any_flip = false;
+    for (int32_t c = 0; c < bpp; ++c)
+        any_flip = any_flip || smallest[c];
+    scratch.resize(2 * size_t(ext_bytes) + size_t(ext_rows) * size_t(out_bytes));
+    unsigned char *mask = scratch.data();
+    unsigned char *line = mask + ext_bytes;
+    unsigned char *across = line + ext_bytes;
+    for (int32_t i = 0; i < ext_bytes; ++i)
+        mask[i] = smallest[i % bpp] ? 0xFF : 0;
+    // The largest span of 2^k pixels within each window: two such spans,
+    // at the window's start and at its end, cover it.
+    int32_t span_w = 1, span_h = 1;
+    while (2 * span_w <= nw)
+        span_w *= 2;
+    while (2 * span_h <= nh)
+        span_h *= 2;
+    for (int32_t r = 0; r < ext_rows; ++r) {
+        const unsigned char *src = ext + ptrdiff_t(r) * ext_row_bytes;
+        if (any_flip)
+            flippedRun(widths, src, mask, line, ext_bytes);
+        else
+            std::copy(src, src + ext_bytes, line);
+        // line[i] becomes the largest of the pixels i .. i + span - 1.
+        int32_t valid = ext_bytes;
+        for (int32_t span = 1; span < span_w; span *= 2) {
+            valid -= span * bpp;
+            largerRun(widths, line, line + ptrdiff_t(span) * bpp, line, valid);
+        }
+        largerRun(widths, line, line + ptrdiff_t(nw - span_w) * bpp, across + ptrdiff_t(r) * out_bytes, out_bytes);
+    }
+    int32_t valid_rows = ext_rows;
+    for (int32_t span = 1; span < span_h; span *= 2) {
+        valid_rows -= span;
+        for (int32_t r = 0; r < valid_rows; ++r) {
+            unsigned char *row = across + ptrdiff_t(r) * out_bytes;
+            largerRun(widths, row, row + ptrdiff_t(span) * out_bytes, row, out_bytes);
+        }
+    }
+    for (int32_t y = 0; y < rows; ++y) {
+        unsigned char *o = out + ptrdiff_t(y) * out_bytes;
+        largerRun(widths, across + ptrdiff_t(y) * out_bytes, across + ptrdiff_t(y + nh - span_h) * out_bytes, o,
+                  out_bytes);
+        if (any_flip)
+            flippedRun(widths, o, mask, o, out_bytes);
+    }
+}
 
 void extremeOfNine(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, int32_t rows, int32_t cols,
                    int32_t bpp, bool largest, unsigned char *scratch)
@@ -238,4 +420,24 @@ void fourthOfNineRow(const unsigned char *top, int32_t ext_row_bytes, unsigned c
     i = widths.avx2 ? fourthBytesAvx2(sorted, bpp, fourth, lowest, out_bytes, 0) : 0;
     i = widths.sse2 ? fourthBytes<SSE2_BYTES>(sorted, bpp, fourth, lowest, out_bytes, i) : i;
     fourthBytes<ONE_BYTE>(sorted, bpp, fourth, lowest, out_bytes, i);
+}
+
+void rankOfWindowRow(const unsigned char *top, int32_t ext_row_bytes, int32_t n, int32_t k, unsigned char *kth,
+                     unsigned char *lowest, int32_t cols, int32_t bpp)
+{
+    if (n < 1 || n > RANK_NETWORK_MOST || k < 0 || k >= n * n)
+        return;
+    const WIDTHS widths;
+    const auto &network = windowNetwork(n);
+    const int32_t count = int32_t(network.size());
+    const int32_t out_bytes = cols * bpp;
+    int32_t i = widths.avx2 ? rankBytesAvx2(top, ext_row_bytes, n, bpp, network.data(), count, k, kth, lowest,
+                                            out_bytes, 0)
+                            : 0;
+    if (widths.sse2) {
+        __m128i v[RANK_NETWORK_MOST * RANK_NETWORK_MOST];
+        i = rankBytes<SSE2_BYTES>(top, ext_row_bytes, n, bpp, network.data(), count, k, kth, lowest, out_bytes, i, v);
+    }
+    unsigned char v[RANK_NETWORK_MOST * RANK_NETWORK_MOST];
+    rankBytes<ONE_BYTE>(top, ext_row_bytes, n, bpp, network.data(), count, k, kth, lowest, out_bytes, i, v);
 }

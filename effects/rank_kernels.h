@@ -1,7 +1,7 @@
-// The byte kernels of the 3 x 3 rank filters: the extreme (largest or
-// smallest) and the fourth smallest of the nine bytes around each byte of
-// a neighbourhood, every byte on its own (a pixel's bytes are `bpp`
-// apart).  Each runs 32 bytes at a time where the processor has AVX2, 16
+// The byte kernels of the rank filters: the extreme (largest or smallest)
+// and the fourth smallest of the nine bytes around each byte of a 3 x 3
+// neighbourhood, and the extreme of any rectangular window, every byte on
+// its own (a pixel's bytes are `bpp` apart).  Each runs 32 bytes at a time where the processor has AVX2, 16
 // with SSE2, one byte at a time without vector paths (kernels/
 // vector_paths.h); min and max are exact, so every path gives the same
 // bytes.
@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // out (rows x cols pixels, dense) gets the largest (`largest`) or the
 // smallest of each byte's nine.  `scratch` holds (cols + 2) x bpp bytes.
@@ -21,3 +22,24 @@ void extremeOfNine(const unsigned char *ext, int32_t ext_row_bytes, unsigned cha
 // 3 x (cols + 2) x bpp bytes.
 void fourthOfNineRow(const unsigned char *top, int32_t ext_row_bytes, unsigned char *fourth, unsigned char *lowest,
                      int32_t cols, int32_t bpp, unsigned char *scratch);
+
+// out (rows x cols pixels, dense) gets each byte's largest over the window
+// of nw x nh pixels whose top left corner is that pixel in `ext` (rows +
+// nh - 1 rows of cols + nw - 1 pixels), or its smallest where
+// `smallest[c]` is set for the pixel's byte c.  Extremes of 1, 2, 4, ...
+// pixels are built by doubling, along the rows and then down the columns,
+// so the cost grows with the logarithm of the window; a smallest is the
+// complement of the largest of the complements.
+void extremeOfWindow(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, int32_t rows, int32_t cols,
+                     int32_t bpp, int32_t nw, int32_t nh, const bool *smallest, std::vector<unsigned char> &scratch);
+
+// The widest square window `rankOfWindowRow` takes.
+constexpr int32_t RANK_NETWORK_MOST = 7;
+
+// One output row of an n x n window (n at most RANK_NETWORK_MOST) from the
+// n rows at `top` (cols + n - 1 pixels each): `kth` gets each byte's k-th
+// smallest (from 0) of the window's n^2, `lowest` the smallest.  The
+// values of a window go through a sorting network (Batcher's odd-even
+// merge), so every width gives the same bytes.
+void rankOfWindowRow(const unsigned char *top, int32_t ext_row_bytes, int32_t n, int32_t k, unsigned char *kth,
+                     unsigned char *lowest, int32_t cols, int32_t bpp);

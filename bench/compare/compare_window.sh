@@ -7,7 +7,7 @@
 # prints the median of the per-round ratios ours / peer.  libvips and
 # OpenCV's image-processing development files are installed here for the
 # comparison only; the build never needs them.
-# Usage: bench/compare/compare_window.sh [build] [rounds] [side] [operation name prefix]
+# Usage: bench/compare/compare_window.sh [build] [rounds] [side] [operation name prefix] [memory|file]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build-compare}
@@ -24,5 +24,5 @@ fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLW_BENCH=ON -DLW_COMPARE_WINDOW=ON >/dev/null
 cmake --build "$build" -j3 --target compare_window >/dev/null
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-"$build/bench/compare_window" "$rounds" "$side" "${4:-}"
+"$build/bench/compare_window" "$rounds" "$side" "${4:-}" "${5:-memory}"
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -12,8 +12,10 @@
 //   1 also walked line by line (`setSpanWalk(FALSE)`), the same bytes;
 // - average of 3, 15 and 31: ours AVERAGE_EFFECT; libvips `vips_convsep`
 //   with a row of ones (scale n); OpenCV `boxFilter` (normalised).
-// Our results go through the store's block road into its current level,
-// committed untimed between rounds; libvips writes into one caller's
+// Our results go through the store's block road into its current level of
+// an in-memory store, committed untimed between rounds, or (side "file")
+// of the pictures' own store kind, a native raster file whose pages live
+// in the session's page cache, each round's step rolled back untimed; libvips writes into one caller's
 // buffer every round; OpenCV into a matrix whose memory the process keeps.
 // Each line interleaves the sides (the first side alternating) and prints
 // both medians and the median of the per-round ratios ours / peer (below
@@ -21,7 +23,7 @@
 // default) and at one thread on every side.  Outputs are not compared:
 // the three round differently.
 //
-// Usage: compare_window [rounds] [side] [operation name prefix]
+// Usage: compare_window [rounds] [side] [operation name prefix] [memory|file]
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <vips/vips.h>
@@ -44,9 +46,12 @@
 #include "effects/blur_sharp_effects.h"
 #include "effects/gaussian_blur.h"
 #include "foundation/error_slots.h"
+#include "foundation/ty_path.h"
 #include "foundation/worker_pool.h"
 #include "pixels/tests/memory_test_store.h"
 #include "pixels/tile.h"
+#include "pixels/ty_raster_file.h"
+#include "platform/temp_folder.h"
 
 namespace {
 
@@ -66,7 +71,7 @@ std::vector<uint8_t> image()
     return v;
 }
 
-void fill(MEMORY_TEST_STORE &store, const std::vector<uint8_t> &pixels)
+void fill(PIX_STORE &store, const std::vector<uint8_t> &pixels)
 {
     uint32_t down = 0, across = 0;
     store.viewTileCounts(&down, &across);
@@ -114,15 +119,30 @@ int main(int argc, char **argv)
     if (argc > 2)
         side = std::atoi(argv[2]);
     const std::string only = argc > 3 ? argv[3] : "";
+    const bool on_file = argc > 4 && std::string(argv[4]) == "file";
     useBenchUserFolders();
     SESSION *session = new SESSION();
 
     std::vector<uint8_t> pixels = image();
-    MEMORY_TEST_STORE store;
+    MEMORY_TEST_STORE memory_store;
+    const std::string file_name =
+        systemTempFolder() + "/compare_window_" + std::to_string(currentProcessId()) + ".ras";
+    TY_PATH file_path(file_name.c_str());
+    std::unique_ptr<TY_RASTER_FILE> file_store;
+    if (on_file)
+        file_store = std::make_unique<TY_RASTER_FILE>(&file_path);
+    PIX_STORE &store = on_file ? static_cast<PIX_STORE &>(*file_store) : memory_store;
     store.createWithBackground(uint32_t(side), uint32_t(side), OTYPE_RGBA, 72.0f, nullptr, 128, 128, 1, 0);
     fill(store, pixels);
     store.commit();
     check("store");
+    // Every round starts from the same committed picture.
+    const auto next_round = [&] {
+        if (on_file)
+            file_store->rollback();
+        else
+            store.commit();
+    };
     VipsImage *in =
         vips_image_new_from_memory(pixels.data(), pixels.size(), side, side, 4, VIPS_FORMAT_UCHAR);
     std::vector<uint8_t> vips_buffer(pixels.size(), 0);
@@ -216,8 +236,8 @@ int main(int argc, char **argv)
 
     const int vips_default = vips_concurrency_get();
     const int cv_default = cv::getNumThreads();
-    std::printf("%d x %d RGBA, %d rounds; threads: ours %d, libvips %d, OpenCV %d\n", side, side, rounds,
-                workerCount(), vips_default, cv_default);
+    std::printf("%d x %d RGBA, %d rounds, ours %s; threads: ours %d, libvips %d, OpenCV %d\n", side, side, rounds,
+                on_file ? "through a native raster file" : "in memory", workerCount(), vips_default, cv_default);
     std::printf("| operation | threads | ours s | libvips s | ours / libvips | OpenCV s | ours / OpenCV |\n"
                 "|---|---|---:|---:|---:|---:|---:|\n");
     for (const CASE &c : cases) {
@@ -236,8 +256,8 @@ int main(int argc, char **argv)
                     if (which == 0) {
                         t[0] = seconds([&] { store.effect(BBOX(0, 0, side - 1, side - 1), effect.get(), 255); });
                         check(c.name.c_str());
-                        store.commit();
-                        check("commit");
+                        next_round();
+                        check("next round");
                     } else if (which == 1) {
                         t[1] = seconds([&] {
                             VipsImage *out = c.vips(in);
@@ -266,5 +286,9 @@ int main(int argc, char **argv)
     setWorkerCount(0);
     g_object_unref(in);
     delete session;
+    if (file_store != nullptr) {
+        file_store->close(FALSE);
+        std::remove(file_name.c_str());
+    }
     return 0;
 }

@@ -219,3 +219,40 @@ TEST_F(SmallWindowKernels, SharpenEqualsItsIntegerRule)
 }
 
 } // namespace
+
+// Square medians of up to seven pixels a side go through a sorting
+// network on the block road: the same bytes as the running histograms,
+// over pictures with and without transparent pixels, at every vector
+// width.
+TEST_F(SmallWindowKernels, MedianNetworkEqualsTheHistogramWalk)
+{
+    const uint32_t seed = smallWindowSeed();
+    std::mt19937 gen(seed + 3);
+    constexpr int32_t w = 37, h = 23;
+    for (int32_t n : {2, 4, 5, 6, 7, 8}) {
+        for (ALPHA alpha : {ALPHA::OPAQUE, ALPHA::MIXED, ALPHA::HOLES_PAST_TILE_EDGES}) {
+            const std::vector<BYTES> pixels = picture(gen, w, h, alpha, 16);
+            const auto value = [&](int32_t x, int32_t y) {
+                return x < w && y < h ? pixels[size_t(y * w + x)] : BYTES{0, 0, 0, 0};
+            };
+            std::vector<uint8_t> histogram;
+            for (int road = 0; road < 3; ++road) {
+                // The histograms, then the network at every width.
+                setVectorLimit(road == 1 ? VECTOR_LIMIT::None : VECTOR_LIMIT::Any);
+                MEDIAN_EFFECT median(MEDIAN_EFFECT::newArgs());
+                median.setWindowSize(n);
+                median.setNetworkWalk(road == 0 ? FALSE : TRUE);
+                MEMORY_TEST_STORE *store = paintedStore(uint32_t(w), uint32_t(h), OTYPE_RGBA, 16, 16, value);
+                store->effect(BBOX(0, 0, w - 1, h - 1), &median, 255);
+                ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+                const std::vector<uint8_t> got = storeBytes(store, w, h);
+                if (road == 0)
+                    histogram = got;
+                else
+                    EXPECT_EQ(got, histogram) << "seed " << seed + 3 << ", window " << n << ", alpha kind "
+                                              << int(alpha) << ", road " << road;
+            }
+            setVectorLimit(VECTOR_LIMIT::Any);
+        }
+    }
+}

@@ -417,7 +417,7 @@ TEST_F(WindowFilters, KernelsEqualTheReferenceOnBothRoads)
 TEST_F(WindowFilters, AverageEqualsTheReferenceOnBothRoads)
 {
     const uint32_t seed = pictureSeed();
-    for (int32_t size : {2, 3, 5, 14}) {
+    for (int32_t size : {2, 3, 5, 14, 31}) {
         const auto picture = randomPicture(seed + uint32_t(size), true);
         const int32_t hot = size / 2;
         std::vector<uint8_t> block_ref, vector_ref;
@@ -448,11 +448,16 @@ TEST_F(WindowFilters, AverageEqualsTheReferenceOnBothRoads)
                 block_ref.insert(block_ref.end(), b.begin(), b.end());
                 vector_ref.insert(vector_ref.end(), v.begin(), v.end());
             }
-        AVERAGE_EFFECT block(AVERAGE_EFFECT::newArgs());
+        // The block road's vector sums and its plain walk.
+        for (VECTOR_LIMIT limit : {VECTOR_LIMIT::None, VECTOR_LIMIT::Any}) {
+            setVectorLimit(limit);
+            AVERAGE_EFFECT block(AVERAGE_EFFECT::newArgs());
+            block.setWindowSize(size);
+            EXPECT_EQ(run(block, picture, 8, 4), block_ref) << "window " << size << " vector limit " << int(limit);
+        }
+        setVectorLimit(VECTOR_LIMIT::Any);
         VECTOR_ROAD<AVERAGE_EFFECT> runs;
-        block.setWindowSize(size);
         runs.setWindowSize(size);
-        EXPECT_EQ(run(block, picture, 8, 4), block_ref) << "window " << size;
         EXPECT_EQ(run(runs, picture, 8, 4), vector_ref) << "window " << size;
     }
 }
@@ -614,14 +619,17 @@ TEST_F(WindowFilters, GaussianSpanWalkMatchesTheLineWalk)
                                           BBOX(std::min(1, h - 1), std::min(1, w - 1), std::max(w - 2, std::min(1, w - 1)),
                                                std::max(h - 2, std::min(1, h - 1)))};
                     for (const BBOX &box : boxes) {
-                        std::vector<uint8_t> results[2];
-                        for (int walk = 0; walk < 2; ++walk) {
+                        // Spans with every vector path, spans held to SSE2 (no
+                        // multiply road), the line walk.
+                        std::vector<uint8_t> results[3];
+                        for (int walk = 0; walk < 3; ++walk) {
                             setWorkerCount(threads);
+                            setVectorLimit(walk == 1 ? VECTOR_LIMIT::Sse2 : VECTOR_LIMIT::Any);
                             MEMORY_TEST_STORE *store = paintedStore(uint32_t(w), uint32_t(h), type, shape.tw,
                                                                     shape.th, value);
                             GAUSSIAN_BLUR_EFFECT gauss(GAUSSIAN_BLUR_EFFECT::newArgs());
                             gauss.setRadius(radius);
-                            gauss.setSpanWalk(walk == 0 ? TRUE : FALSE);
+                            gauss.setSpanWalk(walk == 2 ? FALSE : TRUE);
                             store->effect(box, &gauss, 255);
                             ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
                             results[walk] = storeBytes(store, w, h);
@@ -631,30 +639,33 @@ TEST_F(WindowFilters, GaussianSpanWalkMatchesTheLineWalk)
                             for (int32_t x = 0; x < w; ++x)
                                 for (uint8_t b : value(x, y))
                                     source.push_back(b);
-                        changed = changed || results[1] != source;
-                        ASSERT_EQ(results[0], results[1])
-                            << "radius " << radius << " type " << type << " " << w << "x" << h << " box "
-                            << box.left << "," << box.top << " threads " << threads << " seed " << seed;
+                        changed = changed || results[2] != source;
+                        for (int walk = 0; walk < 2; ++walk)
+                            ASSERT_EQ(results[walk], results[2])
+                                << "radius " << radius << " type " << type << " " << w << "x" << h << " box "
+                                << box.left << "," << box.top << " threads " << threads << " walk " << walk
+                                << " seed " << seed;
                     }
                 }
+    setVectorLimit(VECTOR_LIMIT::Any);
     setWorkerCount(0);
     EXPECT_TRUE(changed);
 }
 
-// Small radii take the multiply road (each product of the table computed
-// eight at a time); it must give the table's bytes, the same as the span
-// walk without it and the line walk, for every pixel size and at 1, 2, 4
-// and 8 threads.  Wider kernels keep the span walk.
-TEST_F(WindowFilters, GaussianSmallKernelRoadGivesTheTablesBytes)
+// Kernels whose products all have a linear form take the multiply road
+// (each product of the table computed eight at a time), up to the widest
+// blur; it must give the table's bytes, the same as the span walk without
+// it and the line walk, for every pixel size and at 1, 2, 4 and 8 threads.
+TEST_F(WindowFilters, GaussianMultiplyRoadGivesTheTablesBytes)
 {
     const uint32_t seed = pictureSeed();
-    for (float radius : {0.4f, 0.5f, 0.75f, 1.0f, 1.3f, 3.5f}) {
+    for (float radius : {0.4f, 0.5f, 0.75f, 1.0f, 1.3f, 3.5f, 10.0f, 50.0f}) {
         MEMORY_TEST_STORE *probe_store = memoryStore(20, 20, OTYPE_RGBA, 16, 16);
         GAUSSIAN_BLUR_EFFECT probe(GAUSSIAN_BLUR_EFFECT::newArgs());
         probe.setRadius(radius);
         probe.initEffect(probe_store, OTYPE_RGBA);
-        const bool small = (probe.viewKernelLength() - 1) / 2 <= CONVOLUTION::SMALL_REACH;
-        EXPECT_EQ(probe.viewsSmallKernel(), small) << "radius " << radius;
+        const bool small = (probe.viewKernelLength() - 1) / 2 <= CONVOLUTION::MULTIPLY_REACH;
+        EXPECT_EQ(probe.viewsMultiplyRoad(), small) << "radius " << radius;
         probe.endEffect();
         for (Otype type : {OTYPE_GRAYA, OTYPE_RGBA, OTYPE_CMYKA}) {
             const int32_t bpp = pixBytesPerPixel[type];
