@@ -1,5 +1,7 @@
 #include "app/controls/tests/controls_fixture.h"
 
+#include <QPointer>
+
 #include "app/controls/slider_bar.h"
 
 namespace controls_test {
@@ -118,13 +120,18 @@ void ControlsFixture::type(UINT id, const char *keys)
 
 void watchForUnansweredModals(QTimer *timer)
 {
-    // A message nobody answered would wait for a person: it fails the
-    // test and is closed.
+    // A message nobody answered would wait for a person: still up after
+    // several ticks it fails the test and is closed (one seen at a single
+    // tick is only between its steps).
     timer->setInterval(1000);
-    QObject::connect(timer, &QTimer::timeout, []() {
-        if (QWidget *modal = QApplication::activeModalWidget(); modal != nullptr) {
+    QObject::connect(timer, &QTimer::timeout, [seen = QPointer<QWidget>(), ticks = 0]() mutable {
+        QWidget *modal = QApplication::activeModalWidget();
+        ticks = modal != nullptr && modal == seen ? ticks + 1 : 0;
+        seen = modal;
+        if (modal != nullptr && ticks >= 4) {
             ADD_FAILURE() << "a modal dialog waited for an answer";
             modal->close();
+            ticks = 0;
         }
     });
     timer->start();

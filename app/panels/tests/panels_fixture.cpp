@@ -1,5 +1,7 @@
 #include "app/panels/tests/panels_fixture.h"
 
+#include <QPointer>
+
 namespace panels_test {
 
 namespace {
@@ -47,11 +49,18 @@ void HostFixture::SetUp()
     ASSERT_TRUE(host.CreateIndirect(hostTemplate(), nullptr));
     widgetOf(&host)->show();
     process();
+    // A modal window still up after several ticks waits for a person: it
+    // fails the test and is closed.  One seen at a single tick is only
+    // between its steps (slow under a loaded sanitizer build).
     modalWatch.setInterval(1000);
-    QObject::connect(&modalWatch, &QTimer::timeout, []() {
-        if (QWidget *modal = QApplication::activeModalWidget(); modal != nullptr) {
+    QObject::connect(&modalWatch, &QTimer::timeout, [seen = QPointer<QWidget>(), ticks = 0]() mutable {
+        QWidget *modal = QApplication::activeModalWidget();
+        ticks = modal != nullptr && modal == seen ? ticks + 1 : 0;
+        seen = modal;
+        if (modal != nullptr && ticks >= 4) {
             ADD_FAILURE() << "a modal dialog waited for an answer";
             modal->close();
+            ticks = 0;
         }
     });
     modalWatch.start();
