@@ -17,6 +17,7 @@
 #include "editor/op_prototypes.h"
 #include "editor/session.h"
 #include "editor/stacking_ops.h"
+#include "editor/tool_switcher.h"
 #include "effects/brighten_op.h"
 #include "geometry/rectangle.h"
 #include "paint/bevel_fill_op.h"
@@ -43,6 +44,21 @@ namespace {
 struct TEXT_UI : CCmdUI {
     std::string text;
     void SetText(const char *t) override { text = t != nullptr ? t : ""; }
+};
+
+// A tool with a lens half built.
+class HALF_BUILT_OP : public BRED_OP {
+public:
+    HALF_BUILT_OP() : BRED_OP(newPersArgs(0, BRED_OP_BODY_END, 8)) {}
+    int32_t viewKind() override { return 69; }
+    Boolean isConstructing() override { return constructing; }
+    void finishConstruction() override
+    {
+        ++finished;
+        constructing = FALSE;
+    }
+    Boolean constructing = TRUE;
+    int finished = 0;
 };
 
 class ViewCommands : public ShellFixture {
@@ -322,6 +338,32 @@ TEST_F(ViewCommands, ReturnToPositionWaitsUntilTheRememberedRegionMoves)
     command(33016);
     EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
     EXPECT_FALSE(enabled(33016)) << "back where it was remembered";
+}
+
+TEST_F(ViewCommands, InverseDuringAHalfBuiltLensAsksAndCancelKeepsBoth)
+{
+    LENS *lens = addLens(10, 10);
+    select({lens});
+    FLOAT_BBOX before;
+    lens->viewRegion()->viewShape()->viewBBox(before);
+    TOOL_SWITCHER *switcher = SESSION::current()->viewToolSwitcher();
+    BRED_OP *tool = switcher->viewCurrentOp();
+    HALF_BUILT_OP polygon;
+    switcher->setCurrentOp(&polygon);
+    messages.shown.clear();
+    messages.answers = {1};  // Cancel
+    command(33011);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("complete the lens"), std::string::npos) << messages.shown[0].text;
+    EXPECT_TRUE(polygon.constructing);
+    EXPECT_EQ(polygon.finished, 0);
+    FLOAT_BBOX after;
+    lens->viewRegion()->viewShape()->viewBBox(after);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.right, before.right);
+    EXPECT_EQ(graphics().size(), 1u);
+    switcher->setCurrentOp(tool);
+    clearError();
 }
 
 TEST_F(ViewCommands, ShowLensSelectionTogglesTheOutlineAndItsText)
