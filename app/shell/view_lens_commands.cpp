@@ -3,6 +3,7 @@
 #include "app/docview/docview_host.h"
 #include "app/docview/tessaly_doc.h"
 #include "app/docview/tessaly_view.h"
+#include "app/lens_editor/lens_editor.h"
 #include "app/lens_dialogs/fetch_image_dialog.h"
 #include "editor/session.h"
 #include "editor/stacking_ops.h"
@@ -160,6 +161,17 @@ void perform(BRED_OP &op)
     showPendingDocviewError();
 }
 
+// A stacking change: the Operation List shows the new order.
+void performStacking(BRED_OP &op)
+{
+    if (SESSION *session = SESSION::current(); session != nullptr)
+        session->performOp(&op);
+    if (!errorPending())
+        if (CLensEditor *editor = LensEditor(); editor != nullptr)
+            editor->RefreshOpList();
+    showPendingDocviewError();
+}
+
 void setItemText(CCmdUI *pCmdUI, int32_t stringId)
 {
     if (const char *text = loadString(stringId); text != nullptr)
@@ -263,13 +275,13 @@ void CViewLensCommands::Run(UINT id, CTessalyView *view)
     case ID_BRING_TO_TOP: {
         POP_OP op;
         op.count = -1;
-        perform(op);
+        performStacking(op);
         return;
     }
     case ID_SEND_TO_BOTTOM: {
         PUSH_OP op;
         op.count = -1;
-        perform(op);
+        performStacking(op);
         return;
     }
     case ID_JUMP_FORWARD:
@@ -284,11 +296,11 @@ void CViewLensCommands::Run(UINT id, CTessalyView *view)
         if (id == ID_JUMP_FORWARD) {
             POP_OP op;
             op.count = 1;
-            perform(op);
+            performStacking(op);
         } else {
             PUSH_OP op;
             op.count = 1;
-            perform(op);
+            performStacking(op);
         }
         return;
     }
