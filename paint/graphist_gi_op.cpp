@@ -192,9 +192,12 @@ void GRAPHIST_GI_OP::putInterp(GEOM_INTERP *interp, bool owned)
 {
     if (refCount < 3)
         return;
-    GEOM_INTERP *old = interpPart();
-    // The process-wide fill interpreter is never anyone's to delete.
-    if (old != nullptr && old != interp && ownsInterp && !isGlobalFillInterp(old))
+    // A borrowed interpreter may be gone already (the session's brush at
+    // the program's end, under a prototype that was performed): only an
+    // own one is looked at.  The process-wide fill interpreter is never
+    // anyone's to delete.
+    GEOM_INTERP *old = ownsInterp ? interpPart() : nullptr;
+    if (old != nullptr && old != interp && !isGlobalFillInterp(old))
         delete old;
     setRef(3, interp);
     ownsInterp = interp != nullptr && owned && !isGlobalFillInterp(interp);
@@ -205,8 +208,8 @@ void GRAPHIST_GI_OP::putAttenuator(ATTENUATOR *attenuator, bool owned)
 {
     if (refCount < 4)
         return;
-    ATTENUATOR *old = attenuatorPart();
-    if (old != nullptr && old != attenuator && ownsAttenuator) {
+    ATTENUATOR *old = ownsAttenuator ? attenuatorPart() : nullptr;
+    if (old != nullptr && old != attenuator) {
         if (old->viewAttenuatorKind() == ATTENUATOR_KIND_MASK) {
             GEOM_COMP *mask_shape = nullptr;
             old->viewShape(&mask_shape);

@@ -6,6 +6,7 @@
 #include "app/docview/child_frame.h"
 #include "app/docview/docview_host.h"
 #include "app/docview/tessaly_doc.h"
+#include "app/docview/view_command_hook.h"
 #include "editor/bred.h"
 #include "editor/display/canvas.h"
 #include "editor/tool_switcher.h"
@@ -38,6 +39,14 @@ BEGIN_MESSAGE_MAP(CTessalyView, TYScrollView)
     ON_COMMAND(IDC_VIEW_ZOOM_OUT, OnZoomOutButton)
     ON_CBN_SELCHANGE(IDC_VIEW_ZOOM_BOX, OnZoomBoxChange)
 END_MESSAGE_MAP()
+
+BOOL CTessalyView::OnCmdMsg(UINT nID, int nCode, void *pExtra, AFX_CMDHANDLERINFO *pHandlerInfo)
+{
+    if (TYScrollView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    VIEW_COMMAND_HOOK *hook = VIEW_COMMAND_HOOK::current();
+    return hook != nullptr && hook->OnViewCmdMsg(this, nID, nCode, pExtra, pHandlerInfo);
+}
 
 namespace {
 

@@ -50,6 +50,8 @@ public:
     // A change to the document (its resolution among them): the rulers
     // measure again and the view repaints.
     void OnUpdate(CView *pSender) override;
+    // The view's map, its document, then the installed VIEW_COMMAND_HOOK.
+    BOOL OnCmdMsg(UINT nID, int nCode, void *pExtra, AFX_CMDHANDLERINFO *pHandlerInfo) override;
 
     // The document's picture, or null.
     PICTURE *GetPicture() const;

@@ -4,6 +4,7 @@
 #include "app/effect_dialogs/image_clip_picker.h"
 #include "app/lens_dialogs/highlighted_texture_dialog.h"
 #include "app/lens_dialogs/pattern_fill_dialog.h"
+#include "app/shell/dialog_commands.h"
 #include "editor/op_prototypes.h"
 #include "editor/session.h"
 #include "effects/texture_paper_op.h"
@@ -50,7 +51,10 @@ void CFillCommands::OnHighlightedTexture()
 
 void CFillCommands::OnUpdatePatternFill(CCmdUI *pCmdUI)
 {
-    pCmdUI->Enable(hasCurrentPicture() && CImageClipPicker().AnyClipAvailable());
+    pCmdUI->Enable(hasCurrentPicture() && CImageClipPicker().AnyClipAvailable() && CDialogCommands::EffectsAvailable());
 }
 
-void CFillCommands::OnUpdateHighlightedTexture(CCmdUI *pCmdUI) { pCmdUI->Enable(hasCurrentPicture()); }
+void CFillCommands::OnUpdateHighlightedTexture(CCmdUI *pCmdUI)
+{
+    pCmdUI->Enable(hasCurrentPicture() && CDialogCommands::EffectsAvailable());
+}

@@ -247,6 +247,7 @@ void CShellFrameWindows::EditLensMask(CWnd *)
         return;
     if (CTessalyView *maskView = activeViewOf(maskFrame); maskView != nullptr) {
         maskView->m_bMaskWindow = TRUE;
+        maskView->m_nMode = 1;
         maskFrame->ModifyStyle(WS_CAPTION, 0);
         maskFrame->RecalcLayout();
         maskView->ResizeParentToFit(FALSE);

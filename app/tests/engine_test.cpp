@@ -397,4 +397,22 @@ TEST(Engine, ASecondStartHandsItsWordsToTheFirstAndRaisesIt)
     ENGINE_WORLD::stopEngine(first);
 }
 
+// An effect chosen from the Effects menu works on the picture through its
+// dialog's OK (Negative turns the white picture black), and the program
+// still ends cleanly although the effect's prototype was performed with
+// the session's brush, which is gone before the prototypes are.
+TEST(Engine, AnEffectFromTheMenuChangesThePictureAndTheProgramEndsCleanly)
+{
+    ENGINE_WORLD world(false);
+    auto run = world.run("--editor",
+                         "key:Ctrl+N;key:Return;log:pixel 130,190;menu:Effects/Color Correction/Negative...;wait:300;"
+                         "log:pixel 130,190;log:menu Effects;menu:File/Exit",
+                         "log", "dialog=ok;dialog=ok");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.log.find("pixel 130,190 ffffff\ndialog 6361 \"Dialog\" -> 1\npixel 130,190 000000\n"),
+              std::string::npos)
+        << run.log;
+    EXPECT_NE(run.log.find("menu Effects: Plug-ins+|Fill+|Special+|Color Correction+|"), std::string::npos) << run.log;
+}
+
 } // namespace

@@ -1,0 +1,467 @@
+// The picture view's Effects, Lens, display and plug-in commands in the
+// running engine, reached through the main frame's routing as a menu
+// choice is: their enabling over selections and view modes, the dialogs
+// they open, and what they change.
+#include "app/docview/tessaly_view.h"
+#include "app/effect_dialogs/parameter_dialogs.h"
+#include "app/effect_dialogs/wave_dialogs.h"
+#include "app/panels/palettes/op_list_palette.h"
+#include "app/panels/tests/modal_steps.h"
+#include "app/shell/app_objects.h"
+#include "app/shell/shell_frame_windows.h"
+#include "app/shell/shell_palettes.h"
+#include "app/shell/tests/shell_fixture.h"
+#include "app/shell/view_commands.h"
+#include "editor/bred.h"
+#include "editor/display/canvas.h"
+#include "editor/op_prototypes.h"
+#include "editor/session.h"
+#include "editor/stacking_ops.h"
+#include "editor/tool_switcher.h"
+#include "effects/brighten_op.h"
+#include "geometry/rectangle.h"
+#include "paint/bevel_fill_op.h"
+#include "picture/objects/group.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/picture_lists.h"
+#include "picture/objects/region.h"
+#include "picture/objects/selection.h"
+#include "picture/picture/picture.h"
+#include "picture/render_layers/rband_layer.h"
+#include "picture/render_layers/region_layer.h"
+
+#include <QApplication>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace panels_test;
+
+namespace {
+
+// An update that keeps the text a handler gives the item.
+struct TEXT_UI : CCmdUI {
+    std::string text;
+    void SetText(const char *t) override { text = t != nullptr ? t : ""; }
+};
+
+// A tool with a lens half built.
+class HALF_BUILT_OP : public BRED_OP {
+public:
+    HALF_BUILT_OP() : BRED_OP(newPersArgs(0, BRED_OP_BODY_END, 8)) {}
+    int32_t viewKind() override { return 69; }
+    Boolean isConstructing() override { return constructing; }
+    void finishConstruction() override
+    {
+        ++finished;
+        constructing = FALSE;
+    }
+    Boolean constructing = TRUE;
+    int finished = 0;
+};
+
+class ViewCommands : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        objects = std::make_unique<APP_OBJECTS>();
+        ShellFixture::SetUp();
+        frame()->ShowWindow(SW_SHOW);
+        newPictureThroughTheDialog(*app);
+        QCoreApplication::sendPostedEvents(nullptr, 0);
+        SESSION::current()->viewCurrentPicture(&picture);
+        ASSERT_NE(picture, nullptr);
+        AfxScriptReset();
+    }
+    void TearDown() override
+    {
+        ShellFixture::TearDown();
+        objects.reset();
+    }
+    bool enabled(UINT id)
+    {
+        CCmdUI item;
+        item.m_nID = id;
+        item.DoUpdate(frame(), FALSE);
+        return item.enabled != FALSE;
+    }
+    // The item's text after its update, as a menu shows it.
+    std::string itemText(UINT id)
+    {
+        TEXT_UI item;
+        item.m_nID = id;
+        item.m_pMenu = frame()->GetMenu();
+        item.DoUpdate(frame(), FALSE);
+        return item.text;
+    }
+    void command(UINT id)
+    {
+        frame()->SendMessage(WM_COMMAND, id, 0);
+        QApplication::processEvents();
+    }
+    CTessalyView *view() { return app->ActiveTessalyView(); }
+    LENS *addLens(int x, int y)
+    {
+        LENS *lens = nullptr;
+        picture->addLens(new REGION(new RECTANGLE(LONG_POINT(x, y), LONG_POINT(x + 30, y + 20), RECTANGLE::newArgs()),
+                                    REGION::newArgs()),
+                         &lens);
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        return lens;
+    }
+    SELECTION *selection()
+    {
+        SELECTION *s = nullptr;
+        picture->viewSelection(&s);
+        return s;
+    }
+    void select(std::initializer_list<LENS *> lenses)
+    {
+        selection()->removeAll(FALSE);
+        for (LENS *lens : lenses)
+            selection()->addLens(lens, FALSE);
+        clearError();
+    }
+    // The picture's graphics in order.
+    std::vector<GRAPHIC *> graphics()
+    {
+        GRAPHIC_LIST *list = nullptr;
+        picture->_viewGraphicList(&list);
+        std::vector<GRAPHIC *> out;
+        GRAPHIC *g = nullptr;
+        Boolean found = FALSE;
+        for (list->viewFirst(&g, &found); found; list->viewNext(&g, &found))
+            out.push_back(g);
+        return out;
+    }
+    std::unique_ptr<APP_OBJECTS> objects;
+    PICTURE *picture = nullptr;
+    MODAL_WATCHDOG watchdog;
+};
+
+TEST_F(ViewCommands, EveryEffectOpensItsDialogAndNoCommandIsHandledTwice)
+{
+    int count = 0;
+    const CViewEffectCommands::ROW *rows = CViewEffectCommands::Rows(&count);
+    ASSERT_GT(count, 50);
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(rows[i].id);
+        // Nothing further up the routing claims a command the view handles.
+        AFX_CMDHANDLERINFO info;
+        EXPECT_FALSE(app->OnCmdMsg(rows[i].id, CN_COMMAND, nullptr, &info));
+        EXPECT_TRUE(frame()->OnCmdMsg(rows[i].id, CN_COMMAND, nullptr, &info));
+        if (rows[i].id == 32996)
+            continue;
+        EXPECT_NE(CViewEffectCommands::MakeDialog(rows[i].id, view()), nullptr) << "the row names its operation";
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
+    for (UINT id : {32890u, 32891u, 33004u, 33011u, 33012u, 33013u, 33014u, 33015u, 33016u, 33017u, 33018u, 33771u,
+                    32912u, 33032u, 32930u, 32931u, 32936u, 32939u, 32817u, 56000u}) {
+        SCOPED_TRACE(id);
+        AFX_CMDHANDLERINFO info;
+        EXPECT_FALSE(app->OnCmdMsg(id, CN_COMMAND, nullptr, &info));
+        EXPECT_TRUE(frame()->OnCmdMsg(id, CN_COMMAND, nullptr, &info));
+    }
+}
+
+TEST_F(ViewCommands, AnEffectRunTwiceOpensWithTheFirstRunsValues)
+{
+    int firstShown = -1, secondShown = -1;
+    whenShown<CBrightenDialog>([&](CBrightenDialog &d) {
+        firstShown = d.GetValue();
+        retype(&d, IDC_EFFECT_PARAMETER, firstShown == 37 ? "38" : "37");
+        click(&d, IDOK);
+    });
+    command(32966);
+    whenShown<CBrightenDialog>([&](CBrightenDialog &d) {
+        secondShown = d.GetValue();
+        click(&d, IDCANCEL);
+    });
+    command(32966);
+    ASSERT_GE(firstShown, 0) << "the dialog showed";
+    EXPECT_EQ(secondShown, firstShown == 37 ? 38 : 37);
+}
+
+TEST_F(ViewCommands, ThreeDBevelKeepsOneOperationForTheProcess)
+{
+    LENS *lens = addLens(20, 20);
+    select({lens});
+    BEVEL_FILL_OP *first = nullptr;
+    for (int run = 0; run < 2; ++run) {
+        AfxScriptAnswer("dialog", "cancel");
+        command(33848);
+        ASSERT_NE(CViewEffectCommands::BevelOp(), nullptr);
+        if (first == nullptr)
+            first = CViewEffectCommands::BevelOp();
+        EXPECT_EQ(CViewEffectCommands::BevelOp(), first);
+    }
+    EXPECT_EQ(first->viewType(), BEVEL_FILL_OP_TYPE);
+    EXPECT_EQ(AfxScriptAsked().size(), 2u) << "both runs opened the bevel dialog";
+}
+
+TEST_F(ViewCommands, ThreeDBevelWaitsForALensBeforeAnEmptyGroup)
+{
+    EXPECT_FALSE(enabled(33848)) << "nothing selected";
+    LENS *a = addLens(10, 10);
+    LENS *b = addLens(60, 60);
+    // An empty group first among the selected groups.
+    auto *empty = new GROUP(GROUP::newArgs());
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    select({});
+    selection()->addGroup(empty, FALSE);
+    clearError();
+    EXPECT_FALSE(enabled(33848)) << "only a lens-less group";
+    select({a});
+    selection()->addGroup(empty, FALSE);
+    clearError();
+    EXPECT_TRUE(enabled(33848)) << "a lens passed before the empty group";
+    select({a, b});
+    EXPECT_TRUE(enabled(33848));
+    select({});
+    delete empty;
+}
+
+TEST_F(ViewCommands, WaveIsToldWhetherLensesOrGroupsAreSelected)
+{
+    LENS *a = addLens(10, 10);
+    LENS *b = addLens(60, 60);
+    const struct {
+        std::vector<LENS *> selected;
+        bool group;
+        BOOL told;
+    } cases[] = {{{}, false, FALSE}, {{a}, false, TRUE}, {{a, b}, false, TRUE}, {{a, b}, true, TRUE}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.selected.size() * 2 + (c.group ? 1 : 0));
+        selection()->removeAll(FALSE);
+        for (LENS *lens : c.selected)
+            selection()->addLens(lens, FALSE);
+        clearError();
+        if (c.group) {
+            GROUP_OP group;
+            SESSION::current()->performOp(&group);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            ASSERT_EQ(selection()->viewMode(), SELECTION_GROUP);
+        }
+        BOOL told = -1;
+        whenShown<CWaveDialog>([&](CWaveDialog &d) {
+            told = d.IsSeamless();
+            click(&d, IDCANCEL);
+        });
+        command(33846);
+        EXPECT_EQ(told, c.told);
+    }
+}
+
+TEST_F(ViewCommands, TheOperationListsInvertButtonGreysTheEffectsAtOnce)
+{
+    COpListPalette *opList = CShellPalettes::current()->OpListPalette();
+    ASSERT_NE(opList, nullptr);
+    int count = 0;
+    const CViewEffectCommands::ROW *rows = CViewEffectCommands::Rows(&count);
+    std::vector<UINT> firstRow = {32947, 32950};  // served by the fill commands
+    for (int i = 0; i < count; ++i)
+        if (rows[i].rule == CViewEffectCommands::RULE_EFFECTS)
+            firstRow.push_back(rows[i].id);
+    for (UINT id : firstRow) {
+        if (id != 32947) {  // Pattern Fill waits for a pattern as well
+            EXPECT_TRUE(enabled(id)) << id;
+        }
+    }
+    opList->SetMaskOutState(1);
+    for (UINT id : firstRow) {
+        EXPECT_FALSE(enabled(id)) << id;
+    }
+    EXPECT_TRUE(enabled(33846)) << "Wave has no rule";
+    opList->SetMaskOutState(0);
+    EXPECT_TRUE(enabled(32966));
+}
+
+TEST_F(ViewCommands, StackingAtTheEndsOfTheListChangesNothing)
+{
+    LENS *first = addLens(10, 10);
+    LENS *last = addLens(60, 60);
+    const std::vector<GRAPHIC *> before = graphics();
+    ASSERT_EQ(before.size(), 2u);
+    ASSERT_EQ(before.front(), first);
+    select({first});
+    EXPECT_FALSE(enabled(33014)) << "Send Backward on the first";
+    EXPECT_TRUE(enabled(33013));
+    command(33014);
+    EXPECT_EQ(graphics(), before);
+    select({last});
+    EXPECT_FALSE(enabled(33013)) << "Jump Forward on the last";
+    EXPECT_TRUE(enabled(33014));
+    command(33013);
+    EXPECT_EQ(graphics(), before);
+    // And the other way the lens moves one place.
+    command(33014);
+    EXPECT_EQ(graphics(), (std::vector<GRAPHIC *>{last, first}));
+}
+
+TEST_F(ViewCommands, EachLensCommandsEnablingOverTheSelection)
+{
+    LENS *a = addLens(10, 10);
+    LENS *b = addLens(60, 60);
+    const UINT ids[] = {33011, 33004, 33014, 33013, 32890, 32891, 33771, 33012, 33015};
+    const struct {
+        const char *name;
+        std::vector<LENS *> selected;
+        const char *expected;  // per id: '+' enabled, '-' disabled
+    } cases[] = {
+        {"nothing", {}, "---------"},
+        {"first lens", {a}, "++-+--++-"},
+        {"last lens", {b}, "+++---+-+"},
+        {"two lenses", {a, b}, "----+----"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        selection()->removeAll(FALSE);
+        for (LENS *lens : c.selected)
+            selection()->addLens(lens, FALSE);
+        clearError();
+        std::string got;
+        for (UINT id : ids)
+            got += enabled(id) ? '+' : '-';
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
+TEST_F(ViewCommands, ReturnToPositionWaitsUntilTheRememberedRegionMoves)
+{
+    LENS *lens = addLens(10, 10);
+    select({lens});
+    command(33771);
+    EXPECT_FALSE(enabled(33016)) << "remembered where it is";
+    lens->viewRegion()->viewShape()->moveBy(LONG_POINT(15, 5));
+    EXPECT_TRUE(enabled(33016));
+    command(33016);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_FALSE(enabled(33016)) << "back where it was remembered";
+}
+
+TEST_F(ViewCommands, InverseDuringAHalfBuiltLensAsksAndCancelKeepsBoth)
+{
+    LENS *lens = addLens(10, 10);
+    select({lens});
+    FLOAT_BBOX before;
+    lens->viewRegion()->viewShape()->viewBBox(before);
+    TOOL_SWITCHER *switcher = SESSION::current()->viewToolSwitcher();
+    BRED_OP *tool = switcher->viewCurrentOp();
+    HALF_BUILT_OP polygon;
+    switcher->setCurrentOp(&polygon);
+    messages.shown.clear();
+    messages.answers = {1};  // Cancel
+    command(33011);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("complete the lens"), std::string::npos) << messages.shown[0].text;
+    EXPECT_TRUE(polygon.constructing);
+    EXPECT_EQ(polygon.finished, 0);
+    FLOAT_BBOX after;
+    lens->viewRegion()->viewShape()->viewBBox(after);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.right, before.right);
+    EXPECT_EQ(graphics().size(), 1u);
+    switcher->setCurrentOp(tool);
+    clearError();
+}
+
+TEST_F(ViewCommands, ShowLensSelectionTogglesTheOutlineAndItsText)
+{
+    LENS *lens = addLens(10, 10);
+    select({lens});
+    EXPECT_EQ(itemText(33017), "Hide Lens &Selection");
+    command(33017);
+    EXPECT_TRUE(picture->viewRbandLayer()->isHidden());
+    EXPECT_EQ(itemText(33017), "Show Lens &Selection");
+    command(33017);
+    EXPECT_FALSE(picture->viewRbandLayer()->isHidden());
+    EXPECT_EQ(itemText(33018), "Re&gister Stencil");
+    EXPECT_TRUE(enabled(33018));
+}
+
+TEST_F(ViewCommands, ALensMaskViewImportsTheStencilAndCannotClose)
+{
+    LENS *lens = addLens(10, 10);
+    select({lens});
+    EXPECT_TRUE(enabled(CViewDisplayCommands::ID_CLOSE));
+    CShellFrameWindows *windows = CShellFrameWindows::current();
+    ASSERT_NE(windows, nullptr);
+    frame()->SendMessage(WM_OPLIST_COMMAND, 2001, 0);
+    ASSERT_TRUE(windows->IsMaskWindowOpen()) << errorMessage[errorLevel];
+    ASSERT_NE(view(), nullptr);
+    ASSERT_EQ(view()->m_nMode, 1);
+    EXPECT_EQ(itemText(33018), "Import stencil");
+    EXPECT_FALSE(enabled(33018)) << "the picture holds no stencil";
+    EXPECT_FALSE(enabled(CViewDisplayCommands::ID_CLOSE));
+    windows->CancelMask(windows->MaskFrame());
+    QApplication::processEvents();
+}
+
+TEST_F(ViewCommands, ShowMaskingUsesTheTransparencyPreference)
+{
+    SESSION *session = SESSION::current();
+    session->setPreferences(80, 20, session->viewAntialias(), FALSE, FALSE, nullptr, nullptr);
+    BRED *editor = nullptr;
+    session->viewCurrentBred(&editor);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_FALSE(editor->isMaskLayerShown());
+    command(32930);
+    EXPECT_TRUE(editor->isMaskLayerShown());
+    const int32_t shown = picture->viewRegionLayer()->viewOpacity();
+    picture->setMaskLayerOpacity(0.8f);
+    EXPECT_EQ(shown, picture->viewRegionLayer()->viewOpacity()) << "100 - 20 percent";
+    command(32930);
+    EXPECT_FALSE(editor->isMaskLayerShown());
+}
+
+TEST_F(ViewCommands, AChannelModeGreysItsOwnItem)
+{
+    BRED *editor = nullptr;
+    SESSION::current()->viewCurrentBred(&editor);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor->viewCanvas(), nullptr);
+    EXPECT_FALSE(enabled(32936)) << "Normal is shown";
+    EXPECT_FALSE(enabled(32937)) << "the mode without an item";
+    command(32939);
+    EXPECT_EQ(editor->viewCanvas()->viewDisplayMode(), 3);
+    EXPECT_FALSE(enabled(32939));
+    EXPECT_TRUE(enabled(32936));
+    command(32936);
+    EXPECT_EQ(editor->viewCanvas()->viewDisplayMode(), 1);
+    EXPECT_FALSE(enabled(32936));
+    EXPECT_TRUE(enabled(32939));
+}
+
+TEST_F(ViewCommands, PlugInItemsApplyThePlugInTheyShow)
+{
+    CMenu *menu = frame()->GetMenu();
+    ASSERT_NE(menu, nullptr);
+    const std::string common(63, 'P');
+    ASSERT_TRUE(CViewPlugInCommands::FillPlugInMenu(menu, {common + "-one", common + "-two", "Blur It"}));
+    EXPECT_EQ(CViewPlugInCommands::PlugInNameFor(menu, 56000), common + "-one");
+    EXPECT_EQ(CViewPlugInCommands::PlugInNameFor(menu, 56001), common + "-two") << "names are not cut";
+    // A renamed item applies what it shows, and the table follows.
+    menu->ModifyMenu(56002, MF_BYCOMMAND, 56002, "Sharpen It");
+    EXPECT_EQ(CViewPlugInCommands::PlugInNameFor(menu, 56002), "Sharpen It");
+    EXPECT_EQ(CViewPlugInCommands::TableName(56002), "Sharpen It");
+    // Without plug-ins the placeholder stands again.
+    ASSERT_TRUE(CViewPlugInCommands::FillPlugInMenu(menu, {}));
+    EXPECT_EQ(menu->GetMenuString(CViewPlugInCommands::ID_NO_PLUG_INS, MF_BYCOMMAND), "Empty");
+    EXPECT_TRUE(menu->GetMenuString(56000, MF_BYCOMMAND).empty());
+}
+
+TEST_F(ViewCommands, AMissingPlugInShowsItsOneMessage)
+{
+    CMenu *menu = frame()->GetMenu();
+    ASSERT_TRUE(CViewPlugInCommands::FillPlugInMenu(menu, {"No Such Filter"}));
+    messages.shown.clear();
+    command(56000);
+    EXPECT_FALSE(errorPending());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("No Such Filter"), std::string::npos) << messages.shown[0].text;
+    EXPECT_NE(messages.shown[0].text.find("cannot be located"), std::string::npos) << messages.shown[0].text;
+    CViewPlugInCommands::FillPlugInMenu(menu, {});
+}
+
+} // namespace
