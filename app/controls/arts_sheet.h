@@ -10,12 +10,12 @@
 
 #include <cstdint>
 
-// What the picture view offers the sheet: its key routine.  The program's
-// picture view implements it.
+// What the picture view offers the sheet: its key routine (0 when the
+// key was used).  The program's picture view implements it.
 class ARTS_SHEET_KEY_TARGET {
 public:
     virtual ~ARTS_SHEET_KEY_TARGET() = default;
-    virtual void HandleReturnOrEscape(UINT nChar) = 0;
+    virtual int HandleReturnOrEscape(UINT nChar) = 0;
 };
 
 class CArtsSheet : public CPropertySheet {

@@ -14,6 +14,7 @@
 // whether the picture's file is at its working checkpoint.
 #pragma once
 
+#include "app/controls/arts_sheet.h"
 #include "app/controls/ruler.h"
 #include "app/docview/ty_scroll_view.h"
 #include "foundation/bbox.h"
@@ -35,7 +36,7 @@ class CTessalyDoc;
 // The zoom controls of the frame's dialog bar.
 enum : UINT { IDC_VIEW_ZOOM_BOX = 1011, IDC_VIEW_ZOOM_OUT = 1015, IDC_VIEW_ZOOM_IN = 1016 };
 
-class CTessalyView : public TYScrollView, public DISPLAY_SURFACE, public RULER_VIEW {
+class CTessalyView : public TYScrollView, public DISPLAY_SURFACE, public RULER_VIEW, public ARTS_SHEET_KEY_TARGET {
     DECLARE_DYNCREATE(CTessalyView)
 public:
     CTessalyView();
@@ -148,8 +149,10 @@ public:
     // cursor of the tool.
     int32_t ShownCursorId() const { return m_nShownCursor; }
     int32_t LastCursorId() const { return m_nLastCursor; }
-    // Return and Escape of the mask window; 0 when the key was used.
-    int HandleReturnOrEscape(UINT key);
+    // Return and Escape of the mask window and of a library page laying a
+    // library out (also as the library sheet hands them on); 0 when the
+    // key was used.
+    int HandleReturnOrEscape(UINT key) override;
     // A press is being followed (no tool has ended it).
     BOOL IsTrackingPress() const { return !m_bIdle; }
     // The view's editor becomes the session's current one.

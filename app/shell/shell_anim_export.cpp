@@ -153,8 +153,12 @@ void CShellKeyframes::OnExport(CSize *size)
         return;
     if (size != nullptr)
         *size = CSize{width, height};
-    FreeFrames();
+    // The export dialog's player shows the frames at the picture's size.
     CEffectKeyframeDialog *window = KeyframesWindow();
+    window->Player().SetLargeViewRect(width, height);
+    window->Player().SetDisplayMode(1);
+    FreeFrames();
+    window->Player().SetFramesReady(TRUE);
 
     CSaveGifDialog gifOptions(TRUE, 256, FALSE, FALSE, nullptr);
     int32_t total = SelectedFrameTotal(), from = 1, to = total, rate = 30, pause = 0, plays = -1;

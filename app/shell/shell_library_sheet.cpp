@@ -5,6 +5,9 @@
 #include "app/libraries/lens_library_page.h"
 #include "app/res/resource_ids.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/shell_keyframes.h"
+#include "app/shell/tessaly_app.h"
+#include "foundation/error_slots.h"
 
 namespace {
 
@@ -26,7 +29,26 @@ void SHELL_LIBRARY_FRAME_HOST::lockForLayout(BOOL lock)
 
 void SHELL_LIBRARY_FRAME_HOST::enableZoomBar(BOOL) {}
 
-void SHELL_LIBRARY_FRAME_HOST::openKeyframes() { m_pFrame->PostMessage(WM_COMMAND, ID_WINDOW_KEYFRAMES, 0); }
+// An imported animation is edited as one: the frame goes into animation
+// mode, without which the Keyframes item the page asks for stays disabled
+// and the import would end with nothing to edit its keyframes in.  The
+// rows come from the picture as it now stands; a Keyframes window already
+// up stays up (the item toggles).
+void SHELL_LIBRARY_FRAME_HOST::openKeyframes()
+{
+    m_pFrame->SetAnimationMode(TRUE);
+    if (CShellKeyframes *keyframes = CShellKeyframes::current(); keyframes != nullptr)
+        keyframes->ReloadKeyframes(TRUE);
+    if (errorPending()) {
+        if (CTessalyApp *app = TessalyApp(); app != nullptr)
+            app->ShowPendingError();
+        else
+            clearError();
+        return;
+    }
+    if (!m_pFrame->KeyframesShown())
+        m_pFrame->PostMessage(WM_COMMAND, ID_WINDOW_KEYFRAMES, 0);
+}
 
 // ---- CShellLibrarySheet
 
@@ -108,22 +130,27 @@ void CShellLibrarySheet::OnUpdateAnimationLibrary(CCmdUI *pCmdUI)
     pCmdUI->Enable(!IsPageShown(m_animationPage.get()));
 }
 
+// The sheet's active page while it lays its library out: Escape leaves the
+// layout; Return places the library only while the sheet is hidden (in
+// the shown sheet Return belongs to the sheet's own buttons).
 BOOL CShellLibrarySheet::TakeViewKey(UINT key)
 {
-    if (key != LIBRARY_RETURN_KEY && key != LIBRARY_ESCAPE_KEY)
+    if ((key != LIBRARY_RETURN_KEY && key != LIBRARY_ESCAPE_KEY) || m_sheet == nullptr || !m_sheet->IsWindow())
         return FALSE;
-    if (IsPageShown(m_lensPage.get()) && m_lensPage->IsInSizeMode()) {
-        if (key == LIBRARY_RETURN_KEY)
-            m_lensPage->OnApply();
-        else
+    const CPropertyPage *active = m_sheet->GetActivePage();
+    const bool place = key == LIBRARY_RETURN_KEY && !m_sheet->IsWindowVisible();
+    if (active == m_lensPage.get() && m_lensPage->IsInSizeMode()) {
+        if (key == LIBRARY_ESCAPE_KEY)
             m_lensPage->OnSizePreview();
+        else if (place)
+            m_lensPage->OnApply();
         return TRUE;
     }
-    if (IsPageShown(m_animationPage.get()) && m_animationPage->IsInSizeMode()) {
-        if (key == LIBRARY_RETURN_KEY)
-            m_animationPage->OnImport();
-        else
+    if (active == m_animationPage.get() && m_animationPage->IsInSizeMode()) {
+        if (key == LIBRARY_ESCAPE_KEY)
             m_animationPage->OnSizePreview();
+        else if (place)
+            m_animationPage->OnImport();
         return TRUE;
     }
     return FALSE;

@@ -26,7 +26,11 @@ public:
     std::vector<UINT> routed;
     std::vector<UINT> keyDowns;
     void OnDraw(CDC *) override {}
-    void HandleReturnOrEscape(UINT nChar) override { routed.push_back(nChar); }
+    int HandleReturnOrEscape(UINT nChar) override
+    {
+        routed.push_back(nChar);
+        return 1;
+    }
 
 protected:
     void OnKeyDown(UINT nChar, UINT, UINT) { keyDowns.push_back(nChar); }

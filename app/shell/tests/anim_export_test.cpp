@@ -90,6 +90,28 @@ TEST(SequenceNames, JpegIsPlainEveryOtherTypeFiveDigits)
         EXPECT_EQ(CShellKeyframes::SequenceFrameName("B", c.number, c.extension), c.name);
 }
 
+// The export hands the picture's size back and to the Keyframes window's
+// player, which shows the frames at that size.
+TEST_F(AnimExport, TheExportGivesThePicturesSizeToThePlayer)
+{
+    addKeyframes({1, 1});
+    int32_t width = 0, height = 0;
+    picture->viewRefSize(&width, &height);
+    ASSERT_GT(width, 0);
+    CAnimPreviewDialog &player = window()->Player();
+    player.SetLargeViewRect(1, 1);
+    AfxScriptAnswer("dialog", "cancel");
+    CSize size;
+    frame()->SendMessage(WM_ANIM_EXPORT, 0, LPARAM(&size));
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(size.cx, width);
+    EXPECT_EQ(size.cy, height);
+    EXPECT_EQ(player.GetDisplayMode(), 1);
+    EXPECT_EQ(player.GetPreviewSize().cx, width);
+    EXPECT_EQ(player.GetPreviewSize().cy, height);
+    EXPECT_TRUE(player.AreFramesReady());
+}
+
 // Sequences through the dialog: every frame of the animation a file named
 // by its number; Cancel after an export ends the loop and frees the frames.
 TEST_F(AnimExport, SequencesNameTheirFrames)

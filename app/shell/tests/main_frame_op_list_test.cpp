@@ -9,6 +9,7 @@
 #include "app/docview/tessaly_view.h"
 #include "app/lens_editor/lens_editor.h"
 #include "app/panels/palettes/op_list_palette.h"
+#include "app/shell/app_objects.h"
 #include "app/shell/shell_palettes.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "editor/session.h"
@@ -249,6 +250,34 @@ TEST_F(MainFrameOpList, ToolButtonsAndSuspendUpdateFollowTheWindowAndThePicture)
     command(CMainFrame::ID_SUSPEND_UPDATE);
     EXPECT_FALSE(picture->isSuspended());
 
+    frame()->MDIGetActive()->ShowWindow(SW_HIDE);
+    for (UINT id : {33820u, 33821u, 33822u, 33823u, UINT(CMainFrame::ID_SUSPEND_UPDATE)})
+        EXPECT_FALSE(update(id).enabled) << id << ": the document window is hidden";
+}
+
+// With the program's operation rows (made before the session, as the
+// program makes them), a tool button makes its tool current and shows
+// pressed, alone among the four, once the bar is brought up to date.
+class ToolButtons : public MainFrameOpList {
+protected:
+    void SetUp() override
+    {
+        objects = std::make_unique<APP_OBJECTS>();
+        MainFrameOpList::SetUp();
+    }
+    void TearDown() override
+    {
+        MainFrameOpList::TearDown();
+        objects.reset();
+    }
+    std::unique_ptr<APP_OBJECTS> objects;
+};
+
+TEST_F(ToolButtons, TheChosenToolShowsPressed)
+{
+    ASSERT_NE(newPicture(), nullptr);
+    CMainToolBar &bar = frame()->ToolBar();
+    // Scale has no button on the bar; its item follows the same rule.
     const struct {
         UINT button;
         int32_t tool;
@@ -256,10 +285,16 @@ TEST_F(MainFrameOpList, ToolButtonsAndSuspendUpdateFollowTheWindowAndThePicture)
     for (const auto &t : tools) {
         command(t.button);
         EXPECT_EQ(TOOL_SWITCHER::current()->viewToolCode(), t.tool) << t.button;
+        bar.OnUpdateCmdUI(frame(), TRUE);
+        for (const auto &other : tools) {
+            const bool pressed = other.button == t.button;
+            EXPECT_EQ(update(other.button).checked, pressed ? 1 : 0) << other.button << " after " << t.button;
+            if (const int index = bar.CommandToIndex(other.button); index >= 0) {
+                EXPECT_EQ((bar.GetButtonStyle(index) & TBBS_CHECKED) != 0, pressed)
+                    << other.button << " on the bar after " << t.button;
+            }
+        }
     }
-    frame()->MDIGetActive()->ShowWindow(SW_HIDE);
-    for (UINT id : {33820u, 33821u, 33822u, 33823u, UINT(CMainFrame::ID_SUSPEND_UPDATE)})
-        EXPECT_FALSE(update(id).enabled) << id << ": the document window is hidden";
 }
 
 // Save As in the gallery menu writes the picture's operation list where

@@ -7,11 +7,16 @@
 #include "app/controls/arts_sheet.h"
 #include "app/libraries/import_snapshot_dlg.h"
 #include "app/libraries/lens_library_page.h"
+#include "app/res/resource_ids.h"
 #include "app/shell/shell_library_sheet.h"
+#include "app/shell/tests/keyframes_fixture.h"
 #include "app/shell/tests/shell_fixture.h"
+#include "foundation/error_slots.h"
 
 #include <QApplication>
 #include <QTest>
+
+#include <filesystem>
 
 namespace {
 
@@ -67,6 +72,127 @@ TEST_F(LibrarySheet, TheFramesMessagesBringThePagesForward)
     // Out of layout, Return and Escape stay the view's.
     EXPECT_FALSE(sheet()->TakeViewKey(0x0D));
     EXPECT_FALSE(sheet()->TakeViewKey(0x1B));
+}
+
+// An animation imported from the Animation Library page is edited as one:
+// the frame goes into animation mode and the Keyframes window comes up
+// with the imported keyframes, its menu item enabled and checked.  A
+// second import leaves the window up rather than toggling it away.
+class AnimationImport : public KeyframesFixture {
+protected:
+    void TearDown() override
+    {
+        std::filesystem::remove_all(folder);
+        KeyframesFixture::TearDown();
+    }
+    static void process()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, 0);
+            QApplication::processEvents();
+        }
+    }
+    void clickPageButton(UINT id)
+    {
+        QWidget *button = frame()->LibrarySheet()->AnimationPage()->GetDlgItem(int(id))->Peer()->widget;
+        ASSERT_TRUE(button->isEnabled()) << id;
+        QTest::mouseClick(button, Qt::LeftButton);
+        process();
+    }
+    UINT keyframesItemState()
+    {
+        frame()->UpdateMenuItems(0);
+        return frame()->GetMenu()->GetMenuState(ID_WINDOW_KEYFRAMES, MF_BYCOMMAND);
+    }
+    std::string folder;
+};
+
+TEST_F(AnimationImport, AnImportedAnimationOpensTheKeyframesWindow)
+{
+    frame()->ShowWindow(SW_SHOW);
+    // The entry: this picture's two keyframes saved as a library entry.
+    addKeyframes({1, 1});
+    char pattern[] = "/tmp/lw-anim-lib-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    folder = std::string(pattern) + "/";
+    AfxScriptAnswer("file", (folder + "walk.pal").c_str());
+    frame()->SendMessage(WM_KEYFRAME_SAVE_LIBRARY_ENTRY);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    SESSION::current()->setFolder(SESSION::ANIMATION_LIB_DIR, folder);
+
+    // A fresh picture takes it in.
+    newPictureThroughTheDialog(*app);
+    SESSION::current()->viewCurrentBred(&editor);
+    frame()->SetAnimationMode(FALSE);
+    EXPECT_NE(keyframesItemState() & MF_GRAYED, 0u) << "outside animation mode";
+    QTest::keyClick(frame()->Peer()->widget, Qt::Key_9, Qt::ControlModifier);
+    process();
+    ASSERT_NE(frame()->LibrarySheet()->AnimationPage(), nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        clickPageButton(IDC_ANIMATION_SELECT_ALL);
+        clickPageButton(IDC_ANIMATION_IMPORT);
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_TRUE(frame()->IsAnimationMode());
+        EXPECT_TRUE(frame()->KeyframesShown());
+        EXPECT_EQ(keyframes()->KeyframeEditor(), editor);
+        EXPECT_EQ(rowNames().size(), size_t(2 * (round + 1)));
+        const UINT state = keyframesItemState();
+        EXPECT_EQ(state & MF_GRAYED, 0u);
+        EXPECT_NE(state & MF_CHECKED, 0u);
+    }
+}
+
+// While the animation page lays its entry out, Escape pressed in the sheet
+// reaches the page through the picture view and ends the layout; Return in
+// the shown sheet places nothing; with the sheet hidden the view's Return
+// imports.
+TEST_F(AnimationImport, TheSheetsKeysReachThePageThroughTheView)
+{
+    frame()->ShowWindow(SW_SHOW);
+    addKeyframes({1, 1});
+    char pattern[] = "/tmp/lw-anim-keys-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    folder = std::string(pattern) + "/";
+    AfxScriptAnswer("file", (folder + "walk.pal").c_str());
+    frame()->SendMessage(WM_KEYFRAME_SAVE_LIBRARY_ENTRY);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    SESSION::current()->setFolder(SESSION::ANIMATION_LIB_DIR, folder);
+    newPictureThroughTheDialog(*app);
+    SESSION::current()->viewCurrentBred(&editor);
+    frame()->SendMessage(WM_COMMAND, ID_WINDOW_ANIMATION_LIBRARY);
+    process();
+    CImportSnapshotDlg *page = frame()->LibrarySheet()->AnimationPage();
+    CArtsSheet *sheet = frame()->LibrarySheet()->Sheet();
+    ASSERT_NE(page, nullptr);
+    clickPageButton(IDC_ANIMATION_SELECT_ALL);
+    clickPageButton(IDC_ANIMATION_SIZE);
+    ASSERT_TRUE(page->IsInSizeMode());
+
+    QWidget *window = sheet->Peer()->widget;
+    window->activateWindow();
+    process();
+    auto keyInSheet = [&](Qt::Key key) {
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr && focus->window() == window ? focus : window, key);
+        process();
+    };
+    keyInSheet(Qt::Key_Return);
+    EXPECT_TRUE(page->IsInSizeMode()) << "Return in the shown sheet places nothing";
+    EXPECT_FALSE(frame()->IsAnimationMode());
+    keyInSheet(Qt::Key_Escape);
+    EXPECT_FALSE(page->IsInSizeMode()) << "Escape left the layout";
+    EXPECT_TRUE(sheet->IsWindowVisible());
+
+    clickPageButton(IDC_ANIMATION_SIZE);
+    ASSERT_TRUE(page->IsInSizeMode());
+    sheet->ShowWindow(SW_HIDE);
+    EXPECT_TRUE(frame()->LibrarySheet()->TakeViewKey(0x0D));
+    process();
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_FALSE(page->IsInSizeMode());
+    EXPECT_TRUE(frame()->IsAnimationMode()) << "the entry was imported";
+    EXPECT_EQ(rowNames().size(), 2u);
 }
 
 } // namespace
