@@ -1,0 +1,45 @@
+// What a user does with the program from start to end, through its real
+// windows: pictures made, painted, saved, reopened and closed, lenses
+// drawn, the palettes and menus, driven by the stand-in's scripted input.
+#include "engine_world.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace engine_tests;
+
+// The Edit menu as logged after the steps; empty when it was not logged.
+std::string editMenuOf(const std::string &log)
+{
+    const std::size_t at = log.rfind("menu Edit: ");
+    return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
+}
+
+// Each lens tool, picked by its letter and dragged (or clicked) across a
+// new picture, leaves one selected lens: the Edit menu then offers Cut
+// and Select All Lenses.
+TEST(EngineFlows, EveryLensToolLeavesASelectedLens)
+{
+    const struct {
+        const char *tool;
+        const char *steps;
+    } cases[] = {
+        {"rectangle", "type:r;drag:40,120,200,250,5"},
+        {"ellipse", "type:e;drag:40,120,200,250,5"},
+        {"lasso", "type:l;drag:40,120,200,250,5;drag:200,250,40,250,5"},
+    };
+    for (const auto &c : cases) {
+        ENGINE_WORLD world(false);
+        auto run = world.run("--editor", std::string("key:Ctrl+N;key:Return;") + c.steps +
+                                             ";wait:100;log:menu Edit;menu:File/Exit");
+        EXPECT_EQ(run.status, 0) << c.tool;
+        const std::string edit = editMenuOf(run.log);
+        EXPECT_NE(edit.find("|Cut+|"), std::string::npos) << c.tool << ": " << run.log;
+        EXPECT_NE(edit.find("|Select All Lenses+|"), std::string::npos) << c.tool << ": " << run.log;
+    }
+}
+
+} // namespace
