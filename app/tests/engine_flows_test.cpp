@@ -42,4 +42,21 @@ TEST(EngineFlows, EveryLensToolLeavesASelectedLens)
     }
 }
 
+// While a modal dialog is up the menu bar is out of reach: the text
+// tool's press opens its font notice and the Define Text dialog, and a
+// menu step meanwhile does nothing, so the program never ends under the
+// press that is still being handled.  Escape cancels the dialog; the
+// program then ends as asked.
+TEST(EngineFlows, TheMenuBarWaitsWhileTheTextDialogIsUp)
+{
+    ENGINE_WORLD world(false);
+    auto run = world.run("--editor",
+                         "key:Ctrl+N;key:Return;type:a;click:60,150;key:Return;menu:File/Exit;log:children;"
+                         "key:Escape;log:children;menu:File/Exit",
+                         "log", "window=show");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_NE(run.log.find("children 1\ndialog 6110 \"Define Text\" -> 2\nchildren 1\n"), std::string::npos)
+        << run.log;
+}
+
 } // namespace
