@@ -59,4 +59,19 @@ TEST(EngineFlows, TheMenuBarWaitsWhileTheTextDialogIsUp)
         << run.log;
 }
 
+// Window > Tile lays two pictures' windows side by side over the whole
+// frame, and Cascade stacks them again; both are on while a picture is.
+TEST(EngineFlows, TileAndCascadeArrangeThePicturesWindows)
+{
+    ENGINE_WORLD world(false);
+    auto run = world.run("--editor", "key:Ctrl+N;key:Return;key:Ctrl+N;key:Return;wait:100;log:pixel 600,400;"
+                                     "menu:Window/Tile;wait:100;log:pixel 600,400;menu:Window/Cascade;wait:100;"
+                                     "log:pixel 600,400;menu:File/Close;menu:File/Close;log:menu Window;menu:File/Exit");
+    EXPECT_EQ(run.status, 0);
+    // The frame's grey, then the right-hand picture, then the grey again.
+    EXPECT_NE(run.log.find("pixel 600,400 9f9f9f\npixel 600,400 ffffff\npixel 600,400 9f9f9f\n"), std::string::npos)
+        << run.log;
+    EXPECT_NE(run.log.find("|Cascade-|Tile-|"), std::string::npos) << run.log;
+}
+
 } // namespace
