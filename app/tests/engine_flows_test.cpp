@@ -26,15 +26,20 @@ TEST(EngineFlows, EveryLensToolLeavesASelectedLens)
     const struct {
         const char *tool;
         const char *steps;
+        const char *answers;
     } cases[] = {
-        {"rectangle", "type:r;drag:40,120,200,250,5"},
-        {"ellipse", "type:e;drag:40,120,200,250,5"},
-        {"lasso", "type:l;drag:40,120,200,250,5;drag:200,250,40,250,5"},
+        {"rectangle", "type:r;drag:40,120,200,250,5", ""},
+        {"ellipse", "type:e;drag:40,120,200,250,5", ""},
+        {"lasso", "type:l;drag:40,120,200,250,5;drag:200,250,40,250,5", ""},
+        // The text tool's click asks for the text: the font notice, then
+        // Define Text, whose box takes the words and whose OK makes the lens.
+        {"text", "type:a;click:60,150;key:Return;wait:200;click:200,60;type:Hello;click:350,235", "window=show"},
     };
     for (const auto &c : cases) {
         ENGINE_WORLD world(false);
         auto run = world.run("--editor", std::string("key:Ctrl+N;key:Return;") + c.steps +
-                                             ";wait:100;log:menu Edit;menu:File/Exit");
+                                             ";wait:100;log:menu Edit;menu:File/Exit",
+                             "log", c.answers);
         EXPECT_EQ(run.status, 0) << c.tool;
         const std::string edit = editMenuOf(run.log);
         EXPECT_NE(edit.find("|Cut+|"), std::string::npos) << c.tool << ": " << run.log;
