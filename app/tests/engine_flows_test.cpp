@@ -79,4 +79,14 @@ TEST(EngineFlows, TileAndCascadeArrangeThePicturesWindows)
     EXPECT_NE(run.log.find("|Cascade-|Tile-|"), std::string::npos) << run.log;
 }
 
+// Save As proposes the new picture's title as the file name, with no
+// blanks left before the extension the user's system adds.
+TEST(EngineFlows, SaveAsProposesTheTitleWithoutTrailingBlanks)
+{
+    ENGINE_WORLD world(false);
+    auto run = world.run("--editor", "key:Ctrl+N;key:Return;menu:File/Save As...;menu:File/Exit", "log", "file=cancel");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.log.find(" name \"untitled\" ext \"TSY\" -> cancel"), std::string::npos) << run.log;
+}
+
 } // namespace
