@@ -8,7 +8,8 @@ lw_link_whole(lensworks-engine PRIVATE ${lw_app_below})
 lw_apply_options(lensworks-engine)
 
 if(LW_TESTS)
-  add_executable(app_engine_tests ${PROJECT_SOURCE_DIR}/app/tests/engine_test.cpp)
+  add_executable(app_engine_tests ${PROJECT_SOURCE_DIR}/app/tests/engine_test.cpp
+    ${PROJECT_SOURCE_DIR}/app/tests/engine_flows_test.cpp)
   target_link_libraries(app_engine_tests PRIVATE GTest::gtest GTest::gtest_main)
   target_compile_definitions(app_engine_tests PRIVATE
     LW_ENGINE_PROGRAM="$<TARGET_FILE:lensworks-engine>")

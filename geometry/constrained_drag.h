@@ -47,6 +47,18 @@ public:
         dragTemplate = copy;
     }
     Boolean isButtonHeld() const { return buttonHeld; }
+    // A copy is drawn by the same drag: the tools hand out duplicates of
+    // their preset shape, whose knots go at the press, so the template
+    // must travel with the outline.
+    void copyTo(GEOM_COMP *dest) override
+    {
+        CALL_GUARD guard;
+        BASE::copyTo(dest);
+        auto *other = dynamic_cast<CONSTRAINED_DRAG *>(dest);
+        if (errorPending() || other == nullptr || other == this) return;
+        other->dropTemplate();
+        if (dragTemplate != nullptr) other->dragTemplate = copyOf(dragTemplate, "CONSTRAINED_DRAG::copyTo( GEOM_COMP * )");
+    }
 
 protected:
     explicit CONSTRAINED_DRAG(const ImplConstr &args) : BASE(args) {}

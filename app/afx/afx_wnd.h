@@ -412,6 +412,12 @@ public:
     void MDIActivate(CWnd *pWndActivate);
     std::vector<CMDIChildWnd *> MDIChildren() const;
     WND_PEER *CreatePeer(CWnd *pParent) override;
+
+protected:
+    void OnWindowCascade();
+    void OnWindowTile();
+    void OnUpdateArrangeChildren(CCmdUI *pCmdUI);
+    DECLARE_MESSAGE_MAP()
 };
 
 class CMDIChildWnd : public CFrameWnd {

@@ -180,6 +180,9 @@ void CTessalyDoc::OnFileSaveAs()
         if (std::size_t dot = proposed.find('.'); dot != std::string::npos)
             proposed = proposed.substr(0, dot);
     }
+    // The first new picture's title ends in blanks ("untitled  "): a file
+    // name keeps no blanks before its extension.
+    proposed.erase(proposed.find_last_not_of(' ') + 1);
     // A save dialog takes new names: no must-exist flag.
     CFileDialog dialog(FALSE, defaultExtension, proposed.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        filter.c_str());

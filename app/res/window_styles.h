@@ -47,6 +47,7 @@ constexpr uint32_t SS_BLACKFRAME = 0x7; constexpr uint32_t SS_LEFTNOWORDWRAP = 0
 constexpr uint32_t SS_OWNERDRAW = 0xD; constexpr uint32_t SS_BITMAP = 0xE;
 constexpr uint32_t SS_ETCHEDHORZ = 0x10; constexpr uint32_t SS_ETCHEDVERT = 0x11;
 constexpr uint32_t SS_ETCHEDFRAME = 0x12; constexpr uint32_t SS_TYPEMASK = 0x1F;
+constexpr uint32_t SS_NOPREFIX = 0x80;
 constexpr uint32_t SS_NOTIFY = 0x100; constexpr uint32_t SS_CENTERIMAGE = 0x200;
 constexpr uint32_t SS_SUNKEN = 0x1000;
 

@@ -10,6 +10,7 @@
 #include "foundation/tests/mem_pers_file.h"
 #include "geometry/constrained_cur.h"
 #include "geometry/constrained_str.h"
+#include "geometry/ellipse.h"
 #include "geometry/float_point_array.h"
 #include "geometry/rectangle.h"
 #include "geometry/regular_polygon.h"
@@ -203,7 +204,9 @@ TEST_F(ConstrainedShapes, CurveStoredAndDuplicated)
     ASSERT_NO_SHAPE_ERROR();
     CONSTRAINED_CUR *dup = dynamic_cast<CONSTRAINED_CUR *>(copy);
     ASSERT_NE(dup, nullptr);
-    EXPECT_EQ(dup->viewTemplate(), nullptr);  // the drag state is not copied
+    // The template travels with the copy, so that the copy can be drawn.
+    ASSERT_NE(dup->viewTemplate(), nullptr);
+    EXPECT_EQ(dup->viewTemplate()->viewMemberCount(), 3);
     EXPECT_EQ(dup->viewKnotCount(), 3);
     delete copy;
     MEM_PERS_FILE file;
@@ -310,6 +313,42 @@ TEST_F(ConstrainedShapes, ConstrainedCopyOfASquareDragsSquare)
     FLOAT_BBOX box;
     copy->viewBBox(box);
     EXPECT_NEAR(box.right - box.left, box.bottom - box.top, 1e-3f);
+}
+
+// The lens tools draw a duplicate of their preset shape, emptied for the
+// construction: the duplicate is stretched by the drag as the preset
+// itself would be, for the rectangle and the ellipse alike.
+TEST_F(ConstrainedShapes, ADuplicateOfAPresetIsDrawnByTheDrag)
+{
+    RECTANGLE rectangle(RECTANGLE::newArgs());
+    ELLIPSE ellipse;
+    for (GEOM_COMP *preset : {static_cast<GEOM_COMP *>(&rectangle), static_cast<GEOM_COMP *>(&ellipse)}) {
+        GEOM_COMP *constrained = nullptr;
+        preset->getConstrainedCopy(&constrained, FALSE);
+        ASSERT_NO_SHAPE_ERROR();
+        std::unique_ptr<GEOM_COMP> keeper(constrained);
+        GEOM_COMP *made = nullptr;
+        constrained->duplicate(&made);
+        ASSERT_NO_SHAPE_ERROR();
+        std::unique_ptr<GEOM_COMP> copy(made);
+        copy->initForConstruction();
+        Boolean done = TRUE;
+        DOWN_EVENT down(FLOAT_POINT(20.0f, 30.0f));
+        copy->handleEvent(down, &done);
+        DRAG_EVENT drag(FLOAT_POINT(120.0f, 90.0f));
+        copy->handleEvent(drag);
+        UP_EVENT up(FLOAT_POINT(120.0f, 90.0f));
+        copy->handleEvent(up, &done);
+        ASSERT_NO_SHAPE_ERROR();
+        EXPECT_TRUE(done);
+        EXPECT_GE(copy->viewNumPoints(), 4);
+        FLOAT_BBOX box;
+        copy->viewBBox(box);
+        // Sized from the corner or, for a preset drawn from its centre,
+        // about the press point: at least the dragged box either way.
+        EXPECT_GE(box.right - box.left, 100.0f) << preset->viewType();
+        EXPECT_GE(box.bottom - box.top, 60.0f) << preset->viewType();
+    }
 }
 
 TEST_F(ConstrainedShapes, StraightLineAngleAndFit)

@@ -216,6 +216,30 @@ class STATIC_PEER : public CONTROL_PEER<QLabel> {
 public:
     using CONTROL_PEER::CONTROL_PEER;
 
+    // A static's '&' marks its mnemonic and "&&" stands for one '&', unless
+    // the static says SS_NOPREFIX: the label shows the text without the
+    // marks while the window text keeps them.
+    void setStaticText(const QString &text)
+    {
+        windowText = text;
+        if (noPrefix) {
+            setText(text);
+            return;
+        }
+        QString shown;
+        shown.reserve(text.size());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == '&' && i + 1 < text.size())
+                ++i;
+            else if (text[i] == '&')
+                continue;
+            shown += text[i];
+        }
+        setText(shown);
+    }
+    QString windowText;
+    bool noPrefix = false;
+
 protected:
     // An SS_NOTIFY static tells its parent of clicks.
     void mousePressEvent(QMouseEvent *e) override
@@ -530,8 +554,10 @@ bool setControlText(QWidget *widget, const QString &text)
         memo->setPlainText(text);
     else if (auto *button = qobject_cast<QAbstractButton *>(widget))
         button->setText(text);
-    else if (auto *label = qobject_cast<QLabel *>(widget))
-        label->setText(text);
+    else if (auto *label = dynamic_cast<STATIC_PEER *>(widget))
+        label->setStaticText(text);
+    else if (auto *other = qobject_cast<QLabel *>(widget))
+        other->setText(text);
     else if (auto *group = qobject_cast<QGroupBox *>(widget))
         group->setTitle(text);
     else if (auto *combo = qobject_cast<QComboBox *>(widget); combo != nullptr && combo->lineEdit() != nullptr)
@@ -551,8 +577,10 @@ bool controlText(const QWidget *widget, QString *text)
         *text = memo->toPlainText();
     else if (auto *button = qobject_cast<const QAbstractButton *>(widget))
         *text = button->text();
-    else if (auto *label = qobject_cast<const QLabel *>(widget))
-        *text = label->text();
+    else if (auto *label = dynamic_cast<const STATIC_PEER *>(widget))
+        *text = label->windowText;
+    else if (auto *other = qobject_cast<const QLabel *>(widget))
+        *text = other->text();
     else if (auto *group = qobject_cast<const QGroupBox *>(widget))
         *text = group->title();
     else if (auto *combo = qobject_cast<const QComboBox *>(widget))
@@ -841,9 +869,10 @@ QWidget *makeControlWidget(CWnd *window, const char *className, const char *text
     }
     if (is(WC_STATIC)) {
         auto *label = new STATIC_PEER(window, parent);
+        label->noPrefix = (style & SS_NOPREFIX) != 0;
         DWORD kind = style & SS_TYPEMASK;
         if (kind != SS_ICON && kind != SS_BITMAP && kind != SS_OWNERDRAW)
-            label->setText(caption);
+            label->setStaticText(caption);
         label->setWordWrap(kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT);
         label->setAlignment(Qt::AlignTop | (kind == SS_CENTER ? Qt::AlignHCenter
                                             : kind == SS_RIGHT ? Qt::AlignRight

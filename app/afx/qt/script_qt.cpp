@@ -211,6 +211,9 @@ void triggerMenu(const QString &path)
     auto *main = qobject_cast<QMainWindow *>(app->m_pMainWnd->Peer()->widget.data());
     if (main == nullptr)
         return;
+    // A person cannot reach the menu bar while a modal window is up.
+    if (QWidget *modal = QApplication::activeModalWidget(); modal != nullptr && modal != main)
+        return;
     // Each popup on the way opens (its items brought up to date) before
     // the next name is looked for in it; a disabled menu of the bar or
     // item drops nothing, as for a person.

@@ -8,6 +8,7 @@
 #include "app/afx/qt/ctrl_peer.h"
 #include "app/afx/qt/peer.h"
 #include "app/res/menu_tables.h"
+#include "app/res/resource_ids.h"
 #include "resources/string_table.h"
 
 #include <QLayout>
@@ -1391,6 +1392,29 @@ BOOL CMDIFrameWnd::OnCmdMsg(UINT nID, int nCode, void *pExtra, AFX_CMDHANDLERINF
         return TRUE;
     return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
+
+// Cascade and Tile arrange the children, as the class library's MDI frame
+// does when nobody else takes them; with no child they are off.
+BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
+    ON_COMMAND(ID_WINDOW_CASCADE, OnWindowCascade)
+    ON_COMMAND(ID_WINDOW_TILE_HORZ, OnWindowTile)
+    ON_UPDATE_COMMAND_UI(ID_WINDOW_CASCADE, OnUpdateArrangeChildren)
+    ON_UPDATE_COMMAND_UI(ID_WINDOW_TILE_HORZ, OnUpdateArrangeChildren)
+END_MESSAGE_MAP()
+
+void CMDIFrameWnd::OnWindowCascade()
+{
+    if (m_peer != nullptr)
+        m_peer->mdiArea->cascadeSubWindows();
+}
+
+void CMDIFrameWnd::OnWindowTile()
+{
+    if (m_peer != nullptr)
+        m_peer->mdiArea->tileSubWindows();
+}
+
+void CMDIFrameWnd::OnUpdateArrangeChildren(CCmdUI *pCmdUI) { pCmdUI->Enable(MDIGetActive() != nullptr); }
 
 WND_PEER *CMDIChildWnd::CreatePeer(CWnd *)
 {

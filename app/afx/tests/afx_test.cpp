@@ -19,6 +19,8 @@
 #include <QImage>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
@@ -346,6 +348,34 @@ TEST_F(AfxFixture, ACommandReachesOnlyTheFirstHandlerOnTheRoute)
     EXPECT_TRUE(g_calls.empty());
 }
 
+// Cascade and Tile arrange the children when nobody else takes them: on
+// while a child is open, off when none is.
+TEST_F(AfxFixture, CascadeAndTileArrangeTheChildren)
+{
+    CDocument *second = app.DocManager().OnFileNew();
+    ASSERT_NE(second, nullptr);
+    QMdiArea *area = frame->Peer()->mdiArea;
+    const QList<QMdiSubWindow *> subs = area->subWindowList();
+    ASSERT_EQ(subs.size(), 2);
+    for (UINT id : {UINT(ID_WINDOW_CASCADE), UINT(ID_WINDOW_TILE_HORZ)}) {
+        CCmdUI item;
+        item.m_nID = id;
+        item.DoUpdate(frame, TRUE);
+        EXPECT_TRUE(item.enabled) << id;
+        for (QMdiSubWindow *sub : subs)
+            sub->setGeometry(0, 0, 50, 40);
+        frame->SendMessage(WM_COMMAND, id);
+        EXPECT_NE(subs[0]->geometry(), subs[1]->geometry()) << id;
+    }
+    for (QMdiSubWindow *sub : subs)
+        sub->close();
+    QApplication::processEvents();
+    CCmdUI none;
+    none.m_nID = ID_WINDOW_CASCADE;
+    none.DoUpdate(frame, TRUE);
+    EXPECT_FALSE(none.enabled);
+}
+
 TEST_F(AfxFixture, UpdateHandlersEnableAndCheckAndNoHandlerDisables)
 {
     CCmdUI probe;
@@ -379,8 +409,12 @@ TEST_F(AfxFixture, UpdateHandlersEnableAndCheckAndNoHandlerDisables)
         if (id == ID_FILE_NEW || id == ID_APP_EXIT) {
             EXPECT_TRUE(action->isEnabled()) << id;
         }
-        if (id == ID_FILE_CLOSE || id == ID_WINDOW_CASCADE) {
+        if (id == ID_FILE_CLOSE) {
             EXPECT_FALSE(action->isEnabled()) << id;
+        }
+        // The frame itself arranges its children.
+        if (id == ID_WINDOW_CASCADE) {
+            EXPECT_TRUE(action->isEnabled()) << id;
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -361,6 +362,33 @@ TEST_F(AfxControlFixture, ADropDownComboShowsItsFieldNotTheExtentOfItsList)
     // A smaller height than the field's is kept.
     combo->MoveWindow(CRect{field.left, field.top, field.right, field.top + 6});
     EXPECT_EQ(AfxGetPlacement(combo).Height(), 6);
+}
+
+// A static shows its text without the mnemonic marks ("&&" is one '&'),
+// unless it says SS_NOPREFIX; its window text keeps them either way.
+TEST_F(AfxControlFixture, AStaticShowsItsTextWithoutTheMnemonicMarks)
+{
+    const struct {
+        const char *text;
+        DWORD style;
+        const char *shown;
+    } cases[] = {
+        {"&Amount:", 0, "Amount:"},
+        {"Salt && Pepper", 0, "Salt & Pepper"},
+        {"Trailing &", 0, "Trailing "},
+        {"&Amount:", SS_NOPREFIX, "&Amount:"},
+    };
+    for (const auto &c : cases) {
+        CStatic label;
+        ASSERT_TRUE(label.Create(c.text, WS_CHILD | WS_VISIBLE | c.style, CRect{0, 0, 80, 12}, panel.get(), 1300));
+        auto *shown = qobject_cast<QLabel *>(label.Peer()->widget);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->text().toStdString(), c.shown) << c.text;
+        EXPECT_EQ(label.GetWindowText(), c.text);
+        label.SetWindowText("&Scale");
+        EXPECT_EQ(shown->text().toStdString(), c.style == 0 ? "Scale" : "&Scale");
+        label.DestroyWindow();
+    }
 }
 
 TEST_F(AfxControlFixture, AutoRadioButtonsClearOnlyTheirOwnGroup)

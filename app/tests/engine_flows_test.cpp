@@ -1,0 +1,92 @@
+// What a user does with the program from start to end, through its real
+// windows: pictures made, painted, saved, reopened and closed, lenses
+// drawn, the palettes and menus, driven by the stand-in's scripted input.
+#include "engine_world.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace engine_tests;
+
+// The Edit menu as logged after the steps; empty when it was not logged.
+std::string editMenuOf(const std::string &log)
+{
+    const std::size_t at = log.rfind("menu Edit: ");
+    return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
+}
+
+// Each lens tool, picked by its letter and dragged (or clicked) across a
+// new picture, leaves one selected lens: the Edit menu then offers Cut
+// and Select All Lenses.
+TEST(EngineFlows, EveryLensToolLeavesASelectedLens)
+{
+    const struct {
+        const char *tool;
+        const char *steps;
+        const char *answers;
+    } cases[] = {
+        {"rectangle", "type:r;drag:40,120,200,250,5", ""},
+        {"ellipse", "type:e;drag:40,120,200,250,5", ""},
+        {"lasso", "type:l;drag:40,120,200,250,5;drag:200,250,40,250,5", ""},
+        // The text tool's click asks for the text: the font notice, then
+        // Define Text, whose box takes the words and whose OK makes the lens.
+        {"text", "type:a;click:60,150;key:Return;wait:200;click:200,60;type:Hello;click:350,235", "window=show"},
+    };
+    for (const auto &c : cases) {
+        ENGINE_WORLD world(false);
+        auto run = world.run("--editor", std::string("key:Ctrl+N;key:Return;") + c.steps +
+                                             ";wait:100;log:menu Edit;menu:File/Exit",
+                             "log", c.answers);
+        EXPECT_EQ(run.status, 0) << c.tool;
+        const std::string edit = editMenuOf(run.log);
+        EXPECT_NE(edit.find("|Cut+|"), std::string::npos) << c.tool << ": " << run.log;
+        EXPECT_NE(edit.find("|Select All Lenses+|"), std::string::npos) << c.tool << ": " << run.log;
+    }
+}
+
+// While a modal dialog is up the menu bar is out of reach: the text
+// tool's press opens its font notice and the Define Text dialog, and a
+// menu step meanwhile does nothing, so the program never ends under the
+// press that is still being handled.  Escape cancels the dialog; the
+// program then ends as asked.
+TEST(EngineFlows, TheMenuBarWaitsWhileTheTextDialogIsUp)
+{
+    ENGINE_WORLD world(false);
+    auto run = world.run("--editor",
+                         "key:Ctrl+N;key:Return;type:a;click:60,150;key:Return;menu:File/Exit;log:children;"
+                         "key:Escape;log:children;menu:File/Exit",
+                         "log", "window=show");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_NE(run.log.find("children 1\ndialog 6110 \"Define Text\" -> 2\nchildren 1\n"), std::string::npos)
+        << run.log;
+}
+
+// Window > Tile lays two pictures' windows side by side over the whole
+// frame, and Cascade stacks them again; both are on while a picture is.
+TEST(EngineFlows, TileAndCascadeArrangeThePicturesWindows)
+{
+    ENGINE_WORLD world(false);
+    auto run = world.run("--editor", "key:Ctrl+N;key:Return;key:Ctrl+N;key:Return;wait:100;log:pixel 600,400;"
+                                     "menu:Window/Tile;wait:100;log:pixel 600,400;menu:Window/Cascade;wait:100;"
+                                     "log:pixel 600,400;menu:File/Close;menu:File/Close;log:menu Window;menu:File/Exit");
+    EXPECT_EQ(run.status, 0);
+    // The frame's grey, then the right-hand picture, then the grey again.
+    EXPECT_NE(run.log.find("pixel 600,400 9f9f9f\npixel 600,400 ffffff\npixel 600,400 9f9f9f\n"), std::string::npos)
+        << run.log;
+    EXPECT_NE(run.log.find("|Cascade-|Tile-|"), std::string::npos) << run.log;
+}
+
+// Save As proposes the new picture's title as the file name, with no
+// blanks left before the extension the user's system adds.
+TEST(EngineFlows, SaveAsProposesTheTitleWithoutTrailingBlanks)
+{
+    ENGINE_WORLD world(false);
+    auto run = world.run("--editor", "key:Ctrl+N;key:Return;menu:File/Save As...;menu:File/Exit", "log", "file=cancel");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.log.find(" name \"untitled\" ext \"TSY\" -> cancel"), std::string::npos) << run.log;
+}
+
+} // namespace
