@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "foundation/address_set.h"
 #include "foundation/cache_manager.h"
 #include "foundation/error_slots.h"
 #include "foundation/page_pool.h"
@@ -41,7 +42,7 @@ struct ENTITY_TABLE_ENTRY {
 // at exit.  Objects are made and freed on worker threads too.
 struct LIVE_OBJECTS {
     std::mutex lock;
-    std::unordered_set<const PERS_OBJECT *> set;
+    ADDRESS_SET set;
 };
 
 LIVE_OBJECTS &liveObjects()
@@ -159,7 +160,7 @@ bool PERS_OBJECT::isLive(const PERS_OBJECT *object)
         return false;
     LIVE_OBJECTS &live = liveObjects();
     std::lock_guard<std::mutex> hold(live.lock);
-    return live.set.count(object) != 0;
+    return live.set.contains(object);
 }
 
 // The body, its saved copy, the reference slots and the saved ids share
