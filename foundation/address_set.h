@@ -15,8 +15,11 @@ public:
     // The table starts at this many slots and doubles.
     explicit ADDRESS_SET(size_t first_slots = 1024) : firstSlots(first_slots < 2 ? 2 : first_slots) {}
 
+    // The null address is never a member (it marks an empty slot).
     void insert(const void *p)
     {
+        if (p == nullptr)
+            return;
         if ((count + 1) * 2 > slots.size())
             grow();
         size_t i = home(key(p));

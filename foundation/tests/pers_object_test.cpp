@@ -177,7 +177,9 @@ TEST_F(PersObjects, AddressSetFollowsAModel)
             }
             ASSERT_EQ(set.size(), live) << "seed " << seed;
         }
+        set.insert(nullptr);
         EXPECT_FALSE(set.contains(nullptr));
+        EXPECT_EQ(set.size(), size_t(std::count(model.begin(), model.end(), true))) << "seed " << seed;
     }
 }
 
