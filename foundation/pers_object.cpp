@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "foundation/address_set.h"
 #include "foundation/cache_manager.h"
 #include "foundation/error_slots.h"
 #include "foundation/page_pool.h"
@@ -41,7 +42,7 @@ struct ENTITY_TABLE_ENTRY {
 // at exit.  Objects are made and freed on worker threads too.
 struct LIVE_OBJECTS {
     std::mutex lock;
-    std::unordered_set<const PERS_OBJECT *> set;
+    ADDRESS_SET set;
 };
 
 LIVE_OBJECTS &liveObjects()
@@ -159,64 +160,64 @@ bool PERS_OBJECT::isLive(const PERS_OBJECT *object)
         return false;
     LIVE_OBJECTS &live = liveObjects();
     std::lock_guard<std::mutex> hold(live.lock);
-    return live.set.count(object) != 0;
+    return live.set.contains(object);
 }
+
+// The body, its saved copy, the reference slots and the saved ids share
+// one block: shapes made by the thousand (a page of glyphs) pay for one
+// allocation each instead of four.
+namespace {
+
+constexpr size_t BLOCK_ALIGN = 16;
+
+size_t alignedBlock(size_t n) { return (n + BLOCK_ALIGN - 1) & ~(BLOCK_ALIGN - 1); }
+
+} // namespace
 
 bool PERS_OBJECT::allocateBlocks()
 {
-    size_t body_size = size_t(storedBodyLength) + 4 + 3;
-    size_t refs_size = (size_t(refCount) + 1) * sizeof(PERS_OBJECT *);
-    size_t ids_size = (size_t(refCount) + 1) * sizeof(int32_t);
-    void *blocks[4] = {nullptr, nullptr, nullptr, nullptr};
-    size_t sizes[4] = {body_size, refs_size, ids_size, body_size};
-
+    const size_t body_size = alignedBlock(size_t(storedBodyLength) + 4 + 3);
+    const size_t refs_size = alignedBlock((size_t(refCount) + 1) * sizeof(PERS_OBJECT *));
+    const size_t ids_size = alignedBlock((size_t(refCount) + 1) * sizeof(int32_t));
+    const size_t total = refs_size + ids_size + 2 * body_size;
+    if (total > size_t(INT32_MAX))
+        return false;
+    void *block = nullptr;
     PAGE_POOL *pool = PAGE_POOL::viewSessionPool();
     blocksFromPool = pool != nullptr;
-    for (int i = 0; i < 4; ++i) {
-        if (pool != nullptr) {
-            pool->allocate(&blocks[i], int32_t(sizes[i]), 0, FALSE);
-            if (errorPending())
-                blocks[i] = nullptr;
-        } else {
-            blocks[i] = new (std::nothrow) unsigned char[sizes[i]];
-        }
-        if (blocks[i] == nullptr) {
-            body = static_cast<unsigned char *>(blocks[0]);
-            refs = static_cast<PERS_OBJECT **>(blocks[1]);
-            savedRefIds = static_cast<int32_t *>(blocks[2]);
-            savedBody = static_cast<unsigned char *>(blocks[3]);
-            NESTED_LEVEL cleanup;
-            freeBlocks();
-            return false;
-        }
-        std::memset(blocks[i], 0, sizes[i]);
+    if (pool != nullptr) {
+        pool->allocate(&block, int32_t(total), 0, FALSE);
+        if (errorPending())
+            block = nullptr;
+    } else {
+        block = new (std::nothrow) unsigned char[total];
     }
-    body = static_cast<unsigned char *>(blocks[0]);
-    refs = static_cast<PERS_OBJECT **>(blocks[1]);
-    savedRefIds = static_cast<int32_t *>(blocks[2]);
-    savedBody = static_cast<unsigned char *>(blocks[3]);
+    if (block == nullptr)
+        return false;
+    std::memset(block, 0, total);
+    unsigned char *at = static_cast<unsigned char *>(block);
+    blockBytes = int32_t(total);
+    refs = reinterpret_cast<PERS_OBJECT **>(at);
+    savedRefIds = reinterpret_cast<int32_t *>(at + refs_size);
+    body = at + refs_size + ids_size;
+    savedBody = body + body_size;
     return true;
 }
 
-// Blocks go back where they came from.  The pool gives out blocks of the
+// The block goes back where it came from.  The pool gives out blocks of the
 // global array allocator, so a block outliving its session's pool is freed
 // directly (only the byte count of a pool that is gone is lost).
 void PERS_OBJECT::freeBlocks()
 {
-    size_t body_size = size_t(storedBodyLength) + 4 + 3;
-    size_t refs_size = (size_t(refCount) + 1) * sizeof(PERS_OBJECT *);
-    size_t ids_size = (size_t(refCount) + 1) * sizeof(int32_t);
-    void *blocks[4] = {body, refs, savedRefIds, savedBody};
-    size_t sizes[4] = {body_size, refs_size, ids_size, body_size};
+    void *block = refs;
     PAGE_POOL *pool = blocksFromPool ? PAGE_POOL::viewSessionPool() : nullptr;
-    for (int i = 0; i < 4; ++i) {
-        if (blocks[i] == nullptr)
-            continue;
+    if (block != nullptr) {
         if (pool != nullptr)
-            pool->deallocate(blocks[i], int32_t(sizes[i]), 0);
+            pool->deallocate(block, blockBytes, 0);
         else
-            delete[] static_cast<unsigned char *>(blocks[i]);
+            delete[] static_cast<unsigned char *>(block);
     }
+    blockBytes = 0;
     body = nullptr;
     refs = nullptr;
     savedRefIds = nullptr;

@@ -211,4 +211,6 @@ private:
     int32_t entityDataSize = -1;
     int32_t entityExtraWords = -1;
     Boolean blocksFromPool = FALSE;
+    // Bytes of the one block holding refs, saved ids, body and saved body.
+    int32_t blockBytes = 0;
 };

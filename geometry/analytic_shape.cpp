@@ -209,9 +209,20 @@ void ANALYTIC_SHAPE::viewSrcPoint(LONG_POINT &point) { point = srcPoint; }
 
 void ANALYTIC_SHAPE::_setVertices(Boolean is_closed, FLOAT_POINT_ARRAY *points, bool box_now)
 {
+    replaceVertices(is_closed, points->viewMemberCount(), points, nullptr, box_now);
+}
+
+void ANALYTIC_SHAPE::setVerticesBoxLater(Boolean is_closed, const FLOAT_POINT *points, int32_t count)
+{
+    replaceVertices(is_closed, count, nullptr, points, false);
+}
+
+// The knots come from one of an array or plain points.
+void ANALYTIC_SHAPE::replaceVertices(Boolean is_closed, int32_t n, const FLOAT_POINT_ARRAY *from_array,
+                                     const FLOAT_POINT *from_points, bool box_now)
+{
     CALL_GUARD guard;
     body[analytic_body::CLOSED] = is_closed ? 1 : 0;
-    const int32_t n = points->viewMemberCount();
     FLOAT_POINT_ARRAY *detached = nullptr;
     FLOAT_POINT_ARRAY *made = nullptr;
     FLOAT_POINT_ARRAY *knots = viewKnotArray();
@@ -225,7 +236,10 @@ void ANALYTIC_SHAPE::_setVertices(Boolean is_closed, FLOAT_POINT_ARRAY *points, 
         knots = made;
         setKnotArray(made);
     }
-    if (knots != nullptr) knots->setPoints(points);
+    if (knots != nullptr && from_array != nullptr)
+        knots->setPoints(from_array);
+    else if (knots != nullptr)
+        knots->setPoints(from_points, n);
     if (!errorPending()) {
         delete templateCopy;
         templateCopy = checkedNew<FLOAT_POINT_ARRAY>(W_SET_VERTICES, static_cast<const FLOAT_POINT_ARRAY *>(knots),

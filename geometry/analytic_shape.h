@@ -58,6 +58,8 @@ public:
     // The box is left to the caller, which completes the shape (handles,
     // loops) first and then computes it once.
     void setVerticesBoxLater(Boolean is_closed, FLOAT_POINT_ARRAY *points) { _setVertices(is_closed, points, false); }
+    // The same from plain points, with no stored array made to carry them.
+    void setVerticesBoxLater(Boolean is_closed, const FLOAT_POINT *points, int32_t count);
     void _setVertices(Boolean is_closed, FLOAT_POINT_ARRAY *points, bool box_now = true);
     void viewNumPtsOfLoops(uint32_t &num_loops, PERSD_ARRAY **loop_sizes);
     void setNumPtsOfLoops(uint32_t num_loops, const uint32_t *sizes);
@@ -220,6 +222,8 @@ protected:
     PERSD_ARRAY *cachedLoopArray = nullptr;
 
 private:
+    void replaceVertices(Boolean is_closed, int32_t n, const FLOAT_POINT_ARRAY *from_array,
+                         const FLOAT_POINT *from_points, bool box_now);
     void setUpMembers();
     template <class POINTS>
     void makeKnots(Boolean is_closed, POINTS points, int32_t count);

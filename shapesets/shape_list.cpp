@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "foundation/address_set.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/persd_array.h"
@@ -185,12 +186,13 @@ void SHAPE_LIST::deleteAll()
 void SHAPE_LIST::deleteShapesOnce(const std::vector<GEOM_COMP *> &shapes, const std::vector<GEOM_COMP *> &keep)
 {
     // Sets: a page of text deletes thousands of glyphs at once.
-    const std::unordered_set<GEOM_COMP *> kept(keep.begin(), keep.end());
-    std::unordered_set<GEOM_COMP *> gone;
-    gone.reserve(shapes.size());
+    ADDRESS_SET kept, gone;
+    for (GEOM_COMP *m : keep)
+        kept.insert(m);
     for (GEOM_COMP *m : shapes) {
-        if (kept.count(m) != 0 || !gone.insert(m).second)
+        if (kept.contains(m) || gone.contains(m))
             continue;
+        gone.insert(m);
         forgetIncremental(m);
         delete m;
     }

@@ -137,10 +137,10 @@ void SHAPE_SET_CAL::makeCurveShape(GEOM_COMP **shape_ptr)
     CONTROLLED_CUR *curve = checkedNew<CONTROLLED_CUR>(WHERE_SHAPE, TRUE);
     if (curve == nullptr)
         return;
-    FLOAT_POINT_ARRAY knot_array(knots.get(), n, FLOAT_POINT_ARRAY::newArgs());
-    // The box is computed once, of the finished curve.
-    if (!errorPending())
-        curve->setVerticesBoxLater(TRUE, &knot_array);
+    // The box is computed once, of the finished curve.  The knots go in as
+    // plain points: a page of glyphs would otherwise make and drop a stored
+    // array per glyph only to carry them.
+    curve->setVerticesBoxLater(TRUE, knots.get(), n);
     if (!errorPending())
         setNumPtsOfLoops(curve);
     if (!errorPending())

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
 #include <vector>
 
 #include "foundation/tests/test_session.h"
+#include "foundation/address_set.h"
 #include "foundation/byte_fields.h"
 #include "foundation/cache_manager.h"
 #include "foundation/error_slots.h"
@@ -87,6 +92,122 @@ TEST_F(PersObjects, BlocksComeFromTheSessionPool)
     EXPECT_GT(pool->viewChargedBytes(), before + 2 * 100);
     delete object;
     EXPECT_EQ(pool->viewChargedBytes(), before);
+}
+
+// Objects made and deleted in a random order, tens of thousands alive at
+// the peak (the live set grows and shifts its probe runs back on removal),
+// against a model of which addresses are live.  Freed addresses are asked
+// about too, and are often given again to new objects.
+// LW_LIVE_SEED=<n> replays another sequence; a failure prints the seed.
+TEST_F(PersObjects, LivenessFollowsEveryMakeAndDelete)
+{
+    const char *text = std::getenv("LW_LIVE_SEED");
+    const uint32_t seed = text != nullptr ? uint32_t(std::strtoul(text, nullptr, 10)) : 20261215u;
+    uint32_t state = seed;
+    auto next = [&] {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) & 0xFFFFu;
+    };
+    std::vector<PERS_OBJECT *> alive;
+    std::map<const PERS_OBJECT *, bool> model;
+    for (int32_t step = 0; step < 60000; ++step) {
+        // Mostly makes at first, mostly deletes later.
+        const bool make = alive.empty() || int32_t(next() % 60000) >= step;
+        if (make) {
+            PERS_OBJECT *object = newArray(int32_t(next() % 40));
+            ASSERT_FALSE(errorPending()) << "seed " << seed;
+            alive.push_back(object);
+            model[object] = true;
+        } else {
+            const size_t at = next() % alive.size();
+            PERS_OBJECT *object = alive[at];
+            alive[at] = alive.back();
+            alive.pop_back();
+            delete object;
+            model[object] = false;
+        }
+        if (step % 97 == 0) {
+            for (const auto &[address, live] : model)
+                ASSERT_EQ(PERS_OBJECT::isLive(address), live) << "seed " << seed << " step " << step;
+        }
+    }
+    for (PERS_OBJECT *object : alive)
+        delete object;
+    for (const auto &[address, live] : model)
+        EXPECT_FALSE(PERS_OBJECT::isLive(address)) << "seed " << seed;
+}
+
+// The address set against a model.  Addresses of one array hash apart
+// almost perfectly, so random ones are used: their collisions make probe
+// runs that wrap past the table's end and removals that shift entries back
+// across it.  Only the values are used; nothing is dereferenced.
+// LW_LIVE_SEED=<n> replays another sequence; a failure prints the seed.
+TEST_F(PersObjects, AddressSetFollowsAModel)
+{
+    const char *text = std::getenv("LW_LIVE_SEED");
+    const uint32_t seed = text != nullptr ? uint32_t(std::strtoul(text, nullptr, 10)) : 20261215u;
+    uint32_t state = seed;
+    auto next = [&] {
+        state = state * 1103515245u + 12345u;
+        return uint64_t((state >> 8) & 0xFFFFu);
+    };
+    constexpr size_t POOL = 256;
+    std::vector<const void *> pool;
+    for (size_t k = 0; k < POOL; ++k) {
+        const uint64_t v = (next() << 48) ^ (next() << 32) ^ (next() << 16) ^ next() ^ (uint64_t(k) << 1) ^ 1u;
+        pool.push_back(reinterpret_cast<const void *>(uintptr_t(v)));
+    }
+    for (size_t first : {size_t(2), size_t(4), size_t(16)}) {
+        ADDRESS_SET set(first);
+        std::vector<bool> model(POOL, false);
+        for (int32_t step = 0; step < 20000; ++step) {
+            const size_t at = size_t(next() % POOL);
+            if (next() % 2 == 0) {
+                set.insert(pool[at]);
+                model[at] = true;
+            } else {
+                set.erase(pool[at]);
+                model[at] = false;
+            }
+            size_t live = 0;
+            for (size_t k = 0; k < POOL; ++k) {
+                ASSERT_EQ(set.contains(pool[k]), bool(model[k]))
+                    << "seed " << seed << " first " << first << " step " << step << " entry " << k;
+                live += model[k] ? 1 : 0;
+            }
+            ASSERT_EQ(set.size(), live) << "seed " << seed;
+        }
+        set.insert(nullptr);
+        EXPECT_FALSE(set.contains(nullptr));
+        EXPECT_EQ(set.size(), size_t(std::count(model.begin(), model.end(), true))) << "seed " << seed;
+    }
+}
+
+// The body, its saved copy and the reference slots of one object are
+// separate: filling a body to its last byte leaves the slots and the change
+// test as they were.
+TEST_F(PersObjects, BodyAndSlotsDoNotOverlap)
+{
+    for (int32_t count : {1, 3, 4, 5, 13, 64}) {
+        PERS_REF_ARRAY refs(3, PERS_REF_ARRAY::newArgs());
+        PERSD_ARRAY *array = newArray(count);
+        refs.setAt(1, array);
+        refs.noteStored();
+        array->noteStored();
+        std::fill(array->viewData(), array->viewData() + count, 0xFF);
+        Boolean modified = FALSE;
+        array->isModified(&modified);
+        EXPECT_TRUE(modified) << count;
+        PERS_OBJECT *slot = nullptr;
+        Boolean changed = TRUE;
+        refs.viewRefChange(1, &slot, &changed);
+        EXPECT_EQ(slot, array) << count;
+        EXPECT_FALSE(changed) << count;
+        array->noteStored();
+        array->isModified(&modified);
+        EXPECT_FALSE(modified) << count;
+        delete array;
+    }
 }
 
 TEST_F(PersObjects, LoadedObjectIsUnchangedUntilItsOwnBodyOrSlotsChange)

@@ -140,6 +140,38 @@ TEST_F(AnalyticShape, SetVerticesReusesOrReplacesTheArray)
     ASSERT_NO_FATAL_FAILURE(expectKnots(shape, more, "other count"));
 }
 
+// Knots given as plain points make the same stored bytes as knots given
+// in an array: the shape body, the knot array and the template copy, for a
+// count the shape already has and for a new one, odd float bit patterns
+// included.
+TEST_F(AnalyticShape, VerticesFromPlainPointsMatchVerticesFromAnArray)
+{
+    auto bytesOf = [](PERS_OBJECT *object) {
+        const unsigned char *b = object->viewBody();
+        return std::vector<unsigned char>(b, b + object->viewBodyBytes());
+    };
+    const float nan = std::nanf("");
+    const std::vector<std::vector<FLOAT_POINT>> cases = {
+        floatPoints({{5, 5}, {6.25f, 6}, {7, 5}}),
+        floatPoints({{-0.0f, 0.1f}, {1e30f, -1e-30f}, {nan, 2}, {0, 1}}),
+    };
+    for (const std::vector<FLOAT_POINT> &points : cases) {
+        const int32_t n = int32_t(points.size());
+        TEST_POLYSTR by_array(FALSE, floatPoints({{0, 0}, {1, 1}, {2, 0}}));
+        TEST_POLYSTR by_points(FALSE, floatPoints({{0, 0}, {1, 1}, {2, 0}}));
+        FLOAT_POINT_ARRAY given(points.data(), n, FLOAT_POINT_ARRAY::newArgs());
+        by_array.setVerticesBoxLater(TRUE, &given);
+        by_points.setVerticesBoxLater(TRUE, points.data(), n);
+        ASSERT_NO_SHAPE_ERROR();
+        EXPECT_EQ(bytesOf(&by_points), bytesOf(&by_array)) << n << " knots: shape";
+        ASSERT_NE(by_points.viewKnotArray(), nullptr);
+        ASSERT_NE(by_points.viewTemplateCopy(), nullptr);
+        EXPECT_EQ(bytesOf(by_points.viewKnotArray()), bytesOf(by_array.viewKnotArray())) << n << " knots";
+        EXPECT_EQ(bytesOf(by_points.viewTemplateCopy()), bytesOf(by_array.viewTemplateCopy())) << n << " knots";
+        EXPECT_EQ(by_points.viewKnotArray()->viewMemberCount(), n);
+    }
+}
+
 TEST_F(AnalyticShape, LoopSizes)
 {
     TEST_POLYSTR shape(TRUE, floatPoints({{0, 0}, {1, 0}, {1, 1}, {5, 5}, {6, 5}, {6, 6}, {5, 6}}));
