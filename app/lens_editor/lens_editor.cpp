@@ -367,7 +367,22 @@ void CLensEditor::FinalStep(PICTURE *picture)
     // Each item was marked current or not as the scan listed it: the
     // whole tree is not walked again in one step.
     palette->SetCurrentLayerItem(m_pCurrentLayer);
+    PlaceCurtain(m_pCurrentLayer);
     m_bScanActive = FALSE;
+}
+
+void CLensEditor::PlaceCurtain(OP_LAYER *layer)
+{
+    // The picture keeps the curtain as its layer's freeze marker; the tree
+    // only shows it, and a rebuilt tree has forgotten it.
+    GRAPHIC *marker = nullptr;
+    if (layer != nullptr)
+        layer->viewFreezeMarker(&marker);
+    if (errorPending()) {
+        resetErrorState();
+        marker = nullptr;
+    }
+    Palette()->PlaceCurtain(marker);
 }
 
 // ---- Rebuilding at once.
@@ -410,7 +425,12 @@ void CLensEditor::RebuildOpList(BOOL allVisible)
     palette->SyncItemStates();
     if (layerCount > 1)
         MarkCurrentLayer();
-    ReportFailure();
+    if (ReportFailure())
+        return;
+    OP_LAYER *current = nullptr;
+    viewCurrOpLayer(picture, &current);
+    if (!ReportFailure())
+        PlaceCurtain(current);
 }
 
 // ---- The current layer.

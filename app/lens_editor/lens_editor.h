@@ -187,6 +187,8 @@ private:
     BOOL GraphicPhase(PICTURE *picture, bool *done);
     BOOL OperationPhase(PICTURE *picture, bool *done);
     void FinalStep(PICTURE *picture);
+    // The palette's curtain where the layer's freeze marker is.
+    void PlaceCurtain(OP_LAYER *layer);
     void AdvanceLens(int32_t lensCount);
     void RelabelLens();
     // Reports a pending library failure; TRUE when there was one.
