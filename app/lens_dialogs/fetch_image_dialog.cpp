@@ -606,7 +606,13 @@ void CFetchImageDialog::OnOK()
 
 void CFetchImageDialog::OnCancel()
 {
-    if (LENS_TRANSFORM_EFFECT_OP *op = FetchOp(); op != nullptr) {
+    // What a preview or Reset Source put into an existing lens's operation
+    // goes back whole; otherwise only the source can have changed.
+    if (RestoreLiveCopy()) {
+        if (LENS_TRANSFORM_EFFECT_OP *op = FetchOp(); op != nullptr)
+            op->_freeSrcShapeCache();
+        clearError();
+    } else if (LENS_TRANSFORM_EFFECT_OP *op = FetchOp(); op != nullptr) {
         op->setSrcPicture(int16_t(m_initialAltSource));
         op->setReadCurrent(m_initialFetchSource == FETCH_SOURCE_ORIGINAL ? TRUE : FALSE);
         clearError();

@@ -179,7 +179,6 @@ protected:
     int m_initialAltSource = 0;
     BOOL m_sourcesLoaded = FALSE;
     BOOL m_bEditing = FALSE;
-    BOOL m_bSettingsApplied = FALSE;
     BOOL m_bRefreshing = FALSE;
 
     DECLARE_MESSAGE_MAP()

@@ -126,31 +126,31 @@ void CLensEditor::LoadName(INT_OBJECT *object)
     m_pNameBuffer[INT_OBJECT_NAME_SIZE - 1] = '\0';
 }
 
-void CLensEditor::ListObject(INT_OBJECT *object, INT_OBJECT *parent, int32_t depth, bool makeVisible)
+bool CLensEditor::ListObject(INT_OBJECT *object, INT_OBJECT *parent, int32_t depth, bool makeVisible,
+                             ITEM_KNOWN known)
 {
     OP_LIST_PALETTE *palette = Palette();
     LoadName(object);
     if (errorPending())
-        return;
+        return false;
     std::string label = FormatItemLabel(m_pNameBuffer.get(), depth);
-    if (!palette->HasItem(object))
-        palette->AddItem(object, parent, label.c_str(), makeVisible);
-    else
+    const bool listed = known == ITEM_UNKNOWN ? palette->HasItem(object) : known == ITEM_PRESENT;
+    if (listed) {
         palette->SetItemText(object, label.c_str());
+        return true;
+    }
+    palette->AddItem(object, parent, label.c_str(), makeVisible);
+    return palette->HasItem(object);
 }
 
 void CLensEditor::SetCheck(INT_OBJECT *object)
 {
-    OP_LIST_PALETTE *palette = Palette();
-    if (palette->HasItem(object))
-        palette->SetItemChecked(object, object->viewSelectionMark() == 1);
+    Palette()->SetItemChecked(object, object->viewSelectionMark() == 1);
 }
 
 void CLensEditor::MarkListed(INT_OBJECT *object, OP_LAYER *layer)
 {
-    OP_LIST_PALETTE *palette = Palette();
-    if (palette->HasItem(object))
-        palette->SetItemCurrent(object, layer == m_pCurrentLayer);
+    Palette()->SetItemCurrent(object, layer == m_pCurrentLayer);
 }
 
 // ---- The idle step.
@@ -185,8 +185,17 @@ BOOL CLensEditor::DoIdleStep()
         m_pScannedPicture = picture;
         ResetPalette();
     }
+    // The picture's root is read once a step (a read through the file's
+    // pages): the layers and the current layer both come from it.
     m_pCurrentLayer = nullptr;
-    viewCurrOpLayer(picture, &m_pCurrentLayer);
+    m_pStepLayers = nullptr;
+    if (PICTURE_ROOT *root = pictureRootOf(picture); root != nullptr) {
+        OP_LAYER_LIST *layers = nullptr;
+        root->viewCurrOpLayerList(&layers);
+        m_pStepLayers = layers;
+        if (!errorPending())
+            root->viewCurrOpLayer(&m_pCurrentLayer);
+    }
     if (ReportFailure())
         return FALSE;
     bool done = false;
@@ -216,9 +225,7 @@ BOOL CLensEditor::DoIdleStep()
 // were.
 BOOL CLensEditor::LayerPhase(PICTURE *picture, bool *done)
 {
-    PERS_LINKED_LIST *layers = layerListOf(picture);
-    if (ReportFailure())
-        return *done = true, FALSE;
+    PERS_LINKED_LIST *layers = m_pStepLayers;
     if (layers == nullptr)
         return FALSE;
     if (uint32_t(m_nLayerCursor) >= listCount(layers)) {
@@ -227,8 +234,7 @@ BOOL CLensEditor::LayerPhase(PICTURE *picture, bool *done)
     }
     auto *layer = m_layers.at<OP_LAYER>(layers, uint32_t(m_nLayerCursor), nullptr);
     if (layer != nullptr) {
-        ListObject(layer, nullptr, LABEL_LAYER, false);
-        if (!errorPending())
+        if (ListObject(layer, nullptr, LABEL_LAYER, false) && !errorPending())
             MarkListed(layer, layer);
     }
     *done = true;
@@ -240,9 +246,7 @@ BOOL CLensEditor::LayerPhase(PICTURE *picture, bool *done)
 
 BOOL CLensEditor::GraphicPhase(PICTURE *picture, bool *done)
 {
-    PERS_LINKED_LIST *layers = layerListOf(picture);
-    if (ReportFailure())
-        return *done = true, FALSE;
+    PERS_LINKED_LIST *layers = m_pStepLayers;
     if (layers == nullptr || uint32_t(m_nGraphicLayerCursor) >= listCount(layers)) {
         m_nGraphicLayerCursor = -1;
         return FALSE;
@@ -262,8 +266,7 @@ BOOL CLensEditor::GraphicPhase(PICTURE *picture, bool *done)
     }
     auto *graphic = m_graphics.at<GRAPHIC>(graphics, m_nGraphicCursor, layer);
     if (graphic != nullptr && (graphic->isLens() || graphic->isRtop())) {
-        ListObject(graphic, graphic->viewRef1(), LABEL_GRAPHIC, true);
-        if (!errorPending()) {
+        if (ListObject(graphic, graphic->viewRef1(), LABEL_GRAPHIC, true) && !errorPending()) {
             SetCheck(graphic);
             MarkListed(graphic, layer);
         }
@@ -301,9 +304,7 @@ void CLensEditor::AdvanceLens(int32_t lensCount)
 
 BOOL CLensEditor::OperationPhase(PICTURE *picture, bool *done)
 {
-    PERS_LINKED_LIST *layers = layerListOf(picture);
-    if (ReportFailure())
-        return *done = true, FALSE;
+    PERS_LINKED_LIST *layers = m_pStepLayers;
     if (layers == nullptr || uint32_t(m_nOpLayerCursor) >= listCount(layers))
         return FALSE;
     *done = true;
@@ -331,15 +332,16 @@ BOOL CLensEditor::OperationPhase(PICTURE *picture, bool *done)
     OP_LIST_PALETTE *palette = Palette();
     // An operation is shown only under its lens's item.
     if (op != nullptr && palette->HasItem(lens)) {
+        bool listed;
         if (!palette->HasItem(op)) {
-            ListObject(op, lens, LABEL_OPERATION, palette->IsItemOpen(lens));
+            listed = ListObject(op, lens, LABEL_OPERATION, palette->IsItemOpen(lens), ITEM_ABSENT);
             // The lens's default name counts its operations: its label is
             // refreshed once its new operations are listed.
             m_pRelabelLens = lens;
         } else {
-            ListObject(op, lens, LABEL_OPERATION, false);
+            listed = ListObject(op, lens, LABEL_OPERATION, false, ITEM_PRESENT);
         }
-        if (!errorPending()) {
+        if (listed && !errorPending()) {
             SetCheck(op);
             MarkListed(op, layer);
         }
@@ -367,7 +369,22 @@ void CLensEditor::FinalStep(PICTURE *picture)
     // Each item was marked current or not as the scan listed it: the
     // whole tree is not walked again in one step.
     palette->SetCurrentLayerItem(m_pCurrentLayer);
+    PlaceCurtain(m_pCurrentLayer);
     m_bScanActive = FALSE;
+}
+
+void CLensEditor::PlaceCurtain(OP_LAYER *layer)
+{
+    // The picture keeps the curtain as its layer's freeze marker; the tree
+    // only shows it, and a rebuilt tree has forgotten it.
+    GRAPHIC *marker = nullptr;
+    if (layer != nullptr)
+        layer->viewFreezeMarker(&marker);
+    if (errorPending()) {
+        resetErrorState();
+        marker = nullptr;
+    }
+    Palette()->PlaceCurtain(marker);
 }
 
 // ---- Rebuilding at once.
@@ -410,7 +427,12 @@ void CLensEditor::RebuildOpList(BOOL allVisible)
     palette->SyncItemStates();
     if (layerCount > 1)
         MarkCurrentLayer();
-    ReportFailure();
+    if (ReportFailure())
+        return;
+    OP_LAYER *current = nullptr;
+    viewCurrOpLayer(picture, &current);
+    if (!ReportFailure())
+        PlaceCurtain(current);
 }
 
 // ---- The current layer.

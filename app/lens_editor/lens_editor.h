@@ -179,7 +179,13 @@ private:
     // The stored name, else the default, into the name buffer.
     void LoadName(INT_OBJECT *object);
     // One object's item: added (under the parent) or its text refreshed.
-    void ListObject(INT_OBJECT *object, INT_OBJECT *parent, int32_t depth, bool makeVisible);
+    // A new item, or the item's label brought up to date; whether the
+    // object has an item afterwards.  A caller that just asked passes the
+    // answer (the idle sync asks the palette as little as it can).
+    enum ITEM_KNOWN { ITEM_UNKNOWN = -1, ITEM_ABSENT = 0, ITEM_PRESENT = 1 };
+    bool ListObject(INT_OBJECT *object, INT_OBJECT *parent, int32_t depth, bool makeVisible,
+                    ITEM_KNOWN known = ITEM_UNKNOWN);
+    // The item's mark and current state, for an object with an item.
     void SetCheck(INT_OBJECT *object);
     // Marks a listed object's item as in the current layer or not.
     void MarkListed(INT_OBJECT *object, OP_LAYER *layer);
@@ -187,6 +193,10 @@ private:
     BOOL GraphicPhase(PICTURE *picture, bool *done);
     BOOL OperationPhase(PICTURE *picture, bool *done);
     void FinalStep(PICTURE *picture);
+    // The palette's curtain where the layer's freeze marker is.
+    void PlaceCurtain(OP_LAYER *layer);
+    // The step's list of layers, read with the current layer as it starts.
+    PERS_LINKED_LIST *m_pStepLayers = nullptr;
     void AdvanceLens(int32_t lensCount);
     void RelabelLens();
     // Reports a pending library failure; TRUE when there was one.

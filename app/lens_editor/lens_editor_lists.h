@@ -7,6 +7,7 @@
 #include "foundation/pers_linked_list.h"
 #include "picture/objects/op_layer.h"
 #include "picture/objects/picture_lists.h"
+#include "picture/objects/picture_root.h"
 #include "picture/picture/picture.h"
 
 #include <cstdint>
@@ -55,6 +56,20 @@ template <class MEMBER> MEMBER *listMemberAt(PERS_LINKED_LIST *list, uint32_t in
     if (errorPending() || !isPersObjectRef(member))
         return nullptr;
     return dynamic_cast<MEMBER *>(member);
+}
+
+// The picture's root; null with an error pending when it has none or it is
+// not a picture root.
+inline PICTURE_ROOT *pictureRootOf(PICTURE *picture)
+{
+    PERS_OBJECT *object = nullptr;
+    picture->viewRoot(&object);
+    if (errorPending() || object == nullptr)
+        return nullptr;
+    auto *root = dynamic_cast<PICTURE_ROOT *>(object);
+    if (root == nullptr)
+        reportError(ERR_DAMAGED_OBJECT, "The root of the file is not a picture root", "PICTURE::viewRoot( )");
+    return root;
 }
 
 // The picture's current list of layers, a layer's graphics and lenses;

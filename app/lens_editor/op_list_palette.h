@@ -58,4 +58,9 @@ public:
     // The first submenu of the palette's menu, which lists the layers;
     // null when it has none.
     virtual CMenu *GetLayerMenu() = 0;
+    // Puts the curtain below the object's item (below its last child when
+    // it shows them); null or an object without an item: at the top.  The
+    // picture's freeze marker is where the curtain is, so a rebuilt tree
+    // gets it back from there.
+    virtual void PlaceCurtain(INT_OBJECT *) {}
 };

@@ -6,7 +6,9 @@
 #include "app/docview/tessaly_doc.h"
 #include "app/docview/tessaly_view.h"
 #include "app/lens_editor/lens_editor.h"
+#include "app/libraries/import_snapshot_dlg.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/shell_library_sheet.h"
 #include "app/shell/shell_palettes.h"
 #include "app/shell/tessaly_app.h"
 #include "app/panels/palettes/op_list_palette.h"
@@ -282,6 +284,17 @@ void CShellFrameWindows::EditLensMask(CWnd *)
         return;
     scene->setRevealLayerOpacity(1.0f - float(session->viewRevealLayer()) * 0.01f);
     EnableDocumentFrames(FALSE, maskFrame);
+    EnableSnapshotPage(FALSE);
+}
+
+void CShellFrameWindows::EnableSnapshotPage(BOOL bEnable)
+{
+    // The library sheet's snapshot page would lay snapshots onto the
+    // picture under the mask window.
+    CShellLibrarySheet *sheet = CShellLibrarySheet::current();
+    CWnd *page = sheet != nullptr ? sheet->AnimationPage() : nullptr;
+    if (page != nullptr && page->IsWindow())
+        page->EnableWindow(bEnable);
 }
 
 void CShellFrameWindows::CloseMaskWindow()
@@ -294,6 +307,7 @@ void CShellFrameWindows::CloseMaskWindow()
     if (auto *child = dynamic_cast<CChildFrame *>(maskFrame); child != nullptr)
         child->CloseFrame();
     EnableDocumentFrames(TRUE, nullptr);
+    EnableSnapshotPage(TRUE);
     if (CMainFrame *frame = Frame(); frame != nullptr && m_pRememberedFrame != nullptr) {
         const auto children = frame->MDIChildren();
         if (std::find(children.begin(), children.end(), m_pRememberedFrame) != children.end()) {

@@ -76,6 +76,8 @@ public:
     static double ZoomFactorOfLevel(int32_t level);
     // Enables or disables the frame of every open document but one.
     static void EnableDocumentFrames(BOOL bEnable, CWnd *pExcept);
+    // The library sheet's snapshot page, when it has a window.
+    static void EnableSnapshotPage(BOOL bEnable);
     // Enables or disables every menu of the frame's bar but Edit, Lens
     // and Help.
     static void EnableMenusForEditSource(CFrameWnd *pFrame, BOOL bEnable);

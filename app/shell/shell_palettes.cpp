@@ -64,6 +64,7 @@ int SHELL_OP_LIST_PALETTE::GetMaskOutState() { return m_palette->GetMaskOutState
 void SHELL_OP_LIST_PALETTE::SetMaskOutState(int state) { m_palette->SetMaskOutState(state); }
 void SHELL_OP_LIST_PALETTE::EndLabelEdit() { m_palette->EndLabelEdit(); }
 CMenu *SHELL_OP_LIST_PALETTE::GetLayerMenu() { return m_palette->GetLayerMenu(); }
+void SHELL_OP_LIST_PALETTE::PlaceCurtain(INT_OBJECT *object) { m_palette->PlaceCurtainAt(object); }
 
 // ---- CShellPalettes
 

@@ -48,6 +48,7 @@ public:
     void SetMaskOutState(int state) override;
     void EndLabelEdit() override;
     CMenu *GetLayerMenu() override;
+    void PlaceCurtain(INT_OBJECT *object) override;
 
 private:
     COpListPalette *m_palette;

@@ -250,18 +250,55 @@ TEST_F(FetchImage, ResetSourceIsOffForItsOwnPictureInPlace)
     }
 }
 
+// Reset Source and the combine list go into the edited operation at once;
+// Cancel puts back what it was, OK keeps them.
+TEST_F(FetchImage, CancelPutsBackWhatResetSourceAndTheSettingsChanged)
+{
+    const struct {
+        const char *what;
+        UINT button;
+        bool kept;
+    } cases[] = {{"cancelled", IDCANCEL, false}, {"accepted", IDOK, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        op->resetSrcMatrix();
+        setSource(false, 0);
+        op->sourceMovedBy(2, 2);
+        const MATRIX moved = matrixOf(*op);
+        ASSERT_NE(moved, IDENTITY);
+        CFetchImageDialog dialog(op.get(), TRUE, nullptr);
+        run(dialog, [&](CFetchImageDialog &d) {
+            panels_test::choose(&d, IDC_RASTER_COMBINE, 1);
+            click(&d, IDC_FETCH_RESET_SOURCE);
+            EXPECT_EQ(matrixOf(*op), IDENTITY);
+            click(&d, c.button);
+        });
+        uint8_t bytes[4] = {};
+        op->viewReplaceBytes(bytes);
+        EXPECT_EQ(matrixOf(*op), c.kept ? IDENTITY : moved);
+        EXPECT_EQ(bytes[1], c.kept ? 1 : 0) << "combine";
+        EXPECT_EQ(op->viewSrcNumber(), 0);
+    }
+}
+
 TEST_F(FetchImage, EditSourceComesBackToTheSameDialog)
 {
+    // Where the operation's matrix ends.
+    enum { BACKUP, EDITED, OPENING };
     const struct {
         const char *what;
         int outcome;
         bool moveSource;
         int performs;
-        bool backToBackup;
+        UINT close;
+        int ends;
     } cases[] = {
-        {"cancelled, the source unchanged", FETCH_EDIT_SOURCE_CANCELLED, false, 0, true},
-        {"cancelled, the source moved", FETCH_EDIT_SOURCE_CANCELLED, true, 1, true},
-        {"accepted, the source moved", 1, true, 0, false},
+        {"cancelled, the source unchanged", FETCH_EDIT_SOURCE_CANCELLED, false, 0, IDCANCEL, BACKUP},
+        {"cancelled, the source moved", FETCH_EDIT_SOURCE_CANCELLED, true, 1, IDCANCEL, BACKUP},
+        {"accepted, the source moved, OK", 1, true, 0, IDOK, EDITED},
+        // The dialog's Cancel drops what the source editing brought too:
+        // the operation is as the dialog found it.
+        {"accepted, the source moved, Cancel", 1, true, 0, IDCANCEL, OPENING},
     };
     fillSlotOne();
     giveTheOperationALens();
@@ -271,6 +308,7 @@ TEST_F(FetchImage, EditSourceComesBackToTheSameDialog)
         op->_freeSrcShapeCache();
         op->resetSrcMatrix();
         setSource(false, 1);
+        const MATRIX opening = matrixOf(*op);
         CFetchImageDialog *left = nullptr;
         whenFetchShows([&](CFetchImageDialog &d) {
             EXPECT_TRUE(isEnabled(&d, IDC_FETCH_EDIT_SOURCE));
@@ -300,14 +338,14 @@ TEST_F(FetchImage, EditSourceComesBackToTheSameDialog)
         whenFetchShows([&](CFetchImageDialog &d) {
             resumed = &d;
             changed = d.IsChanged() != FALSE;
-            click(&d, IDCANCEL);
+            click(&d, c.close);
         });
         EditFetchImageOperation(op.get(), nullptr);
         EXPECT_EQ(resumed, left);
         EXPECT_EQ(frame.GetPendingDialog(), nullptr);
         EXPECT_EQ(frame.ContextOp(), nullptr);
         EXPECT_EQ(frame.performs, c.performs);
-        EXPECT_EQ(matrixOf(*op), c.backToBackup ? before : edited);
+        EXPECT_EQ(matrixOf(*op), c.ends == BACKUP ? before : c.ends == EDITED ? edited : opening);
         EXPECT_EQ(changed, c.outcome != FETCH_EDIT_SOURCE_CANCELLED);
     }
 }

@@ -201,6 +201,35 @@ CRasterizeDialogBase::CRasterizeDialogBase(UINT nIDTemplate, CWnd *pParent, GRAP
     }
     m_nOpacity = std::clamp(int(m_fOpacity * 100.0f + 0.5f), 0, 100);
     LoadSettings();
+    // An existing lens's fetch shows its settings on the operation itself:
+    // what it was at the opening is kept for Cancel.
+    if (m_nMode == MODE_FETCH && m_bLive && m_bExistingOp) {
+        OP_RASTER_MGR *mgr = nullptr;
+        if (m_pPicture != nullptr)
+            m_pPicture->viewOpRasterMgr(&mgr);
+        BRED_OP *copy = nullptr;
+        m_pOp->duplicate(mgr, &copy);
+        if (auto *graphist = dynamic_cast<GRAPHIST_GI_OP *>(copy); graphist != nullptr)
+            graphist->setOpRasterMgr(mgr);
+        m_pLiveCopy.reset(copy);
+        clearError();
+    }
+}
+
+BOOL CRasterizeDialogBase::RestoreLiveCopy()
+{
+    if (m_nMode != MODE_FETCH || !m_bLive || !m_bSettingsApplied || m_pLiveCopy == nullptr)
+        return FALSE;
+    m_pLiveCopy->_copyTo(m_pOp);
+    m_bSettingsApplied = FALSE;
+    clearError();
+    return TRUE;
+}
+
+void CRasterizeDialogBase::OnCancel()
+{
+    RestoreLiveCopy();
+    CDialog::OnCancel();
 }
 
 CRasterizeDialogBase::~CRasterizeDialogBase() = default;

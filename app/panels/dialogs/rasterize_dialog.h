@@ -76,6 +76,7 @@ public:
     INT_PTR DoModal() override;
     BOOL OnInitDialog() override;
     void OnOK() override;
+    void OnCancel() override;
     void DoDataExchange(CDataExchange *pDX) override;
 
     // The preset whose sources these are (PRESET_CUSTOM for any other mix).
@@ -88,6 +89,9 @@ public:
     static void ReplaceBytes(int nCombine, int nCondition, int nH, int nS, int nB, uint8_t bytes[4]);
 
     GRAPHIST_GI_OP *Op() const { return m_pOp; }
+    // Fetching into an existing lens: the operation as it was when the
+    // dialog opened (null otherwise).
+    BRED_OP *LiveCopy() const { return m_pLiveCopy.get(); }
 
     int m_nRadio = 0;
     int m_nCondition = 0;
@@ -126,6 +130,10 @@ protected:
     void PlaceSliders();
     // The result preview and the link lines follow the settings.
     void RefreshPreview();
+    // Fetching into an existing lens whose operation took settings for a
+    // preview: the operation goes back to what it was at the opening.
+    // FALSE when there was nothing to put back.
+    BOOL RestoreLiveCopy();
 
     int m_nMode;
     BOOL m_bLive;
@@ -135,6 +143,10 @@ protected:
     int32_t m_bAbandoned = 0;
     GRAPHIST_GI_OP *m_pOp = nullptr;
     PICTURE *m_pPicture = nullptr;
+    // Fetching into an existing lens: the operation's copy from the
+    // opening, and whether settings went into the operation for a preview.
+    std::unique_ptr<BRED_OP> m_pLiveCopy;
+    BOOL m_bSettingsApplied = FALSE;
     std::unique_ptr<RGB_COLOR> m_pColor;
     float m_fSavedRed = 0.0f, m_fSavedGreen = 0.0f, m_fSavedBlue = 0.0f;
     float m_fOpacity = 1.0f;

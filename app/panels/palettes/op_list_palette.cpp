@@ -1316,6 +1316,20 @@ INT_OBJECT *COpListPalette::GetParentObject(INT_OBJECT *object) const
     return owner != nullptr && INT_OBJECT::isLive(owner) ? owner : nullptr;
 }
 
+void COpListPalette::PlaceCurtainAt(INT_OBJECT *object)
+{
+    HSECNODE node = ItemOf(object);
+    if (node != nullptr && object->isLens() && node->LastChild() != nullptr && m_tree.IsExpanded(node))
+        node = node->LastChild();
+    if (node == m_tree.m_pCurtainNode)
+        return;
+    m_tree.m_pCurtainNode = node;
+    if (CWnd *bar = IsWindow() ? GetDlgItem(int(IDC_CURTAIN_BAR)) : nullptr; bar != nullptr)
+        bar->Invalidate();
+    if (m_tree.IsWindow())
+        m_tree.Invalidate();
+}
+
 INT_OBJECT *COpListPalette::GetCurtainObject() const
 {
     HSECNODE node = m_tree.m_pCurtainNode;

@@ -211,6 +211,9 @@ public:
     INT_OBJECT *GetSelectedObject() const;
     INT_OBJECT *GetParentObject(INT_OBJECT *object) const;
     INT_OBJECT *GetCurtainObject() const;
+    // The curtain below the object's item (its last shown child for an
+    // open lens); at the top for none.
+    void PlaceCurtainAt(INT_OBJECT *object);
     void ApplyColorScheme(int rulerTextureId);
     BOOL IsTreeBusy() const { return m_tree.GetMode() != COpListTree::MODE_NONE; }
 

@@ -1,9 +1,12 @@
 // The lens mask window lies over its lens: its view's corner is where the
 // lens's corner shows in the picture's view, also when that view centres a
-// picture smaller than itself.
+// picture smaller than itself.  While it is open the library sheet's
+// snapshot page is disabled.
 #include "app/docview/tessaly_view.h"
 #include "app/panels/palettes/op_list_palette.h"
+#include "app/libraries/import_snapshot_dlg.h"
 #include "app/shell/shell_frame_windows.h"
+#include "app/shell/shell_library_sheet.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "editor/session.h"
 #include "geometry/rectangle.h"
@@ -58,9 +61,22 @@ TEST_F(MaskWindow, ItsViewsCornerFallsOnTheLensCornerOfACentredPicture)
     CPoint expected{page.left + 40 / 4, page.top + 32 / 4};
     view->ClientToScreen(&expected);
 
+    CShellLibrarySheet *sheet = CShellLibrarySheet::current();
+    ASSERT_NE(sheet, nullptr);
+    sheet->ShowAnimationLibrary();
+    QApplication::processEvents();
+    CImportSnapshotDlg *snapshots = sheet->AnimationPage();
+    ASSERT_TRUE(snapshots != nullptr && snapshots->IsWindow());
+    ASSERT_TRUE(snapshots->IsWindowEnabled());
+    // The mask window opens from the picture's window.
+    child->SetFocus();
+    frame()->MDIActivate(child);
+    QApplication::processEvents();
+
     frame()->SendMessage(WM_OPLIST_COMMAND, 2001, 0);
     CShellFrameWindows *windows = CShellFrameWindows::current();
     ASSERT_TRUE(windows->IsMaskWindowOpen()) << errorMessage[errorLevel];
+    EXPECT_FALSE(snapshots->IsWindowEnabled());
     CTessalyView *maskView = viewOf(windows->MaskFrame());
     ASSERT_NE(maskView, nullptr);
     CPoint corner{0, 0};
@@ -69,6 +85,7 @@ TEST_F(MaskWindow, ItsViewsCornerFallsOnTheLensCornerOfACentredPicture)
     EXPECT_EQ(corner.y, expected.y);
     windows->CancelMask(windows->MaskFrame());
     QApplication::processEvents();
+    EXPECT_TRUE(snapshots->IsWindowEnabled());
 }
 
 } // namespace

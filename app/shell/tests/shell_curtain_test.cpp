@@ -1,6 +1,7 @@
 // The Operation List's curtain in the running engine: dragged by the mouse
 // in the real palette, it freezes the picture's lenses down to the row it
-// is dropped on, and dropped on the top row it frees them again.
+// is dropped on, and dropped on the top row it frees them again; a tree
+// listed again from nothing shows it where the picture keeps it.
 #include "app/afx/afx_script.h"
 #include "app/panels/tests/modal_steps.h"
 #include "app/docview/tessaly_view.h"
@@ -49,6 +50,15 @@ protected:
         CRect rect;
         EXPECT_TRUE(tree.GetItemRect(row, &rect, LVIR_LABEL));
         return QPoint(rect.left + 4, (rect.top + rect.bottom) / 2);
+    }
+    // The lens editor's rebuild ('FRCc') run to rest.
+    void relistFromNothing()
+    {
+        LensEditor()->RefreshOpList();
+        int steps = 0;
+        while (LensEditor()->DoIdleStep() && steps < 1000)
+            ++steps;
+        process();
     }
     // Drags the curtain to the row: from the bar above the tree while
     // there is none, else from the curtain row.
@@ -101,11 +111,18 @@ TEST_F(ShellCurtain, TheDraggedCurtainFreezesTheLensesAboveIt)
     EXPECT_EQ(tree.m_pCurtainNode, palette->ItemOf(first));
     EXPECT_TRUE(first->isFrozen());
     EXPECT_FALSE(second->isFrozen());
+    // A tree listed again from nothing shows the curtain where the picture
+    // keeps it.
+    relistFromNothing();
+    EXPECT_EQ(tree.m_pCurtainNode, palette->ItemOf(first));
+    EXPECT_EQ(tree.GetCurtainRow(), firstRow);
     // To the top row: nothing stays frozen.
     dragCurtainTo(palette, 0);
     EXPECT_EQ(tree.m_pCurtainNode, nullptr);
     EXPECT_FALSE(first->isFrozen());
     EXPECT_FALSE(second->isFrozen());
+    relistFromNothing();
+    EXPECT_EQ(tree.m_pCurtainNode, nullptr);
     EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
 }
 
