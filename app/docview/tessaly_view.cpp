@@ -665,6 +665,8 @@ void CTessalyView::OnDestroy()
 {
     if (m_dropTarget != nullptr)
         m_dropTarget->Revoke();
+    // While the picture is still there.
+    CommitPendingNudge();
     if (CTessalyDoc *doc = GetTessalyDoc(); doc != nullptr && doc->m_pBred == m_pBred)
         doc->CloseEditor();
     m_pBred = nullptr;

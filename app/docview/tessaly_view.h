@@ -156,6 +156,9 @@ public:
     // How long a nudge waits for another arrow before it becomes one move.
     static constexpr UINT NUDGE_COMMIT_MS = 2000;
     static constexpr UINT_PTR NUDGE_TIMER = 0x4E55;
+    // A nudge still waiting for its pause becomes its move at once (the view
+    // going back or going away); nothing happens without one.
+    void CommitPendingNudge();
 
     // ---- drag and drop (tessaly_view_drag.cpp): the view takes files from
     // the desktop (handed to the main frame) and the lens drag of any view,

@@ -330,9 +330,34 @@ void CTessalyView::CommitNudge()
     BRED_OP *move = TOOL_SWITCHER::viewMoveOp();
     if (session == nullptr || move == nullptr)
         return;
-    session->performOp(move);
+    // The nudge is this picture's even when another window is current by
+    // now (a window closed from elsewhere, the program ending).
+    BRED *current = nullptr;
+    session->viewCurrentBred(&current);
+    if (m_pBred != nullptr && current != m_pBred)
+        m_pBred->perform(move);
+    else
+        session->performOp(move);
     if (errorPending())
         showPendingDocviewError();
+}
+
+void CTessalyView::CommitPendingNudge()
+{
+    if (!m_bNudgePending)
+        return;
+    KillTimer(NUDGE_TIMER);
+    m_bNudgePending = FALSE;
+    m_bIdle = TRUE;
+    CommitNudge();
+    // The move is shared by every view: whatever the perform did, it keeps
+    // no rubber band in this picture's layer, which may be about to go.
+    if (auto *move = dynamic_cast<MOVE_OP *>(TOOL_SWITCHER::viewMoveOp());
+        move != nullptr && move->viewRubberBand() != nullptr) {
+        NESTED_LEVEL cleanup;
+        move->_clearRubberBands();
+        move->setEditor(nullptr);
+    }
 }
 
 void CTessalyView::EndPress()
@@ -970,6 +995,10 @@ void CTessalyView::MakeEditorCurrent()
 
 void CTessalyView::OnActivateView(BOOL bActivate, CView *, CView *)
 {
+    // Another window coming forward takes the arrows: this one's nudge
+    // is done.
+    if (!bActivate)
+        CommitPendingNudge();
     if (!bActivate || m_pBred == nullptr)
         return;
     if (V787_CANVAS *canvas = Canvas(); canvas != nullptr)
