@@ -159,6 +159,10 @@ public:
     // A nudge still waiting for its pause becomes its move at once (the view
     // going back or going away); nothing happens without one.
     void CommitPendingNudge();
+    // While a lens's source picture is open for editing: what this view's
+    // selection became goes into the lens's transform (after a move, a
+    // scale or a rotation).
+    void CommitSourceEdit();
 
     // ---- drag and drop (tessaly_view_drag.cpp): the view takes files from
     // the desktop (handed to the main frame) and the lens drag of any view,

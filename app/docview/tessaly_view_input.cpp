@@ -350,6 +350,7 @@ void CTessalyView::CommitPendingNudge()
     m_bNudgePending = FALSE;
     m_bIdle = TRUE;
     CommitNudge();
+    CommitSourceEdit();
     // The move is shared by every view: whatever the perform did, it keeps
     // no rubber band in this picture's layer, which may be about to go.
     if (auto *move = dynamic_cast<MOVE_OP *>(TOOL_SWITCHER::viewMoveOp());
@@ -602,6 +603,8 @@ void CTessalyView::OnLButtonUp(UINT, CPoint point)
     s_bTracking = FALSE;
     if (m_bIdle && keepsCapture && CWnd::GetCapture() == this)
         ReleaseCapture();
+    if (wasTracking)
+        CommitSourceEdit();
     if (V787_CANVAS *canvas = Canvas(); canvas != nullptr)
         docviewHost().ShowZoomLevel(canvas->viewZoomLevel());
 }
@@ -963,7 +966,14 @@ void CTessalyView::OnTimer(UINT_PTR nIDEvent)
         return;
     m_bNudgePending = FALSE;
     CommitNudge();
+    CommitSourceEdit();
     m_bIdle = TRUE;
+}
+
+void CTessalyView::CommitSourceEdit()
+{
+    if (docviewHost().IsEditingLensSource())
+        docviewHost().CommitSourceEdit(this);
 }
 
 void CTessalyView::OnChar(UINT nChar, UINT nRepCnt, UINT)
