@@ -667,6 +667,7 @@ void CTessalyView::OnDestroy()
         m_dropTarget->Revoke();
     // While the picture is still there.
     CommitPendingNudge();
+    ReleaseSharedMove();
     if (CTessalyDoc *doc = GetTessalyDoc(); doc != nullptr && doc->m_pBred == m_pBred)
         doc->CloseEditor();
     m_pBred = nullptr;

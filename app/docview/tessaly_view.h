@@ -163,6 +163,10 @@ public:
     // selection became goes into the lens's transform (after a move, a
     // scale or a rotation).
     void CommitSourceEdit();
+    // The move shared by every view (the nudges' and the select tool's)
+    // lets go of this view's picture, which is about to close: a click
+    // that moved nothing leaves the picture noted there.
+    void ReleaseSharedMove();
 
     // ---- drag and drop (tessaly_view_drag.cpp): the view takes files from
     // the desktop (handed to the main frame) and the lens drag of any view,

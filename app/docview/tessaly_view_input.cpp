@@ -18,6 +18,7 @@
 #include "editor/display/zoom_ops.h"
 #include "editor/op_prototypes.h"
 #include "editor/session.h"
+#include "editor/session_move_ops.h"
 #include "editor/stacking_ops.h"
 #include "editor/tool_switcher.h"
 #include "foundation/listed_members.h"
@@ -968,6 +969,23 @@ void CTessalyView::OnTimer(UINT_PTR nIDEvent)
     CommitNudge();
     CommitSourceEdit();
     m_bIdle = TRUE;
+}
+
+void CTessalyView::ReleaseSharedMove()
+{
+    PICTURE *picture = GetPicture();
+    auto *move = dynamic_cast<MOVE_OP *>(TOOL_SWITCHER::viewMoveOp());
+    if (picture == nullptr || move == nullptr)
+        return;
+    MASK_MOVE_OP *masks = move->viewMaskMover();
+    const bool held = move->viewPicture() == picture || (masks != nullptr && masks->viewPicture() == picture);
+    if (!held)
+        return;
+    NESTED_LEVEL cleanup;
+    move->_clearRubberBands();
+    move->setEditor(nullptr);
+    if (masks != nullptr)
+        masks->setEditor(nullptr);
 }
 
 void CTessalyView::CommitSourceEdit()
