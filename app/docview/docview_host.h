@@ -118,6 +118,10 @@ public:
     virtual int32_t BrushStrokeGeometry() { return 0; }
     // A lens's source picture is open for editing.
     virtual BOOL IsEditingLensSource() { return FALSE; }
+    // After a move, scale or rotation in the view, while a lens's source
+    // picture is open for editing: what the view's selection became is
+    // carried into the lens's transform.
+    virtual void CommitSourceEdit(CView *view) { (void)view; }
     // The Replace Text dialog, when it finds a text (the view's
     // double-click on selected texts).
     virtual void RunReplaceText() {}

@@ -389,6 +389,9 @@ void CTessalyDoc::OnEditCenterSelection()
     MOVE_OP::setCentring(TRUE);
     PerformEdit(&move);
     MOVE_OP::setCentring(wasCentring);
+    if (!m_views.empty())
+        if (auto *view = dynamic_cast<CTessalyView *>(m_views.front()); view != nullptr)
+            view->CommitSourceEdit();
 }
 
 // ---- enabling

@@ -674,6 +674,9 @@ void CTessalyView::OnDestroy()
 {
     if (m_dropTarget != nullptr)
         m_dropTarget->Revoke();
+    // While the picture is still there.
+    CommitPendingNudge();
+    ReleaseSharedMove();
     if (CTessalyDoc *doc = GetTessalyDoc(); doc != nullptr && doc->m_pBred == m_pBred)
         doc->CloseEditor();
     m_pBred = nullptr;

@@ -161,6 +161,17 @@ public:
     // How long a nudge waits for another arrow before it becomes one move.
     static constexpr UINT NUDGE_COMMIT_MS = 2000;
     static constexpr UINT_PTR NUDGE_TIMER = 0x4E55;
+    // A nudge still waiting for its pause becomes its move at once (the view
+    // going back or going away); nothing happens without one.
+    void CommitPendingNudge();
+    // While a lens's source picture is open for editing: what this view's
+    // selection became goes into the lens's transform (after a move, a
+    // scale or a rotation).
+    void CommitSourceEdit();
+    // The move shared by every view (the nudges' and the select tool's)
+    // lets go of this view's picture, which is about to close: a click
+    // that moved nothing leaves the picture noted there.
+    void ReleaseSharedMove();
 
     // ---- drag and drop (tessaly_view_drag.cpp): the view takes files from
     // the desktop (handed to the main frame) and the lens drag of any view,

@@ -18,6 +18,7 @@
 #include "editor/display/zoom_ops.h"
 #include "editor/op_prototypes.h"
 #include "editor/session.h"
+#include "editor/session_move_ops.h"
 #include "editor/stacking_ops.h"
 #include "editor/tool_switcher.h"
 #include "foundation/listed_members.h"
@@ -330,9 +331,35 @@ void CTessalyView::CommitNudge()
     BRED_OP *move = TOOL_SWITCHER::viewMoveOp();
     if (session == nullptr || move == nullptr)
         return;
-    session->performOp(move);
+    // The nudge is this picture's even when another window is current by
+    // now (a window closed from elsewhere, the program ending).
+    BRED *current = nullptr;
+    session->viewCurrentBred(&current);
+    if (m_pBred != nullptr && current != m_pBred)
+        m_pBred->perform(move);
+    else
+        session->performOp(move);
     if (errorPending())
         showPendingDocviewError();
+}
+
+void CTessalyView::CommitPendingNudge()
+{
+    if (!m_bNudgePending)
+        return;
+    KillTimer(NUDGE_TIMER);
+    m_bNudgePending = FALSE;
+    m_bIdle = TRUE;
+    CommitNudge();
+    CommitSourceEdit();
+    // The move is shared by every view: whatever the perform did, it keeps
+    // no rubber band in this picture's layer, which may be about to go.
+    if (auto *move = dynamic_cast<MOVE_OP *>(TOOL_SWITCHER::viewMoveOp());
+        move != nullptr && move->viewRubberBand() != nullptr) {
+        NESTED_LEVEL cleanup;
+        move->_clearRubberBands();
+        move->setEditor(nullptr);
+    }
 }
 
 void CTessalyView::EndPress()
@@ -577,6 +604,8 @@ void CTessalyView::OnLButtonUp(UINT, CPoint point)
     s_bTracking = FALSE;
     if (m_bIdle && keepsCapture && CWnd::GetCapture() == this)
         ReleaseCapture();
+    if (wasTracking)
+        CommitSourceEdit();
     if (V787_CANVAS *canvas = Canvas(); canvas != nullptr)
         docviewHost().ShowZoomLevel(canvas->viewZoomLevel());
 }
@@ -938,7 +967,31 @@ void CTessalyView::OnTimer(UINT_PTR nIDEvent)
         return;
     m_bNudgePending = FALSE;
     CommitNudge();
+    CommitSourceEdit();
     m_bIdle = TRUE;
+}
+
+void CTessalyView::ReleaseSharedMove()
+{
+    PICTURE *picture = GetPicture();
+    auto *move = dynamic_cast<MOVE_OP *>(TOOL_SWITCHER::viewMoveOp());
+    if (picture == nullptr || move == nullptr)
+        return;
+    MASK_MOVE_OP *masks = move->viewMaskMover();
+    const bool held = move->viewPicture() == picture || (masks != nullptr && masks->viewPicture() == picture);
+    if (!held)
+        return;
+    NESTED_LEVEL cleanup;
+    move->_clearRubberBands();
+    move->setEditor(nullptr);
+    if (masks != nullptr)
+        masks->setEditor(nullptr);
+}
+
+void CTessalyView::CommitSourceEdit()
+{
+    if (docviewHost().IsEditingLensSource())
+        docviewHost().CommitSourceEdit(this);
 }
 
 void CTessalyView::OnChar(UINT nChar, UINT nRepCnt, UINT)
@@ -970,6 +1023,10 @@ void CTessalyView::MakeEditorCurrent()
 
 void CTessalyView::OnActivateView(BOOL bActivate, CView *, CView *)
 {
+    // Another window coming forward takes the arrows: this one's nudge
+    // is done.
+    if (!bActivate)
+        CommitPendingNudge();
     if (!bActivate || m_pBred == nullptr)
         return;
     if (V787_CANVAS *canvas = Canvas(); canvas != nullptr)

@@ -1,11 +1,14 @@
 #include "app/shell/shell_docview_host.h"
 
+#include "app/docview/tessaly_view.h"
+
 #include "app/panels/setup/locator_panel.h"
 
 #include "app/panels/size/file_new_dlg.h"
 #include "app/panels/palettes/op_list_palette.h"
 #include "app/shell/documents_menu.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/shell_frame_windows.h"
 #include "app/shell/shell_library_sheet.h"
 #include "app/shell/shell_lens_editor_link.h"
 #include "app/shell/shell_palettes.h"
@@ -120,6 +123,18 @@ void SHELL_DOCVIEW_HOST::ForgetDocument(const char *displayName)
     // another window may show a picture of the same name.
     if (CMainFrame *frame = docviewMainFrame(); frame != nullptr)
         frame->NoteDocumentClosing(displayName != nullptr ? displayName : "");
+}
+
+BOOL SHELL_DOCVIEW_HOST::IsEditingLensSource()
+{
+    CShellFrameWindows *windows = CShellFrameWindows::current();
+    return windows != nullptr && windows->IsEditSourceActive() ? TRUE : FALSE;
+}
+
+void SHELL_DOCVIEW_HOST::CommitSourceEdit(CView *view)
+{
+    if (CShellFrameWindows *windows = CShellFrameWindows::current(); windows != nullptr)
+        windows->CommitSourceEdit(dynamic_cast<CTessalyView *>(view));
 }
 
 BOOL SHELL_DOCVIEW_HOST::TakeLibraryKey(UINT key)

@@ -15,6 +15,9 @@ public:
     // To the Tools palette, after the view's own message.
     void PostToolKey(UINT key, UINT repeat) override;
     void RunReplaceText() override;
+    // The Edit Source Image window is open.
+    BOOL IsEditingLensSource() override;
+    void CommitSourceEdit(CView *view) override;
     // The main toolbar's zoom box follows.
     void ShowZoomLevel(int32_t level) override;
     // The main frame's document list puts the view's document first, and

@@ -64,6 +64,13 @@ public:
     // ---- the Edit Source Image window
     void BeginEditSource(LENS_TRANSFORM_EFFECT_OP *op, PICTURE *source, int number);
     void EndEditSource(UINT nButton) override;
+    // After a move, scale or rotation in the source window's view: the
+    // step the fetched area's outline took since the last time goes into
+    // the lens transform's source side, the outline becomes its source
+    // shape, and the transform is performed again in the user's picture.
+    // Nothing outside source editing, in another view, or without a
+    // selected lens.
+    void CommitSourceEdit(CTessalyView *view);
     BOOL IsEditSourceActive() const { return m_bEditSourceActive; }
     CMDIChildWnd *SourceFrame() const { return m_pSourceFrame; }
     CEditSourceBar *SourceBar() const { return m_pSourceBar.get(); }

@@ -15,6 +15,7 @@
 #include "app/shell/size_commands.h"
 #include "app/panels/colors/color_panel_commands.h"
 #include "app/shell/tessaly_app.h"
+#include "app/shell/preference_commands.h"
 
 #include "app/shell/shell_palettes.h"
 #include "app/lens_editor/lens_editor.h"

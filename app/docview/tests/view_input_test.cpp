@@ -3,6 +3,7 @@
 // the editor hands it.
 #include "app/docview/tests/view_fixture.h"
 #include "editor/op_prototypes.h"
+#include "picture/picture/picture.h"
 #include "picture/render_layers/region_layer.h"
 #include "tools/polygon_op.h"
 #include "transforms/transform_tools.h"
