@@ -6,6 +6,8 @@
 #include "app/panels/size/move_scale_lens_dialogs.h"
 #include "app/panels/size/resize_image_dialog.h"
 #include "app/panels/size/skew_lens_dialog.h"
+#include "app/docview/tessaly_view.h"
+#include "app/shell/tessaly_app.h"
 #include "editor/session.h"
 
 BEGIN_MESSAGE_MAP(CSizeCommands, CCmdTarget)
@@ -77,6 +79,12 @@ void CSizeCommands::OnLensCommand(UINT nID)
     default:
         break;
     }
+    // A lens moved, scaled or turned while its picture is the source being
+    // edited for a lens transform: the transform reads from where it is now.
+    if (nID == ID_LENS_MOVE || nID == ID_LENS_SCALE || nID == ID_LENS_ROTATE)
+        if (auto *app = dynamic_cast<CTessalyApp *>(AfxGetApp()); app != nullptr)
+            if (CTessalyView *view = app->ActiveTessalyView(); view != nullptr)
+                view->CommitSourceEdit();
 }
 
 void CSizeCommands::OnUpdateNeedsPicture(CCmdUI *pCmdUI)

@@ -5,6 +5,8 @@
 #include "app/docview/tessaly_view.h"
 #include "app/shell/app_objects.h"
 #include "app/shell/shell_frame_windows.h"
+#include "app/panels/size/move_scale_lens_dialogs.h"
+#include "app/panels/tests/modal_steps.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "editor/session.h"
 #include "foundation/error_slots.h"
@@ -161,6 +163,52 @@ TEST_F(ShellSourceEdit, ANudgeOfTheFetchedAreaMovesTheLensTransformsSourceOnlyWh
     EXPECT_EQ(box.left, 14);
     EXPECT_FLOAT_EQ(sourceMatrixX(op.get()), after);
     EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+}
+
+// The Lens menu's Move while the source is edited moves the fetched area,
+// and the lens transform takes the move as a nudge's.
+TEST_F(ShellSourceEdit, ALensMoveWhileEditingCarriesTheMoveIntoTheTransform)
+{
+    using namespace panels_test;
+    newPictureThroughTheDialog(*app);
+    settle();
+    CTessalyView *user = activeView();
+    ASSERT_NE(user, nullptr);
+    LENS *lens = selectNewLens(user->GetPicture(),
+                               new RECTANGLE(LONG_POINT(10, 10), LONG_POINT(50, 40), RECTANGLE::newArgs()));
+    auto op = std::make_unique<LENS_TRANSFORM_EFFECT_OP>(LENS_TRANSFORM_EFFECT_OP::newArgs());
+    op->bindSourceTo(lens);
+    newPictureThroughTheDialog(*app);
+    settle();
+    PICTURE *source = activeView()->GetPicture();
+    GEOM_COMP *areaShape = nullptr;
+    op->viewSrcShape(TRUE)->duplicate(&areaShape);
+    LENS *area = selectNewLens(source, areaShape);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    frame()->MDIActivate(user->GetParentFrame());
+    settle();
+    CShellFrameWindows *windows = CShellFrameWindows::current();
+    windows->FetchFrame()->BeginEditSource(op.get(), source, 1);
+    ASSERT_TRUE(windows->IsEditSourceActive());
+    settle();
+
+    MODAL_WATCHDOG watchdog;
+    whenShown<CMoveLensDialog>([](CMoveLensDialog &d) {
+        click(&d, IDC_MOVE_BY);
+        retype(&d, IDC_MOVE_DX, "5");
+        retype(&d, IDC_MOVE_DY, "0");
+        click(&d, IDOK);
+    });
+    frame()->SendMessage(WM_COMMAND, 33005);
+    settle();
+    BBOX box;
+    area->viewRegionBBox(box);
+    ASSERT_EQ(box.left, 15) << "the dialog moved the area";
+    EXPECT_FLOAT_EQ(sourceMatrixX(op.get()), -5.0f);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    AfxScriptAnswer("dialog", "cancel");
+    windows->EndEditSource(IDOK);
+    settle();
 }
 
 } // namespace
