@@ -28,6 +28,7 @@
 #include "picture/libraries/picture_cache.h"
 #include "picture/libraries/typed_lists.h"
 #include "picture/picture/picture.h"
+#include "pixels/color.h"
 #include "pixels/pix_store.h"
 #include "platform/message_host.h"
 #include "platform/tests/temp_dir.h"
@@ -158,6 +159,40 @@ TEST_F(OpenAndExport, PathsBecomeLensesAndLensesPaths)
 
 // Files that make no picture: the user is told, the error is the silent
 // 10000, and nothing is left open.
+// A picture the cache already holds (a window shows it) whose file has
+// gone from the disk is no picture file any more: opening its path again is
+// refused, and the held picture stays in the cache for the window.
+TEST_F(OpenAndExport, APictureTheCacheHoldsIsNotDestroyedWhenItsFileIsGone)
+{
+    const std::string path = dir.path("held.tsy");
+    TY_PATH where(path.c_str());
+    PICTURE_CACHE *cache = nullptr;
+    session->viewPictureCache(&cache);
+    ASSERT_NE(cache, nullptr);
+    PICTURE *shown = nullptr;
+    Boolean made = FALSE;
+    cache->getByPath(&where, &shown, &made);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(made);
+    RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    white.setRGB(1, 1, 1);
+    shown->create(8, 8, OTYPE_RGBA, 72.0f, &white);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_TRUE(std::filesystem::exists(path));
+    std::filesystem::remove(path);
+
+    Boolean held = FALSE, isPictureFile = TRUE;
+    PICTURE *again = CUSTOM_FILE_SELECT::cachedNativePicture(&where, &held, &isPictureFile, "test");
+    EXPECT_TRUE(held);
+    EXPECT_FALSE(isPictureFile);
+    EXPECT_EQ(again, shown);
+    PICTURE *still = nullptr;
+    cache->getByPath(&where, &still, &made);
+    EXPECT_EQ(still, shown);
+    EXPECT_FALSE(made);
+    resetErrorState();
+}
+
 TEST_F(OpenAndExport, UnreadableFilesMakeNoPicture)
 {
     struct CASE {
