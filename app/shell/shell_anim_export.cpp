@@ -302,7 +302,7 @@ void CShellKeyframes::ExportSequence(ANIM_EXPORT_PARAMS *params)
             WriteSequenceFrame(params, frame, SequenceFrameName(base, v, extension));
     }
     if (!errorPending())
-        WriteWebPage(params, base, extension, n);
+        WriteWebPage(params, base, extension, first, std::max(std::min(last, n - 1) - first + 1, 0));
     if (session != nullptr) {
         NESTED_LEVEL cleanup;
         session->endProgressStep();
@@ -366,7 +366,7 @@ void CShellKeyframes::ExportSequenceOnTheFly(ANIM_EXPORT_PARAMS *params)
         }
     }
     if (!errorPending())
-        WriteWebPage(params, base, extension, number);
+        WriteWebPage(params, base, extension, first, std::max(std::min(last, number - 1) - first + 1, 0));
     {
         NESTED_LEVEL cleanup;
         if (!picture->isOpenVersion())

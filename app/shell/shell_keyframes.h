@@ -163,10 +163,10 @@ public:
     // with leading zeros, more when the number needs them).
     static std::string SequenceFrameName(const std::string &base, int32_t number, const std::string &extension);
 
-    // Writes the web page of an exported sequence (base B, extension E, N
-    // frames) when the options ask for it.
+    // Writes the web page of an exported sequence (base B, extension E,
+    // `count` frames numbered from `first` on) when the options ask for it.
     void WriteWebPage(const ANIM_EXPORT_PARAMS *params, const std::string &base, const std::string &extension,
-                      int32_t count);
+                      int32_t first, int32_t count);
 
 private:
     struct ROW {

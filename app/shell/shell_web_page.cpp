@@ -99,7 +99,7 @@ ARCHIVE runArchiver(const std::string &folder, const std::string &archive, const
 
 // The page's lines as the string table gives them, "\n" ends of lines.
 std::string pageText(const std::string &stem, const std::string &type, bool archived, int32_t width, int32_t height,
-                     int32_t count, int32_t fps, int32_t repeat, int64_t pauseMs)
+                     int32_t first, int32_t count, int32_t fps, int32_t repeat, int64_t pauseMs)
 {
     std::string page = loadString(7000) + stem + " Animation";
     if (archived)
@@ -112,6 +112,10 @@ std::string pageText(const std::string &stem, const std::string &type, bool arch
     page += loadString(7005) + std::to_string(width);
     page += loadString(7006) + std::to_string(height);
     page += loadString(7007) + std::to_string(count);
+    // A range that starts later tells the player its first frame's number;
+    // a whole sequence's page stays as ever.
+    if (first > 0)
+        page += ">\n    <param name=FirstImage value=" + std::to_string(first);
     page += loadString(7008) + std::to_string(fps);
     page += loadString(7009) + std::to_string(repeat);
     page += loadString(7010) + std::to_string(pauseMs);
@@ -134,7 +138,7 @@ std::string withCrLf(const std::string &text)
 } // namespace
 
 void CShellKeyframes::WriteWebPage(const ANIM_EXPORT_PARAMS *params, const std::string &base,
-                                   const std::string &extension, int32_t count)
+                                   const std::string &extension, int32_t first, int32_t count)
 {
     if (params == nullptr || params->makeWebPage == 0)
         return;
@@ -159,7 +163,7 @@ void CShellKeyframes::WriteWebPage(const ANIM_EXPORT_PARAMS *params, const std::
     // left some out has fewer on disk).
     std::vector<std::string> members;
     std::error_code absent;
-    for (int32_t i = 0; i < count; ++i)
+    for (int32_t i = first; i < first + count; ++i)
         if (std::string name = SequenceFrameName(stem, i, extension); std::filesystem::exists(folder + name, absent))
             members.push_back(std::move(name));
     const std::string archive = base + ".jar";
@@ -171,7 +175,7 @@ void CShellKeyframes::WriteWebPage(const ANIM_EXPORT_PARAMS *params, const std::
         picture->viewRefSize(&width, &height);
     const std::string type = (base + extension).size() >= 3 ? (base + extension).substr((base + extension).size() - 3)
                                                              : extension;
-    const std::string page = withCrLf(pageText(stem, type, archived, width, height, count, params->frameRate,
+    const std::string page = withCrLf(pageText(stem, type, archived, width, height, first, count, params->frameRate,
                                                params->playCount, int64_t(params->loopPause) * 1000));
     if (!writeWhole(base + ".html", page.data(), page.size())) {
         showWebPageMessage(MESSAGE_PAGE_NOT_WRITTEN);

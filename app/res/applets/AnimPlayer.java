@@ -4,10 +4,13 @@
 // Parameters: ImageName (the sequence's file name stem), ImageType (the
 // extension without its point), Width and Height (the frames' size),
 // NumImages (the frame count), FPS (frames a second), Repeat (how often the
-// whole plays; 0 or less: for ever) and Pause (milliseconds of still
-// picture after the last frame).  Frame i is the file the export wrote:
-// ImageName + i + "." + ImageType, i in decimal, written plain for the type
-// "jpg" and with five digits (leading zeros) for every other type.
+// whole plays; 0 or less: for ever), Pause (milliseconds of still
+// picture after the last frame) and FirstImage (the number of the first
+// frame the export wrote, given only for a range that starts later; 0
+// without it).  Frame i is the file the export wrote: ImageName +
+// (FirstImage + i) + "." + ImageType, the number in decimal, written plain
+// for the type "jpg" and with five digits (leading zeros) for every other
+// type.
 //
 // The images are loaded from the applet's code base, which is the archive
 // when the page names one.
@@ -48,6 +51,7 @@ public class AnimPlayer extends Applet implements Runnable {
         String stem = getParameter("ImageName");
         String type = getParameter("ImageType");
         int count = Math.max(number("NumImages", 0), 0);
+        int first = Math.max(number("FirstImage", 0), 0);
         fps = Math.max(number("FPS", 15), 1);
         repeat = number("Repeat", 0);
         pause = Math.max(number("Pause", 0), 0);
@@ -56,7 +60,7 @@ public class AnimPlayer extends Applet implements Runnable {
         frames = new Image[count];
         MediaTracker tracker = new MediaTracker(this);
         for (int i = 0; i < count; ++i) {
-            frames[i] = getImage(getCodeBase(), frameName(stem, type, i));
+            frames[i] = getImage(getCodeBase(), frameName(stem, type, first + i));
             tracker.addImage(frames[i], i);
         }
         try {

@@ -353,6 +353,32 @@ TEST_F(WebPage, APartOfTheFramesIsPackedToo)
     EXPECT_EQ(text.find("anim6.jpg"), std::string::npos);
 }
 
+// A range that starts later: the page counts the frames written and tells
+// the player the first one's number, so that it loads exactly the files
+// the export wrote (and the player reads that number).
+TEST_F(WebPage, APartOfTheFramesIsWhatThePageLoads)
+{
+    pathWithout();
+    params.rangeMode = ANIM_RANGE_FROM_TO;
+    params.firstFrame = 2;
+    params.lastFrame = 5;
+    exportSequence();
+    std::set<std::string> expected{"anim.html", "AnimPlayer.class"};
+    for (int n = 2; n <= 5; ++n)
+        expected.insert(CShellKeyframes::SequenceFrameName("anim", n, ".jpg"));
+    EXPECT_EQ(files(), expected);
+    std::string whole = page(false);
+    const std::string counted = ">\r\n    <param name=NumImages value=";
+    const size_t at = whole.find(counted + "12");
+    ASSERT_NE(at, std::string::npos);
+    whole.replace(at, counted.size() + 2, counted + "4>\r\n    <param name=FirstImage value=2");
+    EXPECT_EQ(readAll(folder + "anim.html"), whole);
+    const CUSTOM_RESOURCE *applet = findCustomResource(ANIM_PLAYER_APPLET_ID, ANIM_PLAYER_APPLET_TYPE);
+    ASSERT_NE(applet, nullptr);
+    const std::string bytes(reinterpret_cast<const char *>(applet->bytes), applet->size);
+    EXPECT_NE(bytes.find("FirstImage"), std::string::npos) << "the player reads the first frame's number";
+}
+
 // Without the archiver: the page loads the loose applet and frames.
 TEST_F(WebPage, WithoutTheArchiverTheLooseFilesStay)
 {
