@@ -94,6 +94,8 @@ BOOL CTessalyApp::OnCmdMsg(UINT nID, int nCode, void *pExtra, AFX_CMDHANDLERINFO
         return TRUE;
     if (m_dialogCommands != nullptr && m_dialogCommands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
+    if (m_outputCommands != nullptr && m_outputCommands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
     if (m_brushCommands != nullptr && m_brushCommands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     if (m_shellPalettes != nullptr && m_shellPalettes->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
