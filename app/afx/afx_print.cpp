@@ -134,8 +134,12 @@ BOOL CPreviewView::CreateWindows()
     if (!Create(nullptr, "Print Preview", WS_POPUP | WS_CAPTION | WS_VISIBLE, CRect{40, 40, 560, 760}, nullptr, 0))
         return FALSE;
     const DWORD style = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON;
-    return m_print.Create("&Print...", style, CRect{4, 3, 84, 25}, this, AFX_ID_PREVIEW_PRINT) &&
-           m_close.Create("&Close", style, CRect{90, 3, 170, 25}, this, AFX_ID_PREVIEW_CLOSE);
+    if (!m_print.Create("&Print...", style, CRect{4, 3, 84, 25}, this, AFX_ID_PREVIEW_PRINT) ||
+        !m_close.Create("&Close", style, CRect{90, 3, 170, 25}, this, AFX_ID_PREVIEW_CLOSE))
+        return FALSE;
+    // The preview takes the keyboard, as the window the person now works in.
+    m_print.SetFocus();
+    return TRUE;
 }
 
 CRect CPreviewView::PageRect() const
