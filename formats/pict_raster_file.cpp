@@ -5,6 +5,7 @@
 #include "formats/export_options.h"
 #include "formats/frame_list_avi.h"
 #include "foundation/error_slots.h"
+#include "foundation/ty_path.h"
 
 namespace {
 

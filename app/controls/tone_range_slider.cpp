@@ -1,6 +1,7 @@
 #include "app/controls/tone_range_slider.h"
 
 #include "app/afx/afx_dc.h"
+#include "app/afx/afx_mouse.h"
 #include "app/controls/control_drawing.h"
 #include "app/controls/pix_store_preview.h"
 
