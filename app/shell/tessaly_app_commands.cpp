@@ -12,7 +12,9 @@
 #include "app/shell/dialog_commands.h"
 #include "app/shell/fill_commands.h"
 #include "app/shell/find_replace_commands.h"
+#include "app/shell/preference_commands.h"
 #include "app/shell/size_commands.h"
+#include "app/shell/view_output_commands.h"
 #include "app/panels/colors/color_panel_commands.h"
 #include "app/shell/tessaly_app.h"
 
