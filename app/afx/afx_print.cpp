@@ -193,10 +193,12 @@ void CPreviewView::OnPaintDC(CDC *pDC)
 
 void CPreviewView::OnPreviewPrint()
 {
-    // The preview ends first; the print then asks for its printer anew.
-    std::unique_ptr<AFX_PRINTING> printing = std::move(m_printing);
+    // The preview steps aside and the print asks for its printer anew; the
+    // window goes only after the print dialog's loop, which must not delete
+    // it under this handler.
+    ShowWindow(SW_HIDE);
+    AfxFilePrint(m_printing.get());
     DestroyWindow();
-    AfxFilePrint(printing.get());
 }
 
 void CPreviewView::OnPreviewClose() { DestroyWindow(); }
