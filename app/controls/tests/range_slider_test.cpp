@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace controls_test {
 namespace {
@@ -39,6 +41,14 @@ protected:
             return;
         window->SetDlgCtrlID(0);
         window->DestroyWindow();
+    }
+    // A new placeholder of the slider's id in place of the one there (a
+    // window object is never made twice).
+    bool freshPlaceholder(const CRect &place)
+    {
+        retire(dialog.GetDlgItem(IDC_SLIDER));
+        places.push_back(std::make_unique<CStatic>());
+        return places.back()->Create("", WS_CHILD | WS_VISIBLE, place, &dialog, IDC_SLIDER) != FALSE;
     }
     void make(int low, int high)
     {
@@ -74,6 +84,7 @@ protected:
     }
 
     CStatic placeholder;
+    std::vector<std::unique_ptr<CStatic>> places;
     CRangeSlider slider;
 };
 
@@ -108,14 +119,12 @@ TEST_F(RangeSliders, RefusesRangesAndPlaceholdersWithoutWidth)
         {255, 0, CRect{20, 100, 20, 104}, false},  // a track of no pixels
     };
     for (const auto &c : cases) {
-        retire(&placeholder);
-        retire(dialog.GetDlgItem(IDC_SLIDER));
-        ASSERT_TRUE(placeholder.Create("", WS_CHILD | WS_VISIBLE, c.place, &dialog, IDC_SLIDER));
+        ASSERT_TRUE(freshPlaceholder(c.place));
         CRangeSlider one;
         EXPECT_EQ(one.SubclassItem(IDC_SLIDER, &dialog, c.max, c.min, 10, 20) != FALSE, c.accepted) << c.max;
         // A refused slider leaves the placeholder as it was.
         if (!c.accepted) {
-            EXPECT_EQ(dialog.GetDlgItem(IDC_SLIDER), &placeholder) << c.max;
+            EXPECT_EQ(dialog.GetDlgItem(IDC_SLIDER), places.back().get()) << c.max;
         }
     }
     CRangeSlider none;
@@ -202,9 +211,7 @@ TEST_F(RangeSliders, TypedValuesMoveTheThumbsOrAreCorrected)
          {"between \"0\" and \"255\".\\nThe closest value of \"255\""}},
     };
     for (const auto &c : cases) {
-        retire(&placeholder);
-        retire(dialog.GetDlgItem(IDC_SLIDER));
-        ASSERT_TRUE(placeholder.Create("", WS_CHILD | WS_VISIBLE, CRect{20, 100, 120, 104}, &dialog, IDC_SLIDER));
+        ASSERT_TRUE(freshPlaceholder(CRect{20, 100, 120, 104}));
         CRangeSlider one;
         ASSERT_TRUE(one.SubclassItem(IDC_SLIDER, &dialog, 255, 0, 80, 200));
         one.SetEditIds(IDC_LOW_BUDDY, IDC_HIGH_BUDDY);
