@@ -198,6 +198,8 @@ const STRING_ENTRY stringTable[] = {
     {4239, "Newer Library can not be read. \nThis effect version is newer than your current Lumaweave FX version. \nWe recommend you to obtain the latest version of Lumaweave FX."},
     {4500, "Can't find the disk %1."},
     {4501, "Reveal Image Clip"},
+    {4601, "The number must be between \"%1\" and \"%2\".\n"},
+    {4602, "The closest value of \"%1\" will be used instead."},
     {4603, "The number of items must be less \"%1\"."},
     {4607, "Attention!\nPicture redraw is currently suspended. Please enable picture redraw, then exit to the gallery.\nOK\t"},
     {4608, "Attention!\nLumaweave FX is not a stand alone application, and requires PowerPoint to be run. Please refer to the Lumaweave FX manual for instructions on how to install and run the Plug-in from witin PowerPoint.\nOK\t"},

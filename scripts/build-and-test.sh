@@ -31,6 +31,7 @@ packages=(
   python3-pil       # tests only: the image formats' second reference
   giflib-tools      # tests only: giftext reads our GIF files
   pngcheck          # tests only: checks our PNG files
+  poppler-utils     # tests only: pdftoppm renders our printed pages
   libtiff-tools     # tests only: tiffcp and tiffcmp check our TIFF files
   libgif-dev        # benchmarks only: giflib, the GIF codec's peer
   libimagequant-dev # benchmarks only: the colour quantiser's peer

@@ -85,6 +85,22 @@ public:
     int GetMapMode() const { return m_mapMode; }
     CPoint SetViewportOrg(CPoint origin);
     CPoint GetViewportOrg() const { return m_viewportOrg; }
+    // The logical window of a scaled mapping mode.  Kept for whoever reads
+    // it back (a metafile's frame); drawing stays in device pixels.
+    CPoint SetWindowOrg(int x, int y)
+    {
+        const CPoint old = m_windowOrg;
+        m_windowOrg = {x, y};
+        return old;
+    }
+    CSize SetWindowExt(int cx, int cy)
+    {
+        const CSize old = m_windowExt;
+        m_windowExt = {cx, cy};
+        return old;
+    }
+    CPoint GetWindowOrg() const { return m_windowOrg; }
+    CSize GetWindowExt() const { return m_windowExt; }
 
     CPoint MoveTo(int x, int y);
     // A line from the current position to (x, y), the end pixel left out.
@@ -129,4 +145,6 @@ private:
     int m_mapMode = MM_TEXT;
     CPoint m_pos;
     CPoint m_viewportOrg;
+    CPoint m_windowOrg;
+    CSize m_windowExt{1, 1};
 };

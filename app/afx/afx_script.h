@@ -33,6 +33,9 @@
 // the queue to a child process as "kind=answer;kind=answer":
 //   msgbox=yes         ok, cancel, yes, no, abort, retry, ignore or a number
 //   file=/a.png        the file chosen; several separated by '|'; "cancel"
+//   filetype=3         the row of the next file dialog's type list left
+//                      selected (1 the first); without it the row the
+//                      program chose
 //   folder=/tmp/x      the folder chosen; "cancel"
 //   color=#ff8000      the colour chosen; "cancel"
 //   print=/tmp/p.pdf   the PDF file to print to; "cancel"

@@ -35,4 +35,11 @@ void drawBumpEdge(CDC *pDC, const CRect &rect)
     frameTwoTone(pDC, {rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1}, BUTTON_SHADOW, BUTTON_LIGHT);
 }
 
+void drawSunkenEdge(CDC *pDC, const CRect &rect)
+{
+    frameTwoTone(pDC, rect, BUTTON_SHADOW, BUTTON_LIGHT);
+    frameTwoTone(pDC, {rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1}, RGB(105, 105, 105),
+                 RGB(227, 227, 227));
+}
+
 } // namespace control_drawing

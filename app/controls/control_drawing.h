@@ -23,5 +23,8 @@ constexpr COLORREF MENU_TEXT = RGB(0, 0, 0);
 void frameRect(CDC *pDC, const CRect &rect, COLORREF color);
 // A bump edge: a raised outer and a sunken inner frame.
 void drawBumpEdge(CDC *pDC, const CRect &rect);
+// A sunken edge: shadow over dark shadow at the top and left, light over
+// the 3-D light at the bottom and right.
+void drawSunkenEdge(CDC *pDC, const CRect &rect);
 
 } // namespace control_drawing

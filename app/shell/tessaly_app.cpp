@@ -38,6 +38,7 @@
 #include "app/shell/shell_size_link.h"
 #include "app/shell/dialog_commands.h"
 #include "app/shell/view_commands.h"
+#include "app/shell/view_output_commands.h"
 #include "app/shell/fill_commands.h"
 #include "app/shell/preference_commands.h"
 #include "app/shell/find_replace_commands.h"
@@ -390,6 +391,7 @@ BOOL CTessalyApp::InitEngine()
     m_preferenceCommands = std::make_unique<CPreferenceCommands>(this);
     m_dialogCommands = std::make_unique<CDialogCommands>();
     CViewCommands::Install();
+    m_outputCommands = std::make_unique<CViewOutputCommands>();
     m_textCommand = std::make_unique<APP_TEXT_EDIT_COMMAND>(this);
     m_previousTextCommand = TEXT_EDIT_COMMAND::install(m_textCommand.get());
     AddTemplates();

@@ -43,6 +43,7 @@ class CFindReplaceCommands;
 class CFillCommands;
 class CPreferenceCommands;
 class CDialogCommands;
+class CViewOutputCommands;
 class PANEL_SHELL;
 class LOCATOR_VIEW_LINK;
 class SIZE_DOCUMENT_LINK;
@@ -203,6 +204,8 @@ public:
 
     // The active view when it is a picture view.
     CTessalyView *ActiveTessalyView() const;
+    // The view's Web Saver and printing commands.
+    CViewOutputCommands *OutputCommands() const { return m_outputCommands.get(); }
     // The current picture's pixel type; FALSE without a current picture.
     virtual BOOL CurrentPictureType(int32_t *type);
 
@@ -253,6 +256,7 @@ private:
     std::unique_ptr<CFillCommands> m_fillCommands;
     std::unique_ptr<CPreferenceCommands> m_preferenceCommands;
     std::unique_ptr<CDialogCommands> m_dialogCommands;
+    std::unique_ptr<CViewOutputCommands> m_outputCommands;
     // The library's progress display, installed from start-up to the end.
     std::unique_ptr<CProgressFront> m_progressFront;
     std::unique_ptr<PANEL_SHELL> m_panelLink;

@@ -12,7 +12,9 @@
 #include "app/shell/dialog_commands.h"
 #include "app/shell/fill_commands.h"
 #include "app/shell/find_replace_commands.h"
+#include "app/shell/preference_commands.h"
 #include "app/shell/size_commands.h"
+#include "app/shell/view_output_commands.h"
 #include "app/panels/colors/color_panel_commands.h"
 #include "app/shell/tessaly_app.h"
 #include "app/shell/preference_commands.h"
@@ -94,6 +96,8 @@ BOOL CTessalyApp::OnCmdMsg(UINT nID, int nCode, void *pExtra, AFX_CMDHANDLERINFO
     if (m_preferenceCommands != nullptr && m_preferenceCommands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     if (m_dialogCommands != nullptr && m_dialogCommands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if (m_outputCommands != nullptr && m_outputCommands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     if (m_brushCommands != nullptr && m_brushCommands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;

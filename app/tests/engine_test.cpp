@@ -255,4 +255,61 @@ TEST(Engine, AnEffectFromTheMenuChangesThePictureAndTheProgramEndsCleanly)
     EXPECT_NE(run.log.find("menu Effects: Plug-ins+|Fill+|Special+|Color Correction+|"), std::string::npos) << run.log;
 }
 
+// Web Saver and printing as a person reaches them: a picture opened, a lens
+// marked, Web Saver with the PNG row chosen for a ".jpg" name, Web Saver
+// again proposing PNG; Print Preview opens without the print dialog, its
+// Print button shows it and the page goes to the PDF.
+TEST(Engine, WebSaverAndPrintingFromTheMenus)
+{
+    ENGINE_WORLD world(false);
+    // A 200 x 120 red BMP, 24 bits, bottom-up rows of 600 bytes.
+    const std::string picture = world.root + "picture.bmp";
+    {
+        const auto le = [](std::string &out, uint32_t value, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                out += char((value >> (8 * i)) & 0xFF);
+        };
+        std::string bmp = "BM";
+        le(bmp, 54 + 600 * 120, 4);
+        le(bmp, 0, 4);
+        le(bmp, 54, 4);
+        le(bmp, 40, 4);
+        le(bmp, 200, 4);
+        le(bmp, 120, 4);
+        le(bmp, 1, 2);
+        le(bmp, 24, 2);
+        le(bmp, 0, 4);
+        le(bmp, 600 * 120, 4);
+        le(bmp, 2835, 4);
+        le(bmp, 2835, 4);
+        le(bmp, 0, 4);
+        le(bmp, 0, 4);
+        for (int i = 0; i < 200 * 120; ++i)
+            bmp += std::string("\x28\x28\xC8", 3);
+        std::ofstream(picture, std::ios::binary) << bmp;
+    }
+    const std::string saved = world.root + "saved.jpg", pdf = world.root + "page.pdf";
+    auto run = world.run("--editor " + shellQuoted(picture),
+                         "wait:300;click:100,150;type:m;drag:60,140,150,200,10;wait:200;menu:Lens/Web Saver;"
+                         "menu:Lens/Web Saver;menu:File/Print Preview;wait:200;log:windows;click:40,14;wait:300;"
+                         "log:windows;menu:File/Exit",
+                         "log",
+                         "file=" + saved + ";filetype=3;file=cancel;print=" + pdf + ";dialog=ok");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    const std::string filter = "filter \"JPEG (*.JPG)|*.JPG|GIF (*.GIF)|*.GIF|PNG (*.PNG)|*.PNG||\" name \"Untitled File\"";
+    const size_t first = run.log.find("file save flags 0x6 " + filter + " ext \"JPG\" -> " + saved);
+    const size_t second = run.log.find("file save flags 0x6 " + filter + " ext \"PNG\" -> cancel");
+    EXPECT_NE(first, std::string::npos) << run.log;
+    EXPECT_NE(second, std::string::npos) << run.log;
+    EXPECT_EQ(readFile(saved).substr(0, 4), "\x89PNG");
+    // The preview asked for no printer; its Print button did.
+    const size_t preview = run.log.find("windows Operation List|Print Preview");
+    const size_t asked = run.log.find("print print flags");
+    ASSERT_NE(preview, std::string::npos) << run.log;
+    ASSERT_NE(asked, std::string::npos) << run.log;
+    EXPECT_LT(preview, asked);
+    EXPECT_NE(run.log.find("dialog 6243 \"Print\" -> 1"), std::string::npos) << run.log;
+    EXPECT_EQ(readFile(pdf).substr(0, 4), "%PDF");
+}
+
 } // namespace

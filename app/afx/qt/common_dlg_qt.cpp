@@ -251,6 +251,9 @@ INT_PTR CFileDialog::DoModal()
             if (!answered)
                 m_paths.clear();
         }
+        // The list row the person leaves selected, when the answer says.
+        if (std::string row; AfxScriptTakeAnswer("filetype", &row) && std::atoi(row.c_str()) > 0)
+            m_ofn.nFilterIndex = DWORD(std::atoi(row.c_str()));
         char flags[16];
         std::snprintf(flags, sizeof flags, "0x%X", unsigned(m_ofn.Flags));
         AfxScriptLog(std::string("file ") + (m_bOpenFileDialog ? "open" : "save") + " flags " + flags +

@@ -1,0 +1,3 @@
+#include "app/afx/afx_ole_server.h"
+
+IMPLEMENT_DYNAMIC(COleServerItem, CCmdTarget)
