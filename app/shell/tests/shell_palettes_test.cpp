@@ -234,7 +234,11 @@ TEST_F(ShellPalettes, EditSourceCancelDeletesTheLensItMadeAndOKKeepsIt)
         const std::vector<LENS *> left = lensesOf(source);
         EXPECT_NE(std::find(left.begin(), left.end(), earlier), left.end()) << "the lens selected first stays";
         EXPECT_EQ(std::find(left.begin(), left.end(), marking) != left.end(), button != IDCANCEL);
-        EXPECT_EQ(INT_OBJECT::isLive(marking) != FALSE, button != IDCANCEL);
+        // A deleted lens's address may already hold a newer object, so only
+        // a kept one is asked whether it lives.
+        if (button != IDCANCEL) {
+            EXPECT_TRUE(INT_OBJECT::isLive(marking));
+        }
         EXPECT_TRUE(opList->IsWindowVisible()) << "the Operation List comes back";
         command(CShellPalettes::ID_WINDOW_OPLIST);
     }
