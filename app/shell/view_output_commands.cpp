@@ -23,6 +23,19 @@
 
 namespace {
 
+// The picture as the user sees it: the store its windows show, a file it
+// still reads on demand read first.  Its current store may be the picture
+// as created, without what was painted since.
+PIX_STORE *shownPixStore(PICTURE *picture)
+{
+    if (picture->isDeferred())
+        picture->readDeferredFile();
+    PIX_STORE *store = nullptr;
+    if (!errorPending())
+        picture->viewDisplayPixStore(&store);
+    return store;
+}
+
 constexpr int32_t OUTPUT_CENTRED = -100;
 constexpr UINT OUTPUT_SAVE_AS_TITLE = 5322;
 
@@ -64,7 +77,7 @@ bool readPicturePixels(PICTURE *picture, std::vector<uint32_t> *pixels, int32_t 
     picture->open(FALSE, FALSE);
     PIX_STORE *store = nullptr;
     if (!errorPending())
-        picture->viewCurrPixStore(&store);
+        store = shownPixStore(picture);
     if (!errorPending() && store != nullptr) {
         pix_store_pixels::storedSize(store, width, height);
         if (*width > 0 && *height > 0) {

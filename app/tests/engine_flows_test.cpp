@@ -89,4 +89,27 @@ TEST(EngineFlows, SaveAsProposesTheTitleWithoutTrailingBlanks)
     EXPECT_NE(run.log.find(" name \"untitled\" ext \"TSY\" -> cancel"), std::string::npos) << run.log;
 }
 
+// A painted stroke is on the printed page: printing reads the picture as
+// its window shows it, not the picture as it was created.
+TEST(EngineFlows, APrintedPageShowsWhatWasPainted)
+{
+    ENGINE_WORLD world(false);
+    const std::string pdf = world.root + "page.pdf";
+    auto run = world.run("--editor",
+                         "key:Ctrl+N;click:130,200;type:b;drag:40,120,220,260,20;wait:200;menu:File/Print...;"
+                         "wait:500;menu:File/Exit",
+                         "log", "dialog=ok;dialog=ok;print=" + pdf);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    ASSERT_NE(run.log.find("dialog 6243 \"Print\" -> 1"), std::string::npos) << run.log;
+    // The page as grey levels: some of it is the black stroke.
+    const std::string gray = world.root + "page";
+    ASSERT_EQ(std::system(("pdftoppm -r 36 -gray -singlefile " + shellQuoted(pdf) + " " + shellQuoted(gray)).c_str()), 0);
+    const std::string image = readFile(gray + ".pgm");
+    ASSERT_GT(image.size(), 100u);
+    size_t dark = 0;
+    for (size_t i = 20; i < image.size(); ++i)  // past the PGM header
+        dark += uint8_t(image[i]) < 64;
+    EXPECT_GT(dark, 50u) << "the stroke is missing from the page";
+}
+
 } // namespace

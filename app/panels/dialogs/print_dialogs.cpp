@@ -31,6 +31,19 @@ END_MESSAGE_MAP()
 
 namespace {
 
+// The picture as the user sees it: the store its windows show, a file it
+// still reads on demand read first.  Its current store may be the picture
+// as created, without what was painted since.
+PIX_STORE *shownPixStore(PICTURE *picture)
+{
+    if (picture->isDeferred())
+        picture->readDeferredFile();
+    PIX_STORE *store = nullptr;
+    if (!errorPending())
+        picture->viewDisplayPixStore(&store);
+    return store;
+}
+
 constexpr int32_t CENTRED = -100;
 constexpr int32_t MSG_VALUES_OUT_OF_RANGE = 5000;
 // The side the preview's picture is rendered within.
@@ -239,7 +252,7 @@ bool CPrintPlacementDialog::RenderPicture(PICTURE *picture)
     picture->open(FALSE, FALSE);
     if (errorPending())
         return false;
-    picture->viewCurrPixStore(&store);
+    store = shownPixStore(picture);
     uint32_t width = 0, height = 0;
     if (!errorPending() && store != nullptr)
         store->viewSize(&width, &height);
@@ -371,7 +384,7 @@ BOOL CScalePrintDialog::PrintPicture(PICTURE *picture)
     picture->open(FALSE, FALSE);
     PIX_STORE *store = nullptr;
     if (!errorPending())
-        picture->viewCurrPixStore(&store);
+        store = shownPixStore(picture);
     std::vector<uint32_t> pixels;
     int32_t w = 0, h = 0;
     if (!errorPending() && store != nullptr) {
