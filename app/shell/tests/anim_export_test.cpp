@@ -28,8 +28,8 @@ protected:
     void SetUp() override
     {
         KeyframesFixture::SetUp();
-        char pattern[] = "/tmp/lw-export-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = (std::filesystem::temp_directory_path() / "lw-export-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         folder = std::string(pattern) + "/";
         CShellKeyframes::s_lastExtension = "gif";
         CShellKeyframes::s_lastFilterIndex = 1;

@@ -187,8 +187,8 @@ TEST_F(KeyframesFixture, TheRangeOperationRemovesTheSelectedKeyframes)
 TEST_F(KeyframesFixture, SavingALibraryEntry)
 {
     addKeyframes({1, 1});
-    char pattern[] = "/tmp/lw-entry-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string pattern = (std::filesystem::temp_directory_path() / "lw-entry-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     const std::string path = std::string(pattern) + "/walk.pal";
     std::vector<std::string> told;
     keyframes()->SetLibraryEntrySavedHook(

@@ -112,8 +112,8 @@ TEST_F(AnimationImport, AnImportedAnimationOpensTheKeyframesWindow)
     frame()->ShowWindow(SW_SHOW);
     // The entry: this picture's two keyframes saved as a library entry.
     addKeyframes({1, 1});
-    char pattern[] = "/tmp/lw-anim-lib-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string pattern = (std::filesystem::temp_directory_path() / "lw-anim-lib-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     folder = std::string(pattern) + "/";
     AfxScriptAnswer("file", (folder + "walk.pal").c_str());
     frame()->SendMessage(WM_KEYFRAME_SAVE_LIBRARY_ENTRY);
@@ -151,8 +151,8 @@ TEST_F(AnimationImport, TheSheetsKeysReachThePageThroughTheView)
 {
     frame()->ShowWindow(SW_SHOW);
     addKeyframes({1, 1});
-    char pattern[] = "/tmp/lw-anim-keys-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string pattern = (std::filesystem::temp_directory_path() / "lw-anim-keys-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     folder = std::string(pattern) + "/";
     AfxScriptAnswer("file", (folder + "walk.pal").c_str());
     frame()->SendMessage(WM_KEYFRAME_SAVE_LIBRARY_ENTRY);
