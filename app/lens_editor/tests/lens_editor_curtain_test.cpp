@@ -250,6 +250,7 @@ TEST_F(LensEditorCurtainTest, APlugInNotInItsFolderIsToldOfAndSkipped)
     EXPECT_EQ(drawn(), (std::vector<int>{40, 80, 120}));
     session->endPlugInEffectManager();
     installPlugInEffectManagerMaker(nullptr);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

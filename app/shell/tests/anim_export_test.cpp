@@ -251,7 +251,14 @@ protected:
     void TearDown() override
     {
         ::setenv("PATH", savedPath.c_str(), 1);
+        std::error_code ignored;
+        fs::remove_all(binFolder(), ignored);
         AnimExport::TearDown();
+    }
+    // The folder a test's search path may hold, beside the export folder.
+    std::string binFolder() const
+    {
+        return folder + "../" + fs::path(folder).parent_path().filename().string() + "-bin/";
     }
     void exportSequence()
     {
@@ -261,7 +268,7 @@ protected:
     // A search path of one folder holding only what the test puts there.
     std::string pathWithout()
     {
-        const std::string bin = folder + "../" + fs::path(folder).parent_path().filename().string() + "-bin/";
+        const std::string bin = binFolder();
         fs::create_directories(bin);
         ::setenv("PATH", bin.c_str(), 1);
         return bin;

@@ -313,6 +313,7 @@ TEST_F(MainFrameOpList, SaveAsWritesTheOperationListAndTellsTheClient)
     command(CMainFrame::ID_SAVE_LIBRARY_ENTRY);
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_EQ(heard, std::vector<std::string>{"0 1 " + path});
+    std::filesystem::remove(path);
 
     // Cancelled: nothing is written and nobody hears.
     AfxScriptAnswer("file", "cancel");

@@ -111,6 +111,8 @@ TEST_F(PreferenceCommands, ABatchClosesTheOpenPicturesOnlyWhenTheUserAgrees)
     ASSERT_FALSE(written.isNull());
     EXPECT_EQ(written.size(), QSize(12, 8));
     EXPECT_EQ(written.pixel(3, 3) & 0xFFFFFFu, 0xC8280Au);
+    std::filesystem::remove_all(in);
+    std::filesystem::remove_all(out);
 }
 
 } // namespace
