@@ -22,13 +22,19 @@ std::size_t bufferBytes(int32_t width, int32_t height)
 
 void DISPLAY_SURFACE::invertPolyline(const DISPLAY_POINT *points, std::size_t count)
 {
+    invertPolyline(points, count, DISPLAY_RECT{0, 0, width() - 1, height() - 1});
+}
+
+void DISPLAY_SURFACE::invertPolyline(const DISPLAY_POINT *points, std::size_t count, const DISPLAY_RECT &clip)
+{
     uint8_t *buffer = pixels();
     const int32_t w = width();
-    const int32_t h = height();
-    if (!buffer || !points || count == 0)
+    const int32_t left = std::max(clip.left, int32_t(0)), top = std::max(clip.top, int32_t(0));
+    const int32_t right = std::min(clip.right, w - 1), bottom = std::min(clip.bottom, height() - 1);
+    if (!buffer || !points || count == 0 || right < left || bottom < top)
         return;
     auto invert = [&](int64_t x, int64_t y) {
-        if (x < 0 || y < 0 || x >= w || y >= h)
+        if (x < left || y < top || x > right || y > bottom)
             return;
         uint8_t *p = buffer + (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4;
         p[1] = uint8_t(~p[1]);
@@ -40,9 +46,10 @@ void DISPLAY_SURFACE::invertPolyline(const DISPLAY_POINT *points, std::size_t co
     for (std::size_t i = 0; i + 1 < count; ++i) {
         int64_t x = points[i].x, y = points[i].y;
         const int64_t x1 = points[i + 1].x, y1 = points[i + 1].y;
-        // A segment wholly on one side of the buffer inverts nothing; skip
-        // it rather than walk what may be billions of outside pixels.
-        if ((x < 0 && x1 < 0) || (y < 0 && y1 < 0) || (x >= w && x1 >= w) || (y >= h && y1 >= h))
+        // A segment wholly on one side of the clip inverts nothing; skip it
+        // rather than walk what may be billions of outside pixels.
+        if ((x < left && x1 < left) || (y < top && y1 < top) || (x > right && x1 > right) ||
+            (y > bottom && y1 > bottom))
             continue;
         const int64_t dx = std::llabs(x1 - x), dy = -std::llabs(y1 - y);
         const int64_t sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;

@@ -72,6 +72,10 @@ public:
     // also where segments meet, so a second call with the same points undoes
     // the first.  A polyline whose last point equals its first is closed.
     void invertPolyline(const DISPLAY_POINT *points, std::size_t count);
+    // The same, inverting only the pixels inside the clip rectangle: marks
+    // drawn again over a part of the buffer that was just rewritten must
+    // not touch the marks still standing outside it.
+    void invertPolyline(const DISPLAY_POINT *points, std::size_t count, const DISPLAY_RECT &clip);
 
     // Scroll position (top-left of the buffer in the scrolled content) and
     // the size of the scrollable content, in pixels.

@@ -47,6 +47,24 @@ TEST(EngineFlows, EveryLensToolLeavesASelectedLens)
     }
 }
 
+// The lens just drawn is selected and shows its outline; drawing the next
+// one takes the first one's outline off.  The picture's redraw under a new
+// lens rewrote the window's pixels there and, with them, the outline.
+TEST(EngineFlows, ALensJustDrawnShowsItsOutline)
+{
+    ENGINE_WORLD world(false);
+    auto run = world.run("--editor",
+                         "key:Ctrl+N;key:Return;type:r;drag:40,120,200,250,5;wait:100;log:pixel 120,120;"
+                         "log:pixel 120,185;log:pixel 200,185;type:e;drag:40,120,200,250,5;wait:100;"
+                         "log:pixel 120,120;log:pixel 40,120;menu:File/Exit",
+                         "log");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.log.find("pixel 120,120 000000\npixel 120,185 ffffff\npixel 200,185 000000\n"
+                           "pixel 120,120 000000\npixel 40,120 ffffff\n"),
+              std::string::npos)
+        << run.log;
+}
+
 // While a modal dialog is up the menu bar is out of reach: the text
 // tool's press opens its font notice and the Define Text dialog, and a
 // menu step meanwhile does nothing, so the program never ends under the

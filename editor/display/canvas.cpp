@@ -474,6 +474,16 @@ void V787_CANVAS::compose(const BBOX &display_box)
     BBOX b;
     if (!toBuffer(display_box, b))
         return;
+    composePixels(b);
+    // Only the composed pixels take the marks again; those standing
+    // outside the box stay as they are.
+    overlayClip = b;
+    redrawOverlays(display_box);
+    overlayClip.makeEmpty();
+}
+
+void V787_CANVAS::composePixels(const BBOX &b)
+{
     const int32_t row_bytes = viewRowBytes();
     const int64_t start = int64_t(b.top) * row_bytes + int64_t(b.left) * 4;
     uint8_t *first = viewDisplayBuffer() + start;
@@ -693,6 +703,10 @@ void V787_CANVAS::drawPolyline(const LONG_POINT *points, int32_t count, int32_t 
         bounds = BBOX(std::min(bounds.top, points[i].y), std::min(bounds.left, points[i].x),
                       std::max(bounds.right, points[i].x), std::max(bounds.bottom, points[i].y));
     }
-    surface->invertPolyline(on_buffer.data(), on_buffer.size());
+    if (overlayClip.isEmpty())
+        surface->invertPolyline(on_buffer.data(), on_buffer.size());
+    else
+        surface->invertPolyline(on_buffer.data(), on_buffer.size(),
+                                DISPLAY_RECT{overlayClip.top, overlayClip.left, overlayClip.right, overlayClip.bottom});
     invalidate(bounds);
 }

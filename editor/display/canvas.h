@@ -162,7 +162,11 @@ private:
     void recomputeBoxes();
     void afterViewChange();
     void fillOutside(const BBOX &box);
+    // Composes the layers into the buffer over a display box, then draws
+    // the rubber bands and the grid there again: the box's pixels were
+    // rewritten, and with them the inverted marks went.
     void compose(const BBOX &display_box);
+    void composePixels(const BBOX &buffer_box);
     // The part of a display box inside the buffer, as buffer coordinates.
     bool toBuffer(const BBOX &display_box, BBOX &buffer_box) const;
     void invalidate(const BBOX &display_box);
@@ -186,6 +190,9 @@ private:
     uint8_t *baseBuffer = nullptr;
     std::vector<CANVAS_LAYER *> layers;
     RBAND_ITEM *rbandItem = nullptr;
+    // While marks are drawn again over a composed box, in buffer pixels;
+    // empty otherwise.
+    BBOX overlayClip;
     PixelRoutine compositePixelRoutine = nullptr;
     BlockRoutine compositeBlockRoutine = nullptr;
     DisplayPixelRoutine modePixelRoutine = nullptr;

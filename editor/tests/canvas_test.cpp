@@ -13,17 +13,19 @@
 #include "editor/tests/display_test_picture.h"
 #include "foundation/tests/library_test.h"
 #include "kernels/otype.h"
+#include "picture/render_layers/rband_layer.h"
 #include "picture/render_layers/rend_layer.h"
+#include "picture/tests/square_outline.h"
 #include "pixels/tile.h"
 #include "platform/display_surface.h"
 
 namespace {
 
 struct Display {
-    Display(int32_t pw, int32_t ph, int32_t ww, int32_t wh, Boolean centre = TRUE)
+    Display(int32_t pw, int32_t ph, int32_t ww, int32_t wh, Boolean centre = TRUE, RBAND_REND_LAYER *bands = nullptr)
         : picture(pw, ph), surface(ww, wh), grid(16.0f, 16.0f)
     {
-        canvas = std::make_unique<V787_CANVAS>(&surface, &picture, &grid, centre);
+        canvas = std::make_unique<V787_CANVAS>(&surface, &picture, &grid, centre, bands);
     }
     TestPicture picture;
     OFFSCREEN_SURFACE surface;
@@ -654,5 +656,39 @@ TEST_F(CanvasTest, OverlaysRedrawAfterThePaint)
     std::memcpy(d.surface.pixels(), clean.data(), clean.size()); // the view painted over the lines
     d.canvas->redrawOverlays(d.canvas->viewWindowBox());
     EXPECT_EQ(std::memcmp(gridded.data(), d.surface.pixels(), clean.size()), 0);
+}
+
+// Rubber bands and grid lines are inverted into the buffer; a redraw of a
+// part of the window composes fresh pixels there, and the marks must come
+// back in that part only — inverting them again outside it would erase
+// them (the square crosses the redrawn box's edges).
+TEST_F(CanvasTest, MarksStayThroughARedrawOfPartOfTheWindow)
+{
+    RBAND_REND_LAYER bands;
+    Display d(60, 40, 30, 20, FALSE, &bands);
+    d.canvas->redrawArea(d.canvas->viewWindowBox());
+    const std::vector<uint8_t> clean(d.surface.pixels(), d.surface.pixels() + 30 * 20 * 4);
+    SQUARE_OUTLINE square(2, 3, 10);
+    bands.addShape(&square, 1, FALSE);
+    d.grid.setShown(TRUE);
+    const std::vector<uint8_t> marked(d.surface.pixels(), d.surface.pixels() + clean.size());
+    ASSERT_NE(marked, clean);
+    const BBOX parts[] = {
+        BBOX(0, 0, 29, 19), // the whole window
+        BBOX(5, 6, 20, 9),  // across the square's right side and a grid line
+        BBOX(0, 0, 4, 4),   // the square's top-left corner only
+        BBOX(17, 0, 29, 19), // beside the square, over grid lines
+    };
+    for (const BBOX &part : parts) {
+        SCOPED_TRACE(std::to_string(part.left) + "," + std::to_string(part.top) + "-" + std::to_string(part.right) +
+                     "," + std::to_string(part.bottom));
+        d.canvas->redrawArea(part);
+        EXPECT_EQ(std::vector<uint8_t>(d.surface.pixels(), d.surface.pixels() + clean.size()), marked);
+    }
+    // Taken off, the marks leave the picture as it was.
+    bands.removeShape(&square, 1);
+    d.grid.setShown(FALSE);
+    EXPECT_EQ(std::vector<uint8_t>(d.surface.pixels(), d.surface.pixels() + clean.size()), clean);
+    EXPECT_FALSE(errorPending());
 }
 } // namespace

@@ -9,47 +9,11 @@
 #include "geometry/geom_comp.h"
 #include "geometry/point_array.h"
 #include "picture/render_layers/rband_layer.h"
+#include "picture/tests/square_outline.h"
 #include "picture/tests/surface_drawer.h"
 #include "platform/display_surface.h"
 
 namespace {
-
-// A square outline of a given corner and side; squares with equal corner
-// and side are the same outline.
-class SQUARE : public GEOM_COMP {
-public:
-    SQUARE(int32_t x, int32_t y, int32_t side) : GEOM_COMP(newPersArgs(64, 72, 16)), x_(x), y_(y), side_(side) {}
-    void viewBBox(BBOX &box) override { box = BBOX(y_, x_, x_ + side_, y_ + side_); }
-    void setRbandBBox(const BBOX &) override {}
-    void endRubberBand(Boolean) override {}
-    void loadRubberBand(POINT_ARRAY *points, Boolean *inter, Boolean *complete, uint32_t &loops,
-                        uint32_t **per_loop) override
-    {
-        const int32_t s = int32_t(float(side_) * viewRbandScale());
-        const int32_t x = int32_t(float(x_) * viewRbandScale()), y = int32_t(float(y_) * viewRbandScale());
-        Boolean ok = TRUE;
-        for (LONG_POINT p : {LONG_POINT(x, y), LONG_POINT(x + s, y), LONG_POINT(x + s, y + s), LONG_POINT(x, y + s),
-                             LONG_POINT(x, y)})
-            points->append(p, ok);
-        count_ = 5;
-        loops = 1;
-        *per_loop = &count_;
-        *inter = TRUE;
-        *complete = TRUE;
-    }
-
-protected:
-    void _isSame(GEOM_COMP *other, Boolean *same) override
-    {
-        auto *o = dynamic_cast<SQUARE *>(other);
-        *same = o && o->x_ == x_ && o->y_ == y_ && o->side_ == side_;
-    }
-
-private:
-    int32_t x_, y_, side_;
-    uint32_t count_ = 0;
-};
-
 
 class RbandTest : public ::testing::Test {
 protected:
@@ -72,7 +36,7 @@ protected:
 TEST_F(RbandTest, BandsDrawnTwiceRestoreTheScreen)
 {
     const auto clean = screen();
-    SQUARE a(2, 3, 10);
+    SQUARE_OUTLINE a(2, 3, 10);
     layer.addShape(&a, 1, FALSE);
     const auto with_a = screen();
     EXPECT_NE(with_a, clean);
@@ -90,7 +54,7 @@ TEST_F(RbandTest, BandsDrawnTwiceRestoreTheScreen)
 TEST_F(RbandTest, TwinsAndShapesInSeveralOrdinalsShowOnce)
 {
     const auto clean = screen();
-    SQUARE a(2, 3, 10), twin(2, 3, 10), other(5, 5, 4);
+    SQUARE_OUTLINE a(2, 3, 10), twin(2, 3, 10), other(5, 5, 4);
     layer.addShape(&a, 1, TRUE);
     const auto with_a = screen();
     layer.addShape(&twin, 1, TRUE);
@@ -124,7 +88,7 @@ TEST_F(RbandTest, TwinsAndShapesInSeveralOrdinalsShowOnce)
 TEST_F(RbandTest, HidingShowingAndRedrawingAreas)
 {
     const auto clean = screen();
-    SQUARE a(2, 3, 10), b(20, 5, 6);
+    SQUARE_OUTLINE a(2, 3, 10), b(20, 5, 6);
     layer.addShape(&a, 1, FALSE);
     layer.addShape(&b, 2, FALSE);
     const auto both = screen();
@@ -132,7 +96,7 @@ TEST_F(RbandTest, HidingShowingAndRedrawingAreas)
     EXPECT_EQ(screen(), clean);
     layer.hideShapes(); // already hidden: nothing
     EXPECT_EQ(screen(), clean);
-    SQUARE c(1, 1, 2);
+    SQUARE_OUTLINE c(1, 1, 2);
     layer.addShape(&c, 1, FALSE); // hidden: not drawn
     EXPECT_EQ(screen(), clean);
     layer.removeShape(&c, 1);
@@ -148,7 +112,7 @@ TEST_F(RbandTest, HidingShowingAndRedrawingAreas)
     EXPECT_EQ(screen(), both);
 
     // Replacing swaps the drawings.
-    SQUARE d(8, 8, 8);
+    SQUARE_OUTLINE d(8, 8, 8);
     layer.replaceShape(&a, &d, 1);
     EXPECT_EQ(a.viewRbandLayer(), nullptr);
     EXPECT_TRUE(layer.isInOrdinal(&d, 1));
@@ -159,7 +123,7 @@ TEST_F(RbandTest, HidingShowingAndRedrawingAreas)
 
 TEST_F(RbandTest, DashedEntriesAndScale)
 {
-    SQUARE a(2, 3, 4);
+    SQUARE_OUTLINE a(2, 3, 4);
     a.setDashedBand(FALSE);
     layer.addShape(&a, 1, FALSE);
     layer.updateShape(&a, TRUE);
@@ -175,7 +139,7 @@ TEST_F(RbandTest, DashedEntriesAndScale)
     // At scale 2 a shape drawn in a picture box is clipped to the doubled box.
     const auto clean = screen();
     item.setScale(2.0f);
-    SQUARE big(1, 1, 10);
+    SQUARE_OUTLINE big(1, 1, 10);
     item.setColorForOrdinal(1);
     EXPECT_EQ(item.viewColour(), RBAND_COLOUR_ORDINAL_1);
     const int before = drawer.calls;
@@ -189,7 +153,7 @@ TEST_F(RbandTest, DashedEntriesAndScale)
 
 TEST_F(RbandTest, GoingAwayInEitherOrderDetaches)
 {
-    SQUARE a(2, 3, 4);
+    SQUARE_OUTLINE a(2, 3, 4);
     {
         OFFSCREEN_SURFACE s(10, 10);
         SURFACE_DRAWER d(s);
@@ -207,8 +171,8 @@ TEST_F(RbandTest, GoingAwayInEitherOrderDetaches)
     // A shape deleted while listed (in two ordinals, one with a twin) takes
     // itself out first: the lists and the twin group no longer know it, and
     // redrawing the screen reaches only the shapes alive.
-    auto doomed = std::make_unique<SQUARE>(5, 5, 6);
-    SQUARE twin(5, 5, 6), other(20, 10, 5);
+    auto doomed = std::make_unique<SQUARE_OUTLINE>(5, 5, 6);
+    SQUARE_OUTLINE twin(5, 5, 6), other(20, 10, 5);
     layer.addShape(doomed.get(), 1, FALSE);
     layer.addShape(doomed.get(), 3, FALSE);
     layer.addShape(&twin, 1, TRUE);
