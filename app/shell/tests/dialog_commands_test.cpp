@@ -3,7 +3,6 @@
 // own rule and opens its dialog.
 #include "app/docview/tessaly_view.h"
 #include "app/panels/palettes/op_list_palette.h"
-#include "app/shell/app_objects.h"
 #include "app/shell/dialog_commands.h"
 #include "app/shell/shell_frame_windows.h"
 #include "app/shell/shell_palettes.h"
@@ -22,18 +21,12 @@
 
 namespace {
 
-class DialogCommands : public ShellFixture {
+class DialogCommands : public ProgramFixture {
 protected:
     void SetUp() override
     {
-        objects = std::make_unique<APP_OBJECTS>();
-        ShellFixture::SetUp();
+        ProgramFixture::SetUp();
         frame()->ShowWindow(SW_SHOW);
-    }
-    void TearDown() override
-    {
-        ShellFixture::TearDown();
-        objects.reset();
     }
     bool enabled(UINT id)
     {
@@ -62,7 +55,6 @@ protected:
         EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
         return picture;
     }
-    std::unique_ptr<APP_OBJECTS> objects;
 };
 
 TEST_F(DialogCommands, EachWaitsForItsStateAndOpensItsDialog)

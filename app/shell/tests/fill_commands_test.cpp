@@ -3,7 +3,6 @@
 // holds a pattern, and each command opens its dialog over the program's
 // prototype.
 #include "app/afx/afx_script.h"
-#include "app/shell/app_objects.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "editor/session.h"
 #include "foundation/bbox.h"
@@ -20,18 +19,8 @@ namespace {
 
 // The engine as the program starts it: its objects (the operations'
 // prototypes among them) before the application object.
-class FillCommands : public ShellFixture {
+class FillCommands : public ProgramFixture {
 protected:
-    void SetUp() override
-    {
-        objects = std::make_unique<APP_OBJECTS>();
-        ShellFixture::SetUp();
-    }
-    void TearDown() override
-    {
-        ShellFixture::TearDown();
-        objects.reset();
-    }
     bool enabled(UINT id)
     {
         CCmdUI item;
@@ -56,7 +45,6 @@ protected:
         library->release(FALSE);
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     }
-    std::unique_ptr<APP_OBJECTS> objects;
 };
 
 TEST_F(FillCommands, EachWaitsForAPictureAndPatternFillForAPattern)

@@ -5,7 +5,6 @@
 #include "app/afx/qt/peer.h"
 #include "app/docview/lens_drag.h"
 #include "app/docview/tessaly_view.h"
-#include "app/shell/app_objects.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "editor/display/canvas.h"
 #include "editor/session.h"
@@ -29,22 +28,14 @@
 
 namespace {
 
-class ShellLensDrag : public ShellFixture {
+class ShellLensDrag : public ProgramFixture {
 protected:
-    // The program's objects first: the tools' operations come with them.
     void SetUp() override
     {
-        objects = std::make_unique<APP_OBJECTS>();
-        ShellFixture::SetUp();
+        ProgramFixture::SetUp();
         frame()->ShowWindow(SW_SHOW);
         frame()->MoveWindow(CRect{0, 0, 1000, 700});
     }
-    void TearDown() override
-    {
-        ShellFixture::TearDown();
-        objects.reset();
-    }
-    std::unique_ptr<APP_OBJECTS> objects;
     // What the view under the mouse showed just before the drop: the
     // outline's points and whether it was drawn.
     int32_t outlinePoints = 0;

@@ -4,7 +4,6 @@
 #include "app/panels/colors/color_drawing.h"
 #include "app/panels/colors/color_palette_dialog.h"
 #include "app/panels/palettes/brushes_palette.h"
-#include "app/shell/app_objects.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "editor/op_prototypes.h"
 #include "editor/session.h"
@@ -21,14 +20,11 @@
 
 namespace {
 
-// The engine as the program starts it: its objects (the operations'
-// prototypes among them) before the application object.
-class BrushLinks : public ShellFixture {
+class BrushLinks : public ProgramFixture {
 protected:
     void SetUp() override
     {
-        objects = std::make_unique<APP_OBJECTS>();
-        ShellFixture::SetUp();
+        ProgramFixture::SetUp();
         CBrushSettings &s = CBrushSettings::instance();
         saved = {s.GetColumn(), s.GetShape(), s.GetRow(), s.GetOpacity(), s.GetSpacing(), s.GetChannels()};
     }
@@ -41,8 +37,7 @@ protected:
         s.SetOpacity(saved[3]);
         s.SetSpacing(saved[4]);
         s.SetChannels(saved[5]);
-        ShellFixture::TearDown();
-        objects.reset();
+        ProgramFixture::TearDown();
     }
     // The palette shown by the Brushes command, as the user opens it.
     CBrushesPalette *showPalette()
@@ -59,7 +54,6 @@ protected:
     }
     static TOOL_SWITCHER &switcher() { return *SESSION::current()->viewToolSwitcher(); }
 
-    std::unique_ptr<APP_OBJECTS> objects;
     std::array<int, 6> saved = {};
 };
 

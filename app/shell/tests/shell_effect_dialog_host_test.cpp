@@ -5,7 +5,6 @@
 #include "app/effect_dialogs/color_correction_dialogs.h"
 #include "app/effect_dialogs/effect_dialog_host.h"
 #include "app/panels/tests/modal_steps.h"
-#include "app/shell/app_objects.h"
 #include "app/shell/shell_effect_dialog_host.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "effects/end_points_op.h"
@@ -32,18 +31,8 @@ constexpr QUARTER QUARTERS[] = {
     {5, 5, 255, 0, 0}, {30, 4, 0, 0, 255}, {8, 25, 0, 160, 0}, {35, 20, 10, 20, 30},
 };
 
-class EffectHost : public ShellFixture {
+class EffectHost : public ProgramFixture {
 protected:
-    void SetUp() override
-    {
-        objects = std::make_unique<APP_OBJECTS>();
-        ShellFixture::SetUp();
-    }
-    void TearDown() override
-    {
-        ShellFixture::TearDown();
-        objects.reset();
-    }
     // The picture opened in a window of the shown main frame; its view.
     CTessalyView *openQuarters()
     {
@@ -70,7 +59,6 @@ protected:
         return point;
     }
 
-    std::unique_ptr<APP_OBJECTS> objects;
 };
 
 TEST_F(EffectHost, TheColourUnderAScreenPointIsThePicturesThroughTheView)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/afx/afx_script.h"
+#include "app/shell/app_objects.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/tessaly_app.h"
 #include "foundation/error_slots.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 
 #include <memory>
@@ -50,4 +52,31 @@ protected:
 
     std::unique_ptr<CTessalyApp> app;
     SCRIPTED_MESSAGE_HOST messages;
+};
+
+// The engine as the program starts it: the application's objects (the
+// library's start-up, the operations' prototypes among them) before the
+// application object.
+class ProgramFixture : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        objects = std::make_unique<APP_OBJECTS>();
+        ShellFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        ShellFixture::TearDown();
+        objects.reset();
+    }
+    // What was posted is handled and the event loop has done its own work,
+    // as between two of a person's actions.
+    static void settle()
+    {
+        for (int n = 0; n < 3; ++n) {
+            QCoreApplication::sendPostedEvents(nullptr, 0);
+            QApplication::processEvents();
+        }
+    }
+    std::unique_ptr<APP_OBJECTS> objects;
 };

@@ -5,7 +5,6 @@
 #include "app/animation/effect_keyframe_dialog.h"
 #include "app/docview/tessaly_view.h"
 #include "app/panels/tests/modal_steps.h"
-#include "app/shell/app_objects.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "editor/tool_switcher.h"
 #include "foundation/error_slots.h"
@@ -21,29 +20,15 @@
 
 namespace {
 
-class ShellKeyframeKeys : public ShellFixture {
+class ShellKeyframeKeys : public ProgramFixture {
 protected:
     // As the program does: the library's start-up (the tools' prototypes
     // among it) is there before the engine's session.
     void SetUp() override
     {
-        objects = std::make_unique<APP_OBJECTS>();
-        ShellFixture::SetUp();
+        ProgramFixture::SetUp();
         frame()->ShowWindow(SW_SHOW);
     }
-    void TearDown() override
-    {
-        ShellFixture::TearDown();
-        objects.reset();
-    }
-    static void settle()
-    {
-        for (int n = 0; n < 3; ++n) {
-            QCoreApplication::sendPostedEvents(nullptr, 0);
-            QApplication::processEvents();
-        }
-    }
-    std::unique_ptr<APP_OBJECTS> objects;
 };
 
 TEST_F(ShellKeyframeKeys, ArrowsTypedInTheEditorNudgeTheViewsSelection)

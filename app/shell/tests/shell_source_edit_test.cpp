@@ -3,7 +3,6 @@
 #include "app/afx/qt/peer.h"
 #include "app/docview/tessaly_doc.h"
 #include "app/docview/tessaly_view.h"
-#include "app/shell/app_objects.h"
 #include "app/shell/shell_frame_windows.h"
 #include "app/panels/size/move_scale_lens_dialogs.h"
 #include "app/panels/tests/modal_steps.h"
@@ -22,25 +21,12 @@
 
 namespace {
 
-class ShellSourceEdit : public ShellFixture {
+class ShellSourceEdit : public ProgramFixture {
 protected:
     void SetUp() override
     {
-        objects = std::make_unique<APP_OBJECTS>();
-        ShellFixture::SetUp();
+        ProgramFixture::SetUp();
         frame()->ShowWindow(SW_SHOW);
-    }
-    void TearDown() override
-    {
-        ShellFixture::TearDown();
-        objects.reset();
-    }
-    static void settle()
-    {
-        for (int n = 0; n < 3; ++n) {
-            QCoreApplication::sendPostedEvents(nullptr, 0);
-            QApplication::processEvents();
-        }
     }
     CTessalyView *activeView()
     {
@@ -81,7 +67,6 @@ protected:
         ui.DoUpdate(view->GetDocument(), TRUE);
         return ui.enabled;
     }
-    std::unique_ptr<APP_OBJECTS> objects;
 };
 
 TEST_F(ShellSourceEdit, ANudgeOfTheFetchedAreaMovesTheLensTransformsSourceOnlyWhileEditing)

@@ -3,7 +3,6 @@
 #include "app/afx/qt/peer.h"
 #include "app/docview/tessaly_doc.h"
 #include "app/docview/tessaly_view.h"
-#include "app/shell/app_objects.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "editor/session.h"
 #include "picture/op_bases/bred_op.h"
@@ -40,21 +39,18 @@ public:
     int32_t seenSize = 0;
 };
 
-class ShellTextDoubleClick : public ShellFixture {
+class ShellTextDoubleClick : public ProgramFixture {
 protected:
     void SetUp() override
     {
-        objects = std::make_unique<APP_OBJECTS>();
-        ShellFixture::SetUp();
+        ProgramFixture::SetUp();
         frame()->ShowWindow(SW_SHOW);
     }
     void TearDown() override
     {
         QApplication::clipboard()->clear();
-        ShellFixture::TearDown();
-        objects.reset();
+        ProgramFixture::TearDown();
     }
-    std::unique_ptr<APP_OBJECTS> objects;
 };
 
 TEST_F(ShellTextDoubleClick, TheSelectToolsDoubleClickOpensTheSelectedTextsDialogWithItsText)

@@ -5,7 +5,6 @@
 #include "app/docview/tessaly_doc.h"
 #include "app/docview/tessaly_view.h"
 #include "app/res/resource_ids.h"
-#include "app/shell/app_objects.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "editor/tool_switcher.h"
 #include "foundation/error_slots.h"
@@ -21,25 +20,12 @@
 
 namespace {
 
-class ShellViewNudge : public ShellFixture {
+class ShellViewNudge : public ProgramFixture {
 protected:
     void SetUp() override
     {
-        objects = std::make_unique<APP_OBJECTS>();
-        ShellFixture::SetUp();
+        ProgramFixture::SetUp();
         frame()->ShowWindow(SW_SHOW);
-    }
-    void TearDown() override
-    {
-        ShellFixture::TearDown();
-        objects.reset();
-    }
-    static void settle()
-    {
-        for (int n = 0; n < 3; ++n) {
-            QCoreApplication::sendPostedEvents(nullptr, 0);
-            QApplication::processEvents();
-        }
     }
     // A new picture window whose one lens (20, 20)-(60, 50) is selected.
     CTessalyView *pictureWithASelectedLens(LENS **lensOut)
@@ -71,7 +57,6 @@ protected:
         QTest::keyRelease(view->Peer()->widget, Qt::Key_Right);
         settle();
     }
-    std::unique_ptr<APP_OBJECTS> objects;
 };
 
 TEST_F(ShellViewNudge, AnotherWindowComingForwardCommitsTheNudgeInItsOwnPicture)

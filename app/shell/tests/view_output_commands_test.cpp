@@ -8,7 +8,6 @@
 #include "app/docview/tessaly_view.h"
 #include "app/panels/dialogs/print_dialogs.h"
 #include "app/res/resource_ids.h"
-#include "app/shell/app_objects.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "app/shell/view_output_commands.h"
 #include "geometry/rectangle.h"
@@ -68,12 +67,11 @@ std::string firstBytes(const std::string &path, size_t count)
     return bytes;
 }
 
-class ViewOutput : public ShellFixture {
+class ViewOutput : public ProgramFixture {
 protected:
     void SetUp() override
     {
-        objects = std::make_unique<APP_OBJECTS>();
-        ShellFixture::SetUp();
+        ProgramFixture::SetUp();
         AfxScriptReset();
         AfxScriptEnable(true);
         folder = userDataFolder() + "output/";
@@ -84,8 +82,7 @@ protected:
         if (CPreviewView *preview = AfxGetPreviewView(); preview != nullptr)
             preview->DestroyWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ShellFixture::TearDown();
-        objects.reset();
+        ProgramFixture::TearDown();
     }
     // A red picture of w x h at 150 pixels an inch in a window of the
     // shown main frame, a lens of it selected.
@@ -133,7 +130,6 @@ protected:
         return lines;
     }
 
-    std::unique_ptr<APP_OBJECTS> objects;
     std::string folder;
 };
 
