@@ -31,9 +31,11 @@ void COLOR_QUANTIZER::reset()
     try {
         boxPool.reserve(CQ_POOL_BOXES);
         histogram.assign(QUANTIZER_CELLS, 0);
+        cellSums.assign(size_t(QUANTIZER_CELLS) * 4, 0);
         occupancy.assign(1024, 0);
     } catch (const std::bad_alloc &) {
         histogram.clear();
+        cellSums.clear();
         occupancy.clear();
         reportOutOfMemory(W_CQ_RESET);
     }
@@ -49,11 +51,17 @@ void COLOR_QUANTIZER::addPixels(const uint8_t *pixels, size_t stride, size_t cou
             continue;
         const uint32_t r5 = r >> 3, g5 = g >> 3, b5 = b >> 3;
         occupancy[r5 * 32 + g5] |= 1u << b5;
-        uint32_t &cell = histogram[cqCell(r5, g5, b5)];
+        const uint32_t at = cqCell(r5, g5, b5);
+        uint32_t &cell = histogram[at];
         if (cell == 0)
             ++color_count;
         if (cell < 0xFFFFFFFEu)
             ++cell;
+        uint64_t *sum = cellSums.data() + 4 * size_t(at);
+        sum[0] += r;
+        sum[1] += g;
+        sum[2] += b;
+        ++sum[3];
     }
 }
 
@@ -135,6 +143,25 @@ void COLOR_QUANTIZER::cutBox(int32_t index)
     boxPool[size_t(second)] = b;
 }
 
+// The mean colour of the pixels counted in the box's cells; a box that
+// counted none (the black entry kept for an opaque palette) takes the
+// middle of its cells, the 5-bit range spread over 0 to 255.
+void COLOR_QUANTIZER::leafColor(const BOX &box, uint8_t rgb[3]) const
+{
+    uint64_t sum[4] = {0, 0, 0, 0};
+    const uint32_t blueMask = uint32_t((uint64_t(2) << box.hi[2]) - 1) & ~((1u << box.lo[2]) - 1);
+    for (uint32_t r = box.lo[0]; r <= box.hi[0]; ++r)
+        for (uint32_t g = box.lo[1]; g <= box.hi[1]; ++g)
+            for (uint32_t bits = occupancy[r * 32 + g] & blueMask; bits != 0; bits &= bits - 1) {
+                const uint64_t *cell = cellSums.data() + 4 * size_t(cqCell(r, g, uint32_t(__builtin_ctz(bits))));
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += cell[c];
+            }
+    for (int c = 0; c < 3; ++c)
+        rgb[c] = sum[3] != 0 ? uint8_t((sum[c] + sum[3] / 2) / sum[3])
+                             : uint8_t(((box.lo[c] + box.hi[c]) * 255 + 31) / 62);
+}
+
 void COLOR_QUANTIZER::writeTree(int32_t index, int32_t slot)
 {
     const BOX &box = boxPool[size_t(index)];
@@ -144,8 +171,7 @@ void COLOR_QUANTIZER::writeTree(int32_t index, int32_t slot)
         at[0] = uint8_t(entry);
         at[1] = 0;
         palette[entry][0] = 0;
-        for (int c = 0; c < 3; ++c)
-            palette[entry][1 + c] = uint8_t((box.lo[c] + box.hi[c]) * 4);
+        leafColor(box, palette[entry] + 1);
         return;
     }
     const int32_t pair = nextTreeSlot++;
@@ -213,6 +239,7 @@ void COLOR_QUANTIZER::build(const QUANTIZER_RECT *image, int32_t requested, int3
     }
     if (mode == 2 || mode == 3) {
         histogram = std::vector<uint32_t>();
+        cellSums = std::vector<uint64_t>();
         occupancy = std::vector<uint32_t>();
         settleTransparent(transparent);
     }

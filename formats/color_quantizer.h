@@ -5,8 +5,10 @@
 // blue.  The colour cube is cut into boxes, always the most populated box
 // at the middle of its longest side, until the requested number of boxes
 // exists; the cuts are kept as a binary tree of 512 two-byte slots, each
-// leaf a palette entry.  `indexOf` answers from a 32768-entry cache filled
-// by a nearest-colour search over the tree.
+// leaf a palette entry, the mean colour of the pixels counted in its box
+// (per-cell sums kept with the histogram), so that a colour alone in its
+// box comes back exactly.  `indexOf` answers from a 32768-entry cache
+// filled by a nearest-colour search over the tree.
 //
 // A build goes reset, counting (`addPixels`, `addTilePixels`), `build`.
 // After a build in mode 2 or 3 the histogram is freed and only `indexOf`
@@ -82,6 +84,7 @@ private:
     void shrink(BOX &box) const;
     void cutBox(int32_t index);
     int32_t newBox();
+    void leafColor(const BOX &box, uint8_t rgb[3]) const;
     void writeTree(int32_t box, int32_t slot);
     void meanColors(const QUANTIZER_RECT &image);
     void refine();
@@ -95,6 +98,9 @@ private:
     std::vector<uint8_t> tree;
     std::vector<BOX> boxPool;
     std::vector<uint32_t> histogram;
+    // Per cell: the sums of the red, green and blue of its pixels and
+    // their number.
+    std::vector<uint64_t> cellSums;
     std::vector<uint32_t> occupancy;
     std::vector<uint8_t> indexCache;
 };

@@ -6,8 +6,11 @@
 #include "app/panels/dialogs/rasterize_dialog.h"
 #include "app/panels/dialogs/source_image_list_dialog.h"
 #include "app/panels/palettes/op_list_palette.h"
+#include "app/shell/main_frame.h"
 #include "app/shell/shell_frame_windows.h"
+#include "app/shell/shell_keyframes.h"
 #include "app/shell/shell_palettes.h"
+#include "app/shell/shell_source_applier.h"
 #include "editor/session.h"
 #include "foundation/error_slots.h"
 #include "picture/objects/selection.h"
@@ -76,6 +79,13 @@ void CDialogCommands::OnRasterize()
 void CDialogCommands::OnGlobalSources()
 {
     CSourceImageListDialog dialog(0, nullptr);
+    // While an animation is edited Done refits its key frames.
+    CWinApp *app = AfxGetApp();
+    auto *frame = app != nullptr ? dynamic_cast<CMainFrame *>(app->m_pMainWnd) : nullptr;
+    CShellKeyframes *keyframes = CShellKeyframes::current();
+    CAnimationSourceApplier animation(frame, keyframes != nullptr ? keyframes->KeyframesWindow() : nullptr);
+    if (frame != nullptr && frame->IsAnimationMode())
+        dialog.SetSourceChangeApplier(&animation);
     dialog.DoModal();
     showPendingDocviewError();
 }

@@ -127,6 +127,36 @@ TEST_F(GifFiles, TwoColoursRoundTrip)
     EXPECT_EQ(readRgbThroughTiles<GIF_RASTER_FILE>(path, 64), rgbOf(store));
 }
 
+// A palette entry is the colour of the pixels it stands for, not the
+// middle of their 5-bit cell: white comes back white, and so does any
+// colour off the grid, in our reader and in ImageMagick's.
+TEST_F(GifFiles, ColoursOffTheGridComeBackExactly)
+{
+    const struct {
+        const char *what;
+        std::vector<std::vector<uint8_t>> colors;
+    } cases[] = {
+        {"white and black", {{255, 255, 255, 255}, {255, 0, 0, 0}}},
+        {"white alone", {{255, 255, 255, 255}}},
+        {"off the grid", {{255, 255, 255, 255}, {255, 200, 101, 37}, {255, 3, 254, 129}, {255, 0, 0, 0}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        PIX_STORE *store = memoryStore(11, 7, OTYPE_RGBA, 0, 0);
+        paint(store, [&](int32_t x, int32_t y) { return c.colors[size_t(x + y) % c.colors.size()]; });
+        const BYTES want = rgbOf(store);
+        const std::string path = writeGif(store, "exact.gif");
+        EXPECT_EQ(readRgbThroughTiles<GIF_RASTER_FILE>(path, 16), want);
+        if (haveImageMagick()) {
+            const std::string ppm = temp.path("exact.ppm");
+            ASSERT_EQ(std::system(("/usr/bin/convert " + path + " -depth 8 " + ppm).c_str()), 0);
+            const BYTES theirs = readBytes(ppm);
+            ASSERT_GE(theirs.size(), want.size());
+            EXPECT_EQ(BYTES(theirs.end() - std::ptrdiff_t(want.size()), theirs.end()), want);
+        }
+    }
+}
+
 // Plain, interlaced, in bands of 7, 16 and 64 rows, and narrower than a
 // tile: the same pixels every way.
 TEST_F(GifFiles, InterlacedAndBandedReadsEqualPlainOnes)

@@ -381,10 +381,12 @@ void CSourceImageListDialog::OnOK()
         session->viewCurrentPicture(&current);
     int16_t changed[SLOTS];
     if (current != nullptr && CollectChanges(changed, TRUE)) {
-        // Without an applier of the program's own the lens transforms of
-        // the picture's current layers are refitted.
+        // Without an applier of the caller's or the program's own the lens
+        // transforms of the picture's current layers are refitted.
         static SOURCE_REFIT_APPLIER refit;
-        SOURCE_CHANGE_APPLIER *applier = installedSourceApplier != nullptr ? installedSourceApplier : &refit;
+        SOURCE_CHANGE_APPLIER *applier = m_pApplier != nullptr                ? m_pApplier
+                                         : installedSourceApplier != nullptr ? installedSourceApplier
+                                                                              : &refit;
         SetCursor(AfxLoadStandardCursor(IDC_WAIT));
         applier->ApplySourceChanges(current, changed);
         showPendingLibraryError();

@@ -3,8 +3,8 @@
 // pictures removed by dropping their thumbnails on the recycle bin, and a
 // check flag per slot under the six visible thumbnails.  Done applies the
 // changed slots to the current picture's source information (through the
-// installed SOURCE_CHANGE_APPLIER); Cancel puts the slots back as they
-// were.  A check box changes the slot of the box clicked.
+// dialog's or the installed SOURCE_CHANGE_APPLIER); Cancel puts the slots
+// back as they were.  A check box changes the slot of the box clicked.
 #pragma once
 
 #include "app/afx/afx_dlg.h"
@@ -62,6 +62,9 @@ public:
 
     CThumbnailStrip &Strip() { return m_strip; }
     int CurrentSlot() const { return m_nCurrentSlot; }
+    // The applier Done uses for this dialog, ahead of the installed one
+    // (null: the installed one, else the lens refit).
+    void SetSourceChangeApplier(SOURCE_CHANGE_APPLIER *pApplier) { m_pApplier = pApplier; }
 
 protected:
     void LoadSlots();
@@ -87,6 +90,7 @@ protected:
     CThumbnailStrip m_strip;
     CPictureWell m_bin;
     std::string m_hoveredName;
+    SOURCE_CHANGE_APPLIER *m_pApplier = nullptr;
 
     DECLARE_MESSAGE_MAP()
 };
