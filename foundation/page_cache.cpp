@@ -143,6 +143,13 @@ void PAGE_CACHE::_newPage(int32_t n, PAGE **out, Boolean cleared)
     (*out)->setPageNo(n);
 }
 
+// Whether copying the page's bytes fills a new page of this cache whole,
+// so that the new page's buffer need not be cleared first.
+Boolean PAGE_CACHE::_copiesWhole(const PAGE *source) const
+{
+    return source != nullptr && source->data != nullptr && source->viewPageSize() >= pageSize ? TRUE : FALSE;
+}
+
 void PAGE_CACHE::_deletePage(PAGE *page)
 {
     CALL_GUARD guard;
@@ -404,7 +411,7 @@ void PAGE_CACHE::_copyOnWrite(PAGE *page, PAGE **result, Boolean keepBytes)
 {
     CALL_GUARD guard;
     PAGE *copy = nullptr;
-    _newPage(page->viewPageNo(), &copy, keepBytes);
+    _newPage(page->viewPageNo(), &copy, keepBytes && !_copiesWhole(page));
     if (errorPending())
         return;
     if (keepBytes)
@@ -442,7 +449,7 @@ void PAGE_CACHE::_copyUp(int32_t n, PAGE *below, PAGE **result, Boolean keepByte
     CALL_GUARD guard;
     PAGE *copy = nullptr;
     PAGE *earlier = nullptr;
-    _newPage(n, &copy, keepBytes);
+    _newPage(n, &copy, keepBytes && !_copiesWhole(below));
     if (errorPending())
         return;
     if (!keepBytes)
@@ -452,7 +459,7 @@ void PAGE_CACHE::_copyUp(int32_t n, PAGE *below, PAGE **result, Boolean keepByte
             copy->copyData(below);
         copy->readStamp = below->readStamp;
         if (levelCount > 5 && topLevel >= 4 && currentLevel == 3) {
-            _newPage(n, &earlier);
+            _newPage(n, &earlier, !_copiesWhole(below));
             if (!errorPending()) {
                 earlier->copyData(below);
                 earlier->readStamp = below->readStamp;

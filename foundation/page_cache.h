@@ -160,6 +160,7 @@ private:
     // A page of the pool for page n: zero-filled, or of unknown bytes when
     // its caller writes every byte itself.
     void _newPage(int32_t n, PAGE **out, Boolean cleared = TRUE);
+    Boolean _copiesWhole(const PAGE *source) const;
     // Has the container write back and release the unheld pages of level 0.
     void _writeBackUnmodLevel();
     void _deletePage(PAGE *page);

@@ -225,6 +225,71 @@ TEST_F(PageCacheTest, CopyOnWriteAndUndoQueries)
     EXPECT_FALSE(errorPending());
 }
 
+// The first edit of a page in a step copies its earlier version into a
+// page whose buffer the pool may hand out with another page's old bytes:
+// the copy (copied up from level 0 with the version kept for undo, and
+// copied on write in the working level) holds every byte of the version it
+// came from, and undo shows each version whole.
+TEST_F(PageCacheTest, FirstEditCarriesEveryByteOfTheEarlierVersion)
+{
+    PAGE_CACHE *cache = fetch(3);
+    auto pattern = [](int seed) {
+        std::vector<unsigned char> bytes(SIZE);
+        for (int i = 0; i < SIZE; ++i)
+            bytes[size_t(i)] = (unsigned char)(seed * 31 + i * 7 + 1);
+        return bytes;
+    };
+    auto write = [&](int32_t n, const std::vector<unsigned char> &bytes) {
+        PAGE *page = nullptr;
+        cache->editPage(n, &page);
+        ASSERT_NE(page, nullptr);
+        std::copy(bytes.begin(), bytes.end(), page->data);
+        page->notLoaded = FALSE;
+        cache->freePage(page);
+    };
+    auto shows = [&](int32_t n) {
+        PAGE *page = nullptr;
+        cache->viewPage(n, &page);
+        std::vector<unsigned char> bytes(page->data, page->data + SIZE);
+        cache->freePage(page);
+        return bytes;
+    };
+    // Buffers freed with bytes of their own, for the copies to reuse.
+    auto dirtyFreedBuffers = [&] {
+        for (int32_t n = 20; n < 28; ++n)
+            ASSERT_NO_FATAL_FAILURE(write(n, std::vector<unsigned char>(SIZE, 0xEE)));
+        cache->rollback();
+    };
+    ASSERT_NO_FATAL_FAILURE(write(1, pattern(1)));
+    ASSERT_NO_FATAL_FAILURE(run(cache, "k"));
+    ASSERT_NO_FATAL_FAILURE(dirtyFreedBuffers());
+    PAGE *page = nullptr;
+    cache->editPage(1, &page);  // copied up from level 0
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(std::vector<unsigned char>(page->data, page->data + SIZE), pattern(1));
+    std::vector<unsigned char> second = pattern(2);
+    std::copy(second.begin(), second.end(), page->data);
+    cache->freePage(page);
+    ASSERT_NO_FATAL_FAILURE(run(cache, "s"));
+    ASSERT_NO_FATAL_FAILURE(write(5, std::vector<unsigned char>(SIZE, 0xEE)));
+    ASSERT_NO_FATAL_FAILURE(run(cache, "s"));
+    cache->editPage(1, &page);  // copied on write
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(std::vector<unsigned char>(page->data, page->data + SIZE), second);
+    std::vector<unsigned char> third = pattern(3);
+    std::copy(third.begin(), third.end(), page->data);
+    cache->freePage(page);
+    EXPECT_EQ(shows(1), third);
+    ASSERT_NO_FATAL_FAILURE(run(cache, "u u"));
+    EXPECT_EQ(shows(1), second);
+    ASSERT_NO_FATAL_FAILURE(run(cache, "u"));
+    EXPECT_EQ(shows(1), pattern(1));
+    ASSERT_NO_FATAL_FAILURE(run(cache, "R"));
+    EXPECT_EQ(shows(1), third);
+    manager->remove(cache);
+    EXPECT_FALSE(errorPending());
+}
+
 TEST_F(PageCacheTest, SoftAcquiredCacheKeepsLevelZeroThroughCleanup)
 {
     PAGE_CACHE *cache = fetch(1);
