@@ -29,9 +29,13 @@
 #include "picture/picture/picture.h"
 #include "picture/render_layers/rband_layer.h"
 #include "picture/render_layers/region_layer.h"
+#include "pixels/pix_store.h"
+#include "platform/user_folders.h"
 
 #include <QApplication>
+#include <QImage>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,17 +50,19 @@ struct TEXT_UI : CCmdUI {
     void SetText(const char *t) override { text = t != nullptr ? t : ""; }
 };
 
-// A tool with a lens half built.
+// A tool with a lens half built: a polygon (kind 69) or a Bezier curve
+// (kind 98).
 class HALF_BUILT_OP : public BRED_OP {
 public:
-    HALF_BUILT_OP() : BRED_OP(newPersArgs(0, BRED_OP_BODY_END, 8)) {}
-    int32_t viewKind() override { return 69; }
+    explicit HALF_BUILT_OP(int32_t kind = 69) : BRED_OP(newPersArgs(0, BRED_OP_BODY_END, 8)), kind(kind) {}
+    int32_t viewKind() override { return kind; }
     Boolean isConstructing() override { return constructing; }
     void finishConstruction() override
     {
         ++finished;
         constructing = FALSE;
     }
+    int32_t kind;
     Boolean constructing = TRUE;
     int finished = 0;
 };
@@ -138,6 +144,73 @@ protected:
     std::unique_ptr<APP_OBJECTS> objects;
     PICTURE *picture = nullptr;
     MODAL_WATCHDOG watchdog;
+};
+
+// Revert on a picture opened from a saved file.
+class ViewRevert : public ViewCommands {
+protected:
+    void SetUp() override
+    {
+        ViewCommands::SetUp();
+        if (HasFatalFailure())
+            return;
+        folder = userDataFolder() + "revert/";
+        std::filesystem::create_directories(folder);
+        QImage image(24, 16, QImage::Format_RGB32);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 24; ++x)
+                image.setPixel(x, y, qRgb(10 * x, 200 - 8 * y, 90));
+        const std::string path = folder + "saved.bmp";
+        ASSERT_TRUE(image.save(QString::fromStdString(path), "BMP"));
+        ASSERT_NE(app->OpenDocumentFile(path.c_str()), nullptr);
+        QApplication::processEvents();
+        ASSERT_NE(view(), nullptr);
+        picture = view()->GetPicture();
+        ASSERT_NE(picture, nullptr);
+        saved = shown();
+        ASSERT_FALSE(saved.empty());
+        AfxScriptReset();
+    }
+    void TearDown() override
+    {
+        ViewCommands::TearDown();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    // Every pixel the picture shows, RGBA row by row.
+    std::vector<uint8_t> shown()
+    {
+        PIX_STORE *store = nullptr;
+        picture->viewDisplayPixStore(&store);
+        std::vector<uint8_t> bytes;
+        if (store == nullptr)
+            return bytes;
+        BBOX box;
+        store->viewBBox(box);
+        char *buffer = nullptr;
+        store->viewPixelBuffer(OTYPE_RGBA, box, &buffer, TRUE, FALSE);
+        if (buffer == nullptr)
+            return bytes;
+        const size_t count = size_t(box.right - box.left + 1) * size_t(box.bottom - box.top + 1) * 4;
+        bytes.assign(reinterpret_cast<uint8_t *>(buffer), reinterpret_cast<uint8_t *>(buffer) + count);
+        PIX_STORE::deletePixelBuffer(buffer);
+        return bytes;
+    }
+    // Effects > Negative over the whole picture.
+    void paint()
+    {
+        AfxScriptAnswer("dialog", "ok");
+        command(32972);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
+    // Revert chosen, its question answered.
+    void revert(const char *answer)
+    {
+        AfxScriptAnswer("msgbox", answer);
+        command(CViewDisplayCommands::ID_REVERT);
+    }
+    std::string folder;
+    std::vector<uint8_t> saved;
 };
 
 TEST_F(ViewCommands, EveryEffectOpensItsDialogAndNoCommandIsHandledTwice)
@@ -462,6 +535,71 @@ TEST_F(ViewCommands, AMissingPlugInShowsItsOneMessage)
     EXPECT_NE(messages.shown[0].text.find("No Such Filter"), std::string::npos) << messages.shown[0].text;
     EXPECT_NE(messages.shown[0].text.find("cannot be located"), std::string::npos) << messages.shown[0].text;
     CViewPlugInCommands::FillPlugInMenu(menu, {});
+}
+
+// One edit and many alike: Cancel keeps them, OK brings back the pixels
+// the file was saved with, and then there is nothing left to revert.
+TEST_F(ViewRevert, AsksThenDiscardsEveryChangeSinceSaved)
+{
+    EXPECT_FALSE(enabled(CViewDisplayCommands::ID_REVERT)) << "nothing changed yet";
+    for (int edits : {1, 3}) {
+        SCOPED_TRACE(edits);
+        for (int i = 0; i < edits; ++i)
+            paint();
+        const std::vector<uint8_t> edited = shown();
+        ASSERT_NE(edited, saved) << "the effect changed the picture";
+        EXPECT_TRUE(enabled(CViewDisplayCommands::ID_REVERT));
+        AfxScriptReset();
+        revert("cancel");
+        ASSERT_EQ(AfxScriptAsked().size(), 1u);
+        EXPECT_NE(AfxScriptAsked()[0].find("\"Revert\" \"This operation will discard all the changes. Continue?\""),
+                  std::string::npos)
+            << AfxScriptAsked()[0];
+        EXPECT_EQ(shown(), edited);
+        EXPECT_TRUE(enabled(CViewDisplayCommands::ID_REVERT));
+        revert("ok");
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(shown(), saved);
+        EXPECT_FALSE(enabled(CViewDisplayCommands::ID_REVERT));
+    }
+}
+
+TEST_F(ViewRevert, EndsAHalfBuiltBezierFirst)
+{
+    TOOL_SWITCHER *switcher = SESSION::current()->viewToolSwitcher();
+    BRED_OP *tool = switcher->viewCurrentOp();
+    paint();
+    const struct {
+        int32_t kind;
+        const char *answer;
+        int finished;
+        bool reverted;
+    } cases[] = {{98, "cancel", 0, false}, {69, "ok", 0, true}, {98, "ok", 1, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + c.answer);
+        if (c.reverted)
+            paint();
+        HALF_BUILT_OP curve(c.kind);
+        switcher->setCurrentOp(&curve);
+        revert(c.answer);
+        switcher->setCurrentOp(tool);
+        EXPECT_EQ(curve.finished, c.finished);
+        EXPECT_EQ(shown() == saved, c.reverted);
+    }
+    clearError();
+}
+
+// With an animation entry applied the main frame takes the picture back
+// to its stored version, and the document's revert does not run.
+TEST_F(ViewRevert, InAnimationModeTheMainFrameGoesBack)
+{
+    paint();
+    const std::vector<uint8_t> edited = shown();
+    frame()->SetAnimationMode(TRUE);
+    revert("ok");
+    frame()->SetAnimationMode(FALSE);
+    EXPECT_EQ(shown(), edited);
+    EXPECT_TRUE(enabled(CViewDisplayCommands::ID_REVERT));
 }
 
 } // namespace
