@@ -2,6 +2,7 @@
 // running engine, reached through the main frame's routing as a menu
 // choice is: their enabling over selections and view modes, the dialogs
 // they open, and what they change.
+#include "app/docview/tessaly_doc.h"
 #include "app/docview/tessaly_view.h"
 #include "app/effect_dialogs/parameter_dialogs.h"
 #include "app/effect_dialogs/wave_dialogs.h"
@@ -19,6 +20,7 @@
 #include "editor/stacking_ops.h"
 #include "editor/tool_switcher.h"
 #include "effects/brighten_op.h"
+#include "effects/negative_effect.h"
 #include "geometry/rectangle.h"
 #include "paint/bevel_fill_op.h"
 #include "picture/objects/group.h"
@@ -196,12 +198,13 @@ protected:
         PIX_STORE::deletePixelBuffer(buffer);
         return bytes;
     }
-    // Effects > Negative over the whole picture.
+    // A negative of the whole picture performed on the document, as the
+    // effect's dialog performs it.  A fresh operation: a performed
+    // prototype would keep the brush of this test's session.
     void paint()
     {
-        AfxScriptAnswer("dialog", "ok");
-        command(32972);
-        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        NEGATIVE_OP negative;
+        ASSERT_TRUE(view()->GetTessalyDoc()->PerformEdit(&negative)) << errorMessage[errorLevel];
     }
     // Revert chosen, its question answered.
     void revert(const char *answer)
