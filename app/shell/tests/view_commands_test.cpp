@@ -454,6 +454,14 @@ TEST_F(ViewCommands, ShowLensSelectionTogglesTheOutlineAndItsText)
     EXPECT_FALSE(picture->viewRbandLayer()->isHidden());
     EXPECT_EQ(itemText(33018), "Re&gister Stencil");
     EXPECT_TRUE(enabled(33018));
+    // The view's check picture is empty: the item shows the plain marks,
+    // whatever picture it was given before.
+    CBitmap red;
+    const std::vector<uint32_t> bits(13 * 13, 0x00FF0000u);
+    ASSERT_TRUE(red.CreateBitmap(13, 13, 1, 32, bits.data()));
+    ASSERT_TRUE(frame()->GetMenu()->SetMenuItemBitmaps(33017, MF_BYCOMMAND, &red, &red));
+    itemText(33017);
+    EXPECT_EQ(frame()->GetMenu()->GetMenuItemPictures(33017, MF_BYCOMMAND), nullptr);
 }
 
 TEST_F(ViewCommands, ALensMaskViewImportsTheStencilAndCannotClose)
