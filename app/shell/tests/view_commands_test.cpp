@@ -548,6 +548,77 @@ TEST_F(ViewCommands, AMissingPlugInShowsItsOneMessage)
     CViewPlugInCommands::FillPlugInMenu(menu, {});
 }
 
+// The plug-in commands over a plug-ins folder holding the test module,
+// whose filters fill the Plug-ins submenu as it opens.
+class ViewPlugIns : public ViewRevert {
+protected:
+    void SetUp() override
+    {
+        ViewRevert::SetUp();
+        if (HasFatalFailure())
+            return;
+        plugIns = folder + "plug-ins/";
+        std::filesystem::create_directories(plugIns);
+        module = plugIns + std::filesystem::path(LW_TEST_SHELL_PLUG_IN).filename().string();
+        std::filesystem::copy_file(LW_TEST_SHELL_PLUG_IN, module);
+        SESSION *session = SESSION::current();
+        session->setPreferences(float(session->viewRevealLayer()), float(session->viewMaskLayer()),
+                                session->viewAntialias(), FALSE, session->viewBrushPrev(), plugIns.c_str(), nullptr);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        // The submenu opens.
+        CCmdUI item;
+        item.m_nID = CViewPlugInCommands::ID_NO_PLUG_INS;
+        item.m_pMenu = frame()->GetMenu();
+        item.DoUpdate(frame(), FALSE);
+        ASSERT_EQ(frame()->GetMenu()->GetMenuString(56000, MF_BYCOMMAND), "Shell Invert");
+        ASSERT_EQ(frame()->GetMenu()->GetMenuString(56001, MF_BYCOMMAND), "Shell Refuse");
+        messages.shown.clear();
+    }
+    void TearDown() override
+    {
+        CViewPlugInCommands::FillPlugInMenu(frame()->GetMenu(), {});
+        ViewRevert::TearDown();
+    }
+    bool canUndo() { return picture->viewStore()->canUndo() != FALSE; }
+    std::string plugIns, module;
+};
+
+// A confirmed plug-in changes the picture as one undoable step; one whose
+// dialog is cancelled leaves it as it was, with no step and no message.
+TEST_F(ViewPlugIns, ACancelledDialogAddsNoUndoStep)
+{
+    const struct {
+        UINT id;
+        bool changes;
+    } cases[] = {{56001, false}, {56000, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_FALSE(canUndo());
+        command(c.id);
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+        EXPECT_EQ(shown() != saved, c.changes);
+        EXPECT_EQ(canUndo(), c.changes);
+        EXPECT_EQ(enabled(CViewDisplayCommands::ID_REVERT), c.changes);
+    }
+}
+
+// A module taken away after the menu was built: its one message, nothing
+// else, and the picture unchanged.
+TEST_F(ViewPlugIns, ADeletedModuleShowsItsOneMessageOnly)
+{
+    ASSERT_TRUE(std::filesystem::remove(module));
+    AfxScriptReset();
+    command(56000);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("Shell Invert"), std::string::npos) << messages.shown[0].text;
+    EXPECT_NE(messages.shown[0].text.find("cannot be located"), std::string::npos) << messages.shown[0].text;
+    EXPECT_TRUE(AfxScriptAsked().empty()) << AfxScriptAsked()[0];
+    EXPECT_EQ(shown(), saved);
+    EXPECT_FALSE(canUndo());
+}
+
 // One edit and many alike: Cancel keeps them, OK brings back the pixels
 // the file was saved with, and then there is nothing left to revert.
 TEST_F(ViewRevert, AsksThenDiscardsEveryChangeSinceSaved)
