@@ -36,6 +36,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
+#include <QTimer>
 
 #include <filesystem>
 #include <memory>
@@ -617,6 +619,85 @@ TEST_F(ViewPlugIns, ADeletedModuleShowsItsOneMessageOnly)
     EXPECT_TRUE(AfxScriptAsked().empty()) << AfxScriptAsked()[0];
     EXPECT_EQ(shown(), saved);
     EXPECT_FALSE(canUndo());
+}
+
+// Lenses drawn with the lens tools through the view's mouse events.
+class ViewLensEffects : public ViewRevert {
+protected:
+    QPoint clientOf(int x, int y)
+    {
+        const CPoint offset = view()->GetCentringOffsets(), scroll = view()->GetDeviceScrollPosition();
+        return QPoint(x + offset.x - scroll.x, y + offset.y - scroll.y);
+    }
+    void mouse(QEvent::Type type, QPoint p, Qt::MouseButtons held)
+    {
+        QWidget *client = view()->Peer()->client();
+        const QPointF local(p);
+        QMouseEvent e(type, local, client->mapToGlobal(local),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, {});
+        QApplication::sendEvent(client, &e);
+    }
+    // The tool pressed at the first picture point, moved through the
+    // others in five steps a leg, and released at the last.
+    void draw(int32_t tool, const std::vector<QPoint> &corners)
+    {
+        SESSION::current()->viewToolSwitcher()->setTool(tool);
+        std::vector<QPoint> path;
+        for (size_t c = 1; c < corners.size(); ++c)
+            for (int i = 1; i <= 5; ++i)
+                path.push_back(clientOf(corners[c - 1].x() + (corners[c].x() - corners[c - 1].x()) * i / 5,
+                                        corners[c - 1].y() + (corners[c].y() - corners[c - 1].y()) * i / 5));
+        // The press tracks the drag in a loop of its own.
+        QTimer::singleShot(0, [&]() {
+            for (QPoint p : path)
+                mouse(QEvent::MouseMove, p, Qt::LeftButton);
+            mouse(QEvent::MouseButtonRelease, path.back(), Qt::NoButton);
+        });
+        const QPoint start = clientOf(corners[0].x(), corners[0].y());
+        mouse(QEvent::MouseMove, start, Qt::NoButton);
+        mouse(QEvent::MouseButtonPress, start, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    // Whether the picture pixel shows other colours than it was saved with.
+    bool changedAt(const std::vector<uint8_t> &now, int x, int y)
+    {
+        const ptrdiff_t at = (ptrdiff_t(y) * 24 + x) * 4;
+        return !std::equal(now.begin() + at, now.begin() + at + 4, saved.begin() + at);
+    }
+};
+
+// An effect over a lasso lens changes what the outline encloses and
+// nothing of its box beside it, as over a rectangle lens.  A lasso drawn
+// along a straight line encloses nothing: its lens has no inside for the
+// effect to change.
+TEST_F(ViewLensEffects, AnEffectChangesWhatTheLassoEncloses)
+{
+    app->ShowMainWindow(TRUE);
+    QApplication::processEvents();
+    const struct {
+        const char *name;
+        int32_t tool;
+        std::vector<QPoint> corners;
+        bool inside, besideOutline;
+    } cases[] = {
+        {"lasso", 153, {{2, 2}, {20, 14}, {2, 14}, {2, 3}}, true, false},
+        {"rectangle", 166, {{2, 2}, {20, 14}}, true, true},
+        {"lasso along a line", 153, {{2, 2}, {20, 14}}, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        draw(c.tool, c.corners);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        ASSERT_EQ(selection()->viewMode(), SELECTION_LENS);
+        paint();
+        const std::vector<uint8_t> now = shown();
+        EXPECT_EQ(changedAt(now, 5, 12), c.inside);
+        EXPECT_EQ(changedAt(now, 15, 3), c.besideOutline);
+        EXPECT_FALSE(changedAt(now, 22, 15)) << "outside the box";
+        AfxScriptAnswer("msgbox", "ok");
+        command(CViewDisplayCommands::ID_REVERT);
+        ASSERT_EQ(shown(), saved);
+    }
 }
 
 // One edit and many alike: Cancel keeps them, OK brings back the pixels
