@@ -40,3 +40,12 @@ foreach(target app_shell_tests app_controls_tests app_panels_tests app_effect_di
     target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
   endif()
 endforeach()
+
+# The picture view's plug-in commands load a test module of their own from
+# a plug-ins folder the tests make.
+if(TARGET app_shell_tests AND COMMAND lw_test_plug_in)
+  lw_test_plug_in(lw_test_shell_plug_in shell ${PROJECT_SOURCE_DIR}/app/shell/tests/plug_ins/test_shell_plug_in.c)
+  add_dependencies(app_shell_tests lw_test_shell_plug_in)
+  target_compile_definitions(app_shell_tests PRIVATE
+    LW_TEST_SHELL_PLUG_IN="$<TARGET_FILE:lw_test_shell_plug_in>")
+endif()

@@ -331,11 +331,16 @@ void REVERT_OP::performOn(BRED *editor)
         return;
     if (store->isAtBaseLevel()) {
         picture->undoRedoAll(TRUE);
-    } else if (store->hasSeveralLevels()) {
-        picture->flush();
-        if (!errorPending())
-            picture->undoRedoAll(TRUE);
+        return;
     }
+    // One step held or many, the way back is the same: objects made since
+    // they were last written hang only from loaded ones and are written
+    // first, so that going back to the saved state drops them with the
+    // rest.  Left alone with one step held, a single edit would outlive
+    // the revert.
+    picture->flush();
+    if (!errorPending())
+        picture->undoRedoAll(TRUE);
 }
 
 MODIFY_OP_OP::MODIFY_OP_OP() : BRED_OP(transientArgs()) {}

@@ -10,8 +10,8 @@
 // then replays what changed.  `redrawAll` clears every skipped mark of the
 // current op layer.
 // UNDO_OP: undoes the picture's last level when its store can.
-// REVERT_OP: takes the picture back to its first level; a store with
-// exactly two levels open is left alone.
+// REVERT_OP: takes the picture back to its first level, the state it was
+// last saved in, however many steps are held.
 // MODIFY_OP_OP: replays a graphic after one of its operations was changed
 // in place: setTarget before the change (the old box), performOn after it.
 // SHADOW_REDRAW_OP: replays a lens after its drop shadow's settings were

@@ -119,6 +119,13 @@ void PLUG_IN_MANAGER::findPlugIn(const char *name, Boolean *found)
     if (!ensureList() || name == nullptr)
         return;
     if (PLUG_IN_INFO *info = infoList->findByName(name)) {
+        // A module taken away since the list was made is not found (the
+        // caller's "not found", not a failing load); the list is made
+        // again when next asked for.
+        if (pathKind(info->modulePath.c_str()) == PATH_NONE) {
+            listStale = TRUE;
+            return;
+        }
         workingPath = info->modulePath;
         *found = TRUE;
     }

@@ -144,11 +144,19 @@ CMenu::ITEM_PICTURE pictureOf(const CBitmap &bitmap)
 BOOL CMenu::SetMenuItemBitmaps(UINT nPosition, UINT nFlags, const CBitmap *pBmpUnchecked, const CBitmap *pBmpChecked)
 {
     ITEM *item = find(nPosition, nFlags);
-    if (item == nullptr || item->popup || pBmpUnchecked == nullptr || pBmpUnchecked->GetSafeHandle() == nullptr)
+    if (item == nullptr || item->popup)
+        return FALSE;
+    const bool unchecked = pBmpUnchecked != nullptr && pBmpUnchecked->GetSafeHandle() != nullptr;
+    const bool checked = pBmpChecked != nullptr && pBmpChecked->GetSafeHandle() != nullptr;
+    if (!unchecked && !checked) {
+        // Neither state has a picture: the item's own go.
+        item->pictures.reset();
+        return TRUE;
+    }
+    if (!unchecked)
         return FALSE;
     auto pictures = std::make_shared<ITEM_PICTURES>();
     pictures->unchecked = pictureOf(*pBmpUnchecked);
-    const bool checked = pBmpChecked != nullptr && pBmpChecked->GetSafeHandle() != nullptr;
     pictures->checked = checked ? pictureOf(*pBmpChecked) : pictures->unchecked;
     item->pictures = std::move(pictures);
     return TRUE;

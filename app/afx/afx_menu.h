@@ -85,8 +85,9 @@ public:
 
     // The item (by command or by position) shows the first picture in its
     // check-mark place, the second (the first when none is given) while it
-    // is checked; the menu keeps copies, so the bitmaps may go.  FALSE for
-    // a popup, a missing item or no picture.
+    // is checked; the menu keeps copies, so the bitmaps may go.  With no
+    // picture for either state the item goes back to the plain check marks.
+    // FALSE for a popup, a missing item or a checked picture alone.
     BOOL SetMenuItemBitmaps(UINT nPosition, UINT nFlags, const CBitmap *pBmpUnchecked, const CBitmap *pBmpChecked);
     // The pictures an item keeps (null without): opaque 0xFFRRGGBB pixels,
     // rows top-down.

@@ -123,6 +123,11 @@ public:
     // session's current one); FALSE with the error shown when it fails.
     BOOL PerformEdit(BRED_OP *op);
     void OnEditUndo();
+    // Revert (the view asked the user first): the picture goes back to the
+    // state it was last saved in; a failure is shown.
+    void RevertPicture();
+    // The picture's store holds changes since the picture was last saved.
+    BOOL HasUnsavedChanges() const;
     void OnUpdateEditUndo(CCmdUI *pCmdUI);
     void OnEditCut();
     void OnEditCopy();

@@ -215,6 +215,29 @@ void CTessalyDoc::OnEditUndo()
     }
 }
 
+void CTessalyDoc::RevertPicture()
+{
+    if (m_pPicture == nullptr)
+        return;
+    docviewHost().ResetOpListPalette();
+    REVERT_OP revert;
+    PerformEdit(&revert);
+}
+
+BOOL CTessalyDoc::HasUnsavedChanges() const
+{
+    SM_FILE *store = m_pPicture != nullptr ? m_pPicture->viewStore() : nullptr;
+    if (store == nullptr || !store->isOpen())
+        return FALSE;
+    Boolean modified = FALSE;
+    store->isModified(&modified);
+    if (errorPending()) {
+        clearError();
+        return FALSE;
+    }
+    return modified ? TRUE : FALSE;
+}
+
 void CTessalyDoc::OnUpdateEditUndo(CCmdUI *pCmdUI)
 {
     if (activeFrameHidden()) {

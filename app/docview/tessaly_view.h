@@ -225,6 +225,9 @@ public:
     int32_t m_nMode = 0;
     BRED *m_pBred = nullptr;
     BOOL m_bMaskWindow = FALSE;
+    // The picture of the Show Lens Selection item's checked state.  Nothing
+    // loads one: the item keeps the menu's own check marks.
+    CBitmap m_bitmap;
 
 protected:
     // The picture's selection mode, 0 without one.

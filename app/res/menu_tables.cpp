@@ -33,6 +33,7 @@ constexpr MENU_TEMPLATE_ITEM kEngineFrameMenu[] = {
     {1, "&Close", ID_FILE_CLOSE},
     {1, "&Save\tCtrl+S", ID_FILE_SAVE},
     {1, "Save &As...", ID_FILE_SAVE_AS},
+    {1, "Re&vert", 32908},
     {1, "", 0},
     {1, "&Batch...", ID_ENGINE_BATCH},
     {1, "Pa&ge Setup...", ID_FILE_PAGE_SETUP},

@@ -2,12 +2,17 @@
 
 #include "app/docview/crop.h"
 #include "app/docview/docview_host.h"
+#include "app/docview/tessaly_doc.h"
 #include "app/docview/tessaly_view.h"
+#include "app/shell/main_frame.h"
+#include "app/shell/shell_keyframes.h"
 #include "editor/bred.h"
 #include "editor/display/canvas.h"
 #include "editor/session.h"
+#include "editor/tool_switcher.h"
 #include "foundation/error_slots.h"
 #include "picture/picture/picture.h"
+#include "resources/string_table.h"
 
 #include <iterator>
 
@@ -18,6 +23,13 @@ constexpr UINT displayModeCommands[12] = {32936, 32938, 32939, 32940, 32941, 329
                                           32943, 32944, 32817, 32818, 32819, 32937};
 // The mode without an item: its command stays disabled.
 constexpr UINT ID_UNLISTED_MODE = 32937;
+
+// Revert's question and its caption.
+constexpr int32_t MSG_REVERT = 3034;
+constexpr int32_t STR_REVERT = 5297;
+// The kind of the Bezier selection tool, whose curve under construction
+// Revert ends first.
+constexpr int32_t BEZIER_SELECT_KIND = 98;
 
 // The toggles' item texts.  Their numbers in the string table would be
 // those of the Zoom In, Zoom Out and Get Info commands, whose status-bar
@@ -70,9 +82,39 @@ int32_t CViewDisplayCommands::DisplayModeOf(UINT id)
     return 0;
 }
 
+void CViewDisplayCommands::Revert(CTessalyView *view)
+{
+    const char *text = loadString(MSG_REVERT), *caption = loadString(STR_REVERT);
+    if (view->MessageBox(text != nullptr ? text : "", caption, MB_ICONWARNING | MB_OKCANCEL) != IDOK)
+        return;
+    SESSION *session = SESSION::current();
+    TOOL_SWITCHER *switcher = session != nullptr ? session->viewToolSwitcher() : nullptr;
+    if (BRED_OP *tool = switcher != nullptr ? switcher->viewCurrentOp() : nullptr;
+        tool != nullptr && tool->viewKind() == BEZIER_SELECT_KIND) {
+        tool->finishConstruction();
+        if (errorPending()) {
+            showPendingDocviewError();
+            return;
+        }
+    }
+    // An animation entry applied: the main frame takes the picture back to
+    // its stored version.
+    CWinApp *app = AfxGetApp();
+    if (auto *frame = app != nullptr ? dynamic_cast<CMainFrame *>(app->m_pMainWnd) : nullptr;
+        frame != nullptr && frame->IsAnimationMode()) {
+        frame->SendMessage(WM_KEYFRAME_LEAVE_REVIEW, 0, 0);
+        return;
+    }
+    if (CTessalyDoc *document = view->GetTessalyDoc(); document != nullptr)
+        document->RevertPicture();
+}
+
 void CViewDisplayCommands::Run(UINT id, CTessalyView *view)
 {
-    (void)view;
+    if (id == ID_REVERT) {
+        Revert(view);
+        return;
+    }
     if (id == ID_CROP) {
         CCrop::PerformCrop();
         showPendingDocviewError();
@@ -120,6 +162,11 @@ void CViewDisplayCommands::Update(UINT id, CTessalyView *view, CCmdUI *pCmdUI)
 {
     BRED *editor = currentEditor();
     switch (id) {
+    case ID_REVERT: {
+        CTessalyDoc *document = view->GetTessalyDoc();
+        pCmdUI->Enable(document != nullptr && document->HasUnsavedChanges());
+        return;
+    }
     case ID_CLOSE:
         pCmdUI->Enable(view->GetPicture() != nullptr && view->IsAtWorkingCheckpoint() && view->m_nMode != 1);
         return;
@@ -150,7 +197,7 @@ void CViewDisplayCommands::Update(UINT id, CTessalyView *view, CCmdUI *pCmdUI)
 BOOL CViewDisplayCommands::OnCmdMsg(CTessalyView *view, UINT nID, int nCode, void *pExtra,
                                     AFX_CMDHANDLERINFO *pHandlerInfo)
 {
-    const bool known = nID == ID_CROP || nID == ID_SHOW_GRID || nID == ID_SHOW_MASKING ||
+    const bool known = nID == ID_REVERT || nID == ID_CROP || nID == ID_SHOW_GRID || nID == ID_SHOW_MASKING ||
                        nID == ID_SHOW_REVEAL_LAYER || nID == ID_CLOSE || DisplayModeOf(nID) != 0;
     if (!known)
         return FALSE;

@@ -1,5 +1,5 @@
-// The picture view's display and picture commands: Crop, the View menu's
-// grid, masking and reveal layer toggles, the colour-channel display
+// The picture view's display and picture commands: Crop, Revert, the View
+// menu's grid, masking and reveal layer toggles, the colour-channel display
 // modes, and the enabling of Close.  They act on the session's current
 // editor (nothing without one) or on the view's picture.  The Image
 // dialogs are CSizeCommands', the rulers the child frame's and Full
@@ -15,6 +15,7 @@ class CTessalyView;
 class CViewDisplayCommands {
 public:
     enum : UINT {
+        ID_REVERT = 32908,
         ID_CROP = 32912,
         ID_SHOW_MASKING = 32930,
         ID_SHOW_REVEAL_LAYER = 32931,
@@ -28,5 +29,6 @@ public:
 
 private:
     static void Run(UINT id, CTessalyView *view);
+    static void Revert(CTessalyView *view);
     static void Update(UINT id, CTessalyView *view, CCmdUI *pCmdUI);
 };

@@ -1,5 +1,6 @@
 #include "app/shell/view_lens_commands.h"
 
+#include "app/afx/afx_menu.h"
 #include "app/docview/docview_host.h"
 #include "app/docview/tessaly_doc.h"
 #include "app/docview/tessaly_view.h"
@@ -231,6 +232,7 @@ void CViewLensCommands::Update(UINT id, CTessalyView *view, CCmdUI *pCmdUI)
     if (pCmdUI->m_pMenu == nullptr)
         return;
     if (id == ID_SHOW_LENS_SELECTION && !pickingFetchSource()) {
+        pCmdUI->m_pMenu->SetMenuItemBitmaps(id, MF_BYCOMMAND, nullptr, &view->m_bitmap);
         PICTURE *picture = view->GetPicture();
         RBAND_REND_LAYER *band = picture != nullptr ? picture->viewRbandLayer() : nullptr;
         if (band != nullptr)

@@ -139,6 +139,12 @@ protected:
     }
 
     // One edit as the editor makes it: a soft commit opens its level.
+    static int32_t graphicCount(PICTURE *picture)
+    {
+        GRAPHIC_LIST *graphics = nullptr;
+        picture->_viewGraphicList(&graphics);
+        return graphics != nullptr ? graphics->viewCount() : -1;
+    }
     void edit(PICTURE *picture)
     {
         picture->softCommit();
@@ -335,44 +341,65 @@ TEST_F(BredPerform, SkipMarks)
     EXPECT_FALSE(isSkippedObject(lens));
 }
 
-// Undo goes back one level when the store can; revert at the base level
-// or with more than two levels open goes back to the first level, and a
-// store with exactly two levels open is left alone.
-TEST_F(BredPerform, UndoAndRevertByLevels)
+// Revert discards every change since the picture was saved, whether the
+// store holds one step or several: the saved graphics come back, the store
+// reports no changes, and a second revert at the saved state keeps it.
+TEST_F(BredPerform, RevertDiscardsEveryChangeSinceSaved)
+{
+    const struct {
+        const char *name;
+        int edits;
+    } cases[] = {{"one edit", 1}, {"two edits", 2}, {"four edits", 4}};
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        BRED *editor = open("revert" + std::to_string(n++) + ".tsy");
+        PICTURE *picture = editor->viewPicture();
+        SM_FILE *store = picture->viewStore();
+        ASSERT_NE(store, nullptr);
+        edit(picture);
+        picture->commit();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+        const int32_t saved = graphicCount(picture);
+        ASSERT_EQ(saved, 1);
+        for (int i = 0; i < c.edits; ++i)
+            edit(picture);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        ASSERT_EQ(graphicCount(picture), saved + c.edits);
+        Boolean modified = FALSE;
+        store->isModified(&modified);
+        ASSERT_TRUE(modified);
+
+        REVERT_OP revert;
+        session->performOp(&revert);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+        EXPECT_EQ(graphicCount(picture), saved);
+        store->isModified(&modified);
+        EXPECT_FALSE(modified);
+        session->performOp(&revert);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+        EXPECT_EQ(graphicCount(picture), saved);
+    }
+}
+
+// Undo takes the last edit back when the store can.
+TEST_F(BredPerform, UndoTakesTheLastEditBack)
 {
     BRED *editor = open("levels.tsy");
     PICTURE *picture = editor->viewPicture();
     SM_FILE *store = picture->viewStore();
     ASSERT_NE(store, nullptr);
-    REVERT_OP revert;
-    ASSERT_TRUE(store->isAtBaseLevel());
-    session->performOp(&revert);
-    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
-
     edit(picture);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-    ASSERT_FALSE(store->isAtBaseLevel());
-    ASSERT_FALSE(store->hasSeveralLevels());
-    GRAPHIC_LIST *graphics = nullptr;
-    picture->_viewGraphicList(&graphics);
-    const int32_t before = graphics->viewCount();
-    session->performOp(&revert);
-    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
-    EXPECT_FALSE(store->isAtBaseLevel());
-    picture->_viewGraphicList(&graphics);
-    EXPECT_EQ(graphics->viewCount(), before);
-    EXPECT_FALSE(store->canRedo());
-
-    // Undo takes the edit back.
+    const int32_t before = graphicCount(picture);
     UNDO_OP undo;
     const Boolean could_undo = store->canUndo();
     session->performOp(&undo);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
-    picture->_viewGraphicList(&graphics);
     if (could_undo)
-        EXPECT_LT(graphics->viewCount(), before);
+        EXPECT_LT(graphicCount(picture), before);
     else
-        EXPECT_EQ(graphics->viewCount(), before);
+        EXPECT_EQ(graphicCount(picture), before);
 }
 
 // A drop shadow given to a lens: performed on the editor, a copy attached

@@ -60,7 +60,7 @@ TEST(AfxMenuBitmaps, AnItemShowsItsPictureAndAnotherWhileChecked)
         {"two states", kUndo, &red, &blue, TRUE, qRgb(255, 0, 0), qRgb(0, 0, 255)},
         {"one picture for both", kCut, &blue, nullptr, TRUE, qRgb(0, 0, 255), qRgb(0, 0, 255)},
         {"no such item", 33999, &red, &blue, FALSE, 0, 0},
-        {"no picture", kCut, nullptr, &red, FALSE, 0, 0},
+        {"a checked picture alone", kCut, nullptr, &red, FALSE, 0, 0},
     };
     for (const CASE &c : cases) {
         EXPECT_EQ(frame->GetMenu()->SetMenuItemBitmaps(c.id, MF_BYCOMMAND, c.unchecked, c.checked), c.result) << c.name;
@@ -79,6 +79,26 @@ TEST(AfxMenuBitmaps, AnItemShowsItsPictureAndAnotherWhileChecked)
     ASSERT_NE(undo, nullptr);
     EXPECT_EQ(undo->text(), QString("&Redo"));
     EXPECT_EQ(middleOf(undo->icon(), QIcon::Off), qRgb(255, 0, 0));
+    delete frame->Peer()->widget.data();
+}
+
+// Without a picture for either state the item shows the plain check marks
+// again; an empty bitmap counts as none.
+TEST(AfxMenuBitmaps, NoPicturesGiveTheItemItsPlainMarksBack)
+{
+    auto *frame = new CFrameWnd;
+    ASSERT_TRUE(frame->LoadFrame(kMainMenu));
+    CBitmap red, empty;
+    fill(&red, 0x00FF0000u);
+    ASSERT_TRUE(frame->GetMenu()->SetMenuItemBitmaps(kUndo, MF_BYCOMMAND, &red, &red));
+    QAction *undo = menuActionOf(frame, kUndo);
+    ASSERT_NE(undo, nullptr);
+    ASSERT_FALSE(undo->icon().isNull());
+    EXPECT_TRUE(frame->GetMenu()->SetMenuItemBitmaps(kUndo, MF_BYCOMMAND, nullptr, &empty));
+    EXPECT_EQ(frame->GetMenu()->GetMenuItemPictures(kUndo, MF_BYCOMMAND), nullptr);
+    undo = menuActionOf(frame, kUndo);
+    ASSERT_NE(undo, nullptr);
+    EXPECT_TRUE(undo->icon().isNull());
     delete frame->Peer()->widget.data();
 }
 

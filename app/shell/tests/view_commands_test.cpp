@@ -2,6 +2,7 @@
 // running engine, reached through the main frame's routing as a menu
 // choice is: their enabling over selections and view modes, the dialogs
 // they open, and what they change.
+#include "app/docview/tessaly_doc.h"
 #include "app/docview/tessaly_view.h"
 #include "app/effect_dialogs/parameter_dialogs.h"
 #include "app/effect_dialogs/wave_dialogs.h"
@@ -19,6 +20,7 @@
 #include "editor/stacking_ops.h"
 #include "editor/tool_switcher.h"
 #include "effects/brighten_op.h"
+#include "effects/negative_effect.h"
 #include "geometry/rectangle.h"
 #include "paint/bevel_fill_op.h"
 #include "picture/objects/group.h"
@@ -29,9 +31,15 @@
 #include "picture/picture/picture.h"
 #include "picture/render_layers/rband_layer.h"
 #include "picture/render_layers/region_layer.h"
+#include "pixels/pix_store.h"
+#include "platform/user_folders.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTimer>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,17 +54,19 @@ struct TEXT_UI : CCmdUI {
     void SetText(const char *t) override { text = t != nullptr ? t : ""; }
 };
 
-// A tool with a lens half built.
+// A tool with a lens half built: a polygon (kind 69) or a Bezier curve
+// (kind 98).
 class HALF_BUILT_OP : public BRED_OP {
 public:
-    HALF_BUILT_OP() : BRED_OP(newPersArgs(0, BRED_OP_BODY_END, 8)) {}
-    int32_t viewKind() override { return 69; }
+    explicit HALF_BUILT_OP(int32_t kind = 69) : BRED_OP(newPersArgs(0, BRED_OP_BODY_END, 8)), kind(kind) {}
+    int32_t viewKind() override { return kind; }
     Boolean isConstructing() override { return constructing; }
     void finishConstruction() override
     {
         ++finished;
         constructing = FALSE;
     }
+    int32_t kind;
     Boolean constructing = TRUE;
     int finished = 0;
 };
@@ -138,6 +148,74 @@ protected:
     std::unique_ptr<APP_OBJECTS> objects;
     PICTURE *picture = nullptr;
     MODAL_WATCHDOG watchdog;
+};
+
+// Revert on a picture opened from a saved file.
+class ViewRevert : public ViewCommands {
+protected:
+    void SetUp() override
+    {
+        ViewCommands::SetUp();
+        if (HasFatalFailure())
+            return;
+        folder = userDataFolder() + "revert/";
+        std::filesystem::create_directories(folder);
+        QImage image(24, 16, QImage::Format_RGB32);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 24; ++x)
+                image.setPixel(x, y, qRgb(10 * x, 200 - 8 * y, 90));
+        const std::string path = folder + "saved.bmp";
+        ASSERT_TRUE(image.save(QString::fromStdString(path), "BMP"));
+        ASSERT_NE(app->OpenDocumentFile(path.c_str()), nullptr);
+        QApplication::processEvents();
+        ASSERT_NE(view(), nullptr);
+        picture = view()->GetPicture();
+        ASSERT_NE(picture, nullptr);
+        saved = shown();
+        ASSERT_FALSE(saved.empty());
+        AfxScriptReset();
+    }
+    void TearDown() override
+    {
+        ViewCommands::TearDown();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    // Every pixel the picture shows, RGBA row by row.
+    std::vector<uint8_t> shown()
+    {
+        PIX_STORE *store = nullptr;
+        picture->viewDisplayPixStore(&store);
+        std::vector<uint8_t> bytes;
+        if (store == nullptr)
+            return bytes;
+        BBOX box;
+        store->viewBBox(box);
+        char *buffer = nullptr;
+        store->viewPixelBuffer(OTYPE_RGBA, box, &buffer, TRUE, FALSE);
+        if (buffer == nullptr)
+            return bytes;
+        const size_t count = size_t(box.right - box.left + 1) * size_t(box.bottom - box.top + 1) * 4;
+        bytes.assign(reinterpret_cast<uint8_t *>(buffer), reinterpret_cast<uint8_t *>(buffer) + count);
+        PIX_STORE::deletePixelBuffer(buffer);
+        return bytes;
+    }
+    // A negative of the whole picture performed on the document, as the
+    // effect's dialog performs it.  A fresh operation: a performed
+    // prototype would keep the brush of this test's session.
+    void paint()
+    {
+        NEGATIVE_OP negative;
+        ASSERT_TRUE(view()->GetTessalyDoc()->PerformEdit(&negative)) << errorMessage[errorLevel];
+    }
+    // Revert chosen, its question answered.
+    void revert(const char *answer)
+    {
+        AfxScriptAnswer("msgbox", answer);
+        command(CViewDisplayCommands::ID_REVERT);
+    }
+    std::string folder;
+    std::vector<uint8_t> saved;
 };
 
 TEST_F(ViewCommands, EveryEffectOpensItsDialogAndNoCommandIsHandledTwice)
@@ -378,6 +456,14 @@ TEST_F(ViewCommands, ShowLensSelectionTogglesTheOutlineAndItsText)
     EXPECT_FALSE(picture->viewRbandLayer()->isHidden());
     EXPECT_EQ(itemText(33018), "Re&gister Stencil");
     EXPECT_TRUE(enabled(33018));
+    // The view's check picture is empty: the item shows the plain marks,
+    // whatever picture it was given before.
+    CBitmap red;
+    const std::vector<uint32_t> bits(13 * 13, 0x00FF0000u);
+    ASSERT_TRUE(red.CreateBitmap(13, 13, 1, 32, bits.data()));
+    ASSERT_TRUE(frame()->GetMenu()->SetMenuItemBitmaps(33017, MF_BYCOMMAND, &red, &red));
+    itemText(33017);
+    EXPECT_EQ(frame()->GetMenu()->GetMenuItemPictures(33017, MF_BYCOMMAND), nullptr);
 }
 
 TEST_F(ViewCommands, ALensMaskViewImportsTheStencilAndCannotClose)
@@ -462,6 +548,221 @@ TEST_F(ViewCommands, AMissingPlugInShowsItsOneMessage)
     EXPECT_NE(messages.shown[0].text.find("No Such Filter"), std::string::npos) << messages.shown[0].text;
     EXPECT_NE(messages.shown[0].text.find("cannot be located"), std::string::npos) << messages.shown[0].text;
     CViewPlugInCommands::FillPlugInMenu(menu, {});
+}
+
+// The plug-in commands over a plug-ins folder holding the test module,
+// whose filters fill the Plug-ins submenu as it opens.
+class ViewPlugIns : public ViewRevert {
+protected:
+    void SetUp() override
+    {
+        ViewRevert::SetUp();
+        if (HasFatalFailure())
+            return;
+        plugIns = folder + "plug-ins/";
+        std::filesystem::create_directories(plugIns);
+        module = plugIns + std::filesystem::path(LW_TEST_SHELL_PLUG_IN).filename().string();
+        std::filesystem::copy_file(LW_TEST_SHELL_PLUG_IN, module);
+        SESSION *session = SESSION::current();
+        session->setPreferences(float(session->viewRevealLayer()), float(session->viewMaskLayer()),
+                                session->viewAntialias(), FALSE, session->viewBrushPrev(), plugIns.c_str(), nullptr);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        // The submenu opens.
+        CCmdUI item;
+        item.m_nID = CViewPlugInCommands::ID_NO_PLUG_INS;
+        item.m_pMenu = frame()->GetMenu();
+        item.DoUpdate(frame(), FALSE);
+        ASSERT_EQ(frame()->GetMenu()->GetMenuString(56000, MF_BYCOMMAND), "Shell Invert");
+        ASSERT_EQ(frame()->GetMenu()->GetMenuString(56001, MF_BYCOMMAND), "Shell Refuse");
+        messages.shown.clear();
+    }
+    void TearDown() override
+    {
+        CViewPlugInCommands::FillPlugInMenu(frame()->GetMenu(), {});
+        ViewRevert::TearDown();
+    }
+    bool canUndo() { return picture->viewStore()->canUndo() != FALSE; }
+    std::string plugIns, module;
+};
+
+// A confirmed plug-in changes the picture as one undoable step; one whose
+// dialog is cancelled leaves it as it was, with no step and no message.
+TEST_F(ViewPlugIns, ACancelledDialogAddsNoUndoStep)
+{
+    const struct {
+        UINT id;
+        bool changes;
+    } cases[] = {{56001, false}, {56000, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_FALSE(canUndo());
+        command(c.id);
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+        EXPECT_EQ(shown() != saved, c.changes);
+        EXPECT_EQ(canUndo(), c.changes);
+        EXPECT_EQ(enabled(CViewDisplayCommands::ID_REVERT), c.changes);
+    }
+}
+
+// A module taken away after the menu was built: its one message, nothing
+// else, and the picture unchanged.
+TEST_F(ViewPlugIns, ADeletedModuleShowsItsOneMessageOnly)
+{
+    ASSERT_TRUE(std::filesystem::remove(module));
+    AfxScriptReset();
+    command(56000);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("Shell Invert"), std::string::npos) << messages.shown[0].text;
+    EXPECT_NE(messages.shown[0].text.find("cannot be located"), std::string::npos) << messages.shown[0].text;
+    EXPECT_TRUE(AfxScriptAsked().empty()) << AfxScriptAsked()[0];
+    EXPECT_EQ(shown(), saved);
+    EXPECT_FALSE(canUndo());
+}
+
+// Lenses drawn with the lens tools through the view's mouse events.
+class ViewLensEffects : public ViewRevert {
+protected:
+    QPoint clientOf(int x, int y)
+    {
+        const CPoint offset = view()->GetCentringOffsets(), scroll = view()->GetDeviceScrollPosition();
+        return QPoint(x + offset.x - scroll.x, y + offset.y - scroll.y);
+    }
+    void mouse(QEvent::Type type, QPoint p, Qt::MouseButtons held)
+    {
+        QWidget *client = view()->Peer()->client();
+        const QPointF local(p);
+        QMouseEvent e(type, local, client->mapToGlobal(local),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, {});
+        QApplication::sendEvent(client, &e);
+    }
+    // The tool pressed at the first picture point, moved through the
+    // others in five steps a leg, and released at the last.
+    void draw(int32_t tool, const std::vector<QPoint> &corners)
+    {
+        SESSION::current()->viewToolSwitcher()->setTool(tool);
+        std::vector<QPoint> path;
+        for (size_t c = 1; c < corners.size(); ++c)
+            for (int i = 1; i <= 5; ++i)
+                path.push_back(clientOf(corners[c - 1].x() + (corners[c].x() - corners[c - 1].x()) * i / 5,
+                                        corners[c - 1].y() + (corners[c].y() - corners[c - 1].y()) * i / 5));
+        // The press tracks the drag in a loop of its own.
+        QTimer::singleShot(0, [&]() {
+            for (QPoint p : path)
+                mouse(QEvent::MouseMove, p, Qt::LeftButton);
+            mouse(QEvent::MouseButtonRelease, path.back(), Qt::NoButton);
+        });
+        const QPoint start = clientOf(corners[0].x(), corners[0].y());
+        mouse(QEvent::MouseMove, start, Qt::NoButton);
+        mouse(QEvent::MouseButtonPress, start, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    // Whether the picture pixel shows other colours than it was saved with.
+    bool changedAt(const std::vector<uint8_t> &now, int x, int y)
+    {
+        const ptrdiff_t at = (ptrdiff_t(y) * 24 + x) * 4;
+        return !std::equal(now.begin() + at, now.begin() + at + 4, saved.begin() + at);
+    }
+};
+
+// An effect over a lasso lens changes what the outline encloses and
+// nothing of its box beside it, as over a rectangle lens.  A lasso drawn
+// along a straight line encloses nothing: its lens has no inside for the
+// effect to change.
+TEST_F(ViewLensEffects, AnEffectChangesWhatTheLassoEncloses)
+{
+    app->ShowMainWindow(TRUE);
+    QApplication::processEvents();
+    const struct {
+        const char *name;
+        int32_t tool;
+        std::vector<QPoint> corners;
+        bool inside, besideOutline;
+    } cases[] = {
+        {"lasso", 153, {{2, 2}, {20, 14}, {2, 14}, {2, 3}}, true, false},
+        {"rectangle", 166, {{2, 2}, {20, 14}}, true, true},
+        {"lasso along a line", 153, {{2, 2}, {20, 14}}, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        draw(c.tool, c.corners);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        ASSERT_EQ(selection()->viewMode(), SELECTION_LENS);
+        paint();
+        const std::vector<uint8_t> now = shown();
+        EXPECT_EQ(changedAt(now, 5, 12), c.inside);
+        EXPECT_EQ(changedAt(now, 15, 3), c.besideOutline);
+        EXPECT_FALSE(changedAt(now, 22, 15)) << "outside the box";
+        AfxScriptAnswer("msgbox", "ok");
+        command(CViewDisplayCommands::ID_REVERT);
+        ASSERT_EQ(shown(), saved);
+    }
+}
+
+// One edit and many alike: Cancel keeps them, OK brings back the pixels
+// the file was saved with, and then there is nothing left to revert.
+TEST_F(ViewRevert, AsksThenDiscardsEveryChangeSinceSaved)
+{
+    EXPECT_FALSE(enabled(CViewDisplayCommands::ID_REVERT)) << "nothing changed yet";
+    for (int edits : {1, 3}) {
+        SCOPED_TRACE(edits);
+        for (int i = 0; i < edits; ++i)
+            paint();
+        const std::vector<uint8_t> edited = shown();
+        ASSERT_NE(edited, saved) << "the effect changed the picture";
+        EXPECT_TRUE(enabled(CViewDisplayCommands::ID_REVERT));
+        AfxScriptReset();
+        revert("cancel");
+        ASSERT_EQ(AfxScriptAsked().size(), 1u);
+        EXPECT_NE(AfxScriptAsked()[0].find("\"Revert\" \"This operation will discard all the changes. Continue?\""),
+                  std::string::npos)
+            << AfxScriptAsked()[0];
+        EXPECT_EQ(shown(), edited);
+        EXPECT_TRUE(enabled(CViewDisplayCommands::ID_REVERT));
+        revert("ok");
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(shown(), saved);
+        EXPECT_FALSE(enabled(CViewDisplayCommands::ID_REVERT));
+    }
+}
+
+TEST_F(ViewRevert, EndsAHalfBuiltBezierFirst)
+{
+    TOOL_SWITCHER *switcher = SESSION::current()->viewToolSwitcher();
+    BRED_OP *tool = switcher->viewCurrentOp();
+    paint();
+    const struct {
+        int32_t kind;
+        const char *answer;
+        int finished;
+        bool reverted;
+    } cases[] = {{98, "cancel", 0, false}, {69, "ok", 0, true}, {98, "ok", 1, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + c.answer);
+        if (c.reverted)
+            paint();
+        HALF_BUILT_OP curve(c.kind);
+        switcher->setCurrentOp(&curve);
+        revert(c.answer);
+        switcher->setCurrentOp(tool);
+        EXPECT_EQ(curve.finished, c.finished);
+        EXPECT_EQ(shown() == saved, c.reverted);
+    }
+    clearError();
+}
+
+// With an animation entry applied the main frame takes the picture back
+// to its stored version, and the document's revert does not run.
+TEST_F(ViewRevert, InAnimationModeTheMainFrameGoesBack)
+{
+    paint();
+    const std::vector<uint8_t> edited = shown();
+    frame()->SetAnimationMode(TRUE);
+    revert("ok");
+    frame()->SetAnimationMode(FALSE);
+    EXPECT_EQ(shown(), edited);
+    EXPECT_TRUE(enabled(CViewDisplayCommands::ID_REVERT));
 }
 
 } // namespace
