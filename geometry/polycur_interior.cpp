@@ -97,11 +97,24 @@ void POLYCUR::flattenedOutline(std::vector<FLOAT_POINT> &points, std::vector<uin
 void POLYCUR::initForLoadInterior(int32_t reduce_fact)
 {
     CALL_GUARD guard;
+    if (interiorCopy != nullptr) {
+        static const std::vector<FLOAT_POINT> none;
+        static const std::vector<uint32_t> no_sizes;
+        initForLoadInteriorFrom(reduce_fact, none, no_sizes);
+        return;
+    }
+    std::vector<FLOAT_POINT> points;
+    std::vector<uint32_t> sizes;
+    flattenedOutline(points, sizes);
+    initForLoadInteriorFrom(reduce_fact, points, sizes);
+}
+
+void POLYCUR::initForLoadInteriorFrom(int32_t reduce_fact, const std::vector<FLOAT_POINT> &points,
+                                      const std::vector<uint32_t> &sizes)
+{
+    CALL_GUARD guard;
     GEOM_COMP::initForLoadInterior(reduce_fact);
     if (interiorCopy == nullptr) {
-        std::vector<FLOAT_POINT> points;
-        std::vector<uint32_t> sizes;
-        flattenedOutline(points, sizes);
         if (points.empty()) return;
         UNSTORED_POLYSTR *copy = checkedNew<UNSTORED_POLYSTR>("POLYCUR::initForLoadInterior( int )", TRUE,
                                                               points.data(), int32_t(points.size()));
