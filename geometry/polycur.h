@@ -218,6 +218,11 @@ public:
     void loadInterior(PIX_VEC_LIST *list, Boolean *is_complete_ptr) override;
     // The outline flattened to points about one unit apart, loop by loop.
     void flattenedOutline(std::vector<FLOAT_POINT> &points, std::vector<uint32_t> &loop_sizes);
+    // As initForLoadInterior, given the outline flattenedOutline gives for
+    // the curve as it stands (a caller that flattened it already need not
+    // have it flattened again).
+    void initForLoadInteriorFrom(int32_t reduce_fact, const std::vector<FLOAT_POINT> &points,
+                                 const std::vector<uint32_t> &loop_sizes);
     void initForIntersection(const LONG_POINT &anchor_pt) override;
     POINT_PATH_READER *newDisplayCursor() override;
     void loadRubberBand(POINT_ARRAY *points, Boolean *is_interconnected_ptr, Boolean *is_complete_ptr) override;

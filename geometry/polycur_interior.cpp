@@ -14,27 +14,27 @@
 
 namespace {
 
-// Appends the points of the segment after its start, its end included.
-void sampleInto(LINE *line, const FLOAT_POINT &start, const FLOAT_POINT &end, std::vector<FLOAT_POINT> &out)
+// Appends the points of a curved segment after its start, its end
+// included.  Called with the concrete line (a page of glyphs flattens
+// hundreds of thousands of segments; finding the kind per segment cost more
+// than sampling it).
+template <class CURVE> void sampleCurve(CURVE &curve, const FLOAT_POINT &end, std::vector<FLOAT_POINT> &out)
 {
-    CURLINE *curve = dynamic_cast<CURLINE *>(line);
-    if (curve == nullptr) {
-        out.push_back(FLOAT_POINT(end.x, end.y));
-        return;
-    }
     FLOAT_BBOX box;
-    curve->viewBBox(box);
+    curve.viewBBox(box);
     const double reach = box.isEmpty() ? 0.0 : double(box.right - box.left) + double(box.bottom - box.top);
     const double wanted = std::isfinite(reach) ? std::ceil(reach) : 1.0;
     const int32_t steps = int32_t(std::clamp(wanted, 1.0, 4096.0));
     for (int32_t k = 1; k < steps; ++k) {
         double x, y;
-        curve->viewPointAt(double(k) / steps, &x, &y);
+        curve.viewPointAt(double(k) / steps, &x, &y);
         out.push_back(FLOAT_POINT(float(x), float(y)));
     }
     out.push_back(FLOAT_POINT(end.x, end.y));
-    (void)start;
 }
+
+// A straight (or invisible) segment: its end only.
+void sampleStraight(const FLOAT_POINT &end, std::vector<FLOAT_POINT> &out) { out.push_back(FLOAT_POINT(end.x, end.y)); }
 
 } // namespace
 
@@ -43,7 +43,9 @@ void POLYCUR::flattenedOutline(std::vector<FLOAT_POINT> &points, std::vector<uin
     points.clear();
     loop_sizes.clear();
     const int32_t n = viewKnotCount();
-    if (viewKnotArray() == nullptr || n == 0) return;
+    // The arrays are looked up once: each lookup checks the slot's kind.
+    const FLOAT_POINT_ARRAY *knots = viewKnotArray();
+    if (knots == nullptr || n == 0) return;
     FLOAT_POINT_ARRAY *in = inControls(), *out = outControls();
     CURLINE curline;
     BEZIER_LINE bezline;
@@ -60,10 +62,11 @@ void POLYCUR::flattenedOutline(std::vector<FLOAT_POINT> &points, std::vector<uin
             if (seg.startsLoop) {
                 if (!points.empty()) closeLoop(loop_start);
                 loop_start = points.size();
-                points.push_back(viewKnot(seg.i));
+                points.push_back(knots->viewPoint(seg.i));
             }
-            bezline.set(out->viewPoint(seg.i), viewKnot(seg.i), viewKnot(seg.next), in->viewPoint(seg.next));
-            sampleInto(&bezline, viewKnot(seg.i), viewKnot(seg.next), points);
+            const FLOAT_POINT to = knots->viewPoint(seg.next);
+            bezline.set(out->viewPoint(seg.i), knots->viewPoint(seg.i), to, in->viewPoint(seg.next));
+            sampleCurve(bezline, to, points);
         }
         if (!points.empty()) closeLoop(loop_start);
         return;
@@ -76,15 +79,15 @@ void POLYCUR::flattenedOutline(std::vector<FLOAT_POINT> &points, std::vector<uin
         switch (segmentKind(w.seg, false)) {
         case SEG_INVISIBLE:
         case SEG_STRAIGHT:
-            sampleInto(nullptr, w.p1, w.p2, points);
+            sampleStraight(w.p2, points);
             break;
         case SEG_BEZLINE:
             bezline.set(w.p0, w.p1, w.p2, w.p3);
-            sampleInto(&bezline, w.p1, w.p2, points);
+            sampleCurve(bezline, w.p2, points);
             break;
         case SEG_SMOOTH:
             curline.set(w.p0, w.p1, w.p2, w.p3);
-            sampleInto(&curline, w.p1, w.p2, points);
+            sampleCurve(curline, w.p2, points);
             break;
         }
     }
@@ -94,11 +97,24 @@ void POLYCUR::flattenedOutline(std::vector<FLOAT_POINT> &points, std::vector<uin
 void POLYCUR::initForLoadInterior(int32_t reduce_fact)
 {
     CALL_GUARD guard;
+    if (interiorCopy != nullptr) {
+        static const std::vector<FLOAT_POINT> none;
+        static const std::vector<uint32_t> no_sizes;
+        initForLoadInteriorFrom(reduce_fact, none, no_sizes);
+        return;
+    }
+    std::vector<FLOAT_POINT> points;
+    std::vector<uint32_t> sizes;
+    flattenedOutline(points, sizes);
+    initForLoadInteriorFrom(reduce_fact, points, sizes);
+}
+
+void POLYCUR::initForLoadInteriorFrom(int32_t reduce_fact, const std::vector<FLOAT_POINT> &points,
+                                      const std::vector<uint32_t> &sizes)
+{
+    CALL_GUARD guard;
     GEOM_COMP::initForLoadInterior(reduce_fact);
     if (interiorCopy == nullptr) {
-        std::vector<FLOAT_POINT> points;
-        std::vector<uint32_t> sizes;
-        flattenedOutline(points, sizes);
         if (points.empty()) return;
         UNSTORED_POLYSTR *copy = checkedNew<UNSTORED_POLYSTR>("POLYCUR::initForLoadInterior( int )", TRUE,
                                                               points.data(), int32_t(points.size()));

@@ -41,6 +41,15 @@ bool GLYPH_MASK_CACHE::KEY::operator==(const KEY &other) const
 
 bool GLYPH_MASK_CACHE::keyOf(GEOM_COMP *glyph, const BBOX &sub, KEY &key)
 {
+    // Kept between calls: a page keys thousands of glyphs, and fresh
+    // buffers for each cost more than the flattening.
+    thread_local std::vector<FLOAT_POINT> points;
+    return keyOf(glyph, sub, key, points);
+}
+
+bool GLYPH_MASK_CACHE::keyOf(GEOM_COMP *glyph, const BBOX &sub, KEY &key, std::vector<FLOAT_POINT> &points)
+{
+    points.clear();
     // A curve fills through a polygon flattened from it and nothing else
     // of it; other shapes keep state the key would not see.
     POLYCUR *curve = dynamic_cast<POLYCUR *>(glyph);
@@ -50,9 +59,6 @@ bool GLYPH_MASK_CACHE::keyOf(GEOM_COMP *glyph, const BBOX &sub, KEY &key)
     constexpr int32_t FLOAT_WHOLE = 1 << 24;
     if (sub.left <= -FLOAT_WHOLE || sub.left >= FLOAT_WHOLE || sub.top <= -FLOAT_WHOLE || sub.top >= FLOAT_WHOLE)
         return false;
-    // Kept between calls: a page keys thousands of glyphs, and fresh
-    // buffers for each cost more than the flattening.
-    thread_local std::vector<FLOAT_POINT> points;
     curve->flattenedOutline(points, key.loopSizes);
     if (points.empty())
         return false;

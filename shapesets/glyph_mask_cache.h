@@ -28,6 +28,7 @@
 #include "foundation/bbox.h"
 
 class GEOM_COMP;
+struct FLOAT_POINT;
 
 class GLYPH_MASK_CACHE {
 public:
@@ -50,6 +51,10 @@ public:
     // polygon, no outline, or a point that does not move exactly).  A key
     // used before is overwritten, its buffers reused.
     static bool keyOf(GEOM_COMP *glyph, const BBOX &sub, KEY &key);
+    // As above, leaving in `flattened` the outline the key was made from,
+    // whether a key could be made of it or not (key.loopSizes its loops);
+    // empty when the glyph was not flattened.
+    static bool keyOf(GEOM_COMP *glyph, const BBOX &sub, KEY &key, std::vector<FLOAT_POINT> &flattened);
 
     // Copies the stored mask of a key (window width x height bytes) into
     // out; false when none is kept.

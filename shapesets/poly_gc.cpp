@@ -9,6 +9,7 @@
 #include "foundation/error_slots.h"
 #include "foundation/pers_object_file.h"
 #include "foundation/pers_types.h"
+#include "geometry/polycur.h"
 #include "geometry/polypoint.h"
 #include "geometry/shape_services.h"
 #include "geometry/text_shaper.h"
@@ -1101,15 +1102,23 @@ const char *POLY_GC::glyphCoverage(GEOM_COMP *glyph, Otype type, const BBOX &sub
 {
     static const char where[] = "POLY_GC::loadInterior( Otype, char *, const BBOX&, const int& )";
     GLYPH_MASK_CACHE &masks = sharedGlyphMasks();
+    // Kept between calls, as the key is: the outline the key was made from,
+    // which a glyph not found opens its pass with instead of flattening it
+    // again.
+    thread_local std::vector<FLOAT_POINT> flattened;
     // Outside a pass a glyph fills as it stands (a curve: nothing), so
     // nothing is kept or reused.
     try {
-        const bool keyed = interiorOpen && GLYPH_MASK_CACHE::keyOf(glyph, sub, key);
+        flattened.clear();
+        const bool keyed = interiorOpen && GLYPH_MASK_CACHE::keyOf(glyph, sub, key, flattened);
         if (keyed && masks.find(key, scratch))
             return scratch.data();
         const int64_t sw = int64_t(sub.right) - sub.left + 1, sh = int64_t(sub.bottom) - sub.top + 1;
         scratch.assign(size_t(sw * sh), 0);
-        prepareGlyph(glyph);
+        if (flattened.empty())
+            prepareGlyph(glyph);
+        else
+            prepareGlyph(glyph, flattened, key.loopSizes);
         if (errorPending())
             return nullptr;
         glyph->loadInterior(type, scratch.data(), sub, 1);
@@ -1132,6 +1141,18 @@ void POLY_GC::prepareGlyph(GEOM_COMP *glyph)
     glyph->initForLoadInterior(interiorFactor);
 }
 
+void POLY_GC::prepareGlyph(GEOM_COMP *glyph, const std::vector<FLOAT_POINT> &flattened,
+                           const std::vector<uint32_t> &loop_sizes)
+{
+    POLYCUR *curve = dynamic_cast<POLYCUR *>(glyph);
+    if (curve == nullptr)
+        return prepareGlyph(glyph);
+    if (!interiorOpen || preparedGlyphs.count(glyph) != 0)
+        return;
+    preparedGlyphs.insert(glyph);
+    curve->initForLoadInteriorFrom(interiorFactor, flattened, loop_sizes);
+}
+
 void POLY_GC::prepareAllGlyphs()
 {
     for (GEOM_COMP *glyph : membersOf(viewActiveList())) {
@@ -1147,7 +1168,9 @@ void POLY_GC::prepareAllGlyphs()
 void POLY_GC::initForLoadInterior(int32_t reduce_fact)
 {
     GEOM_COMP::initForLoadInterior(reduce_fact);
-    endGlyphPasses();
+    // Nothing opened: no walk over a page of glyphs.
+    if (!preparedGlyphs.empty())
+        endGlyphPasses();
     interiorOpen = true;
     interiorFactor = reduce_fact;
 }

@@ -177,6 +177,9 @@ private:
     const char *glyphCoverage(GEOM_COMP *glyph, Otype type, const BBOX &sub, std::vector<char> &scratch,
                               GLYPH_MASK_CACHE::KEY &key);
     void prepareGlyph(GEOM_COMP *glyph);
+    // The same for a glyph whose outline the caller flattened already.
+    void prepareGlyph(GEOM_COMP *glyph, const std::vector<FLOAT_POINT> &flattened,
+                      const std::vector<uint32_t> &loop_sizes);
     void prepareAllGlyphs();
     void endGlyphPasses();
 

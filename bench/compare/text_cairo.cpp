@@ -12,7 +12,9 @@
 // smoothing, and the coverage each side laid down.  Our glyph coverage
 // masks are kept across fills (as cairo keeps its glyph paths across
 // calls), so the rounds after the first find them; a second line per mode
-// times ours with the kept masks dropped before every fill.
+// times ours with the kept masks dropped before every fill.  Both are
+// timed again by the processor time of this thread, which a busy shared
+// machine disturbs less than the wall clock.
 // Built by bench/CMakeLists.txt (LW_COMPARE_TEXT) and run by
 // compare_text.sh.
 #include <cairo-ft.h>
@@ -20,8 +22,13 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <malloc.h>
+#include <time.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,11 +76,50 @@ double coverage(const unsigned char *p, int stride)
     return sum;
 }
 
+// The seconds of processor time this thread spends on a piece of work: on
+// a machine shared with other busy processes the wall clock also counts the
+// time the work waited for a processor, which weighs on a long fill more
+// than on a short one.
+double threadSeconds(const std::function<void()> &work)
+{
+    timespec t0{}, t1{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
+    work();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
+    return double(t1.tv_sec - t0.tv_sec) + double(t1.tv_nsec - t0.tv_nsec) * 1e-9;
+}
+
+// As interleavedRounds, timed by processor time.
+PEER_ROUNDS interleavedCpuRounds(int rounds, const std::function<void()> &ours, const std::function<void()> &peer)
+{
+    std::vector<double> mine, theirs, ratios;
+    for (int r = 0; r < rounds; ++r) {
+        double t_ours = 0.0, t_peer = 0.0;
+        for (int side = 0; side < 2; ++side) {
+            if ((side == 0) == (r % 2 == 0))
+                t_ours = threadSeconds(ours);
+            else
+                t_peer = threadSeconds(peer);
+        }
+        mine.push_back(t_ours);
+        theirs.push_back(t_peer);
+        ratios.push_back(t_ours / t_peer);
+    }
+    return {median(mine), median(theirs), median(ratios)};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 9;
+    // The heap keeps what it is given back.  Otherwise our side's fill,
+    // which frees thousands of glyph objects at its end, leaves the heap's
+    // top to be returned to the system, and cairo's next fill pays the page
+    // faults of taking it back: its hard-edged fill then timed about five
+    // times its own cost, and the ratio flattered us.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     // "hard" or "smoothed" times only our side in that mode, kept masks
     // found, for a profiler.
     const std::string alone = argc > 2 ? argv[2] : "";
@@ -156,6 +202,8 @@ int main(int argc, char **argv)
         fillTheirs();
         const PEER_ROUNDS r = interleavedRounds(rounds, fillOurs, [] {}, fillTheirs);
         const PEER_ROUNDS cold = interleavedRounds(rounds, fillOursCold, [] {}, fillTheirs);
+        const PEER_ROUNDS cpu = interleavedCpuRounds(rounds, fillOurs, fillTheirs);
+        const PEER_ROUNDS cpuCold = interleavedCpuRounds(rounds, fillOursCold, fillTheirs);
         if (errorPending()) {
             std::fprintf(stderr, "error: %s\n", errorMessage[errorLevel]);
             return 1;
@@ -165,6 +213,10 @@ int main(int argc, char **argv)
                     coverage(reinterpret_cast<unsigned char *>(ours.data()), PAGE_W), coverage(theirs, stride));
         std::printf("%-12s ours %.2f ms  cairo %.2f ms  ours/cairo %.2f  (glyph masks dropped before each fill)\n",
                     "", cold.ours * 1e3, cold.peer * 1e3, cold.ratio);
+        std::printf("%-12s ours %.2f ms  cairo %.2f ms  ours/cairo %.2f  (processor time)\n", "", cpu.ours * 1e3,
+                    cpu.peer * 1e3, cpu.ratio);
+        std::printf("%-12s ours %.2f ms  cairo %.2f ms  ours/cairo %.2f  (processor time, glyph masks dropped)\n", "",
+                    cpuCold.ours * 1e3, cpuCold.peer * 1e3, cpuCold.ratio);
     }
     cairo_font_options_destroy(options);
     cairo_destroy(cr);

@@ -1,0 +1,238 @@
+// The bytes a text fills, hard-edged and smoothed, over a table of faces,
+// styles, sizes, angles, alignments and shape transforms: each must match
+// the bytes recorded for it (a 64-bit FNV-1a of the coverage), whether the
+// glyph masks are found kept or are filled afresh, and a text shape stored
+// and read back fills the same bytes as the one it was stored from.  The
+// recorded figures hold for the font files they were made with; with other
+// font files the test skips.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/error_slots.h"
+#include "foundation/tests/mem_pers_file.h"
+#include "geometry/ty_text.h"
+#include "kernels/otype.h"
+#include "platform/glyph_source.h"
+#include "shapesets/glyph_mask_cache.h"
+#include "shapesets/poly_gc.h"
+#include "text/atm_font_mgr.h"
+
+namespace {
+
+struct BYTES_CASE {
+    const char *name;
+    const char *face;
+    const char *style;
+    int32_t styleIndex;
+    int32_t size;
+    int32_t angle;
+    int32_t alignment;
+    bool vertical;
+    LONG_POINT start;
+    // Applied to the laid-out shape: a rotation about its box's corner (in
+    // radians) and a shear.
+    float rotation;
+    float shear;
+    uint64_t hard;
+    uint64_t smoothed;
+};
+
+const char TEXT[] = "Quill & fern: wave 0123\nzinc jolt mix, glyph {AV}";
+
+uint64_t fnv1a(const std::vector<char> &bytes)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (char c : bytes) {
+        h ^= uint64_t(static_cast<unsigned char>(c));
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+TY_FONT fontOf(const BYTES_CASE &c)
+{
+    TY_FONT font = TY_FONT::zeroed();
+    font.setFaceName(c.face);
+    font.setStyleName(c.style);
+    font.styleIndex = c.styleIndex;
+    font.setSize(c.size);
+    return font;
+}
+
+std::unique_ptr<POLY_GC> laidOut(const BYTES_CASE &c)
+{
+    const TY_FONT font = fontOf(c);
+    TY_TEXT text(TEXT, &font, c.start, c.angle, c.alignment, 1, 4, c.vertical ? TRUE : FALSE);
+    GEOM_COMP *shape = nullptr;
+    ATM_FONT_MGR manager;
+    manager.createTextShape(&text, &shape, nullptr);
+    std::unique_ptr<POLY_GC> out(dynamic_cast<POLY_GC *>(shape));
+    if (out == nullptr)
+        return out;
+    FLOAT_BBOX box;
+    out->viewBBox(box);
+    if (c.rotation != 0.0f)
+        out->rotate(c.rotation, FLOAT_POINT(box.left, box.top));
+    if (c.shear != 0.0f)
+        out->shear(c.shear, 0.0f, FLOAT_POINT(box.left, box.bottom));
+    return out;
+}
+
+// The window of a shape: its box and two pixels around.
+BBOX windowOf(POLY_GC &shape)
+{
+    FLOAT_BBOX f;
+    shape.viewBBox(f);
+    return BBOX(int32_t(std::floor(f.top)) - 2, int32_t(std::floor(f.left)) - 2, int32_t(std::ceil(f.right)) + 2,
+                int32_t(std::ceil(f.bottom)) + 2);
+}
+
+std::vector<char> filled(POLY_GC &shape, const BBOX &window, bool smooth)
+{
+    std::vector<char> out(size_t(window.right - window.left + 1) * size_t(window.bottom - window.top + 1), 7);
+    shape.setAntiAlias(smooth ? TRUE : FALSE);
+    shape.setInteriorBBox(window);
+    shape.initForLoadInterior(1);
+    shape.loadInterior(OTYPE_MASK, out.data(), window, 1);
+    shape.endLoadInterior();
+    return out;
+}
+
+
+const BYTES_CASE CASES[] = {
+    {"Sans 9", "DejaVu Sans", "Book", 0, 9, 0, 0, false, LONG_POINT(3, 12), 0, 0,
+     0xee32367050990273ull, 0x6b75ac08e08d6cd7ull},
+    {"Sans 17", "DejaVu Sans", "Book", 0, 17, 0, 0, false, LONG_POINT(10, 20), 0, 0,
+     0xe571ddb5efef5a90ull, 0xef57e6041978cddfull},
+    {"Sans 42", "DejaVu Sans", "Book", 0, 42, 0, 0, false, LONG_POINT(150, 200), 0, 0,
+     0x7054b92612d3d8c7ull, 0xec4a091ea4d72577ull},
+    {"Sans 80", "DejaVu Sans", "Book", 0, 80, 0, 0, false, LONG_POINT(0, 0), 0, 0,
+     0x4321fedb80294448ull, 0xefcb0b0c54ead4b4ull},
+    {"Sans 13 far out", "DejaVu Sans", "Book", 0, 13, 0, 0, false, LONG_POINT(9001, 4099), 0, 0,
+     0x5fe3fff13fb5e928ull, 0x8cf02e61c8e611aull},
+    {"Sans Bold 21", "DejaVu Sans", "Bold", 2, 21, 0, 0, false, LONG_POINT(7, 30), 0, 0,
+     0xcd761e6d93c941d5ull, 0x4f55b926124cee6ull},
+    {"Sans Oblique 25", "DejaVu Sans", "Oblique", 1, 25, 0, 0, false, LONG_POINT(7, 30), 0, 0,
+     0xeed071c58c07a9c5ull, 0x318ea28a130a1e49ull},
+    {"Serif Italic 19", "DejaVu Serif", "Italic", 1, 19, 0, 0, false, LONG_POINT(7, 30), 0, 0,
+     0x13fbf3304f93cf47ull, 0xb5fc7ab1b4700adull},
+    {"C059 cubic 23", "C059", "Roman", 0, 23, 0, 0, false, LONG_POINT(7, 30), 0, 0,
+     0x87e3d7ef1963aa14ull, 0x99467532866452b0ull},
+    {"centred, half-pixel pens", "DejaVu Sans", "Book", 0, 15, 0, 1, false, LONG_POINT(300, 20), 0, 0,
+     0x695305d665fff98full, 0x61965425a90ff553ull},
+    {"stretch justified", "DejaVu Sans", "Book", 0, 18, 0, 5, false, LONG_POINT(5, 25), 0, 0,
+     0xcd7cc6387cdaf836ull, 0xf53b235daf265ee9ull},
+    {"vertical", "DejaVu Sans", "Book", 0, 16, 0, 0, true, LONG_POINT(40, 10), 0, 0,
+     0xbb409fa0ae68c2b4ull, 0x9a7d9d10caf5f2efull},
+    {"font angle 30", "DejaVu Sans", "Book", 0, 20, 30, 0, false, LONG_POINT(60, 300), 0, 0,
+     0xf80b90f893a8a1a2ull, 0xd288d4d49f7d1cb1ull},
+    {"font angle 90", "DejaVu Sans", "Book", 0, 20, 90, 0, false, LONG_POINT(60, 400), 0, 0,
+     0x44ebb4a37fb6fa3full, 0xb19f2a289f36488full},
+    {"shape rotated", "DejaVu Sans", "Book", 0, 22, 0, 0, false, LONG_POINT(50, 60), 0.4f, 0,
+     0xc925c262af18c685ull, 0xfce02eeae2d08c46ull},
+    {"shape sheared", "DejaVu Serif", "Italic", 1, 22, 0, 0, false, LONG_POINT(50, 60), 0, 0.3f,
+     0xfa8cd852cae5686aull, 0xa50d6a3b65ecf28bull},
+};
+
+// Whether every case's font is a file the figures were recorded with (by
+// path and size).
+bool recordedFontFiles()
+{
+    const struct {
+        const char *path;
+        long bytes;
+    } files[] = {
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 759720},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 708920},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf", 637648},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf", 346544},
+        {"/usr/share/fonts/opentype/urw-base35/C059-Roman.otf", 97476},
+    };
+    for (const BYTES_CASE &c : CASES) {
+        GLYPH_SOURCE source;
+        if (!ATM_FONT_MGR::openFont(source, fontOf(c), c.angle))
+            return false;
+        struct stat st {};
+        bool known = false;
+        for (const auto &f : files)
+            known = known || (source.viewFilePath() == f.path && stat(f.path, &st) == 0 && st.st_size == f.bytes);
+        if (!known)
+            return false;
+    }
+    return true;
+}
+
+class TextFillBytes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetErrorState();
+        if (!recordedFontFiles())
+            GTEST_SKIP() << "the recorded bytes were made with other font files";
+    }
+    void TearDown() override
+    {
+        resetErrorState();
+        sharedGlyphMasks().clear();
+    }
+};
+
+TEST_F(TextFillBytes, EveryCaseFillsItsRecordedBytesKeptOrFresh)
+{
+    for (const BYTES_CASE &c : CASES) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<POLY_GC> shape = laidOut(c);
+        ASSERT_NE(shape, nullptr) << errorMessage[errorLevel];
+        const BBOX window = windowOf(*shape);
+        for (bool smooth : {false, true}) {
+            const uint64_t recorded = smooth ? c.smoothed : c.hard;
+            sharedGlyphMasks().clear();
+            const std::vector<char> fresh = filled(*shape, window, smooth);
+            const std::vector<char> kept = filled(*shape, window, smooth);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            EXPECT_EQ(fnv1a(fresh), recorded) << (smooth ? "smoothed" : "hard") << " fresh: 0x" << std::hex
+                                              << fnv1a(fresh) << "ull";
+            EXPECT_EQ(fnv1a(kept), recorded) << (smooth ? "smoothed" : "hard") << " kept";
+            size_t covered = 0;
+            for (char v : fresh)
+                covered += v != 0;
+            EXPECT_GT(covered, 100u) << "the text was filled";
+        }
+    }
+}
+
+TEST_F(TextFillBytes, AStoredTextShapeReadBackFillsTheSameBytes)
+{
+    for (const BYTES_CASE &c : {CASES[2], CASES[9], CASES[14]}) {
+        SCOPED_TRACE(c.name);
+        MEM_PERS_FILE file;
+        POLY_GC *shape = laidOut(c).release();
+        ASSERT_NE(shape, nullptr);
+        const BBOX window = windowOf(*shape);
+        shape->storeTree(&file);
+        const int32_t id = shape->viewObjectId();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        file.unloadObjects();
+        PERS_OBJECT *object = nullptr;
+        file.viewObject(id, &object);
+        POLY_GC *back = dynamic_cast<POLY_GC *>(object);
+        ASSERT_NE(back, nullptr) << errorMessage[errorLevel];
+        for (bool smooth : {false, true}) {
+            sharedGlyphMasks().clear();
+            EXPECT_EQ(fnv1a(filled(*back, window, smooth)), smooth ? c.smoothed : c.hard)
+                << (smooth ? "smoothed" : "hard");
+        }
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        file.unloadObjects();
+    }
+}
+
+} // namespace
