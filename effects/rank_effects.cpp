@@ -188,6 +188,22 @@ void median3(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out
     }
 }
 
+// The same rule over a 5 x 5 window: the twelfth smallest of the 25.
+void median5(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, int32_t rows, int32_t cols,
+             int32_t bpp, std::vector<uint8_t> &line)
+{
+    const int32_t out_bytes = cols * bpp;
+    const int32_t ext_bytes = (cols + 4) * bpp;
+    line.resize(size_t(out_bytes) + 15 * size_t(ext_bytes));
+    uint8_t *lowest = line.data();
+    for (int32_t y = 0; y < rows; ++y) {
+        const unsigned char *top = ext + ptrdiff_t(y) * ext_row_bytes;
+        unsigned char *o = out + ptrdiff_t(y) * out_bytes;
+        medianOf25Row(top, ext_row_bytes, o, lowest, cols, bpp, lowest + out_bytes);
+        opaqueMedians(top, ext_row_bytes, o, lowest, cols, bpp, 5);
+    }
+}
+
 // The same rule over a square window of up to RANK_NETWORK_MOST pixels a
 // side: the smallest value whose running count reaches half of n^2 is the
 // window's (max(n^2 / 2, 1) - 1)-th smallest from 0, taken from a sorting
@@ -478,6 +494,11 @@ void MEDIAN_EFFECT::medianTile(const unsigned char *ext, int32_t ext_row_bytes, 
     if (windowWidth == 3 && windowHeight == 3) {
         thread_local std::vector<uint8_t> line;
         median3(ext, ext_row_bytes, out, rows, cols, bpp, line);
+        return;
+    }
+    if (windowWidth == 5 && windowHeight == 5 && networkWalk) {
+        thread_local std::vector<uint8_t> line;
+        median5(ext, ext_row_bytes, out, rows, cols, bpp, line);
         return;
     }
     if (windowWidth == windowHeight && windowWidth <= RANK_NETWORK_MOST && networkWalk) {

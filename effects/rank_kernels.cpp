@@ -293,6 +293,120 @@ RANK_AVX2 int32_t rankBytesAvx2(const unsigned char *top, int32_t ext_row_bytes,
     return rankBytes<AVX2_BYTES>(top, ext_row_bytes, side, bpp, pairs, pair_count, k, kth, lowest, n, i, v);
 }
 
+// The 5 x 5 median in three steps along a row, each shared by the windows
+// that overlap: every column of five is sorted once (it serves five
+// windows), every two neighbouring sorted columns are merged into ten once
+// (they serve the two windows that start two columns apart), and each
+// window merges its first pair, its second pair and its last column far
+// enough to find the twelfth smallest.  The networks were checked against
+// every input of zeros and ones whose groups are sorted, which proves them
+// for every input.
+
+// Sorts five values (an optimal network of nine exchanges).
+constexpr std::array<std::pair<uint8_t, uint8_t>, 9> SORT_FIVE = {
+    {{0, 1}, {3, 4}, {2, 4}, {2, 3}, {1, 4}, {0, 3}, {0, 2}, {1, 3}, {1, 2}}};
+
+// Merges two sorted fives (0 .. 4 and 5 .. 9, Batcher's odd-even merge);
+// value r of the ten is then at MERGED_TEN[r].
+constexpr std::array<std::pair<uint8_t, uint8_t>, 13> MERGE_TEN = {
+    {{0, 5}, {4, 9}, {4, 5}, {2, 7}, {2, 4}, {7, 5}, {1, 6}, {3, 8}, {3, 6}, {1, 2}, {3, 4}, {6, 7}, {8, 5}}};
+constexpr std::array<uint8_t, 10> MERGED_TEN = {0, 1, 2, 3, 4, 6, 7, 8, 5, 9};
+
+// Two sorted tens (0 .. 9, 10 .. 19) and a sorted five (20 .. 24): the
+// exchanges of merging all three that reach the twelfth smallest, which
+// ends at TWELFTH_OF_25.
+constexpr std::array<std::pair<uint8_t, uint8_t>, 40> TWELFTH_NETWORK = {
+    {{0, 10},  {8, 18},  {8, 10},  {4, 14},  {4, 8},   {14, 10}, {2, 12},  {6, 16},  {6, 12},  {6, 8},
+     {12, 14}, {1, 11},  {9, 19},  {9, 11},  {5, 15},  {5, 9},   {3, 13},  {7, 17},  {7, 13},  {3, 5},
+     {7, 9},   {5, 6},   {7, 8},   {9, 12},  {10, 20}, {8, 10},  {14, 24}, {14, 10}, {18, 22}, {12, 18},
+     {6, 12},  {12, 14}, {11, 21}, {9, 11},  {15, 11}, {19, 23}, {13, 19}, {7, 13},  {13, 15}, {13, 14}}};
+constexpr int32_t TWELFTH_OF_25 = 13;
+
+// The exchanges of NETWORK over v, every index a constant.
+template <class OPS>
+RANK_INLINE void exchange(typename OPS::V &a, typename OPS::V &b)
+{
+    const typename OPS::V x = a;
+    OPS::low(a, x, b);
+    OPS::high(b, x, b);
+}
+
+template <class OPS, const auto &NETWORK, size_t... P>
+RANK_INLINE void exchangeAll(typename OPS::V *v, std::index_sequence<P...>)
+{
+    (exchange<OPS>(v[NETWORK[P].first], v[NETWORK[P].second]), ...);
+}
+
+template <class OPS>
+RANK_INLINE int32_t sortFiveColumns(const unsigned char *top, int32_t ext_row_bytes, unsigned char *const sorted[5],
+                                    int32_t n, int32_t i)
+{
+    for (; i + OPS::WIDTH <= n; i += OPS::WIDTH) {
+        typename OPS::V v[5];
+        for (int32_t r = 0; r < 5; ++r)
+            OPS::load(v[r], top + ptrdiff_t(r) * ext_row_bytes + i);
+        exchangeAll<OPS, SORT_FIVE>(v, std::make_index_sequence<SORT_FIVE.size()>());
+        for (int32_t r = 0; r < 5; ++r)
+            OPS::store(sorted[r] + i, v[r]);
+    }
+    return i;
+}
+
+template <class OPS>
+RANK_INLINE int32_t mergeColumnPairs(unsigned char *const sorted[5], int32_t bpp, unsigned char *const merged[10],
+                                     int32_t n, int32_t i)
+{
+    for (; i + OPS::WIDTH <= n; i += OPS::WIDTH) {
+        typename OPS::V v[10];
+        for (int32_t r = 0; r < 5; ++r) {
+            OPS::load(v[r], sorted[r] + i);
+            OPS::load(v[5 + r], sorted[r] + i + bpp);
+        }
+        exchangeAll<OPS, MERGE_TEN>(v, std::make_index_sequence<MERGE_TEN.size()>());
+        for (int32_t r = 0; r < 10; ++r)
+            OPS::store(merged[r] + i, v[MERGED_TEN[size_t(r)]]);
+    }
+    return i;
+}
+
+template <class OPS>
+RANK_INLINE int32_t twelfthBytes(unsigned char *const sorted[5], unsigned char *const merged[10], int32_t bpp,
+                                 unsigned char *kth, unsigned char *lowest, int32_t n, int32_t i)
+{
+    for (; i + OPS::WIDTH <= n; i += OPS::WIDTH) {
+        typename OPS::V v[25];
+        for (int32_t r = 0; r < 10; ++r) {
+            OPS::load(v[r], merged[r] + i);
+            OPS::load(v[10 + r], merged[r] + i + 2 * bpp);
+        }
+        for (int32_t r = 0; r < 5; ++r)
+            OPS::load(v[20 + r], sorted[r] + i + 4 * bpp);
+        typename OPS::V least;
+        OPS::low(least, v[0], v[10]);
+        OPS::low(least, least, v[20]);
+        OPS::store(lowest + i, least);
+        exchangeAll<OPS, TWELFTH_NETWORK>(v, std::make_index_sequence<TWELFTH_NETWORK.size()>());
+        OPS::store(kth + i, v[TWELFTH_OF_25]);
+    }
+    return i;
+}
+
+RANK_AVX2 int32_t sortFiveColumnsAvx2(const unsigned char *top, int32_t ext_row_bytes, unsigned char *const sorted[5],
+                                      int32_t n, int32_t i)
+{
+    return sortFiveColumns<AVX2_BYTES>(top, ext_row_bytes, sorted, n, i);
+}
+RANK_AVX2 int32_t mergeColumnPairsAvx2(unsigned char *const sorted[5], int32_t bpp, unsigned char *const merged[10],
+                                       int32_t n, int32_t i)
+{
+    return mergeColumnPairs<AVX2_BYTES>(sorted, bpp, merged, n, i);
+}
+RANK_AVX2 int32_t twelfthBytesAvx2(unsigned char *const sorted[5], unsigned char *const merged[10], int32_t bpp,
+                                   unsigned char *kth, unsigned char *lowest, int32_t n, int32_t i)
+{
+    return twelfthBytes<AVX2_BYTES>(sorted, merged, bpp, kth, lowest, n, i);
+}
+
 // The widths a call may use.
 struct WIDTHS {
     bool avx2 = useAvx2();
@@ -440,4 +554,28 @@ void rankOfWindowRow(const unsigned char *top, int32_t ext_row_bytes, int32_t n,
     }
     unsigned char v[RANK_NETWORK_MOST * RANK_NETWORK_MOST];
     rankBytes<ONE_BYTE>(top, ext_row_bytes, n, bpp, network.data(), count, k, kth, lowest, out_bytes, i, v);
+}
+
+void medianOf25Row(const unsigned char *top, int32_t ext_row_bytes, unsigned char *kth, unsigned char *lowest,
+                   int32_t cols, int32_t bpp, unsigned char *scratch)
+{
+    const WIDTHS widths;
+    const int32_t ext_bytes = (cols + 4) * bpp;
+    const int32_t pair_bytes = (cols + 2) * bpp;
+    const int32_t out_bytes = cols * bpp;
+    unsigned char *sorted[5];
+    unsigned char *merged[10];
+    for (int32_t r = 0; r < 5; ++r)
+        sorted[r] = scratch + ptrdiff_t(r) * ext_bytes;
+    for (int32_t r = 0; r < 10; ++r)
+        merged[r] = scratch + ptrdiff_t(5 + r) * ext_bytes;
+    int32_t i = widths.avx2 ? sortFiveColumnsAvx2(top, ext_row_bytes, sorted, ext_bytes, 0) : 0;
+    i = widths.sse2 ? sortFiveColumns<SSE2_BYTES>(top, ext_row_bytes, sorted, ext_bytes, i) : i;
+    sortFiveColumns<ONE_BYTE>(top, ext_row_bytes, sorted, ext_bytes, i);
+    i = widths.avx2 ? mergeColumnPairsAvx2(sorted, bpp, merged, pair_bytes, 0) : 0;
+    i = widths.sse2 ? mergeColumnPairs<SSE2_BYTES>(sorted, bpp, merged, pair_bytes, i) : i;
+    mergeColumnPairs<ONE_BYTE>(sorted, bpp, merged, pair_bytes, i);
+    i = widths.avx2 ? twelfthBytesAvx2(sorted, merged, bpp, kth, lowest, out_bytes, 0) : 0;
+    i = widths.sse2 ? twelfthBytes<SSE2_BYTES>(sorted, merged, bpp, kth, lowest, out_bytes, i) : i;
+    twelfthBytes<ONE_BYTE>(sorted, merged, bpp, kth, lowest, out_bytes, i);
 }

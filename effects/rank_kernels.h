@@ -43,3 +43,10 @@ constexpr int32_t RANK_NETWORK_MOST = 7;
 // merge), so every width gives the same bytes.
 void rankOfWindowRow(const unsigned char *top, int32_t ext_row_bytes, int32_t n, int32_t k, unsigned char *kth,
                      unsigned char *lowest, int32_t cols, int32_t bpp);
+
+// One output row of the 5 x 5 median rule from the five rows at `top`
+// (cols + 4 pixels each): `kth` gets each byte's twelfth smallest of its
+// window's 25 (the same byte as rankOfWindowRow with n 5, k 11), `lowest`
+// the smallest.  `scratch` holds 15 x (cols + 4) x bpp bytes.
+void medianOf25Row(const unsigned char *top, int32_t ext_row_bytes, unsigned char *kth, unsigned char *lowest,
+                   int32_t cols, int32_t bpp, unsigned char *scratch);

@@ -199,6 +199,28 @@ FUSED_SCRATCH fusedScratch(const FUSED_BANDS &bands, int32_t bpp)
     return s;
 }
 
+// Scales the rows of `across` down into the destination rows y0 ..
+// y0 + rows - 1 (all its columns), straight into the held tiles of a
+// store whose stored pixels are its pixels: the part of the band within
+// each tile is scaled on its own from the same columns, into the tile's
+// pixels where copyHeldTiles would have put them.
+void scaleDownIntoTiles(const HELD_TILES &held, const PIXEL_PLANE &across, int32_t y0, int32_t rows,
+                        const SCALE_TAP *taps, float *acc)
+{
+    const int32_t bpp = across.bytesPerPixel;
+    for (TILE *tile : held.tiles) {
+        TILE_LAYOUT t;
+        tile->viewLayout(&t);
+        const int32_t top = std::max(y0, t.origin_y), bottom = std::min(y0 + rows, t.origin_y + t.height);
+        const int32_t left = std::max(0, t.origin_x), right = std::min(across.width, t.origin_x + t.width);
+        if (t.data == nullptr || top >= bottom || left >= right) continue;
+        const PIXEL_PLANE columns{across.bytes + ptrdiff_t(left) * bpp, right - left, across.height, across.stride, bpp};
+        const PIXEL_PLANE into{t.data + ptrdiff_t(top - t.origin_y) * t.row_bytes + ptrdiff_t(left - t.origin_x) * bpp,
+                               right - left, bottom - top, t.row_bytes, bpp};
+        scalePlaneY(columns, into, taps + (top - y0), acc);
+    }
+}
+
 // Reads, scales and writes the bands of a created destination through the
 // band pipeline: reads and writes on the calling thread, the arithmetic of
 // each band on the worker pool.
@@ -211,8 +233,14 @@ void runFusedBands(const FUSED_BANDS &bands, PIX_STORE *source, PIX_STORE *desti
     const int32_t s = resampleScale(source);
     const int32_t count = bands.bandCount();
     FUSED_SCRATCH layout = fusedScratch(bands, bpp);
-    // Rows computed in the caller's memory need no rows of their own.
-    if (direct != nullptr) layout.outBytes = 0;
+    // Rows scaled down into the destination's tiles (plain stored pixels,
+    // one stored pixel a store pixel) are computed there, by the worker
+    // that computes them: scaling down treats each column on its own, so
+    // the part of a band within each tile is the same bytes.
+    const bool intoTiles = direct == nullptr && bands.scalesDown && s == 1;
+    // Rows computed in the caller's memory or in the tiles need no rows of
+    // their own.
+    if (direct != nullptr || intoTiles) layout.outBytes = 0;
     const int32_t group = bandsInFlight(count, layout.total());
     // Two groups of slots hold tiles (read ahead, or waiting to be
     // written), but a band's pixels live only while it is computed and at
@@ -268,6 +296,10 @@ void runFusedBands(const FUSED_BANDS &bands, PIX_STORE *source, PIX_STORE *desti
                 taps[t] = bands.down[size_t(y0 + t)];
                 taps[t].first -= first;
                 taps[t].last -= first;
+            }
+            if (intoTiles) {
+                scaleDownIntoTiles(to[size_t(slot)], across, y0, outRows, taps, acc);
+                return;
             }
             scalePlaneY(across, result, taps, acc);
         }

@@ -2,8 +2,9 @@
 // opaque 4000 x 4000 RGBA image, in one process through their C and C++
 // APIs, at the machine's threads (libvips and OpenCV default) and at one
 // thread on every side:
-// - median of 3, 5, 15 and 31: ours MEDIAN_EFFECT (column histograms on the
-//   block road, constant time in the window); libvips `vips_median` (`vips_rank` at the middle index);
+// - median of 3, 5, 15 and 31: ours MEDIAN_EFFECT (sorting networks over
+//   columns sorted once for 3 and 5, column histograms on the block road,
+//   constant time in the window, for 15 and 31); libvips `vips_median` (`vips_rank` at the middle index);
 //   OpenCV `medianBlur` (which takes only 3 and 5 on 8-bit four-channel
 //   images: larger windows are printed as "-");
 // - maximum and minimum of 3, 15 and 31: ours MAXIMUM_EFFECT and

@@ -236,9 +236,11 @@ TEST_F(SmallWindowKernels, MedianNetworkEqualsTheHistogramWalk)
                 return x < w && y < h ? pixels[size_t(y * w + x)] : BYTES{0, 0, 0, 0};
             };
             std::vector<uint8_t> histogram;
-            for (int road = 0; road < 3; ++road) {
+            for (int road = 0; road < 4; ++road) {
                 // The histograms, then the network at every width.
-                setVectorLimit(road == 1 ? VECTOR_LIMIT::None : VECTOR_LIMIT::Any);
+                setVectorLimit(road == 1   ? VECTOR_LIMIT::None
+                               : road == 2 ? VECTOR_LIMIT::Sse2
+                                           : VECTOR_LIMIT::Any);
                 MEDIAN_EFFECT median(MEDIAN_EFFECT::newArgs());
                 median.setWindowSize(n);
                 median.setNetworkWalk(road == 0 ? FALSE : TRUE);

@@ -459,7 +459,9 @@ TEST_P(ResamplePixelTypes, PixelBufferConversionsSameBytesAtEveryThreadCount)
 // the bytes of the store scaleBy makes, pixel by pixel, at viewScaledSize's
 // size: by two factors and along one axis (computed in place), by none
 // (the store read whole); of a store at scale 1 and of one at scale 2.
-// Refused factors report and leave the buffer alone.
+// scaleBy makes the same store at every thread count (its bands are scaled
+// down straight into the new store's tiles).  Refused factors report and
+// leave the buffer alone.
 TEST_P(ResamplePixelTypes, ScaleIntoBufferGivesTheResizedStoresBytesAtEveryThreadCount)
 {
     PIX_STORE *src = source(61, 147, noiseAt);
@@ -479,6 +481,8 @@ TEST_P(ResamplePixelTypes, ScaleIntoBufferGivesTheResizedStoresBytesAtEveryThrea
             src->scaleIntoBuffer(sx, sy, reinterpret_cast<char *>(got.data() + 4));
             ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
             EXPECT_EQ(got, expected) << threads << " threads";
+            PIX_STORE *again = apply(src, [&](PIX_STORE *s, PIX_STORE *d) { s->scaleBy(sx, sy, d, 0, nullptr); });
+            EXPECT_EQ(contents(again), expected) << threads << " threads, through a store";
         }
     }
     // A store keeping one pixel per 2 x 2: the stored pixels of the store
@@ -512,6 +516,31 @@ TEST_P(ResamplePixelTypes, ScaleIntoBufferGivesTheResizedStoresBytesAtEveryThrea
             ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
             EXPECT_EQ(got, expected) << threads << " threads";
         }
+    }
+    // A picture wide enough that its bands are cut lower than its tiles to
+    // keep their buffers small: each band fills part of every tile it meets.
+    MEMORY_TEST_STORE *wide = memoryStore(2999, 45, GetParam().type, 64, 64);
+    paint(wide, [&](int32_t x, int32_t y) {
+        Pixel p(static_cast<size_t>(bpp()), 0);
+        for (int32_t c = 0; c < bpp(); ++c) p[size_t(c)] = noiseAt(x, y, c);
+        return p;
+    });
+    wide->commit();
+    uint32_t wideW = 0, wideH = 0;
+    wide->viewScaledSize(1.5f, 1.5f, &wideW, &wideH);
+    std::vector<uint8_t> direct(size_t(wideW) * wideH * size_t(bpp()), 0xEE);
+    wide->scaleIntoBuffer(1.5f, 1.5f, reinterpret_cast<char *>(direct.data()));
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    for (int32_t threads : {1, 2, 4, 8}) {
+        WORKERS workers(threads);
+        PIX_STORE *made = apply(wide, [](PIX_STORE *s, PIX_STORE *d) { s->scaleBy(1.5f, 1.5f, d, 0, nullptr); });
+        std::vector<uint8_t> got(direct.size(), 0xEE);
+        made->open(TRUE);
+        made->fillPixelBuffer(GetParam().type, BBOX(0, 0, int32_t(wideW) - 1, int32_t(wideH) - 1),
+                              reinterpret_cast<char *>(got.data()), TRUE);
+        made->close(TRUE);
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        EXPECT_EQ(got, direct) << threads << " threads, bands lower than the tiles";
     }
     for (float bad : {0.0f, -1.0f, NAN, INFINITY}) {
         uint32_t w = 7, h = 7;
