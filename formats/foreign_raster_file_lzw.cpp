@@ -13,6 +13,7 @@
 // clears the table when entry 4094 would be assigned and whenever the
 // compression ratio measured every 10000 input bytes stops improving.
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -31,6 +32,10 @@ const char W_LZW_DECODE[] = "FOREIGN_RASTER_FILE::LZWDecode( )";
 // The decoder's width grows once this entry exists (early change).
 int32_t lzwDecodeLimit(int32_t width) { return (1 << width) - 2; }
 int32_t lzwEncodeLimit(int32_t width) { return (1 << width) - 1; }
+
+// The longest string the decoder's short road walks through the table;
+// longer ones are copied from where they were delivered before.
+constexpr uint32_t LZW_SHORT_STRING = 4;
 
 // Copies a string delivered earlier in the same buffer (the two never
 // overlap); most strings are a few bytes long, where a call to memcpy
@@ -196,7 +201,9 @@ uint32_t FOREIGN_RASTER_FILE::LZWDecode(uint8_t *out, uint32_t count)
     const uint8_t *in = lzwBuffer.data();
     int32_t width = s.codeWidth, limit = s.widthLimit, next_free = s.nextFree;
     int32_t previous = s.previousCode, first = s.firstByte;
-    auto save = [&] {
+    // Every helper below is inlined: a helper called out of line would take
+    // the counters' addresses and keep them in memory for the whole loop.
+    auto save = [&]() __attribute__((always_inline)) {
         s.bitAccumulator = acc;
         s.bitCount = bits;
         s.bufferPosition = at;
@@ -206,7 +213,7 @@ uint32_t FOREIGN_RASTER_FILE::LZWDecode(uint8_t *out, uint32_t count)
         s.previousCode = previous;
         s.firstByte = first;
     };
-    auto load = [&] {
+    auto load = [&]() __attribute__((always_inline)) {
         acc = s.bitAccumulator;
         bits = s.bitCount;
         at = s.bufferPosition;
@@ -231,17 +238,22 @@ uint32_t FOREIGN_RASTER_FILE::LZWDecode(uint8_t *out, uint32_t count)
         load();
         return errorPending() ? LZW_END_CODE : code;
     };
+    // Whole bytes up to 63 bits, from one big-endian load; at least 8
+    // bytes must be left in the buffer.
+    auto refillWord = [&]() __attribute__((always_inline)) {
+        uint64_t next = 0;
+        std::memcpy(&next, in + at, 8);
+        if constexpr (std::endian::native == std::endian::little)
+            next = __builtin_bswap64(next);
+        const int32_t take = (63 - bits) >> 3;
+        acc = (acc << (8 * take)) | (next >> (64 - 8 * take));
+        at += uint32_t(take);
+        bits += 8 * take;
+    };
     auto readCode = [&]() __attribute__((always_inline)) -> int32_t {
         if (bits < width) {
             if (fill - at >= 8) {
-                // Whole bytes up to 63 bits, from one big-endian load.
-                uint64_t next = 0;
-                for (int i = 0; i < 8; ++i)
-                    next = (next << 8) | in[at + uint32_t(i)];
-                const int32_t take = (63 - bits) >> 3;
-                acc = (acc << (8 * take)) | (next >> (64 - 8 * take));
-                at += uint32_t(take);
-                bits += 8 * take;
+                refillWord();
             } else {
                 while (bits <= 56 && at < fill) {
                     acc = (acc << 8) | in[at++];
@@ -257,23 +269,67 @@ uint32_t FOREIGN_RASTER_FILE::LZWDecode(uint8_t *out, uint32_t count)
     };
     while (delivered < count) {
         int32_t code = readCode();
-        // Most codes of a busy picture are single bytes: their own short
-        // road, the same steps as the general one below.
-        if (code < 256 && previous >= 0) {
-            out[delivered] = uint8_t(code);
-            if (next_free < LZW_TABLE_SIZE - 1) {
-                s.prefix[next_free] = int16_t(previous);
-                s.suffix[next_free] = uint8_t(code);
-                s.length[next_free] = uint16_t(s.length[previous] + 1);
-                s.position[next_free] = previous_at;
-                if (++next_free > limit && width < LZW_MAX_WIDTH) {
-                    ++width;
-                    limit = lzwDecodeLimit(width);
+        // Most codes of a busy picture are single bytes or short strings: a
+        // run of them takes a short road of its own, the same steps as the
+        // general one below with only the reader's word refill, each short
+        // string walked through the table.  The loop ends at the end of the
+        // output, at a buffer too short for a word (readCode refills it), or
+        // at any other code, which it puts back unread: the accumulator
+        // still holds its bits.
+        auto shortRoad = [&](int32_t c, uint32_t room) __attribute__((always_inline)) {
+            return c < 256 ||
+                   (c >= LZW_FIRST_CODE && c < next_free && s.length[c] <= std::min(LZW_SHORT_STRING, room));
+        };
+        if (previous >= 0 && shortRoad(code, count - delivered)) {
+            uint8_t *to = out + delivered;
+            uint8_t *const end = out + count;
+            int64_t stream_at = base + delivered;
+            for (;;) {
+                int32_t head = code;
+                uint32_t length = 1;
+                if (code < 256) {
+                    *to = uint8_t(code);
+                } else {
+                    // Walked last byte first, as the stack would deliver it.
+                    length = s.length[code];
+                    uint8_t *last = to + length - 1;
+                    while (head > 255) {
+                        *last-- = s.suffix[head];
+                        head = s.prefix[head];
+                    }
+                    *last = uint8_t(head);
+                    s.position[code] = stream_at;
+                }
+                if (next_free < LZW_TABLE_SIZE - 1) {
+                    s.prefix[next_free] = int16_t(previous);
+                    s.suffix[next_free] = uint8_t(head);
+                    s.length[next_free] = uint16_t(s.length[previous] + 1);
+                    s.position[next_free] = previous_at;
+                    if (++next_free > limit && width < LZW_MAX_WIDTH) {
+                        ++width;
+                        limit = lzwDecodeLimit(width);
+                    }
+                }
+                previous_at = stream_at;
+                stream_at += length;
+                to += length;
+                previous = code;
+                first = head;
+                if (to == end)
+                    break;
+                if (bits < width) {
+                    if (fill - at < 8)
+                        break;
+                    refillWord();
+                }
+                bits -= width;
+                code = int32_t((acc >> bits) & ((1u << width) - 1));
+                if (!shortRoad(code, uint32_t(end - to))) {
+                    bits += width;
+                    break;
                 }
             }
-            first = code;
-            previous_at = base + delivered++;
-            previous = code;
+            delivered = uint32_t(to - out);
             continue;
         }
         if (code == LZW_END_CODE)

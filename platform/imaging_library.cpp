@@ -21,6 +21,9 @@ namespace {
 
 uint64_t pixelLimit = uint64_t(1) << 28;
 
+// Bytes of the buffer of a file the codec reads or writes.
+constexpr size_t IMAGING_FILE_BUFFER = 65536;
+
 struct IMAGING_ERROR {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
@@ -282,14 +285,18 @@ int32_t decode(const IMAGING_SOURCE &source, IMAGING_FILE_INFO *info, IMAGING_BI
 }
 
 // Opens the file and tells whether it starts as a JPEG stream; the file is
-// left at its start.
-int32_t openJpegFile(const char *path, std::FILE **file, std::string *message)
+// left at its start.  A buffer given (IMAGING_FILE_BUFFER bytes, kept until
+// the file is closed) is the file's own, so that the codec's small reads do
+// not each become a read of the system.
+int32_t openJpegFile(const char *path, std::FILE **file, std::string *message, char *buffer = nullptr)
 {
     *file = std::fopen(path, "rb");
     if (*file == nullptr) {
         *message = "The file could not be opened";
         return IMAGING_NO_FILE;
     }
+    if (buffer != nullptr)
+        std::setvbuf(*file, buffer, _IOFBF, IMAGING_FILE_BUFFER);
     uint8_t head[3] = {0, 0, 0};
     const size_t got = std::fread(head, 1, sizeof head, *file);
     if (!startsAsJpeg(head, got)) {
@@ -332,6 +339,7 @@ struct IMAGING_ROW_READER::STREAM {
     jpeg_decompress_struct dinfo;
     IMAGING_ERROR err;
     std::FILE *file = nullptr;
+    char fileBuffer[IMAGING_FILE_BUFFER];
     JSAMPARRAY row = nullptr;
     bool directWide = false;
     bool inverted = false;
@@ -395,7 +403,7 @@ int32_t IMAGING_ROW_READER::open(const char *path, IMAGING_FILE_INFO *info, std:
         *message = "The process has run out of virtual memory";
         return IMAGING_TOO_LARGE;
     }
-    const int32_t answer = openJpegFile(path, &opened->file, message);
+    const int32_t answer = openJpegFile(path, &opened->file, message, opened->fileBuffer);
     if (answer != IMAGING_OK) {
         delete opened;
         return answer;
@@ -484,6 +492,8 @@ struct ENCODE_JOB {
     jpeg_compress_struct cinfo;
     IMAGING_ERROR err;
     std::FILE *file;
+    // The file's buffer: the codec hands over 4 KiB at a time.
+    char fileBuffer[IMAGING_FILE_BUFFER];
     // Without a file the codec writes into memory.
     MEMORY_DESTINATION memory;
     uint32_t width;
@@ -653,6 +663,7 @@ int32_t IMAGING_LIBRARY::saveRows(const char *path, uint32_t width, uint32_t hei
         *message = "The file could not be created";
         return IMAGING_NO_FILE;
     }
+    std::setvbuf(job->file, job->fileBuffer, _IOFBF, IMAGING_FILE_BUFFER);
     job->width = width;
     job->height = height;
     job->components = components;

@@ -307,4 +307,37 @@ TEST_F(TiffFiles, PeersAgreeOnEveryPixel)
     }
 }
 
+// A busy picture fills libtiff's LZW table many times over (most codes are
+// single bytes, some long strings repeat), in strips of 7 rows that no
+// band of tile rows lines up with, at a size no tile divides: every pixel
+// comes back as libtiff wrote it, with and without the predictor.
+TEST_F(TiffFiles, LibtiffStripsOfABusyPictureReadBack)
+{
+    if (!haveProgram("command -v tiffcp"))
+        GTEST_SKIP() << "libtiff's tools are not installed";
+    const uint32_t w = 301, h = 203;
+    PIX_STORE *source = memoryStore(w, h, OTYPE_RGBA, 0, 0);
+    paint(source, [](int32_t x, int32_t y) {
+        // Noise over a gradient, with flat runs every few rows.
+        uint32_t seed = uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u;
+        seed ^= seed >> 13;
+        seed *= 0x5bd1e995u;
+        const bool flat = y % 9 == 4;
+        return std::vector<uint8_t>{255, uint8_t(flat ? 40 : x + (seed & 31)), uint8_t(flat ? 200 : y + (seed >> 8 & 15)),
+                                    uint8_t(flat ? 7 : seed >> 16)};
+    });
+    const BYTES want = samplesOf(source, w, h);
+    const std::string raw = writeTiff(source, "raw.tif", false, true);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    for (const char *compression : {"lzw", "lzw:2"}) {
+        SCOPED_TRACE(compression);
+        const std::string theirs = temp.path("theirs.tif");
+        ASSERT_EQ(std::system(("tiffcp -c " + std::string(compression) + " -r 7 " + raw + " " + theirs + " 2>/dev/null").c_str()), 0);
+        ASSERT_GT(readBytes(theirs).size(), 3u * w * h / 2);  // busy: the codes barely compress it
+        PIX_STORE *read = readTiff(theirs, 4);
+        ASSERT_NE(read, nullptr) << errorMessage[errorLevel];
+        EXPECT_EQ(samplesOf(read, w, h), want);
+    }
+}
+
 }  // namespace
