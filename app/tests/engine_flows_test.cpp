@@ -107,6 +107,27 @@ TEST(EngineFlows, SaveAsProposesTheTitleWithoutTrailingBlanks)
     EXPECT_NE(run.log.find(" name \"untitled\" ext \"TSY\" -> cancel"), std::string::npos) << run.log;
 }
 
+// Save and Save As are offered only while a picture is open: not in the
+// bare frame at the start, nor once the last picture is closed.
+TEST(EngineFlows, SaveIsOfferedOnlyWhileAPictureIsOpen)
+{
+    ENGINE_WORLD world(false);
+    auto run = world.run("--editor",
+                         "wait:100;log:menu File;key:Ctrl+N;key:Return;wait:100;log:menu File;menu:File/Close;"
+                         "wait:100;log:menu File;menu:File/Exit",
+                         "log", "msgbox=no");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.log.find("menu File: New+|Open...+|Close-|Save-|Save As...-|Batch...+|Page Setup...+|Print...+|"
+                           "Print Preview+|Exit  Return to Effects Gallery+|Exit+\n"
+                           "dialog 20502 \"New Image\" -> 1\n"
+                           "menu File: New+|Open...+|Close+|Save+|Save As...+|"),
+              std::string::npos)
+        << run.log;
+    const std::size_t last = run.log.rfind("menu File: ");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_EQ(run.log.find("|Save-|Save As...-|", last), run.log.find("|Save", last)) << run.log;
+}
+
 // A painted stroke is on the printed page: printing reads the picture as
 // its window shows it, not the picture as it was created.
 TEST(EngineFlows, APrintedPageShowsWhatWasPainted)
