@@ -128,6 +128,28 @@ TEST(EngineFlows, SaveIsOfferedOnlyWhileAPictureIsOpen)
     EXPECT_EQ(run.log.find("|Save-|Save As...-|", last), run.log.find("|Save", last)) << run.log;
 }
 
+// Zooming in and back out to 100 % leaves the picture's window as it
+// was: the picture fits again, so the scroll bars the zoom brought go.
+TEST(EngineFlows, ZoomingBackTo100PercentTakesTheScrollBarsAway)
+{
+    ENGINE_WORLD world(false);
+    // Points of the new picture's window where its vertical and horizontal
+    // bars show.
+    const std::string look = "log:pixel 254,200;log:pixel 130,328;";
+    auto run = world.run("--editor",
+                         "key:Ctrl+N;key:Return;wait:100;" + look + "menu:View/Zoom In;wait:100;" + look +
+                             "menu:View/Zoom Out;wait:100;" + look + "menu:File/Exit",
+                         "log", "msgbox=no");
+    EXPECT_EQ(run.status, 0);
+    const std::string white = "pixel 254,200 ffffff\npixel 130,328 ffffff\n";
+    const std::size_t first = run.log.find(white);
+    ASSERT_NE(first, std::string::npos) << run.log;
+    // Zoomed in the bars are there; back at 100 % they are gone.
+    const std::size_t zoomed = first + white.size();
+    EXPECT_NE(run.log.compare(zoomed, white.size(), white), 0) << run.log;
+    EXPECT_EQ(run.log.find(white, zoomed), zoomed + white.size()) << run.log;
+}
+
 // A painted stroke is on the printed page: printing reads the picture as
 // its window shows it, not the picture as it was created.
 TEST(EngineFlows, APrintedPageShowsWhatWasPainted)
