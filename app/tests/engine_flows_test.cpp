@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -148,6 +149,22 @@ TEST(EngineFlows, ZoomingBackTo100PercentTakesTheScrollBarsAway)
     const std::size_t zoomed = first + white.size();
     EXPECT_NE(run.log.compare(zoomed, white.size(), white), 0) << run.log;
     EXPECT_EQ(run.log.find(white, zoomed), zoomed + white.size()) << run.log;
+}
+
+// A picture saved into the animation library is listed on the Animation
+// Library page, and the page shows its keyframe strip (grey, with its
+// scroll bar) rather than a blank where the strip belongs.
+TEST(EngineFlows, TheAnimationLibraryShowsItsStripForAListedEntry)
+{
+    ENGINE_WORLD world(false);
+    const std::string entry = world.root + "data/lensworks/Animation FX Library/a.tsy";
+    auto run = world.run("--editor",
+                         "key:Ctrl+N;key:Return;wait:100;menu:File/Save As...;wait:100;menu:Window/Animation Library;"
+                         "wait:200;log:pixel 200,130;menu:File/Exit",
+                         "log", "msgbox=no;file=" + entry);
+    EXPECT_EQ(run.status, 0);
+    ASSERT_TRUE(std::filesystem::exists(entry)) << run.log;
+    EXPECT_NE(run.log.find("pixel 200,130 f0f0f0\n"), std::string::npos) << run.log;
 }
 
 // A painted stroke is on the printed page: printing reads the picture as
