@@ -147,10 +147,13 @@ BOOL TYScrollView::GetTrueClientSize(CSize &size, CSize &sizeSb) const
     GetClientRect(&client);
     size = client.Size();
     GetScrollBarSizes(sizeSb);
+    // A shown bar takes exactly its extent from the client area: given
+    // back whole, a picture that fits the window without bars loses them
+    // again once they were shown (after a zoom in and out, say).
     if (sizeSb.cx != 0 && (GetStyle() & WS_VSCROLL))
-        size.cx += sizeSb.cx - 1;
+        size.cx += sizeSb.cx;
     if (sizeSb.cy != 0 && (GetStyle() & WS_HSCROLL))
-        size.cy += sizeSb.cy - 1;
+        size.cy += sizeSb.cy;
     return size.cx > sizeSb.cx && size.cy > sizeSb.cy;
 }
 

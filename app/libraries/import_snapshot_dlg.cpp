@@ -269,8 +269,9 @@ void CImportSnapshotDlg::FillSnapshotStrip()
         GetDlgItem(IDC_ANIMATION_IMPORT)->EnableWindow(keyframes);
         GetDlgItem(IDC_ANIMATION_SIZE)->EnableWindow(keyframes);
         // Every member but the closing one is a keyframe; the strip,
-        // hidden while it fills, paints once.
-        const BOOL shown = m_strip.IsWindowVisible();
+        // hidden while it fills, paints once.  It shows again whatever the
+        // page's own state: filled while the page is made, before the sheet
+        // is on screen, it would otherwise stay hidden for good.
         m_strip.ShowWindow(SW_HIDE);
         for (size_t i = 0; i + 1 < records.size() && !errorPending(); ++i) {
             char name[SNAPSHOT_NAME_SIZE] = {};
@@ -281,8 +282,7 @@ void CImportSnapshotDlg::FillSnapshotStrip()
                 reportError(ERR_SILENT_ABORT, "", "CImportSnapshotDlg::FillSnapshotStrip");
         }
         m_strip.ScrollToStart();
-        if (shown)
-            m_strip.ShowWindow(SW_SHOW);
+        m_strip.ShowWindow(SW_SHOW);
     }
     m_strip.Invalidate();
     if (errorPending() && errorCode[errorLevel] != ERR_SILENT_ABORT) {

@@ -286,6 +286,13 @@ void CTessalyApp::OnUpdateDocumentCommand(CCmdUI *pCmdUI)
             enable = FALSE;
         else if (!view->IsAtWorkingCheckpoint())
             enable = id == ID_FILE_SAVE || id == ID_FILE_SAVE_AS;
+    } else if (id == ID_FILE_SAVE || id == ID_FILE_SAVE_AS) {
+        // Only a picture's document saves: with none open nothing would
+        // take the command.
+        PICTURE *picture = nullptr;
+        if (m_session != nullptr)
+            m_session->viewCurrentPicture(&picture);
+        enable = picture != nullptr;
     } else {
         enable = !(id >= ID_ENGINE_PREFS_FIRST && id <= ID_ENGINE_PREFS_LAST);
     }

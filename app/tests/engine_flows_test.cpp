@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -105,6 +106,65 @@ TEST(EngineFlows, SaveAsProposesTheTitleWithoutTrailingBlanks)
     auto run = world.run("--editor", "key:Ctrl+N;key:Return;menu:File/Save As...;menu:File/Exit", "log", "file=cancel");
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.log.find(" name \"untitled\" ext \"TSY\" -> cancel"), std::string::npos) << run.log;
+}
+
+// Save and Save As are offered only while a picture is open: not in the
+// bare frame at the start, nor once the last picture is closed.
+TEST(EngineFlows, SaveIsOfferedOnlyWhileAPictureIsOpen)
+{
+    ENGINE_WORLD world(false);
+    auto run = world.run("--editor",
+                         "wait:100;log:menu File;key:Ctrl+N;key:Return;wait:100;log:menu File;menu:File/Close;"
+                         "wait:100;log:menu File;menu:File/Exit",
+                         "log", "msgbox=no");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.log.find("menu File: New+|Open...+|Close-|Save-|Save As...-|Batch...+|Page Setup...+|Print...+|"
+                           "Print Preview+|Exit  Return to Effects Gallery+|Exit+\n"
+                           "dialog 20502 \"New Image\" -> 1\n"
+                           "menu File: New+|Open...+|Close+|Save+|Save As...+|"),
+              std::string::npos)
+        << run.log;
+    const std::size_t last = run.log.rfind("menu File: ");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_EQ(run.log.find("|Save-|Save As...-|", last), run.log.find("|Save", last)) << run.log;
+}
+
+// Zooming in and back out to 100 % leaves the picture's window as it
+// was: the picture fits again, so the scroll bars the zoom brought go.
+TEST(EngineFlows, ZoomingBackTo100PercentTakesTheScrollBarsAway)
+{
+    ENGINE_WORLD world(false);
+    // Points of the new picture's window where its vertical and horizontal
+    // bars show.
+    const std::string look = "log:pixel 254,200;log:pixel 130,328;";
+    auto run = world.run("--editor",
+                         "key:Ctrl+N;key:Return;wait:100;" + look + "menu:View/Zoom In;wait:100;" + look +
+                             "menu:View/Zoom Out;wait:100;" + look + "menu:File/Exit",
+                         "log", "msgbox=no");
+    EXPECT_EQ(run.status, 0);
+    const std::string white = "pixel 254,200 ffffff\npixel 130,328 ffffff\n";
+    const std::size_t first = run.log.find(white);
+    ASSERT_NE(first, std::string::npos) << run.log;
+    // Zoomed in the bars are there; back at 100 % they are gone.
+    const std::size_t zoomed = first + white.size();
+    EXPECT_NE(run.log.compare(zoomed, white.size(), white), 0) << run.log;
+    EXPECT_EQ(run.log.find(white, zoomed), zoomed + white.size()) << run.log;
+}
+
+// A picture saved into the animation library is listed on the Animation
+// Library page, and the page shows its keyframe strip (grey, with its
+// scroll bar) rather than a blank where the strip belongs.
+TEST(EngineFlows, TheAnimationLibraryShowsItsStripForAListedEntry)
+{
+    ENGINE_WORLD world(false);
+    const std::string entry = world.root + "data/lensworks/Animation FX Library/a.tsy";
+    auto run = world.run("--editor",
+                         "key:Ctrl+N;key:Return;wait:100;menu:File/Save As...;wait:100;menu:Window/Animation Library;"
+                         "wait:200;log:pixel 200,130;menu:File/Exit",
+                         "log", "msgbox=no;file=" + entry);
+    EXPECT_EQ(run.status, 0);
+    ASSERT_TRUE(std::filesystem::exists(entry)) << run.log;
+    EXPECT_NE(run.log.find("pixel 200,130 f0f0f0\n"), std::string::npos) << run.log;
 }
 
 // A painted stroke is on the printed page: printing reads the picture as

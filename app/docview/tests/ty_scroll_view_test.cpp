@@ -122,6 +122,33 @@ TEST_F(ScrollViewFixture, PagesAndLinesDefaultToTenthsOfTheTotal)
     }
 }
 
+// The bars come and go with the total alone: a total that fits the 300 x
+// 200 window exactly has none, whether or not a larger one showed them just
+// before (a zoom in and back out); one pixel more needs them.
+TEST_F(ScrollViewFixture, BarsGoAgainOnceTheTotalFitsTheWindowExactly)
+{
+    const struct {
+        CSize before, after;
+        bool bars;
+    } cases[] = {
+        {{0, 0}, {300, 200}, false},
+        {{600, 400}, {300, 200}, false},
+        {{600, 100}, {300, 200}, false},
+        {{100, 400}, {300, 200}, false},
+        {{600, 400}, {301, 200}, true},
+        {{100, 100}, {300, 201}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.before.cx << " x " << c.before.cy << " then " << c.after.cx << " x "
+                                        << c.after.cy);
+        view->SetScrollSizes(MM_TEXT, c.before);
+        view->SetScrollSizes(MM_TEXT, c.after);
+        QApplication::processEvents();
+        EXPECT_EQ(bar(SB_HORZ)->isVisible(), c.bars);
+        EXPECT_EQ(bar(SB_VERT)->isVisible(), c.bars);
+    }
+}
+
 TEST(TYScrollViewThumb, ExtendThumbPositionWidensA16BitPosition)
 {
     struct CASE {

@@ -91,6 +91,19 @@ TEST_F(AnimationLibraryPage, ListsTheAnimationFilesAndTheirKeyframes)
     EXPECT_EQ(asked("msgbox"), 0u);
 }
 
+// The keyframe strip fills while the page is made, before the sheet is on
+// screen: once the sheet shows, the strip shows with it, not a blank strip.
+TEST_F(AnimationLibraryPage, TheStripShowsWithTheSheetItWasFilledBefore)
+{
+    makeCurrentPicture(400, 300);
+    makeAnimation(animationFolder() + "x.pal", {"one", "two"});
+    open();
+    sheet->ShowWindow(SW_SHOW);
+    process();
+    ASSERT_EQ(keyframes(), (std::vector<std::string>{"one", "two"}));
+    EXPECT_TRUE(page->GetStrip().IsWindowVisible());
+}
+
 // The import zooms a large picture out one level per 128 pixels of its
 // longer side and back afterwards; a picture under 128 pixels keeps its
 // zoom.

@@ -666,7 +666,9 @@ TEST_F(TessalyApp, CommandsFollowTheViewsModeAndCheckpoint)
         UINT id;
         BOOL enabled;
     } cases[] = {
-        {NONE, 0, TRUE, ID_FILE_NEW, TRUE},          {NONE, 0, TRUE, ID_FILE_SAVE, TRUE},
+        // With no picture open there is nothing to save.
+        {NONE, 0, TRUE, ID_FILE_NEW, TRUE},          {NONE, 0, TRUE, ID_FILE_SAVE, FALSE},
+        {NONE, 0, TRUE, ID_FILE_SAVE_AS, FALSE},
         {NONE, 0, TRUE, 32909, FALSE},               {NONE, 0, TRUE, 32912, FALSE},
         {NONE, 0, TRUE, ID_FILE_PAGE_SETUP, TRUE},   {OPEN, 1, TRUE, ID_FILE_NEW, FALSE},
         {OPEN, 1, TRUE, ID_FILE_SAVE, FALSE},        {OPEN, 1, TRUE, ID_FILE_PAGE_SETUP, FALSE},
