@@ -346,13 +346,51 @@ TEST_F(ViewCommands, TheOperationListsInvertButtonGreysTheEffectsAtOnce)
             EXPECT_TRUE(enabled(id)) << id;
         }
     }
-    opList->SetMaskOutState(1);
+    // The button pressed as the user presses it, with the palette shown.
+    command(CShellPalettes::ID_WINDOW_OPLIST);
+    ASSERT_TRUE(opList->IsWindowVisible());
+    click(opList, COpListPalette::IDC_INVERT);
+    QCoreApplication::sendPostedEvents(nullptr, 0);
+    QApplication::processEvents();
+    ASSERT_NE(opList->GetMaskOutState(), 0) << "the button stays down";
     for (UINT id : firstRow) {
         EXPECT_FALSE(enabled(id)) << id;
     }
     EXPECT_TRUE(enabled(33846)) << "Wave has no rule";
-    opList->SetMaskOutState(0);
+    click(opList, COpListPalette::IDC_INVERT);
+    QCoreApplication::sendPostedEvents(nullptr, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(opList->GetMaskOutState(), 0);
     EXPECT_TRUE(enabled(32966));
+}
+
+TEST_F(ViewCommands, FetchImageWhileALensSourceIsEditedShowsNothing)
+{
+    LENS *lens = addLens(10, 10);
+    select({lens});
+    EXPECT_TRUE(enabled(32996));
+    AfxScriptAnswer("dialog", "cancel");
+    command(32996);
+    ASSERT_EQ(AfxScriptAsked().size(), 1u) << "the Fetch Image dialog opens otherwise";
+
+    // Another picture's source open for editing.
+    newPictureThroughTheDialog(*app);
+    QCoreApplication::sendPostedEvents(nullptr, 0);
+    PICTURE *source = view()->GetPicture();
+    ASSERT_NE(source, picture);
+    CShellFrameWindows *windows = CShellFrameWindows::current();
+    windows->FetchFrame()->BeginEditSource(nullptr, source, 1);
+    ASSERT_TRUE(windows->IsEditSourceActive());
+    EXPECT_FALSE(enabled(32996));
+    messages.shown.clear();
+    AfxScriptReset();
+    AfxScriptAnswer("dialog", "cancel");
+    command(32996);
+    EXPECT_TRUE(AfxScriptAsked().empty()) << AfxScriptAsked().front();
+    EXPECT_TRUE(messages.shown.empty());
+    windows->EndEditSource(IDCANCEL);
+    QApplication::processEvents();
+    EXPECT_FALSE(windows->IsEditSourceActive());
 }
 
 TEST_F(ViewCommands, StackingAtTheEndsOfTheListChangesNothing)
