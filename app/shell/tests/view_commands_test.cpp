@@ -40,6 +40,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -346,13 +347,52 @@ TEST_F(ViewCommands, TheOperationListsInvertButtonGreysTheEffectsAtOnce)
             EXPECT_TRUE(enabled(id)) << id;
         }
     }
-    opList->SetMaskOutState(1);
+    // The button pressed as the user presses it, with the palette shown.
+    command(CShellPalettes::ID_WINDOW_OPLIST);
+    ASSERT_TRUE(opList->IsWindowVisible());
+    click(opList, COpListPalette::IDC_INVERT);
+    QCoreApplication::sendPostedEvents(nullptr, 0);
+    QApplication::processEvents();
+    ASSERT_NE(opList->GetMaskOutState(), 0) << "the button stays down";
     for (UINT id : firstRow) {
         EXPECT_FALSE(enabled(id)) << id;
     }
     EXPECT_TRUE(enabled(33846)) << "Wave has no rule";
-    opList->SetMaskOutState(0);
+    click(opList, COpListPalette::IDC_INVERT);
+    QCoreApplication::sendPostedEvents(nullptr, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(opList->GetMaskOutState(), 0);
     EXPECT_TRUE(enabled(32966));
+}
+
+TEST_F(ViewCommands, FetchImageWhileALensSourceIsEditedShowsNothing)
+{
+    LENS *lens = addLens(10, 10);
+    select({lens});
+    EXPECT_TRUE(enabled(32996));
+    AfxScriptAnswer("dialog", "cancel");
+    command(32996);
+    ASSERT_EQ(AfxScriptAsked().size(), 1u) << "the Fetch Image dialog opens otherwise";
+
+    // Another picture's source open for editing.
+    newPictureThroughTheDialog(*app);
+    QCoreApplication::sendPostedEvents(nullptr, 0);
+    PICTURE *source = view()->GetPicture();
+    ASSERT_NE(source, picture);
+    CShellFrameWindows *windows = CShellFrameWindows::current();
+    windows->FetchFrame()->BeginEditSource(nullptr, source, 1);
+    ASSERT_TRUE(windows->IsEditSourceActive());
+    EXPECT_FALSE(enabled(32996));
+    messages.shown.clear();
+    AfxScriptReset();
+    AfxScriptAnswer("dialog", "cancel");
+    command(32996);
+    EXPECT_TRUE(AfxScriptAsked().empty()) << AfxScriptAsked().front();
+    EXPECT_TRUE(messages.shown.empty());
+    windows->EndEditSource(IDCANCEL);
+    QApplication::processEvents();
+    EXPECT_FALSE(windows->IsEditSourceActive());
+    AfxScriptReset();  // the answer nothing asked for
 }
 
 TEST_F(ViewCommands, StackingAtTheEndsOfTheListChangesNothing)
@@ -377,32 +417,97 @@ TEST_F(ViewCommands, StackingAtTheEndsOfTheListChangesNothing)
     EXPECT_EQ(graphics(), (std::vector<GRAPHIC *>{last, first}));
 }
 
-TEST_F(ViewCommands, EachLensCommandsEnablingOverTheSelection)
+TEST_F(ViewCommands, EachCommandsEnablingOverViewModesAndSelections)
 {
     LENS *a = addLens(10, 10);
     LENS *b = addLens(60, 60);
-    const UINT ids[] = {33011, 33004, 33014, 33013, 32890, 32891, 33771, 33012, 33015};
+    CShellFrameWindows *windows = CShellFrameWindows::current();
+    ASSERT_NE(windows, nullptr);
+    TOOL_SWITCHER *switcher = SESSION::current()->viewToolSwitcher();
+    BRED_OP *tool = switcher->viewCurrentOp();
+    HALF_BUILT_OP polygon;
+    // Lens: Inverse, Duplicate Shape, Send Backward, Jump Forward, Group,
+    // Ungroup, Remember Position, Bring to Top, Send to Bottom, Show Lens
+    // Selection, Register Stencil.  Effects: Brighten, Border Fill, 3D
+    // Bevel, Fetch Image, Wave.  Display: Close, Full Screen, Show
+    // Masking, Normal, Red, Revert.
+    const UINT ids[] = {33011, 33004, 33014, 33013, 32890, 32891, 33771, 33012, 33015, 33017, 33018,
+                        32966, 32946, 33848, 32996, 33846,
+                        CViewDisplayCommands::ID_CLOSE, 32906, 32930, 32936, 32939, CViewDisplayCommands::ID_REVERT};
     const struct {
         const char *name;
-        std::vector<LENS *> selected;
+        std::function<void()> arrange;
         const char *expected;  // per id: '+' enabled, '-' disabled
     } cases[] = {
-        {"nothing", {}, "---------"},
-        {"first lens", {a}, "++-+--++-"},
-        {"last lens", {b}, "+++---+-+"},
-        {"two lenses", {a, b}, "----+----"},
+        {"normal view, nothing selected", [&] { select({}); }, "-----------" "+---+" "+++-++"},
+        {"normal view, first lens", [&] { select({a}); }, "++-+--++-++" "+++++" "+++-++"},
+        {"normal view, last lens", [&] { select({b}); }, "+++---+-+++" "+++++" "+++-++"},
+        {"normal view, two lenses", [&] { select({a, b}); }, "----+----+-" "+++++" "+++-++"},
+        {"normal view, half-built polygon",
+         [&] {
+             select({a});
+             switcher->setCurrentOp(&polygon);
+         },
+         "++-+--++-++" "+++++" "+++-++"},
+        {"lens mask view, nothing selected",
+         [&] {
+             switcher->setCurrentOp(tool);
+             select({a});
+             frame()->SendMessage(WM_OPLIST_COMMAND, 2001, 0);
+             ASSERT_TRUE(windows->IsMaskWindowOpen()) << errorMessage[errorLevel];
+             ASSERT_EQ(view()->m_nMode, 1);
+         },
+         "-----------" "+---+" "-++-+-"},
+        {"lens mask view, one lens",
+         [&] {
+             LENS *lens = nullptr;
+             view()->GetPicture()->addLens(
+                 new REGION(new RECTANGLE(LONG_POINT(2, 2), LONG_POINT(9, 9), RECTANGLE::newArgs()), REGION::newArgs()),
+                 &lens);
+             ASSERT_NE(lens, nullptr) << errorMessage[errorLevel];
+             SELECTION *inMask = nullptr;
+             view()->GetPicture()->viewSelection(&inMask);
+             inMask->addLens(lens, FALSE);
+             clearError();
+         },
+         "++----+--+-" "+++++" "-++-++"},
+        {"normal view, only a group",
+         [&] {
+             windows->CancelMask(windows->MaskFrame());
+             QApplication::processEvents();
+             select({a, b});
+             GROUP_OP group;
+             SESSION::current()->performOp(&group);
+             ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+             ASSERT_EQ(selection()->viewMode(), SELECTION_GROUP);
+         },
+         "-----+---+-" "+++++" "+++-++"},
+        {"no picture",
+         [&] {
+             AfxScriptAnswer("msgbox", "no");
+             command(CViewDisplayCommands::ID_CLOSE);
+             ASSERT_EQ(view(), nullptr);
+         },
+         "-----------" "-----" "------"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        selection()->removeAll(FALSE);
-        for (LENS *lens : c.selected)
-            selection()->addLens(lens, FALSE);
-        clearError();
+        c.arrange();
+        if (HasFatalFailure())
+            break;
         std::string got;
-        for (UINT id : ids)
-            got += enabled(id) ? '+' : '-';
+        for (UINT id : ids) {
+            // Disabled when nothing handles it, as a menu is.
+            CCmdUI item;
+            item.m_nID = id;
+            item.DoUpdate(frame(), TRUE);
+            got += item.enabled != FALSE ? '+' : '-';
+        }
         EXPECT_EQ(got, c.expected);
     }
+    switcher->setCurrentOp(tool);
+    clearError();
+    AfxScriptReset();
 }
 
 TEST_F(ViewCommands, ReturnToPositionWaitsUntilTheRememberedRegionMoves)
