@@ -60,6 +60,7 @@ void REDUCED_TILE_CACHE::clear()
 {
     kept.clear();
     pending.clear();
+    dropped.clear();
     keptBytes = 0;
 }
 
@@ -183,7 +184,7 @@ bool REDUCED_TILE_CACHE::supply(PIX_STORE *store, int32_t factor, const BBOX &bo
     const int64_t span = int64_t(REDUCED_TILE_SIDE) * factor;
     const int32_t first_row = int32_t(floorDivBy(area.top, span)), last_row = int32_t(floorDivBy(area.bottom, span));
     const int32_t first_col = int32_t(floorDivBy(area.left, span)), last_col = int32_t(floorDivBy(area.right, span));
-    if (deferred && supplyDeferred(factor, first_row, last_row, first_col, last_col, deliver, missing))
+    if (deferred && supplyDeferred(store, factor, first_row, last_row, first_col, last_col, deliver, missing))
         return true;
     for (int32_t row = first_row; row <= last_row; ++row)
         for (int32_t col = first_col; col <= last_col; ++col) {
@@ -203,6 +204,7 @@ bool REDUCED_TILE_CACHE::supply(PIX_STORE *store, int32_t factor, const BBOX &bo
                 if (!make(store, factor, entry))
                     return true;
                 keptBytes += bytes;
+                dropped.erase(key);
                 it = kept.emplace(key, std::move(entry)).first;
             }
             it->second.used = walk;
@@ -226,6 +228,8 @@ void REDUCED_TILE_CACHE::forget(const BBOX &box)
             continue;
         }
         keptBytes -= it->second.pixels.size();
+        if (deferred && dropped.size() < MOST_DROPPED)
+            dropped.insert(it->first);
         it = kept.erase(it);
     }
 }
@@ -244,11 +248,11 @@ bool REDUCED_TILE_CACHE::startEntry(int32_t factor, const BBOX &cell, ENTRY &ent
     return true;
 }
 
-bool REDUCED_TILE_CACHE::supplyDeferred(int32_t factor, int32_t first_row, int32_t last_row, int32_t first_col,
+bool REDUCED_TILE_CACHE::supplyDeferred(PIX_STORE *store, int32_t factor, int32_t first_row, int32_t last_row, int32_t first_col,
                                         int32_t last_col, const std::function<void(TILE *)> &deliver,
                                         const std::function<void()> &missing)
 {
-    std::vector<KEY> absent;
+    std::vector<KEY> absent, changed;
     std::vector<BBOX> absent_boxes;
     for (int32_t row = first_row; row <= last_row; ++row)
         for (int32_t col = first_col; col <= last_col; ++col) {
@@ -258,12 +262,30 @@ bool REDUCED_TILE_CACHE::supplyDeferred(int32_t factor, int32_t first_row, int32
             const BBOX cell = cellBox(factor, row, col);
             if (cell.isEmpty())
                 continue;
+            if (dropped.count(key) != 0) {
+                changed.push_back(key);
+                continue;
+            }
             absent.push_back(key);
             absent_boxes.push_back(cell);
         }
-    // A few (an edit's) are made at once, as without deferring.
+    // A few are made at once, as without deferring; so are those an edit
+    // dropped, which must show the edit now.
     if (absent.size() <= std::size_t(DEFERRED_MAKE_CELLS))
         return false;
+    for (const KEY &key : changed) {
+        const int32_t q = std::get<0>(key);
+        const BBOX cell = cellBox(q, std::get<1>(key), std::get<2>(key));
+        ENTRY entry;
+        if (!startEntry(q, cell, entry))
+            return true;
+        makeRoom(entry.pixels.size());
+        if (!make(store, q, entry))
+            return true;
+        keptBytes += entry.pixels.size();
+        kept.emplace(key, std::move(entry));
+        dropped.erase(key);
+    }
     // This call's cells first, then those queued before that are still
     // wanted, no more than the budget could keep.
     std::vector<KEY> queue = absent;
@@ -435,6 +457,7 @@ std::size_t REDUCED_TILE_CACHE::buildPending(PIX_STORE *store, int32_t cells,
         job.entry.used = walk;
         boxes.push_back(job.entry.box);
         keptBytes += bytes;
+        dropped.erase(job.key);
         kept.emplace(job.key, std::move(job.entry));
         ++made;
     }

@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -62,12 +63,12 @@ public:
     // stays pending and ends the walk; so does an error `deliver` reports.
     //
     // While deferring, a call missing more than DEFERRED_MAKE_CELLS tiles
-    // makes none of them: it queues them (this call's first, ahead of those
-    // queued before) and, before any tile of its own, calls `missing` once
-    // (the caller clears the box) and hands `deliver` the kept tiles of
-    // other factors that meet the missing cells, coarser first: a finer
-    // factor dividing this one holds the exact pixels, the others the
-    // nearest sample.
+    // makes only those `forget` dropped (an edit's) and queues the others
+    // (this call's first, ahead of those queued before); before any tile
+    // of its own it calls `missing` once (the caller clears the box) and
+    // hands `deliver` the kept tiles of other factors that meet the cells
+    // queued, coarser first: a finer factor dividing this one holds the
+    // exact pixels, the others the nearest sample above and left.
     bool supply(PIX_STORE *store, int32_t factor, const BBOX &box, const std::function<void(TILE *)> &deliver,
                 const std::function<void()> &missing = nullptr);
     static constexpr int32_t DEFERRED_MAKE_CELLS = 4;
@@ -114,7 +115,7 @@ private:
     bool startEntry(int32_t factor, const BBOX &cell, ENTRY &entry);
     // The deferring part of supply: false when the box misses too few
     // tiles to defer, which supply then makes.
-    bool supplyDeferred(int32_t factor, int32_t first_row, int32_t last_row, int32_t first_col, int32_t last_col,
+    bool supplyDeferred(PIX_STORE *store, int32_t factor, int32_t first_row, int32_t last_row, int32_t first_col, int32_t last_col,
                         const std::function<void(TILE *)> &deliver, const std::function<void()> &missing);
     // Hands `deliver` the kept tiles of factors other than `factor` that
     // meet one of the boxes, coarsest first.
@@ -127,6 +128,10 @@ private:
     std::map<KEY, ENTRY> kept;
     // Cells to make, next first; none of them kept.
     std::vector<KEY> pending;
+    // Cells whose tiles `forget` dropped while deferring: an edit shows
+    // in them at once.
+    std::set<KEY> dropped;
+    static constexpr std::size_t MOST_DROPPED = 4096;
     bool deferred = false;
     // What the kept tiles were made from.
     PIX_STORE *source = nullptr;
