@@ -22,8 +22,15 @@
 // memcpy (above 1: we are slower).  Building the canvas and the picture is
 // not timed.
 //
+// Then the same real picture as a window opens it with its reduced copies
+// deferred (DEFERRED, a fresh picture for each zoomed-out level): the first
+// frame (the zoom and the first redraw, which makes no copy) is timed, then
+// the idle time's building of the copies, a few cells a call (the total and
+// the longest call), then the redraws once every copy is kept, against
+// memcpy as above.
+//
 // Usage: display_redraw [rounds] [repeats per round] [only this level]
-//        [only this picture: real, reduced, sampled]
+//        [only this picture: real, reduced, sampled, deferred]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -229,6 +236,62 @@ bool measureLevels(REND_LAYER *picture, int32_t first, int32_t last, bool one_le
     return true;
 }
 
+// Cells a call of the idle time's building makes.
+constexpr int32_t BUILD_CELLS = 4;
+
+// A fresh real picture per zoomed-out level, its reduced copies deferred:
+// the first frame, the building, then the redraw against memcpy.
+bool measureDeferred(bool one_level, int32_t only, int rounds, int repeats, BUFFERS &b)
+{
+    for (int32_t level = -3; level <= -1; ++level) {
+        if (one_level && level != only)
+            continue;
+        RealPicture real;
+        if (errorPending()) {
+            std::fprintf(stderr, "create: %s: %s\n", errorWhere[errorLevel], errorMessage[errorLevel]);
+            return false;
+        }
+        OFFSCREEN_SURFACE surface(WINDOW_W, WINDOW_H);
+        V787_CANVAS canvas(&surface, real.picture, nullptr, FALSE);
+        canvas.setReducedCopiesDeferred(TRUE);
+        const CLOCK::time_point first_start = CLOCK::now();
+        canvas.zoomToAt(level, LONG_POINT(PICTURE_W / 2, PICTURE_H / 2));
+        canvas.redrawArea(canvas.viewWindowBox());
+        const double first = secondsSince(first_start);
+        double total = 0, longest = 0;
+        int calls = 0;
+        for (int32_t left = 1; left > 0 && !errorPending(); ++calls) {
+            const CLOCK::time_point start = CLOCK::now();
+            left = canvas.buildReducedCopies(BUILD_CELLS);
+            const double took = secondsSince(start);
+            total += took;
+            longest = std::max(longest, took);
+        }
+        std::printf("first    level %3d: ours %8.3f ms (zoom and first redraw, copies deferred)\n", level,
+                    first * 1e3);
+        std::printf("build    level %3d: ours %8.3f ms in %d calls of %d cells, longest %.3f ms\n", level,
+                    total * 1e3, calls, BUILD_CELLS, longest * 1e3);
+        if (errorPending()) {
+            std::fprintf(stderr, "canvas failed: %s: %s\n", errorWhere[errorLevel], errorMessage[errorLevel]);
+            return false;
+        }
+        SIDES redraw;
+        runRounds(
+            redraw, rounds, repeats,
+            [&](int) {
+                canvas.redrawArea(canvas.viewWindowBox());
+                surface.clearInvalidated();
+            },
+            [&](int) { std::memcpy(b.target.data(), b.source.data(), b.source.size()); });
+        report("redraw", level, redraw);
+        if (errorPending()) {
+            std::fprintf(stderr, "canvas failed: %s: %s\n", errorWhere[errorLevel], errorMessage[errorLevel]);
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -257,6 +320,11 @@ int main(int argc, char **argv)
             return 1;
         }
         if (!measureLevels(real.picture, -3, 3, one_level, only, rounds, repeats, b, [] {}))
+            return 1;
+    }
+    if (which.empty() || which == "deferred") {
+        std::printf("a real picture, fresh at each level, its reduced copies made in the idle time\n");
+        if (!measureDeferred(one_level, only, rounds, repeats, b))
             return 1;
     }
     for (bool reduced : {true, false}) {

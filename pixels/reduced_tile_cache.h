@@ -19,12 +19,20 @@
 // time; a call for another store, or for the same store with another
 // geometry, starts afresh.  The memory kept is bounded: past the budget
 // the tiles used longest ago go first.
+//
+// Making the tiles of a freshly shown area reads every store pixel under
+// it, far too much for one redraw.  While deferring, `supply` makes only a
+// few missing tiles at once (an edit's); the rest are queued and drawn
+// meanwhile from the tiles kept for other factors, and `buildPending`
+// makes the queued ones a few at a time: the store's tiles are fetched on
+// the calling thread (stores stay with it) and sampled on the worker pool.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -53,7 +61,26 @@ public:
     // kept.  The tile lives for the call of `deliver` only.  Answers false,
     // delivering nothing, when canReduce does not hold.  A store error
     // stays pending and ends the walk; so does an error `deliver` reports.
-    bool supply(PIX_STORE *store, int32_t factor, const BBOX &box, const std::function<void(TILE *)> &deliver);
+    //
+    // While deferring, a call missing more than DEFERRED_MAKE_CELLS tiles
+    // makes only those `forget` dropped (an edit's) and queues the others
+    // (this call's first, ahead of those queued before); before any tile
+    // of its own it calls `missing` once (the caller clears the box) and
+    // hands `deliver` the kept tiles of other factors that meet the cells
+    // queued, coarser first: a finer factor dividing this one holds the
+    // exact pixels, the others the nearest sample above and left.
+    bool supply(PIX_STORE *store, int32_t factor, const BBOX &box, const std::function<void(TILE *)> &deliver,
+                const std::function<void()> &missing = nullptr);
+    static constexpr int32_t DEFERRED_MAKE_CELLS = 4;
+    void setDeferred(bool deferring) { deferred = deferring; }
+    bool isDeferred() const { return deferred; }
+    // Makes up to `cells` queued tiles of the store (which must be the
+    // store they were queued for, else the queue is dropped), in queue
+    // order, then calls `made` with the picture box of each.  Answers the
+    // cells still queued.  A store error stays pending and leaves the
+    // cells taken unmade, out of the queue.
+    std::size_t buildPending(PIX_STORE *store, int32_t cells, const std::function<void(const BBOX &)> &made);
+    std::size_t viewPendingCount() const { return pending.size(); }
     // The store changed within the box: kept tiles that hold a pixel of it
     // are dropped.
     void forget(const BBOX &box);
@@ -83,12 +110,29 @@ private:
     // Drops the tiles used longest ago (not those of the current walk)
     // until `incoming` more bytes fit the budget.
     void makeRoom(std::size_t incoming);
+    // A new entry for the cell, its pixels allocated; false (out of
+    // memory reported) when they do not fit.
+    bool startEntry(int32_t factor, const BBOX &cell, ENTRY &entry);
+    // The deferring part of supply: false when the box misses too few
+    // tiles to defer, which supply then makes.
+    bool supplyDeferred(PIX_STORE *store, int32_t factor, int32_t first_row, int32_t last_row, int32_t first_col, int32_t last_col,
+                        const std::function<void(TILE *)> &deliver, const std::function<void()> &missing);
+    // Hands `deliver` the kept tiles of factors other than `factor` that
+    // meet one of the boxes, coarsest first.
+    void deliverStandIns(int32_t factor, const std::vector<BBOX> &boxes, const std::function<void(TILE *)> &deliver);
 
     std::size_t budget;
     std::size_t keptBytes = 0;
     uint64_t walk = 0;
     uint64_t made = 0;
     std::map<KEY, ENTRY> kept;
+    // Cells to make, next first; none of them kept.
+    std::vector<KEY> pending;
+    // Cells whose tiles `forget` dropped while deferring: an edit shows
+    // in them at once.
+    std::set<KEY> dropped;
+    static constexpr std::size_t MOST_DROPPED = 4096;
+    bool deferred = false;
     // What the kept tiles were made from.
     PIX_STORE *source = nullptr;
     BBOX sourceBox;

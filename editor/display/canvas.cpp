@@ -548,6 +548,19 @@ void V787_CANVAS::redrawArea(const BBOX &display_box)
 
 void V787_CANVAS::repaintWindow() { invalidate(windowBox); }
 
+void V787_CANVAS::setReducedCopiesDeferred(Boolean deferred)
+{
+    REND_LAYER *layer = baseLayer != nullptr ? baseLayer->viewRendLayer() : nullptr;
+    if (layer != nullptr)
+        layer->setReducedCopiesDeferred(deferred);
+}
+
+int32_t V787_CANVAS::buildReducedCopies(int32_t cells)
+{
+    REND_LAYER *layer = baseLayer != nullptr ? baseLayer->viewRendLayer() : nullptr;
+    return layer != nullptr ? layer->buildReducedCopies(cells) : 0;
+}
+
 void V787_CANVAS::scrollBy(int32_t dx, int32_t dy)
 {
     if ((dx == 0 && dy == 0) || !baseLayer)

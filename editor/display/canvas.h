@@ -107,6 +107,16 @@ public:
     void redrawOverlays(const BBOX &display_box);
     RBAND_ITEM *viewRbandItem() const { return rbandItem; }
 
+    // While deferring, a zoomed-out redraw of an area whose reduced copies
+    // the base render layer does not keep shows what is kept (other zoom
+    // levels' copies, else the empty grey) and leaves the copies to
+    // buildReducedCopies, which the window's idle time calls: a freshly
+    // opened large picture shows at once, the exact pixels following.
+    void setReducedCopiesDeferred(Boolean deferred);
+    // Makes up to `cells` of the queued copies and redraws their areas;
+    // answers the copies still queued.
+    int32_t buildReducedCopies(int32_t cells);
+
     void setDisplayMode(int32_t mode);
     int32_t viewDisplayMode() const { return displayMode; }
 

@@ -364,6 +364,26 @@ void CANVAS_LAYER::updateDisplay(const BBOX &box, Boolean is_emptying)
     takeCanvasBoxes();
 }
 
+void CANVAS_LAYER::redrawPictureArea(const BBOX &box)
+{
+    if (!shown)
+        return;
+    BBOX display;
+    canvas->toDisplay(box, display);
+    display = intersectBoxes(display, canvas->viewShownDisplayBox());
+    if (display.isEmpty())
+        return;
+    if (base) {
+        canvas->redrawArea(display);
+        return;
+    }
+    if (!buffer)
+        return;
+    refreshArea(display);
+    if (!errorPending())
+        canvas->refresh(display);
+}
+
 void CANVAS_LAYER::refreshArea(const BBOX &display_box)
 {
     if (!shown)

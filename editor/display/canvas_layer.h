@@ -48,6 +48,9 @@ public:
     void updateColorArray(const unsigned char *color_array) override;
     void setDeferredRedraw(Boolean deferred) override;
     void noteRendLayerGone(REND_LAYER *layer) override;
+    // The base layer redraws the window over the box, every layer with it;
+    // another layer its own pixels there.
+    void redrawPictureArea(const BBOX &box) override;
 
     // Fetches the pixels of a display box from the render layer.
     void refreshArea(const BBOX &display_box);

@@ -123,9 +123,33 @@ bool REND_LAYER::supplyReduced(REND_LAYER_CLIENT *layer, PIX_STORE *store, const
     // Making the copies of a large area reads every pixel under it: the
     // busy indicator turns as it does for the store's own tiles.
     SESSION_SERVICES *session = SESSION_SERVICES::current();
-    return reducedCopies.supply(store, step, box, [layer, session](TILE *tile) {
-        if (session != nullptr)
-            session->updateBeachBall();
-        layer->updateFromTile(tile, nullptr);
-    });
+    return reducedCopies.supply(
+        store, step, box,
+        [layer, session](TILE *tile) {
+            if (session != nullptr)
+                session->updateBeachBall();
+            layer->updateFromTile(tile, nullptr);
+        },
+        [layer] { layer->clearToEmpty(); });
+}
+
+int32_t REND_LAYER::buildReducedCopies(int32_t cells)
+{
+    CALL_GUARD guard;
+    if (reducedCopies.viewPendingCount() == 0)
+        return 0;
+    PIX_STORE *store = nullptr;
+    viewDisplayStore(&store);
+    if (errorPending())
+        return int32_t(reducedCopies.viewPendingCount());
+    std::vector<BBOX> made;
+    reducedCopies.buildPending(store, cells, [&made](const BBOX &box) { made.push_back(box); });
+    // Shown again with the copies kept: not through updateDisplay, which
+    // would drop them.
+    for (const BBOX &box : made) {
+        forEachCanvasLayer([&](REND_LAYER_CLIENT *layer) { layer->redrawPictureArea(box); });
+        if (errorPending())
+            break;
+    }
+    return int32_t(reducedCopies.viewPendingCount());
 }

@@ -66,6 +66,9 @@ public:
     // The editor whose window this client draws in; null in any other
     // window.
     virtual BRED *viewBred() const { return nullptr; }
+    // The box (render layer pixels) can be shown better now, nothing in it
+    // changed (its reduced copies were made): fetch its pixels again.
+    virtual void redrawPictureArea(const BBOX &box) { updateDisplay(box, FALSE); }
 
 protected:
     REND_LAYER_CLIENT() = default;
@@ -119,6 +122,18 @@ public:
         (void)visible_box;
     }
     virtual void noteCanvasLayerAdded(REND_LAYER_CLIENT *layer) { (void)layer; }
+
+    // While deferring, a zoomed-out redraw of an area whose reduced copies
+    // are not kept makes none: it clears the area, draws what other zoom
+    // levels' copies show of it and queues the copies for
+    // buildReducedCopies.
+    void setReducedCopiesDeferred(Boolean deferred) { reducedCopies.setDeferred(deferred != FALSE); }
+    Boolean isReducedCopiesDeferred() const { return reducedCopies.isDeferred() ? TRUE : FALSE; }
+    // Makes up to `cells` queued copies (a cell is REDUCED_TILE_SIDE
+    // stored pixels a side) and has every canvas layer fetch the area of
+    // each again.  Answers the copies still queued.
+    int32_t buildReducedCopies(int32_t cells);
+    int32_t viewReducedCopiesQueued() const { return int32_t(reducedCopies.viewPendingCount()); }
 
 protected:
     // A render layer without a file.

@@ -18,7 +18,7 @@
 namespace {
 
 class ReducedTileCacheTest : public PixStoreTest {
-protected:
+public:
     // The store's pixels as a plain array, kept with every write.
     struct MODEL {
         int32_t width = 0, height = 0, bpp = 0;
@@ -124,6 +124,25 @@ protected:
     }
 };
 
+// Whether every stored pixel of a handed tile is the model's pixel at its
+// sample, whatever the tile's factor.
+::testing::AssertionResult holdsTheModel(TILE *tile, const ReducedTileCacheTest::MODEL &model)
+{
+    BBOX tb;
+    tile->viewBBox(&tb);
+    TILE_LAYOUT layout;
+    tile->viewLayout(&layout);
+    const int64_t f = tile->viewScale();
+    for (int64_t y = tb.top; y <= tb.bottom; y += f)
+        for (int64_t x = tb.left; x <= tb.right; x += f) {
+            const uint8_t *p =
+                layout.data + (y - tb.top) / f * layout.row_bytes + (x - tb.left) / f * layout.bytes_per_pixel;
+            if (std::memcmp(p, model.at(x, y), std::size_t(model.bpp)) != 0)
+                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " of a tile of factor " << f;
+        }
+    return ::testing::AssertionSuccess();
+}
+
 uint32_t seedFromEnvironment()
 {
     const char *text = std::getenv("LW_REDUCED_TILE_SEED");
@@ -132,6 +151,8 @@ uint32_t seedFromEnvironment()
 
 TEST_F(ReducedTileCacheTest, RandomChangesAndReadsMatchThePlainPicture)
 {
+    for (const bool deferring : {false, true}) {
+    SCOPED_TRACE(deferring ? "deferring, copies made in random slices" : "made by the reads");
     const uint32_t seed = seedFromEnvironment();
     SCOPED_TRACE("LW_REDUCED_TILE_SEED=" + std::to_string(seed));
     std::mt19937 random(seed);
@@ -167,6 +188,17 @@ TEST_F(ReducedTileCacheTest, RandomChangesAndReadsMatchThePlainPicture)
             const int32_t x0 = pick(-50, model.width), y0 = pick(-50, model.height);
             const BBOX box(y0, x0, x0 + pick(0, 600), y0 + pick(0, 600));
             log << "read " << q << " " << box.left << "," << box.top << "-" << box.right << "," << box.bottom << "; ";
+            if (deferring) {
+                // What a deferred read hands, its own tiles and other
+                // factors' alike, is the store's pixels; the copies it
+                // queued, made a few at a time, are too.
+                cache.setDeferred(true);
+                cache.supply(store, q, box, [&](TILE *tile) { EXPECT_TRUE(holdsTheModel(tile, model)); });
+                while (cache.buildPending(store, pick(1, 5), [](const BBOX &) {}) > 0)
+                    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+                ASSERT_FALSE(HasFailure()) << "step " << step << ": " << log.str();
+                cache.setDeferred(false);
+            }
             const std::size_t handed = checkRead(cache, store, model, q, box);
             ASSERT_FALSE(HasFailure()) << "step " << step << ": " << log.str();
             EXPECT_LE(cache.viewKeptBytes(), budget + handed) << log.str();
@@ -181,6 +213,7 @@ TEST_F(ReducedTileCacheTest, RandomChangesAndReadsMatchThePlainPicture)
             log << "switch; ";
         }
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
     }
 }
 
@@ -225,6 +258,118 @@ TEST_F(ReducedTileCacheTest, AFailingStoreGivesEveryTileBackAndKeepsNothingHalfM
         EXPECT_EQ(store->heldPages(), 0);
         // What is kept is whole: read again, every sample is right.
         checkRead(cache, store, model, 3, BBOX(0, 0, 599, 399));
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        if (!failed)
+            break;
+    }
+}
+
+TEST_F(ReducedTileCacheTest, DeferredReadsShowWhatIsKeptAndQueueTheRest)
+{
+    MODEL model;
+    // Cells of 256 x 256 picture pixels at factor 2 (6 x 5 of them), of
+    // 512 at factor 4 (3 x 3), of 384 at factor 3 (4 x 3).
+    PIX_STORE *store = makeStore(1500, 1100, OTYPE_RGBA, 100, 70, model);
+    MODEL other_model;
+    PIX_STORE *other = makeStore(600, 600, OTYPE_RGBA, 64, 64, other_model);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    const BBOX all(0, 0, 1499, 1099);
+    REDUCED_TILE_CACHE cache;
+    cache.setDeferred(true);
+    struct READ {
+        int missing = 0;
+        std::vector<int32_t> factors;
+    };
+    auto read = [&](int32_t q) {
+        READ r;
+        cache.supply(
+            store, q, all,
+            [&](TILE *tile) {
+                EXPECT_TRUE(holdsTheModel(tile, model));
+                r.factors.push_back(tile->viewScale());
+            },
+            [&] {
+                EXPECT_TRUE(r.factors.empty()) << "cleared after a tile was handed";
+                ++r.missing;
+            });
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        return r;
+    };
+    // Nothing kept: the box is cleared and every cell queued.
+    READ first = read(2);
+    EXPECT_EQ(first.missing, 1);
+    EXPECT_TRUE(first.factors.empty());
+    EXPECT_EQ(cache.viewPendingCount(), 30u);
+    EXPECT_EQ(cache.viewMadeCount(), 0u);
+    // A few at a time, in the order asked; each made cell told.
+    std::vector<BBOX> told;
+    EXPECT_EQ(cache.buildPending(store, 4, [&](const BBOX &box) { told.push_back(box); }), 26u);
+    ASSERT_EQ(told.size(), 4u);
+    EXPECT_EQ(told[0], BBOX(0, 0, 255, 255));
+    EXPECT_EQ(told[3], BBOX(0, 768, 1023, 255));
+    // Those made show at their factor; the rest stay queued.
+    READ second = read(2);
+    EXPECT_EQ(second.missing, 1);
+    EXPECT_EQ(second.factors, std::vector<int32_t>(4, 2));
+    EXPECT_EQ(cache.viewPendingCount(), 26u);
+    while (cache.buildPending(store, 7, [](const BBOX &) {}) > 0)
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(cache.viewMadeCount(), 30u);
+    // Factor 4 drawn meanwhile from factor 2's tiles, which hold its exact
+    // samples; factor 3 from factor 4's and then factor 2's, finer last.
+    READ fourth = read(4);
+    EXPECT_EQ(fourth.missing, 1);
+    EXPECT_EQ(fourth.factors, std::vector<int32_t>(30, 2));
+    while (cache.buildPending(store, 3, [](const BBOX &) {}) > 0)
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    READ third = read(3);
+    ASSERT_EQ(third.factors.size(), 39u);
+    EXPECT_TRUE(std::is_sorted(third.factors.rbegin(), third.factors.rend()));
+    EXPECT_EQ(third.factors.front(), 4);
+    EXPECT_EQ(cache.viewPendingCount(), 12u);
+    // Queued for one store, asked to build for another: the queue goes.
+    EXPECT_EQ(cache.buildPending(other, 4, [](const BBOX &) { ADD_FAILURE() << "made for another store"; }), 0u);
+    EXPECT_EQ(cache.viewPendingCount(), 0u);
+    // An edit's cells are made at once, exact, queueing nothing, even
+    // beside many other missing cells.
+    const uint64_t made = cache.viewMadeCount();
+    ASSERT_NO_FATAL_FAILURE(writeBox(store, model, BBOX(300, 300, 900, 700), {9, 8, 7, 6}));
+    cache.forget(BBOX(300, 300, 900, 700));
+    checkRead(cache, store, model, 2, all);
+    EXPECT_EQ(cache.viewMadeCount(), made + 6);
+    EXPECT_EQ(cache.viewPendingCount(), 0u);
+    ASSERT_NO_FATAL_FAILURE(writeBox(store, model, BBOX(20, 20, 60, 60), {1, 2, 3, 4}));
+    cache.forget(BBOX(20, 20, 60, 60));
+    READ after_edit = read(3);
+    EXPECT_EQ(after_edit.missing, 1);
+    EXPECT_EQ(cache.viewPendingCount(), 12u);
+    // No stand-in the edit made stale: factor 2's first cell is gone.
+    EXPECT_EQ(std::count(after_edit.factors.begin(), after_edit.factors.end(), 2), 29);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+}
+
+TEST_F(ReducedTileCacheTest, AFailingStoreWhileBuildingGivesEveryTileBackAndKeepsNothingHalfMade)
+{
+    MODEL model;
+    MEMORY_TEST_STORE *store = makeStore(1200, 900, OTYPE_RGBA, 100, 100, model);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    const BBOX all(0, 0, 1199, 899);
+    for (int32_t after = 0; after < 200; ++after) {
+        SCOPED_TRACE("page operation " + std::to_string(after));
+        REDUCED_TILE_CACHE cache;
+        cache.setDeferred(true);
+        cache.supply(store, 3, all, [](TILE *) {});
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        const std::size_t queued = cache.viewPendingCount();
+        ASSERT_GT(queued, std::size_t(REDUCED_TILE_CACHE::DEFERRED_MAKE_CELLS));
+        store->failPageOpAfter = after;
+        cache.buildPending(store, int32_t(queued), [](const BBOX &) {});
+        const bool failed = errorPending();
+        resetErrorState();
+        store->failPageOpAfter = -1;
+        EXPECT_EQ(store->heldPages(), 0);
+        cache.setDeferred(false);
+        checkRead(cache, store, model, 3, all);
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
         if (!failed)
             break;
