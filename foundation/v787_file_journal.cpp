@@ -476,6 +476,23 @@ void V787_JOURNAL::dropKept()
     abandon();
 }
 
+void V787_JOURNAL::follow(const std::string &newDiskPath)
+{
+    const std::string newJournalPath = pathFor(newDiskPath);
+    bool moved = false;
+    if (kept && retired && !active && journal.isOpen() && journal.isFileAt(journalPath.c_str())) {
+        journal.closeQuietly();
+        // The stream is opened again by the new name, under which the
+        // crash simulator follows the file.
+        moved = replaceFile(journalPath.c_str(), newJournalPath.c_str()) &&
+                journal.open(newJournalPath.c_str(), STREAM_UPDATE);
+    }
+    if (!moved)
+        abandon();
+    diskPath = newDiskPath;
+    journalPath = newJournalPath;
+}
+
 void V787_JOURNAL::abandon()
 {
     journal.closeQuietly();

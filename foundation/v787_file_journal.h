@@ -106,6 +106,11 @@ public:
     // Deletes the kept journal file when it is retired, without a flush of
     // its folder: should the deletion be lost, a retired journal comes back.
     void dropKept();
+    // The disk file now has the given name in the same folder: a retired
+    // kept journal takes the matching name (replacing what had it), for the
+    // folder flush that makes the disk file's new name durable to cover it
+    // as well; any other is let go.
+    void follow(const std::string &newDiskPath);
     // Closes the journal without deleting it.
     void abandon();
     bool isActive() const { return active; }
