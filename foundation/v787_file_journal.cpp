@@ -454,6 +454,10 @@ bool V787_JOURNAL::retire()
         return false;
     }
     retired = true;
+    // Without flushes (scratch files) keeping the file saves nothing: it
+    // goes, as a journal of the earlier layout did.
+    if (!durable)
+        dropKept();
     return true;
 }
 

@@ -717,7 +717,7 @@ TEST_F(JournalTest, JournalOfALongerFileIsRefused)
 
 // A kept journal rolls the file back like any other until it is retired;
 // retired, it is no journal at all: not seen, never applied, and the file
-// stays for the next commit.
+// of a durable disk file stays for the next commit.
 TEST_F(JournalTest, KeptJournalIsAppliedOnlyUntilRetired)
 {
     std::vector<unsigned char> original(3000);
@@ -726,7 +726,7 @@ TEST_F(JournalTest, KeptJournalIsAppliedOnlyUntilRetired)
     writeFileBytes("f", original);
     const std::string disk = dataFolder + "f";
     V787_JOURNAL writer(disk);
-    ASSERT_TRUE(writer.begin(3000, false));
+    ASSERT_TRUE(writer.begin(3000, true));
     ASSERT_TRUE(writer.save(0, 3000));
     ASSERT_TRUE(writer.seal());
     const std::vector<unsigned char> hot = fileBytes("f-journal");
@@ -773,7 +773,7 @@ TEST_F(JournalTest, KeptJournalNeverAppliesTheRecordsOfAnEarlierCommit)
     V787_JOURNAL writer(disk);
     // Both commits save the same ranges of a file of the same length: the
     // records differ in their bytes only.
-    ASSERT_TRUE(writer.begin(3000, false));
+    ASSERT_TRUE(writer.begin(3000, true));
     ASSERT_TRUE(writer.save(0, 1024));
     ASSERT_TRUE(writer.save(2048, 512));
     ASSERT_TRUE(writer.seal());
@@ -781,7 +781,7 @@ TEST_F(JournalTest, KeptJournalNeverAppliesTheRecordsOfAnEarlierCommit)
     const std::vector<unsigned char> firstCommit = overwrite(0xAA);
     ASSERT_TRUE(writer.retire());
     std::fill(first.begin(), first.begin() + V787_JOURNAL::KEPT_HEADER_SIZE, 0);
-    ASSERT_TRUE(writer.begin(3000, false));
+    ASSERT_TRUE(writer.begin(3000, true));
     ASSERT_TRUE(writer.save(0, 1024));
     ASSERT_TRUE(writer.save(2048, 512));
     ASSERT_TRUE(writer.seal());
