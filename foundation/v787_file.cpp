@@ -930,9 +930,10 @@ void V787_FILE::publishCreation()
         return;
     }
     asideTarget.clear();
-    // The journal object names the disk file by the name it had.
-    delete journal;
-    journal = nullptr;
+    // The journal the creation kept follows the disk file to its name, in
+    // the same folder flush: the next commit needs no flush of its own.
+    if (journal != nullptr)
+        journal->follow(target.viewString());
     if (file->isDurable() && !syncFolderOf(target.viewString()))
         reportFileError(ERR_DAMAGED, "could not be flushed to the disk", W_CREATE);
     reKey();

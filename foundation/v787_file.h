@@ -24,7 +24,8 @@
 // first saved in a rollback journal beside the disk file (see
 // v787_file_journal.h) and flushed; then the writing mark goes on, the
 // pages and header are written, the mark goes off, all in one flush, and
-// the journal's removal is the commit point.  Opening a disk
+// the journal's retirement (its header cleared and flushed; the file stays
+// for the next commit) is the commit point.  Opening a disk
 // file whose journal no live writer holds rolls it back to its last commit
 // first.  One writer at a time: opening for writing takes a write lock on
 // the disk file; a second writer is refused with ERR_IN_USE, readers are

@@ -4,12 +4,17 @@
 // A commit that overwrites the disk file goes through these steps, each
 // waiting for the one before it to be on the disk:
 //   1. the journal: the old bytes of the sub-file's header block and of
-//      every page about to be overwritten, the end record, a flush of the
-//      journal and of its folder;
+//      every page about to be overwritten, the end record, one write and a
+//      flush of the journal (and of its folder when the journal file is new:
+//      it is kept from one commit to the next);
 //   2. the writing mark on, the pages, page record and application header,
 //      the writing mark off, one flush (the journal covers every byte of
 //      the header block, so the mark needs no flush of its own);
-//   3. the journal deleted and its folder flushed: the commit point.
+//   3. the journal's header cleared and flushed: the commit point.
+// Three flushes are the least a rollback journal allows: the old bytes
+// before the first overwrite, the new bytes before the commit point, and
+// the commit point itself before the commit is reported made (a journal
+// left valid would undo it at the next open).
 // A failure on the way rolls the disk file back from the journal at once
 // when it can, and otherwise leaves the journal for the next open.
 //
@@ -70,6 +75,10 @@ void V787_FILE::takeWriteLock(const char *where)
 
 void V787_FILE::dropWriteLock()
 {
+    // The journal file kept between commits goes with the lock: the next
+    // writer of the disk file makes its own.
+    if (journal != nullptr)
+        journal->dropKept();
     if (!writeLocked)
         return;
     writeLocked = FALSE;
@@ -376,9 +385,9 @@ void V787_FILE::clearWritingMarkDurably()
 }
 
 // Steps 2 (from the mark on) and 3.  Under the journal the writing mark goes
-// off with the pages, in one flush: until the journal is gone a cut rolls
-// the whole header block back, mark and all, and once the flush is done
-// the mark is off on the disk together with the pages it covered.
+// off with the pages, in one flush: until the journal is retired a cut
+// rolls the whole header block back, mark and all, and once the flush is
+// done the mark is off on the disk together with the pages it covered.
 void V787_FILE::closeJournal()
 {
     CALL_GUARD guard;
@@ -397,7 +406,7 @@ void V787_FILE::closeJournal()
         commitGroup = nullptr;
         return;
     }
-    const bool removed = done->remove();
+    const bool removed = done->retire();
     leaveCommitWindow();
     if (!removed) {
         // The journal would undo this commit at the next open, and the next

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <future>
 #include <new>
+#include <random>
 #include <system_error>
 
 #include "foundation/byte_fields.h"
@@ -21,6 +23,7 @@ const unsigned char PAGE_TAG[4] = {'P', 'A', 'G', 'E'};
 const unsigned char DONE_TAG[4] = {'D', 'O', 'N', 'E'};
 constexpr int32_t VERSION = 1;
 constexpr int32_t GROUP_VERSION = 2;
+constexpr int32_t KEPT_VERSION = 3;
 // Journal bytes gathered before they are written out.
 constexpr size_t WRITE_CHUNK = size_t(1) << 20;
 
@@ -83,19 +86,21 @@ struct RECORD {
 bool parseJournal(const std::vector<unsigned char> &j, std::vector<RECORD> *records, int64_t *originalLength)
 {
     const size_t size = j.size();
-    const int32_t headerSize = V787_JOURNAL::HEADER_SIZE;
-    if (size < size_t(headerSize) + V787_JOURNAL::END_SIZE)
+    if (size < size_t(V787_JOURNAL::HEADER_SIZE) + V787_JOURNAL::END_SIZE)
         return false;
     const int32_t version = getInt32(j.data(), 8);
-    if (std::memcmp(j.data(), V787_FILE_JOURNAL_MAGIC, 8) != 0 || (version != VERSION && version != GROUP_VERSION) ||
-        getU32(j.data(), 20) != crcOf(0, j.data(), 20))
+    const int32_t headerSize = version == KEPT_VERSION ? V787_JOURNAL::KEPT_HEADER_SIZE : V787_JOURNAL::HEADER_SIZE;
+    if (std::memcmp(j.data(), V787_FILE_JOURNAL_MAGIC, 8) != 0 ||
+        (version != VERSION && version != GROUP_VERSION && version != KEPT_VERSION) ||
+        size < size_t(headerSize) + V787_JOURNAL::END_SIZE ||
+        getU32(j.data(), size_t(headerSize) - 4) != crcOf(0, j.data(), size_t(headerSize) - 4))
         return false;
     const uint64_t high = getU32(j.data(), 16);
     if (high > 0x7FFFFFFFu)
         return false;
     const int64_t original = int64_t((high << 32) | getU32(j.data(), 12));
     size_t at = size_t(headerSize);
-    uint32_t structureCrc = crcOf(0, j.data(), size_t(headerSize));
+    uint32_t structureCrc = crcOf(0, j.data(), size_t(headerSize) - (version == KEPT_VERSION ? 4 : 0));
     int32_t segments = 0;
     std::vector<RECORD> segment;
     for (;;) {
@@ -135,10 +140,11 @@ bool parseJournal(const std::vector<unsigned char> &j, std::vector<RECORD> *reco
         records->insert(records->end(), segment.begin(), segment.end());
         at = next + V787_JOURNAL::END_SIZE;
         ++segments;
-        if (version == VERSION || at == size)
+        if (version != GROUP_VERSION || at == size)
             break;
     }
-    // A single commit's journal is one segment that ends the file; a group
+    // A single commit's journal is one segment that ends the file (a kept
+    // one may be followed by what an earlier, longer one left); a group
     // journal may end in a segment that was never sealed.
     if (segments == 0 || (version == VERSION && at != size))
         return false;
@@ -201,23 +207,66 @@ uint32_t V787_JOURNAL::checksum(uint32_t crc, const unsigned char *bytes, size_t
 
 V787_JOURNAL::V787_JOURNAL(const std::string &path) : diskPath(path), journalPath(pathFor(path)) {}
 
-V787_JOURNAL::~V787_JOURNAL() { abandon(); }
+V787_JOURNAL::~V787_JOURNAL()
+{
+    dropKept();
+    abandon();
+}
 
 bool V787_JOURNAL::existsFor(const std::string &diskPath)
 {
-    return pathKind(pathFor(diskPath).c_str()) != PATH_NONE;
+    const std::string path = pathFor(diskPath);
+    if (pathKind(path.c_str()) == PATH_NONE)
+        return false;
+    // A retired journal starts with 8 zero bytes; anything else (shorter,
+    // unreadable, torn) is dealt with by `recover`.
+    BINARY_STREAM in;
+    unsigned char magic[8];
+    if (!in.open(path.c_str(), STREAM_READ) || !in.read(magic, sizeof magic))
+        return true;
+    for (unsigned char c : magic)
+        if (c != 0)
+            return true;
+    return false;
 }
 
-bool V787_JOURNAL::begin(int64_t length, bool durableWrites) { return start(length, durableWrites, VERSION); }
+bool V787_JOURNAL::begin(int64_t length, bool durableWrites) { return start(length, durableWrites, KEPT_VERSION); }
+
+bool V787_JOURNAL::beginSingle(int64_t length, bool durableWrites)
+{
+    return start(length, durableWrites, VERSION);
+}
 
 bool V787_JOURNAL::beginGroup(int64_t length, bool durableWrites)
 {
     return start(length, durableWrites, GROUP_VERSION);
 }
 
+// The kept journal file, open: the one of the last commit when the name
+// still leads to it, else a new one, whose name is yet to be flushed.
+bool V787_JOURNAL::openKept()
+{
+    if (kept && journal.isOpen() && journal.good() && journal.isFileAt(journalPath.c_str()))
+        return true;
+    journal.closeQuietly();
+    kept = false;
+    nameDurable = false;
+    if (!journal.open(journalPath.c_str(), STREAM_CREATE))
+        return false;
+    kept = true;
+    return true;
+}
+
 bool V787_JOURNAL::start(int64_t length, bool durableWrites, int32_t version)
 {
-    abandon();
+    source.closeQuietly();
+    buffer.clear();
+    active = false;
+    if (version != KEPT_VERSION) {
+        journal.closeQuietly();
+        kept = false;
+    }
+    retired = false;
     if (length < 0)
         return false;
     originalLength = length;
@@ -229,20 +278,47 @@ bool V787_JOURNAL::start(int64_t length, bool durableWrites, int32_t version)
     segmentRecords = 0;
     segmentBytes = 0;
     runningCrc = 0;
-    nameDurable = false;
-    buffer.clear();
-    if (!journal.open(journalPath.c_str(), STREAM_CREATE))
-        return false;
+    if (version == KEPT_VERSION) {
+        if (!openKept())
+            return false;
+    } else {
+        nameDurable = false;
+        if (!journal.open(journalPath.c_str(), STREAM_CREATE))
+            return false;
+    }
     active = true;
-    unsigned char header[HEADER_SIZE] = {};
+    unsigned char header[KEPT_HEADER_SIZE] = {};
     std::memcpy(header, V787_FILE_JOURNAL_MAGIC, 8);
     putInt32(header, 8, version);
     // The disk file's length in two words, low first: a disk file may be
     // longer than one sub-file can be.
     putU32(header, 12, uint32_t(uint64_t(length) & 0xFFFFFFFFu));
     putU32(header, 16, uint32_t(uint64_t(length) >> 32));
-    putU32(header, 20, crcOf(0, header, 20));
-    return append(header, sizeof header);
+    if (version != KEPT_VERSION) {
+        putU32(header, 20, crcOf(0, header, 20));
+        return append(header, HEADER_SIZE);
+    }
+    // Numbers start at random, so that no journal of another run that the
+    // file may still hold (under a lost truncation) shares one.
+    if (commitNumber == 0) {
+        uint64_t seed = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+        try {
+            std::random_device device;
+            seed ^= (uint64_t(device()) << 32) | device();
+        } catch (const std::exception &) {
+        }
+        commitNumber = seed | 1;
+    }
+    ++commitNumber;
+    putU32(header, 20, uint32_t(commitNumber & 0xFFFFFFFFu));
+    putU32(header, 24, uint32_t(commitNumber >> 32));
+    putU32(header, 28, crcOf(0, header, 28));
+    // The structure's CRC starts from the header without its own CRC: a
+    // header followed by its CRC-32C leaves the same CRC whatever it says,
+    // and the end record must tell this commit's header from another's.
+    buffer.insert(buffer.end(), header, header + KEPT_HEADER_SIZE);
+    runningCrc = crcOf(0, header, 28);
+    return true;
 }
 
 bool V787_JOURNAL::save(int64_t offset, int64_t length)
@@ -316,7 +392,7 @@ bool V787_JOURNAL::seal()
         return false;
     if (durable && !syncBytesAndName())
         return false;
-    return grouped || journal.close();
+    return grouped || kept || journal.close();
 }
 
 // The journal's bytes and, the first time, its name in its folder must
@@ -360,12 +436,75 @@ bool V787_JOURNAL::remove()
     return deleteAndSyncFolder(journalPath, durable);
 }
 
+// The disk file is flushed with the commit in it: from here a crash must
+// not roll it back, so the cleared header is flushed too before the commit
+// counts as made.  The clearing is one write inside the first sector.
+bool V787_JOURNAL::retire()
+{
+    source.closeQuietly();
+    buffer.clear();
+    if (!kept || !active)
+        return false;
+    active = false;
+    const unsigned char cleared[KEPT_HEADER_SIZE] = {};
+    journal.seek(0);
+    if (!journal.write(cleared, sizeof cleared) || (durable && !journal.sync())) {
+        journal.closeQuietly();
+        kept = false;
+        return false;
+    }
+    retired = true;
+    // Without flushes (scratch files) keeping the file saves nothing: it
+    // goes, as a journal of the earlier layout did.
+    if (!durable)
+        dropKept();
+    return true;
+}
+
+void V787_JOURNAL::dropKept()
+{
+    if (active || !kept)
+        return;
+    if (retired && journal.isOpen() && journal.isFileAt(journalPath.c_str())) {
+        // Another container of the same disk file may have used the file
+        // since: only a journal still retired goes.
+        unsigned char magic[8] = {1};
+        journal.seek(0);
+        bool clear = journal.read(magic, sizeof magic);
+        for (unsigned char c : magic)
+            clear = clear && c == 0;
+        journal.closeQuietly();
+        if (clear)
+            deleteFile(journalPath.c_str());
+    }
+    abandon();
+}
+
+void V787_JOURNAL::follow(const std::string &newDiskPath)
+{
+    const std::string newJournalPath = pathFor(newDiskPath);
+    bool moved = false;
+    if (kept && retired && !active && journal.isOpen() && journal.isFileAt(journalPath.c_str())) {
+        journal.closeQuietly();
+        // The stream is opened again by the new name, under which the
+        // crash simulator follows the file.
+        moved = replaceFile(journalPath.c_str(), newJournalPath.c_str()) &&
+                journal.open(newJournalPath.c_str(), STREAM_UPDATE);
+    }
+    if (!moved)
+        abandon();
+    diskPath = newDiskPath;
+    journalPath = newJournalPath;
+}
+
 void V787_JOURNAL::abandon()
 {
     journal.closeQuietly();
     source.closeQuietly();
     buffer.clear();
     active = false;
+    kept = false;
+    retired = false;
 }
 
 V787_JOURNAL::OUTCOME V787_JOURNAL::recover(const std::string &diskPath, bool durable, std::string *why)

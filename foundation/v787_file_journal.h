@@ -18,6 +18,23 @@
 // commit never started to overwrite the disk file, and the journal is
 // thrown away.
 //
+// A commit of one sub-file (version 3) keeps its journal file from one
+// commit to the next instead of making and deleting it, so that no name
+// changes and no folder needs a flush per commit.  Its header is 32 bytes:
+// "V787JRNL", version (3), the original length (two words), a commit
+// number (two words) that no other commit's journal shares, and the CRC-32C
+// of the first 28 bytes; page records and one end record follow, and
+// whatever lies after the end record (left of a longer earlier journal) is
+// not part of it.  The end record's CRC covers the header's first 28 bytes
+// (not the header's own CRC, after which any header would leave the same
+// CRC), so records of an earlier commit left in the file never pass for
+// this one's.  Once the
+// commit is on the disk the header is cleared and flushed: a journal whose
+// first 8 bytes are zero is retired, never applied, and is not a journal
+// in the sense of `existsFor`.  The file goes when its writer lets the disk
+// file go; one a crash left behind is harmless.  Journals of versions 1
+// and 2 are still read.
+//
 // A group journal (version 2) carries the commits of several sub-files of
 // the disk file that stand or fall together: one segment per commit, each
 // a run of page records closed by its own end record (its record count and
@@ -46,6 +63,7 @@ public:
     };
 
     static constexpr int32_t HEADER_SIZE = 24;
+    static constexpr int32_t KEPT_HEADER_SIZE = 32;
     static constexpr int32_t RECORD_HEAD = 16;
     static constexpr int32_t END_SIZE = 16;
 
@@ -57,11 +75,18 @@ public:
     static std::string pathFor(const std::string &diskPath) { return diskPath + "-journal"; }
     // The journal's CRC-32C, continued from crc (0 to start).
     static uint32_t checksum(uint32_t crc, const unsigned char *bytes, size_t length);
+    // Whether a journal that may have to be applied lies beside the disk
+    // file (a retired one does not count).
     static bool existsFor(const std::string &diskPath);
 
-    // Starts the journal of one commit; originalLength is the disk file's
-    // length now.  With durable false nothing is flushed.
+    // Starts the journal of one commit in the journal file kept from the
+    // last one (made when there is none); originalLength is the disk
+    // file's length now.  With durable false nothing is flushed.
     bool begin(int64_t originalLength, bool durable);
+    // The same in the layout of version 1, in a file made for this commit
+    // and deleted by `remove`: how journals were written before, and how
+    // tests make one.
+    bool beginSingle(int64_t originalLength, bool durable);
     // Starts a group journal: segments are sealed one by one and the
     // journal stays until `remove`.
     bool beginGroup(int64_t originalLength, bool durable);
@@ -72,8 +97,20 @@ public:
     // then may the disk file be overwritten.  A group journal stays open
     // for the next segment.
     bool seal();
-    // Deletes the journal and flushes its folder: the commit point.
+    // Deletes the journal and flushes its folder: the commit point of a
+    // group or of a version 1 journal.
     bool remove();
+    // Clears the header of a kept journal and flushes it: the commit point.
+    // The file stays open for the next commit.
+    bool retire();
+    // Deletes the kept journal file when it is retired, without a flush of
+    // its folder: should the deletion be lost, a retired journal comes back.
+    void dropKept();
+    // The disk file now has the given name in the same folder: a retired
+    // kept journal takes the matching name (replacing what had it), for the
+    // folder flush that makes the disk file's new name durable to cover it
+    // as well; any other is let go.
+    void follow(const std::string &newDiskPath);
     // Closes the journal without deleting it.
     void abandon();
     bool isActive() const { return active; }
@@ -88,6 +125,7 @@ public:
 private:
     bool syncBytesAndName();
     bool start(int64_t originalLength, bool durable, int32_t version);
+    bool openKept();
     bool append(const unsigned char *bytes, size_t length);
     bool writeOut();
 
@@ -109,4 +147,10 @@ private:
     uint32_t runningCrc = 0;
     bool durable = true;
     bool active = false;
+    // The journal file stays open between commits (version 3).
+    bool kept = false;
+    // A kept journal whose header is cleared.
+    bool retired = false;
+    // Gives each kept journal a commit number of its own.
+    uint64_t commitNumber = 0;
 };

@@ -1,6 +1,7 @@
 // The rollback journal reader over arbitrary bytes: the input is the
-// journal found beside a small disk file, a single commit's or a group's
-// (segment after segment, each closed by its own end record).  A journal that is not complete
+// journal found beside a small disk file, a single commit's (kept between
+// commits, or in the layout earlier versions wrote) or a group's (segment
+// after segment, each closed by its own end record).  A journal that is not complete
 // and sound must be thrown away without touching the disk file; one that is
 // must leave the disk file at the length it records.
 #include <cstddef>
@@ -37,12 +38,15 @@ const std::string &diskFile()
 void fixChecksums(std::vector<unsigned char> *journal)
 {
     std::vector<unsigned char> &j = *journal;
-    const size_t header = V787_JOURNAL::HEADER_SIZE, head = V787_JOURNAL::RECORD_HEAD;
+    // A kept journal (version 3) has a longer header, its CRC last.
+    const bool kept = j.size() >= 12 && getInt32(j.data(), 8) == 3;
+    const size_t header = kept ? V787_JOURNAL::KEPT_HEADER_SIZE : V787_JOURNAL::HEADER_SIZE;
+    const size_t head = V787_JOURNAL::RECORD_HEAD;
     if (j.size() < header)
         return;
-    putU32(j.data(), 20, V787_JOURNAL::checksum(0, j.data(), 20));
+    putU32(j.data(), header - 4, V787_JOURNAL::checksum(0, j.data(), header - 4));
     size_t at = header;
-    uint32_t structure = V787_JOURNAL::checksum(0, j.data(), header);
+    uint32_t structure = V787_JOURNAL::checksum(0, j.data(), kept ? header - 4 : header);
     const size_t end = V787_JOURNAL::END_SIZE;
     for (;;) {
         while (at + head <= j.size() && std::memcmp(j.data() + at, "PAGE", 4) == 0) {

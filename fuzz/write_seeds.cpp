@@ -68,31 +68,38 @@ bool failed(const char *what)
 std::string work(const char *name) { return processFolder("write_fuzz_seeds") + name; }
 
 // The journal target's disk file is 4096 bytes of i * 13; a commit saved
-// two ranges of it, a group two segments.
+// two ranges of it (in a kept journal, or in the layout earlier versions
+// wrote), a group two segments.
 void journals()
 {
     const std::string disk = work("journalled");
     SEED_BYTES before(4096);
     for (size_t i = 0; i < before.size(); ++i)
         before[i] = uint8_t(i * 13);
-    for (bool group : {false, true}) {
+    for (const char *kind : {"kept", "single", "group"}) {
+        const bool group = std::strcmp(kind, "group") == 0;
         writeFileBytes(disk, before.data(), before.size());
         {
             V787_JOURNAL journal(disk);
-            if (group) {
+            if (std::strcmp(kind, "kept") == 0) {
+                journal.begin(4096, false);
+                journal.save(0, 64);
+                journal.save(1000, 200);
+                journal.seal();
+            } else if (group) {
                 journal.beginGroup(4096, false);
                 journal.save(0, 64);
                 journal.seal();
                 journal.save(1000, 200);
                 journal.seal();
             } else {
-                journal.begin(4096, false);
+                journal.beginSingle(4096, false);
                 journal.save(0, 64);
                 journal.save(1000, 200);
                 journal.seal();
             }
             // Left as a commit cut short leaves it.
-            writeSeed("fuzz_journal", group ? "group" : "single", {0}, readFileBytes(V787_JOURNAL::pathFor(disk)));
+            writeSeed("fuzz_journal", kind, {0}, readFileBytes(V787_JOURNAL::pathFor(disk)));
             journal.remove();
         }
     }

@@ -109,6 +109,13 @@ bool BINARY_STREAM::takeFileOf(BINARY_STREAM &other)
     return true;
 }
 
+bool BINARY_STREAM::isFileAt(const char *other) const
+{
+    struct stat held, named;
+    return fd >= 0 && other != nullptr && ::fstat(fd, &held) == 0 && ::stat(other, &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 void BINARY_STREAM::seek(int64_t newPosition)
 {
     if (failed)

@@ -44,6 +44,9 @@ public:
     bool takeFileOf(BINARY_STREAM &other);
 
     bool isOpen() const { return fd >= 0; }
+    // Whether the path names the open file now (it was not deleted or
+    // replaced since it was opened).
+    bool isFileAt(const char *path) const;
     bool isWritable() const { return fd >= 0 && mode != STREAM_READ; }
     bool good() const { return !failed; }
 

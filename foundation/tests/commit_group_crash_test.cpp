@@ -245,7 +245,9 @@ TEST_F(CommitGroupTest, PowerCutAtEveryEventLeavesEverySubFileOldOrEveryOneNew)
                 std::string error;
                 const GROUP_STATE found = readBack(c.subFiles, &error);
                 ASSERT_EQ(judge(found, old, now, committed, error), "") << trial;
-                EXPECT_EQ(pathKind(V787_JOURNAL::pathFor(dataFolder + NAME).c_str()), PATH_NONE) << trial;
+                // The journal a member's own commit kept may have come
+                // back, retired: it is no journal.
+                EXPECT_FALSE(V787_JOURNAL::existsFor(dataFolder + NAME)) << trial;
                 oldSeen += found == old && !(old == now) ? 1 : 0;
                 ++trials;
             }

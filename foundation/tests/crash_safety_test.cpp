@@ -6,6 +6,7 @@
 //
 // The suite runs a few seeds; LW_CRASH_ROUNDS=<n> runs n seeds of each
 // table by hand.  A failure prints the seed and the cut.
+#include <algorithm>
 #include <cstddef>
 #include <gtest/gtest.h>
 
@@ -152,7 +153,8 @@ protected:
             ASSERT_TRUE(got == plan[last]) << trial << ": a returned commit was lost; found " << describe(got, plan);
         else
             ASSERT_TRUE(got == plan[last] || got == plan[last - 1]) << trial << ": found " << describe(got, plan);
-        EXPECT_EQ(pathKind(V787_JOURNAL::pathFor(diskPath(name)).c_str()), PATH_NONE) << trial;
+        // A retired journal may have come back: it is no journal.
+        EXPECT_FALSE(V787_JOURNAL::existsFor(diskPath(name))) << trial;
 
         // The file stays usable: one more commit on top of what survived.
         STATE next = planOf(uint32_t(trial.size()) * 31u + uint32_t(got.pages.size()), 2)[1];
@@ -458,49 +460,58 @@ TEST_F(WriterLockTest, WriterMovingToAnotherFileTakesTheLockWithIt)
 
 // A journal next to a file whose writer lives belongs to that writer's
 // commit: readers leave it alone; once the writer is gone the next open
-// rolls the file back and says so.
+// rolls the file back and says so.  The same holds for a journal in the
+// layout earlier versions wrote (made and deleted by each commit), which a
+// file on the disk may still carry.
 TEST_F(WriterLockTest, LiveWritersJournalIsNeverRolledBackByAReader)
 {
-    const std::vector<STATE> plan = planOf(9, 2);
-    auto writer = stagedUpTo("j.v", plan, 0);
-    writer->commit();
-    ASSERT_FALSE(errorPending());
-    const std::string disk = diskPath("j.v");
-    std::vector<unsigned char> committed = fileBytes("j.v");
-    {
-        V787_JOURNAL journal(disk);
-        ASSERT_TRUE(journal.begin(int64_t(committed.size()), false));
-        ASSERT_TRUE(journal.save(0, int64_t(committed.size())));
-        ASSERT_TRUE(journal.seal());
-    }
-    // The writer's commit under way has started to overwrite the file.
-    std::vector<unsigned char> torn = committed;
-    for (size_t i = 1024; i < torn.size(); i += 3)
-        torn[i] ^= 0x5A;
-    torn.resize(torn.size() + 4096, 7);
-    writeFileBytes("j.v", torn);
+    for (const bool earlierLayout : {false, true}) {
+        SCOPED_TRACE(earlierLayout ? "the earlier layout" : "the kept journal");
+        const std::vector<STATE> plan = planOf(9, 2);
+        auto writer = stagedUpTo("j.v", plan, 0);
+        writer->commit();
+        ASSERT_FALSE(errorPending());
+        const std::string disk = diskPath("j.v");
+        EXPECT_FALSE(V787_JOURNAL::existsFor(disk)) << "retired by the commit";
+        std::vector<unsigned char> committed = fileBytes("j.v");
+        {
+            V787_JOURNAL journal(disk);
+            ASSERT_TRUE(earlierLayout ? journal.beginSingle(int64_t(committed.size()), false)
+                                      : journal.begin(int64_t(committed.size()), false));
+            ASSERT_TRUE(journal.save(0, int64_t(committed.size())));
+            ASSERT_TRUE(journal.seal());
+        }
+        // The writer's commit under way has started to overwrite the file.
+        std::vector<unsigned char> torn = committed;
+        for (size_t i = 1024; i < torn.size(); i += 3)
+            torn[i] ^= 0x5A;
+        torn.resize(torn.size() + 4096, 7);
+        writeFileBytes("j.v", torn);
 
-    TY_PATH path = pathOf("j.v");
-    {
-        V787_FILE reader(&path, 0);
-        reader.openForBrowsing();
-        std::string message;
-        EXPECT_EQ(takeError(&message), v787::ERR_IN_USE);
-        EXPECT_NE(message.find(disk), std::string::npos) << message;
-    }
-    EXPECT_TRUE(V787_JOURNAL::existsFor(disk));
-    EXPECT_EQ(fileBytes("j.v"), torn);
+        TY_PATH path = pathOf("j.v");
+        {
+            V787_FILE reader(&path, 0);
+            reader.openForBrowsing();
+            std::string message;
+            EXPECT_EQ(takeError(&message), v787::ERR_IN_USE);
+            EXPECT_NE(message.find(disk), std::string::npos) << message;
+        }
+        EXPECT_TRUE(V787_JOURNAL::existsFor(disk));
+        EXPECT_EQ(fileBytes("j.v"), torn);
 
-    writer->close();
-    writer.reset();
-    console.clear();
-    STATE got;
-    std::string error;
-    ASSERT_TRUE(readBack("j.v", &got, &error)) << error;
-    EXPECT_TRUE(got == plan[0]);
-    EXPECT_EQ(fileBytes("j.v"), committed);
-    EXPECT_NE(console.find("The file " + disk + " was rolled back to its last commit"), std::string::npos)
-        << console;
+        // Letting the disk file go, the writer leaves a journal it did not
+        // retire where it is.
+        writer->close();
+        writer.reset();
+        console.clear();
+        STATE got;
+        std::string error;
+        ASSERT_TRUE(readBack("j.v", &got, &error)) << error;
+        EXPECT_TRUE(got == plan[0]);
+        EXPECT_EQ(fileBytes("j.v"), committed);
+        EXPECT_NE(console.find("The file " + disk + " was rolled back to its last commit"), std::string::npos)
+            << console;
+    }
 }
 
 // A crash of a writer that kept no journal (the writing mark set, no
@@ -554,7 +565,8 @@ TEST_F(WriterLockTest, WritingMarkOfALiveWritersCommitMeansInUse)
 class JournalTest : public ContainerTest {
 protected:
     // A file of 3000 bytes with a complete journal of two of its ranges,
-    // and the file as the commit left it (overwritten and grown).
+    // in the layout earlier versions wrote, and the file as the commit left
+    // it (overwritten and grown).
     void prepare(std::vector<unsigned char> *original, std::vector<unsigned char> *journal)
     {
         original->resize(3000);
@@ -562,7 +574,7 @@ protected:
             (*original)[i] = (unsigned char)(i * 7 + 3);
         writeFileBytes("f", *original);
         V787_JOURNAL writer(dataFolder + "f");
-        ASSERT_TRUE(writer.begin(3000, false));
+        ASSERT_TRUE(writer.beginSingle(3000, false));
         ASSERT_TRUE(writer.save(0, 1024));
         ASSERT_TRUE(writer.save(2048, 2048));  // reaches past the end: clipped
         ASSERT_TRUE(writer.seal());
@@ -701,6 +713,113 @@ TEST_F(JournalTest, JournalOfALongerFileIsRefused)
     EXPECT_NE(why.find("longer file"), std::string::npos) << why;
     EXPECT_EQ(fileBytes("f"), shorter);
     EXPECT_EQ(fileBytes("f-journal"), journal);
+}
+
+// A kept journal rolls the file back like any other until it is retired;
+// retired, it is no journal at all: not seen, never applied, and the file
+// of a durable disk file stays for the next commit.
+TEST_F(JournalTest, KeptJournalIsAppliedOnlyUntilRetired)
+{
+    std::vector<unsigned char> original(3000);
+    for (size_t i = 0; i < original.size(); ++i)
+        original[i] = (unsigned char)(i * 11 + 5);
+    writeFileBytes("f", original);
+    const std::string disk = dataFolder + "f";
+    V787_JOURNAL writer(disk);
+    ASSERT_TRUE(writer.begin(3000, true));
+    ASSERT_TRUE(writer.save(0, 3000));
+    ASSERT_TRUE(writer.seal());
+    const std::vector<unsigned char> hot = fileBytes("f-journal");
+    EXPECT_EQ(hot.size(), size_t(V787_JOURNAL::KEPT_HEADER_SIZE + V787_JOURNAL::RECORD_HEAD + 3000 +
+                                 V787_JOURNAL::END_SIZE));
+    EXPECT_TRUE(V787_JOURNAL::existsFor(disk));
+    const std::vector<unsigned char> committed(4000, 0xEE);
+    writeFileBytes("f", committed);
+    ASSERT_TRUE(writer.retire());
+    EXPECT_FALSE(V787_JOURNAL::existsFor(disk));
+    std::vector<unsigned char> retired = fileBytes("f-journal");
+    ASSERT_EQ(retired.size(), hot.size());
+    EXPECT_TRUE(std::all_of(retired.begin(), retired.begin() + V787_JOURNAL::KEPT_HEADER_SIZE,
+                            [](unsigned char c) { return c == 0; }));
+    std::string why;
+    EXPECT_EQ(V787_JOURNAL::recover(disk, false, &why), V787_JOURNAL::DISCARDED);
+    EXPECT_EQ(fileBytes("f"), committed);
+    // The journal as it was before the retirement still rolls back.
+    writeFileBytes("f-journal", hot);
+    ASSERT_EQ(V787_JOURNAL::recover(disk, false, &why), V787_JOURNAL::ROLLED_BACK) << why;
+    EXPECT_EQ(fileBytes("f"), original);
+    EXPECT_EQ(pathKind((disk + "-journal").c_str()), PATH_NONE);
+}
+
+// The second commit writes its journal over the first one's, retired: torn
+// anywhere, the file holds the second journal's first bytes and the first
+// one's after them, whose records are sound on their own.  Only the whole
+// second journal may roll back (to the first commit); any mix is thrown
+// away unapplied, and above all never takes the file back two commits.
+TEST_F(JournalTest, KeptJournalNeverAppliesTheRecordsOfAnEarlierCommit)
+{
+    std::vector<unsigned char> original(3000);
+    for (size_t i = 0; i < original.size(); ++i)
+        original[i] = (unsigned char)(i * 3 + 1);
+    writeFileBytes("f", original);
+    const std::string disk = dataFolder + "f";
+    const auto overwrite = [&](unsigned char value) {
+        std::vector<unsigned char> bytes = fileBytes("f");
+        std::fill(bytes.begin(), bytes.begin() + 1024, value);
+        std::fill(bytes.begin() + 2048, bytes.begin() + 2560, value);
+        writeFileBytes("f", bytes);
+        return bytes;
+    };
+    V787_JOURNAL writer(disk);
+    // Both commits save the same ranges of a file of the same length: the
+    // records differ in their bytes only.
+    ASSERT_TRUE(writer.begin(3000, true));
+    ASSERT_TRUE(writer.save(0, 1024));
+    ASSERT_TRUE(writer.save(2048, 512));
+    ASSERT_TRUE(writer.seal());
+    std::vector<unsigned char> first = fileBytes("f-journal");
+    const std::vector<unsigned char> firstCommit = overwrite(0xAA);
+    ASSERT_TRUE(writer.retire());
+    std::fill(first.begin(), first.begin() + V787_JOURNAL::KEPT_HEADER_SIZE, 0);
+    ASSERT_TRUE(writer.begin(3000, true));
+    ASSERT_TRUE(writer.save(0, 1024));
+    ASSERT_TRUE(writer.save(2048, 512));
+    ASSERT_TRUE(writer.seal());
+    const std::vector<unsigned char> second = fileBytes("f-journal");
+    ASSERT_EQ(second.size(), first.size());
+    const std::vector<unsigned char> secondCommit = overwrite(0xBB);
+    writer.abandon();
+
+    std::string why;
+    const auto recoverFrom = [&](const std::vector<unsigned char> &journal) {
+        writeFileBytes("f", secondCommit);
+        writeFileBytes("f-journal", journal);
+        return V787_JOURNAL::recover(disk, false, &why);
+    };
+    // The second journal's header over the first's records and end record.
+    std::vector<unsigned char> stale = first;
+    std::copy(second.begin(), second.begin() + V787_JOURNAL::KEPT_HEADER_SIZE, stale.begin());
+    EXPECT_EQ(recoverFrom(stale), V787_JOURNAL::DISCARDED);
+    EXPECT_EQ(fileBytes("f"), secondCommit);
+    int32_t cases = 0;
+    for (size_t written = 0; written < second.size(); written += (written < 64 ? 1 : 31)) {
+        std::vector<unsigned char> torn = first;
+        std::copy(second.begin(), second.begin() + std::ptrdiff_t(written), torn.begin());
+        const V787_JOURNAL::OUTCOME outcome = recoverFrom(torn);
+        ASSERT_EQ(outcome, V787_JOURNAL::DISCARDED) << written;
+        ASSERT_EQ(fileBytes("f"), secondCommit) << written;
+        ++cases;
+    }
+    // Each record and end record of the first journal left under the
+    // second's: whole, the second journal rolls back to the first commit,
+    // whatever follows it.
+    std::vector<unsigned char> longer = second;
+    longer.insert(longer.end(), first.begin() + V787_JOURNAL::KEPT_HEADER_SIZE, first.end());
+    for (const auto &journal : {second, longer}) {
+        ASSERT_EQ(recoverFrom(journal), V787_JOURNAL::ROLLED_BACK) << why;
+        EXPECT_EQ(fileBytes("f"), firstCommit);
+    }
+    EXPECT_GT(cases, 60);
 }
 
 } // namespace

@@ -44,14 +44,20 @@ protected:
         resetErrorState();
     }
 
-    // Number of plain files in the scratch folder.
+    // Number of plain files in the scratch folder, not counting the journal
+    // an open store keeps beside its file between commits.
     int scratchFiles() const
     {
         std::vector<FOLDER_ENTRY> entries;
         listFolder(folder.c_str(), &entries);
         int n = 0;
-        for (const FOLDER_ENTRY &e : entries)
-            n += e.kind == PATH_PLAIN_FILE ? 1 : 0;
+        const std::string journal = "-journal";
+        for (const FOLDER_ENTRY &e : entries) {
+            const std::string name = e.name;
+            const bool isJournal =
+                name.size() > journal.size() && name.compare(name.size() - journal.size(), journal.size(), journal) == 0;
+            n += e.kind == PATH_PLAIN_FILE && !isJournal ? 1 : 0;
+        }
         return n;
     }
 

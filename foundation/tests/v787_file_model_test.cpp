@@ -29,6 +29,8 @@
 #include "foundation/tests/container_test_support.h"
 #include "foundation/tests/model_test_support.h"
 #include "foundation/v787_file.h"
+#include "foundation/v787_file_journal.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -442,6 +444,12 @@ bool V787ModelTest::opCommit()
                            failure = "a commit left the container modified or with a step open";
                            return false;
                        }
+                       // The journal file may stay for the next commit,
+                       // retired: nothing a later open would apply.
+                       if (V787_JOURNAL::existsFor(dataFolder + "model.v")) {
+                           failure = "a commit left a journal that would undo it";
+                           return false;
+                       }
                        return true;
                    });
 }
@@ -462,6 +470,10 @@ bool V787ModelTest::opReopen()
     file->close();
     if (!ok("close"))
         return false;
+    if (pathKind(V787_JOURNAL::pathFor(dataFolder + "model.v").c_str()) != PATH_NONE) {
+        failure = "the journal file outlived its writer";
+        return false;
+    }
     TY_PATH path = pathOf("model.v");
     file = std::make_unique<V787_FILE>(&path, 0);
     file->acquire();
