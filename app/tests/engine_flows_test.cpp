@@ -118,7 +118,7 @@ TEST(EngineFlows, SaveIsOfferedOnlyWhileAPictureIsOpen)
                          "wait:100;log:menu File;menu:File/Exit",
                          "log", "msgbox=no");
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.log.find("menu File: New+|Open...+|Close-|Save-|Save As...-|Batch...+|Page Setup...+|Print...+|"
+    EXPECT_NE(run.log.find("menu File: New+|Open...+|Close-|Save-|Save As...-|Revert-|Batch...+|Page Setup...+|Print...+|"
                            "Print Preview+|Exit  Return to Effects Gallery+|Exit+\n"
                            "dialog 20502 \"New Image\" -> 1\n"
                            "menu File: New+|Open...+|Close+|Save+|Save As...+|"),

@@ -34,13 +34,19 @@ protected:
     SCRATCH_MANAGER *manager() { return session->viewScratchManager(); }
 
     // The scratch files the manager named in a folder.
+    // The stores' files in a folder; the journal an open store keeps
+    // beside its file is not one of them.
     static int scratchFilesIn(const std::string &folder)
     {
         std::vector<FOLDER_ENTRY> entries;
         listFolder(folder.c_str(), &entries);
+        const std::string journal = "-journal";
         int n = 0;
-        for (const FOLDER_ENTRY &e : entries)
-            n += e.kind == PATH_PLAIN_FILE && e.name.rfind("store_", 0) == 0 ? 1 : 0;
+        for (const FOLDER_ENTRY &e : entries) {
+            const bool isJournal = e.name.size() > journal.size() &&
+                                   e.name.compare(e.name.size() - journal.size(), journal.size(), journal) == 0;
+            n += e.kind == PATH_PLAIN_FILE && e.name.rfind("store_", 0) == 0 && !isJournal ? 1 : 0;
+        }
         return n;
     }
     int scratchFiles() const { return scratchFilesIn(temp.path()); }

@@ -9,12 +9,14 @@
 #include "app/shell/tessaly_app.h"
 #include "foundation/error_slots.h"
 #include "platform/message_host.h"
+#include "platform/settings_file.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCoreApplication>
 
+#include <filesystem>
 #include <memory>
 
 // File New, its New Image dialog accepted as it opens.
@@ -29,6 +31,10 @@ protected:
     void SetUp() override
     {
         resetErrorState();
+        // Each test starts as a first start: no answers left queued by an
+        // earlier test, no settings it saved (a unit of measure it chose).
+        AfxScriptReset();
+        std::filesystem::remove(SETTINGS_FILE::defaultPath());
         AfxScriptEnable(true);
         app = std::make_unique<CTessalyApp>();
         ASSERT_TRUE(app->InitEngine());
