@@ -13,9 +13,27 @@
 #include "foundation/error_slots.h"
 #include "foundation/page.h"
 #include "foundation/page_pool.h"
+#include "foundation/v787_file_journal.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/temp_folder.h"
+
+// Plain files in a folder whose names start with the prefix, leaving out
+// the journal an open store keeps beside its file between commits.
+inline int storeFilesIn(const std::string &folder, const std::string &prefix = "")
+{
+    std::vector<FOLDER_ENTRY> entries;
+    listFolder(folder.c_str(), &entries);
+    const std::string journal = V787_JOURNAL::pathFor("");
+    int n = 0;
+    for (const FOLDER_ENTRY &e : entries) {
+        const std::string &name = e.name;
+        const bool isJournal =
+            name.size() > journal.size() && name.compare(name.size() - journal.size(), journal.size(), journal) == 0;
+        n += e.kind == PATH_PLAIN_FILE && name.rfind(prefix, 0) == 0 && !isJournal ? 1 : 0;
+    }
+    return n;
+}
 
 // Over the session services of a layer's tests (TEST_SESSION, or one of a
 // higher layer that adds what that layer's stores need).
@@ -44,22 +62,8 @@ protected:
         resetErrorState();
     }
 
-    // Number of plain files in the scratch folder, not counting the journal
-    // an open store keeps beside its file between commits.
-    int scratchFiles() const
-    {
-        std::vector<FOLDER_ENTRY> entries;
-        listFolder(folder.c_str(), &entries);
-        int n = 0;
-        const std::string journal = "-journal";
-        for (const FOLDER_ENTRY &e : entries) {
-            const std::string name = e.name;
-            const bool isJournal =
-                name.size() > journal.size() && name.compare(name.size() - journal.size(), journal.size(), journal) == 0;
-            n += e.kind == PATH_PLAIN_FILE && !isJournal ? 1 : 0;
-        }
-        return n;
-    }
+    // The stores' files in the scratch folder.
+    int scratchFiles() const { return storeFilesIn(folder); }
 
     PAGE *newPage(int32_t n, int32_t size, unsigned char fill)
     {

@@ -12,6 +12,7 @@
 #include "pixels/tests/page_failures.h"
 #include "pixels/tests/pix_store_fixtures.h"
 #include "pixels/tests/resample_operations.h"
+#include "foundation/tests/page_test_support.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -34,22 +35,7 @@ protected:
     SCRATCH_MANAGER *manager() { return session->viewScratchManager(); }
 
     // The scratch files the manager named in a folder.
-    // The stores' files in a folder; the journal an open store keeps
-    // beside its file is not one of them.
-    static int scratchFilesIn(const std::string &folder)
-    {
-        std::vector<FOLDER_ENTRY> entries;
-        listFolder(folder.c_str(), &entries);
-        const std::string journal = "-journal";
-        int n = 0;
-        for (const FOLDER_ENTRY &e : entries) {
-            const bool isJournal = e.name.size() > journal.size() &&
-                                   e.name.compare(e.name.size() - journal.size(), journal.size(), journal) == 0;
-            n += e.kind == PATH_PLAIN_FILE && e.name.rfind("store_", 0) == 0 && !isJournal ? 1 : 0;
-        }
-        return n;
-    }
-    int scratchFiles() const { return scratchFilesIn(temp.path()); }
+    int scratchFiles() const { return storeFilesIn(temp.path(), "store_"); }
 
     // A 21 x 13 RGBA store of the given kind on 8 x 8 tiles, every pixel
     // painted and committed; the fixture owns it.
@@ -168,11 +154,11 @@ TEST_F(TmpStores, TheManagerDeletesWhatIsStillListedAndItsFiles)
     PIX_STORE *simple = nullptr;
     own->viewSimpleStore(&simple);
     ASSERT_NE(simple, nullptr);
-    EXPECT_EQ(scratchFilesIn(folder), 2);
+    EXPECT_EQ(storeFilesIn(folder, "store_"), 2);
     // The sanitizer build sees any store left behind or deleted twice.
     delete own;
     EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
-    EXPECT_EQ(scratchFilesIn(folder), 0);
+    EXPECT_EQ(storeFilesIn(folder, "store_"), 0);
 }
 
 TEST_F(TmpStores, AManagerWithoutAFolderMakesNoStore)

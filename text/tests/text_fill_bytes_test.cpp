@@ -148,7 +148,7 @@ bool recordedFontFiles()
 {
     const struct {
         const char *path;
-        long bytes;
+        off_t bytes;
     } files[] = {
         {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 759720},
         {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 708920},
