@@ -1,7 +1,8 @@
-# Clang builds link with Clang's own linker where it is installed: the
-# sanitizer build links some forty programs against large instrumented
-# libraries, which the system linker takes longer over than compiling them.
-if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+# Both compilers link with LLVM's linker where it is installed: a build
+# links some forty programs against large static libraries (instrumented
+# ones in the sanitizer build), which the system linker takes several times
+# longer over.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang|GNU")
   find_program(LW_LLD NAMES ld.lld)
   if(LW_LLD)
     add_link_options(-fuse-ld=lld)
@@ -37,12 +38,16 @@ endfunction()
 
 # The test programs: the cases' own code is a small part of what they run,
 # so it is compiled for a short build; the library they test keeps its own
-# settings.  Optimised builds compile the cases at -O1 (half the compile
-# time of -O2), and sanitizer builds check their memory use but not
-# undefined behaviour, which is looked for in the library's own code.
+# settings.  Optimised builds compile the cases at LW_TEST_OPTIMIZE (-O1 by
+# default, half the compile time of -O2; CI, which builds each case once and
+# runs it once, takes -O0), and sanitizer builds check their memory use but
+# not undefined behaviour, which is looked for in the library's own code.
+set(LW_TEST_OPTIMIZE -O1 CACHE STRING
+  "Optimisation of the test cases' own code in optimised builds")
 function(lw_apply_test_options target)
   lw_apply_options(${target})
-  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
+  target_compile_options(${target} PRIVATE
+    $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:${LW_TEST_OPTIMIZE}>)
   if(LW_SANITIZE)
     target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
   endif()
