@@ -95,6 +95,20 @@ void compositeOneColour(const uint8_t *s, uint8_t *d, const uint8_t *c, int32_t 
             k = compositeOneColourAvx2(sp, sPix, dp, nCols, c);
             sp += intptr_t(k) * sPix;
             dp += intptr_t(k) * N;
+            if (k < nCols) {
+                // The last few pixels through the same eight-wide blend,
+                // padded with clear coverage (which leaves a pixel as it
+                // is): the same bytes as the loop below, without its
+                // division per byte.
+                const int32_t rest = nCols - k;
+                uint8_t mask[8] = {};
+                uint8_t pixels[8 * N] = {};
+                for (int32_t i = 0; i < rest; ++i) mask[i] = sp[intptr_t(i) * sPix];
+                std::memcpy(pixels, dp, size_t(rest) * N);
+                compositeOneColourAvx2(mask, 1, pixels, 8, c);
+                std::memcpy(dp, pixels, size_t(rest) * N);
+                continue;
+            }
         }
 #endif
         for (; k < nCols; ++k, sp += sPix, dp += N) {

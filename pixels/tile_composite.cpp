@@ -32,6 +32,9 @@ int variantSlot(int plain, Boolean use_alpha, Boolean invert_alpha)
 // Every byte 255: the constant full-coverage source pixel of any type.
 const unsigned char FULL_COVERAGE[MAX_PIXEL_BYTES] = {255, 255, 255, 255, 255};
 
+constexpr int32_t RUN_ARGUMENT_MAX = 32767;
+bool fitsRunArgument(ptrdiff_t v) { return v >= -32768 && v <= RUN_ARGUMENT_MAX; }
+
 bool isRowKind(Otype kind) { return kind >= PIX_VEC::SINGLE_PIXEL && kind <= PIX_VEC::OWNED_ROW; }
 
 // Walks the list's vectors over the tile, each placed with the origin
@@ -87,8 +90,16 @@ void TILE::walkList(PIX_VEC_LIST *list, int32_t x, int32_t y, int32_t value, con
                     c = pd.vec_ptr;
                     c_step = pd.vec_step;
                 }
-                runRoutines(routines, pd.vec_ptr, pd.tile_ptr, value, c, 1, pd.count, 0, pd.tile_step, 0,
-                            pd.vec_step, c_step);
+                // A run whose steps fit the run routine's 16-bit arguments
+                // (a stroke's rows, all of them in practice) goes to it
+                // straight: what runRoutines would end up calling.
+                if (routines.block != nullptr && pd.count <= RUN_ARGUMENT_MAX && fitsRunArgument(pd.tile_step) &&
+                    fitsRunArgument(pd.vec_step) && fitsRunArgument(c_step))
+                    routines.block(pd.vec_ptr, pd.tile_ptr, value, c, 1, pd.count, 0, int32_t(pd.tile_step), 0,
+                                   int32_t(pd.vec_step), int32_t(c_step), 0);
+                else
+                    runRoutines(routines, pd.vec_ptr, pd.tile_ptr, value, c, 1, pd.count, 0, pd.tile_step, 0,
+                                pd.vec_step, c_step);
                 if (errorPending())
                     return;
             }
