@@ -11,6 +11,7 @@
 #include "pixels/pix_vec_list.h"
 #include "pixels/routine_run.h"
 #include "pixels/tile.h"
+#include "pixels/weighted_runs.h"
 
 namespace {
 
@@ -23,6 +24,9 @@ enum class LOAD_PASS {
     COLOUR, // the tile's colours, weighted by the runs' coverage; alpha kept
     ALPHA,  // the runs' coverage multiplied by the tile's alpha
     COPY,   // the plain copy routine of the pair
+    // The colour and the alpha pass in one step, for a tile and runs both
+    // RGBA: every byte of the source weighted by the run's coverage.
+    WEIGHTED,
 };
 
 // Division rounded toward minus infinity.
@@ -54,7 +58,7 @@ void loadTileIntoRuns(TILE *tile, PIX_VEC_LIST *list, int32_t dx, int32_t dy, co
     if (lay.data == nullptr || lay.row_bytes <= 0 || lay.bytes_per_pixel <= 0)
         return;
     ROUTINE_PAIR pair;
-    if (pass != LOAD_PASS::ALPHA)
+    if (pass == LOAD_PASS::COLOUR || pass == LOAD_PASS::COPY)
         pair = lookupRoutines(lay.pixel_type, list->viewPixelType(),
                               pass == LOAD_PASS::COLOUR ? OP_CONVERT_INSIDE : OP_REPLACE);
     const int32_t scale = std::max(tile->viewScale(), 1);
@@ -102,6 +106,8 @@ void loadTileIntoRuns(TILE *tile, PIX_VEC_LIST *list, int32_t dx, int32_t dy, co
                 unsigned char *v = vp + ptrdiff_t(i) * pd.vec_step;
                 *v = uint8_t((uint32_t(*v) * t + 127u) / 255u);
             }
+        } else if (pass == LOAD_PASS::WEIGHTED) {
+            weightRun(tp, pd.tile_step, vp, pd.vec_step, n);
         } else {
             runRoutines(pair, tp, vp, 0, tp, 1, n, 0, pd.vec_step, 0, pd.tile_step, 0);
         }
@@ -114,6 +120,13 @@ void loadTile(TILE *tile, PIX_VEC_LIST *list, int32_t dx, int32_t dy, const BBOX
 {
     if (!converting) {
         loadTileIntoRuns(tile, list, dx, dy, limit, LOAD_PASS::COPY);
+        return;
+    }
+    // RGBA into RGBA converts nothing: the two passes give what weighting
+    // every source byte by the coverage gives, (s c + 127) / 255, the alpha
+    // of an opaque source included.
+    if (!skip_colour && list->viewPixelType() == OTYPE_RGBA && tile->viewPixelType() == OTYPE_RGBA) {
+        loadTileIntoRuns(tile, list, dx, dy, limit, LOAD_PASS::WEIGHTED);
         return;
     }
     if (!skip_colour)

@@ -8,8 +8,10 @@
 #include <optional>
 #include <vector>
 
+#include "kernels/routine_matrices.h"
 #include "pixels/pix_vec.h"
 #include "pixels/pix_vec_list.h"
+#include "pixels/routine_run.h"
 #include "pixels/source_raster.h"
 #include "pixels/tests/pix_store_fixtures.h"
 
@@ -202,6 +204,84 @@ TEST_F(SourceRaster, FlagsChooseTheLoadingPasses)
             const std::vector<uint8_t> got = runPixel(list.get(), 0);
             for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(got[k], c.expected[k], 1) << "byte " << k << " tiled " << tiled;
         }
+    }
+}
+
+// Rows of every length over tile edges, partly off the store, with the
+// coverage and the store's alpha changing pixel by pixel: each byte is what
+// the two passes give, one pixel at a time (the colour routine of the
+// store's type into RGBA weighted by the coverage, then the coverage times
+// the store's alpha), whatever the store's type: an RGBA store takes the
+// two in one step, the other types take them apart.
+TEST_F(SourceRaster, WeightedLoadMatchesTheTwoPassesByteForByte)
+{
+    struct CASE {
+        const char *name;
+        Otype type;
+        bool tiled;
+        LONG_POINT offset;
+        int32_t x, y, width;
+    };
+    const CASE cases[] = {
+        {"one pixel", OTYPE_RGBA, false, LONG_POINT(0, 0), 5, 5, 1},
+        {"a group of four", OTYPE_RGBA, false, LONG_POINT(0, 0), 4, 7, 4},
+        {"groups and a tail", OTYPE_RGBA, false, LONG_POINT(3, 2), 1, 9, 15},
+        {"across tile edges", OTYPE_RGBA, false, LONG_POINT(-7, 5), 2, 20, 45},
+        {"partly off the store", OTYPE_RGBA, false, LONG_POINT(9, -3), 0, 30, 90},
+        {"wholly off the store", OTYPE_RGBA, false, LONG_POINT(0, 500), 0, 30, 20},
+        {"tiled, across the seams", OTYPE_RGBA, true, LONG_POINT(0, 0), -30, 47, 150},
+        {"grey store", OTYPE_GRAYA, false, LONG_POINT(3, 2), 1, 9, 40},
+        {"CMYK store", OTYPE_CMYKA, false, LONG_POINT(-7, 5), 2, 20, 45},
+    };
+    // The store pixel's bytes at a point (alpha first, every alpha met).
+    auto storeAt = [](Otype type, int32_t x, int32_t y) {
+        const int32_t bytes = type == OTYPE_GRAYA ? 2 : type == OTYPE_CMYKA ? 5 : 4;
+        std::vector<uint8_t> v(static_cast<size_t>(bytes), 0);
+        v[0] = uint8_t((x + y) % 3 == 0 ? 255 : x * 29 + y * 13);
+        for (int32_t k = 1; k < bytes; ++k) v[size_t(k)] = uint8_t(x * 31 + y * 17 + k * 71);
+        return v;
+    };
+    auto coverageAt = [](int32_t x, int32_t y) {
+        return uint8_t(x % 5 == 0 ? 255 : x % 7 == 0 ? 0 : x * 37 + y * 11);
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        MEMORY_TEST_STORE *store = memoryStore(64, 48, c.type, 16, 16);
+        paint(store, [&](int32_t x, int32_t y) { return storeAt(c.type, x, y); });
+        std::unique_ptr<SOURCE_RASTER> source(c.tiled ? new TILED_SOURCE_RASTER() : new SOURCE_RASTER());
+        source->setPixStore(store);
+        source->tileKind = SOURCE_TILE_CURRENT;
+        source->offset = c.offset;
+        PIX_VEC_LIST list(uint32_t(c.width * 4 + 16), OTYPE_RGBA);
+        PIX_ROW *row = nullptr;
+        Boolean full = FALSE;
+        list.addPixRow(c.x, c.y, c.width, &row, full);
+        unsigned char *bytes = row->viewData();
+        for (int32_t i = 0; i < c.width; ++i) {
+            bytes[4 * i] = coverageAt(c.x + i, c.y);
+            std::memset(bytes + 4 * i + 1, SENTINEL, 3);
+        }
+        source->loadPixelData(&list);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        const ROUTINE_PAIR colour = lookupRoutines(c.type, OTYPE_RGBA, OP_CONVERT_INSIDE);
+        for (int32_t i = 0; i < c.width; ++i) {
+            const int32_t x = c.x + i;
+            int32_t sx = x - c.offset.x, sy = c.y - c.offset.y;
+            if (c.tiled) {
+                sx = ((sx % 64) + 64) % 64;
+                sy = ((sy % 48) + 48) % 48;
+            }
+            const uint8_t coverage = coverageAt(x, c.y);
+            std::vector<uint8_t> want = untouched(coverage);
+            if (sx >= 0 && sx < 64 && sy >= 0 && sy < 48) {
+                const std::vector<uint8_t> s = storeAt(c.type, sx, sy);
+                runRoutines(colour, s.data(), want.data(), 0, s.data(), 1, 1, 0, 4, 0, 0, 0);
+                if (s[0] != 255) want[0] = uint8_t((uint32_t(coverage) * s[0] + 127u) / 255u);
+            }
+            const std::vector<uint8_t> got(bytes + 4 * i, bytes + 4 * i + 4);
+            ASSERT_EQ(got, want) << "pixel " << x << "," << c.y;
+        }
+        EXPECT_EQ(store->closes, store->opens);
     }
 }
 
