@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernels/vector_paths.h"
 #include "pixels/weighted_runs.h"
 
 namespace {
@@ -27,6 +28,39 @@ TEST(WeightedRuns, EveryByteAndCoverageRoundsLikeTheQuotient)
             }
         }
     }
+}
+
+// OVER a destination, on every vector path: each source alpha against each
+// coverage (so every weighted alpha, 0 and 1 included), the destination
+// bytes changing with them.
+TEST(WeightedRuns, OverTheDestinationOnEveryPathAsTheLoadedRunWouldGo)
+{
+    for (const VECTOR_LIMIT limit : {VECTOR_LIMIT::Any, VECTOR_LIMIT::Sse2, VECTOR_LIMIT::None}) {
+        setVectorLimit(limit);
+        for (uint32_t coverage = 0; coverage < 256; ++coverage) {
+            std::vector<uint8_t> source(4 * 256), run(4 * 256, 0x5A), dest(4 * 256), want(4 * 256);
+            for (uint32_t p = 0; p < 256; ++p) {
+                const uint8_t s[4] = {uint8_t(p), uint8_t(p * 7), uint8_t(255 - p), uint8_t(p * 3 + coverage)};
+                for (uint32_t k = 0; k < 4; ++k) {
+                    source[4 * p + k] = s[k];
+                    dest[4 * p + k] = uint8_t(p * 13 + coverage * 5 + k * 61);
+                }
+                run[4 * p] = uint8_t(coverage);
+                uint8_t w[4];
+                for (uint32_t k = 0; k < 4; ++k) w[k] = uint8_t((uint32_t(s[k]) * coverage + 127u) / 255u);
+                for (uint32_t k = 0; k < 4; ++k)
+                    want[4 * p + k] = w[0] <= 1 ? dest[4 * p + k]
+                                                : uint8_t(w[k] + (dest[4 * p + k] * (255u - w[0]) + 127u) / 255u);
+            }
+            const std::vector<uint8_t> run_before = run;
+            // 253 pixels: every path's groups and a tail.
+            weightOverPackedRun(source.data(), run.data(), dest.data(), 253);
+            for (size_t i = 0; i < 4 * 253; ++i)
+                ASSERT_EQ(dest[i], want[i]) << "limit " << int(limit) << " coverage " << coverage << " byte " << i;
+            EXPECT_EQ(run, run_before);
+        }
+    }
+    setVectorLimit(VECTOR_LIMIT::Any);
 }
 
 } // namespace
