@@ -11,6 +11,7 @@
 #include "pixels/pix_vec_list.h"
 #include "pixels/routine_run.h"
 #include "pixels/tile.h"
+#include "pixels/weighted_runs.h"
 
 namespace {
 
@@ -23,6 +24,9 @@ enum class LOAD_PASS {
     COLOUR, // the tile's colours, weighted by the runs' coverage; alpha kept
     ALPHA,  // the runs' coverage multiplied by the tile's alpha
     COPY,   // the plain copy routine of the pair
+    // The colour and the alpha pass in one step, for a tile and runs both
+    // RGBA: every byte of the source weighted by the run's coverage.
+    WEIGHTED,
 };
 
 // Division rounded toward minus infinity.
@@ -54,7 +58,7 @@ void loadTileIntoRuns(TILE *tile, PIX_VEC_LIST *list, int32_t dx, int32_t dy, co
     if (lay.data == nullptr || lay.row_bytes <= 0 || lay.bytes_per_pixel <= 0)
         return;
     ROUTINE_PAIR pair;
-    if (pass != LOAD_PASS::ALPHA)
+    if (pass == LOAD_PASS::COLOUR || pass == LOAD_PASS::COPY)
         pair = lookupRoutines(lay.pixel_type, list->viewPixelType(),
                               pass == LOAD_PASS::COLOUR ? OP_CONVERT_INSIDE : OP_REPLACE);
     const int32_t scale = std::max(tile->viewScale(), 1);
@@ -102,6 +106,8 @@ void loadTileIntoRuns(TILE *tile, PIX_VEC_LIST *list, int32_t dx, int32_t dy, co
                 unsigned char *v = vp + ptrdiff_t(i) * pd.vec_step;
                 *v = uint8_t((uint32_t(*v) * t + 127u) / 255u);
             }
+        } else if (pass == LOAD_PASS::WEIGHTED) {
+            weightRun(tp, pd.tile_step, vp, pd.vec_step, n);
         } else {
             runRoutines(pair, tp, vp, 0, tp, 1, n, 0, pd.vec_step, 0, pd.tile_step, 0);
         }
@@ -114,6 +120,13 @@ void loadTile(TILE *tile, PIX_VEC_LIST *list, int32_t dx, int32_t dy, const BBOX
 {
     if (!converting) {
         loadTileIntoRuns(tile, list, dx, dy, limit, LOAD_PASS::COPY);
+        return;
+    }
+    // RGBA into RGBA converts nothing: the two passes give what weighting
+    // every source byte by the coverage gives, (s c + 127) / 255, the alpha
+    // of an opaque source included.
+    if (!skip_colour && list->viewPixelType() == OTYPE_RGBA && tile->viewPixelType() == OTYPE_RGBA) {
+        loadTileIntoRuns(tile, list, dx, dy, limit, LOAD_PASS::WEIGHTED);
         return;
     }
     if (!skip_colour)
@@ -212,6 +225,95 @@ void SOURCE_RASTER::_loadPixelData(PIX_VEC_LIST *list)
     // left open would stay pinned after the failed render.
     NESTED_LEVEL closing;
     pixStore->close(FALSE);
+}
+
+Boolean SOURCE_RASTER::compositeOverTile(PIX_VEC_LIST *list, TILE *tile)
+{
+    CALL_GUARD guard;
+    if (sourceType() != SOURCE_TYPE_RASTER || pixStore == nullptr || list == nullptr || tile == nullptr ||
+        pointSample || !convertingLoad || skipColourPass)
+        return FALSE;
+    if (list->viewPixelType() != OTYPE_RGBA || list->viewXStep() != 1 || tile->viewPixelType() != OTYPE_RGBA ||
+        tile->viewScale() != 1 || !tile->isEditable())
+        return FALSE;
+    TILE_LAYOUT target;
+    tile->viewLayout(&target);
+    Otype type = 0;
+    pixStore->viewPixelType(&type);
+    if (errorPending() || type != OTYPE_RGBA || target.data == nullptr)
+        return errorPending() ? TRUE : FALSE;
+    BBOX whole;
+    pixStore->viewBBox(whole);
+    const BBOX valid = placedStoreBox();
+    const int64_t dx = int64_t(offset.x) - valid.left, dy = int64_t(offset.y) - valid.top;
+    BBOX in_store;
+    // Every run pixel must find a store tile: the ones that find none keep
+    // the bytes the runs held, which only the runs' road composites.
+    if (!fitsInt32(dx) || !fitsInt32(dy) || !moveBox(list->viewBBox(), -dx, -dy, &in_store) ||
+        in_store.isEmpty() || whole.isEmpty() || in_store.left < whole.left || in_store.top < whole.top ||
+        in_store.right > whole.right || in_store.bottom > whole.bottom)
+        return FALSE;
+    int32_t first_row = 0, first_col = 0, last_row = -1, last_col = -1;
+    pixStore->viewTileRange(in_store, &first_row, &first_col, &last_row, &last_col);
+    constexpr int64_t MOST_TILES = 16;
+    const int64_t count = (int64_t(last_row) - first_row + 1) * (int64_t(last_col) - first_col + 1);
+    if (last_row < first_row || last_col < first_col || count > MOST_TILES)
+        return FALSE;
+    pixStore->open(FALSE);
+    if (errorPending())
+        return TRUE;
+    // All the store tiles first: a tile whose bytes are the edited tile's
+    // (a level with no earlier version) would be read after it was written
+    // to, where the runs' road reads every value before writing any.
+    TILE *held[MOST_TILES] = {};
+    int32_t held_count = 0;
+    bool direct = true;
+    for (int32_t row = first_row; row <= last_row && direct && !errorPending(); ++row)
+        for (int32_t col = first_col; col <= last_col && direct && !errorPending(); ++col) {
+            TILE *source = nullptr;
+            fetchTile(row, col, &source, W_LOAD);
+            if (errorPending() || source == nullptr)
+                break;
+            held[held_count++] = source;
+            TILE_LAYOUT lay;
+            source->viewLayout(&lay);
+            direct = lay.data != nullptr && lay.data != target.data && lay.pixel_type == OTYPE_RGBA &&
+                     source->viewScale() == 1;
+        }
+    if (direct && !errorPending()) {
+        PIX_VEC *vec = nullptr;
+        Boolean found = FALSE;
+        list->viewFirstVec(&vec, &found);
+        for (; found && !errorPending(); list->viewNextVec(&vec, &found)) {
+            Proc_Data to;
+            tile->initForPixVec(vec, 0, 0, &to, 1);
+            if (errorPending() || to.count <= 0 || to.vec_step <= 0)
+                continue;
+            // Run pixels first to last - 1 land on the tile; each store
+            // tile gives its share of them.
+            const int64_t first = (to.vec_ptr - vec->viewData()) / to.vec_step, last = first + to.count;
+            for (int32_t k = 0; k < held_count && !errorPending(); ++k) {
+                Proc_Data from;
+                held[k]->initForPixVec(vec, int32_t(dx), int32_t(dy), &from, 1);
+                if (from.count <= 0 || from.vec_step != to.vec_step)
+                    continue;
+                const int64_t from_first = (from.vec_ptr - vec->viewData()) / from.vec_step;
+                const int64_t low = std::max(first, from_first), high = std::min(last, from_first + from.count);
+                if (low < high)
+                    weightOverRun(from.tile_ptr + (low - from_first) * from.tile_step, from.tile_step,
+                                  vec->viewData() + low * to.vec_step, to.vec_step,
+                                  to.tile_ptr + (low - first) * to.tile_step, to.tile_step, int32_t(high - low));
+            }
+        }
+    }
+    const Boolean taken = direct || errorPending() ? TRUE : FALSE;
+    {
+        NESTED_LEVEL release;
+        for (int32_t k = 0; k < held_count; ++k)
+            pixStore->releaseTile(held[k]);
+        pixStore->close(FALSE);
+    }
+    return taken;
 }
 
 void SOURCE_RASTER::loadSampledPixel(PIX_VEC_LIST *list)

@@ -58,6 +58,15 @@ public:
     virtual void limitBBox(BBOX &box);
     // The tile-by-tile load.
     virtual void _loadPixelData(PIX_VEC_LIST *list);
+    // The source weighted by each run's coverage and composited plainly
+    // OVER the tile, which is held for editing: the bytes that loading the
+    // runs and then compositing them onto the tile would give, without
+    // going through the runs' own bytes (left as they are).  Only for an
+    // RGBA store, RGBA runs and an RGBA tile at full size, every run within
+    // the placed store and no store tile sharing the tile's bytes; anything
+    // else answers FALSE having done nothing.  TRUE also when an error
+    // stopped it (the error stays pending).
+    Boolean compositeOverTile(PIX_VEC_LIST *list, TILE *tile);
 
     void setPixStore(PIX_STORE *store) { pixStore = store; }
     PIX_STORE *viewPixStore() const { return pixStore; }

@@ -7,10 +7,11 @@
 //
 // Ours: a CLONE_OP whose stroke has begun (source store, offset and limit
 // box taken from the session's clone source) paints the whole stroke, as
-// it does while the stroke is drawn: the brush walks its plops and each
-// plop's runs are loaded from the source store at the offset (the
-// picture's previous level, since the stroke paints the picture it reads)
-// and composited into the render store.  The tip's coverage is computed as
+// it does while the stroke is drawn: the brush walks its plops into runs
+// of coverage and the source store's pixels at the offset (the picture's
+// previous level, since the stroke paints the picture it reads), weighted
+// by that coverage, are composited from the store's tiles onto the render
+// store's tiles.  The tip's coverage is computed as
 // it goes; the walk alone (the coverage of every plop into a run list,
 // nothing painted) is timed beside it so that the compositing share can be
 // read off.

@@ -31,6 +31,7 @@
 #include "picture/render_layers/region_layer.h"
 #include "platform/console.h"
 #include "pixels/source.h"
+#include "pixels/source_raster.h"
 #include "geometry/geom_comp.h"
 #include "geometry/geom_interp.h"
 #include "pixels/pix_store.h"
@@ -703,6 +704,14 @@ void PICTURE::compositeChunk(RENDER_RUN &run, HELD_TILES &held, Boolean stroke_o
         return;
     }
     if (run.fillsItself()) {
+        // A raster source laid plainly at full opacity goes from its tiles
+        // straight onto the tile, weighted by the runs' coverage, where it
+        // can: the same bytes as loading the runs and compositing them.
+        if (!stroke_order && run.effect == nullptr && run.render_type == 1 && run.call_value == 255 && run.plain &&
+            !run.compositor_flag && run.source != nullptr && run.source->sourceType() == SOURCE_TYPE_RASTER)
+            if (auto *raster = dynamic_cast<SOURCE_RASTER *>(run.source);
+                raster != nullptr && raster->compositeOverTile(list, tile))
+                return;
         if (!stroke_order)
             loadRunValues(run);
         if (errorPending())

@@ -8,8 +8,11 @@
 #include <optional>
 #include <vector>
 
+#include "kernels/routine_matrices.h"
+#include "kernels/vector_paths.h"
 #include "pixels/pix_vec.h"
 #include "pixels/pix_vec_list.h"
+#include "pixels/routine_run.h"
 #include "pixels/source_raster.h"
 #include "pixels/tests/pix_store_fixtures.h"
 
@@ -203,6 +206,198 @@ TEST_F(SourceRaster, FlagsChooseTheLoadingPasses)
             for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(got[k], c.expected[k], 1) << "byte " << k << " tiled " << tiled;
         }
     }
+}
+
+// Rows of every length over tile edges, partly off the store, with the
+// coverage and the store's alpha changing pixel by pixel: each byte is what
+// the two passes give, one pixel at a time (the colour routine of the
+// store's type into RGBA weighted by the coverage, then the coverage times
+// the store's alpha), whatever the store's type: an RGBA store takes the
+// two in one step, the other types take them apart.
+TEST_F(SourceRaster, WeightedLoadMatchesTheTwoPassesByteForByte)
+{
+    struct CASE {
+        const char *name;
+        Otype type;
+        bool tiled;
+        LONG_POINT offset;
+        int32_t x, y, width;
+    };
+    const CASE cases[] = {
+        {"one pixel", OTYPE_RGBA, false, LONG_POINT(0, 0), 5, 5, 1},
+        {"a group of four", OTYPE_RGBA, false, LONG_POINT(0, 0), 4, 7, 4},
+        {"groups and a tail", OTYPE_RGBA, false, LONG_POINT(3, 2), 1, 9, 15},
+        {"across tile edges", OTYPE_RGBA, false, LONG_POINT(-7, 5), 2, 20, 45},
+        {"partly off the store", OTYPE_RGBA, false, LONG_POINT(9, -3), 0, 30, 90},
+        {"wholly off the store", OTYPE_RGBA, false, LONG_POINT(0, 500), 0, 30, 20},
+        {"tiled, across the seams", OTYPE_RGBA, true, LONG_POINT(0, 0), -30, 47, 150},
+        {"grey store", OTYPE_GRAYA, false, LONG_POINT(3, 2), 1, 9, 40},
+        {"CMYK store", OTYPE_CMYKA, false, LONG_POINT(-7, 5), 2, 20, 45},
+    };
+    // The store pixel's bytes at a point (alpha first, every alpha met).
+    auto storeAt = [](Otype type, int32_t x, int32_t y) {
+        const int32_t bytes = type == OTYPE_GRAYA ? 2 : type == OTYPE_CMYKA ? 5 : 4;
+        std::vector<uint8_t> v(static_cast<size_t>(bytes), 0);
+        v[0] = uint8_t((x + y) % 3 == 0 ? 255 : x * 29 + y * 13);
+        for (int32_t k = 1; k < bytes; ++k) v[size_t(k)] = uint8_t(x * 31 + y * 17 + k * 71);
+        return v;
+    };
+    auto coverageAt = [](int32_t x, int32_t y) {
+        return uint8_t(x % 5 == 0 ? 255 : x % 7 == 0 ? 0 : x * 37 + y * 11);
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        MEMORY_TEST_STORE *store = memoryStore(64, 48, c.type, 16, 16);
+        paint(store, [&](int32_t x, int32_t y) { return storeAt(c.type, x, y); });
+        std::unique_ptr<SOURCE_RASTER> source(c.tiled ? new TILED_SOURCE_RASTER() : new SOURCE_RASTER());
+        source->setPixStore(store);
+        source->tileKind = SOURCE_TILE_CURRENT;
+        source->offset = c.offset;
+        PIX_VEC_LIST list(uint32_t(c.width * 4 + 16), OTYPE_RGBA);
+        PIX_ROW *row = nullptr;
+        Boolean full = FALSE;
+        list.addPixRow(c.x, c.y, c.width, &row, full);
+        unsigned char *bytes = row->viewData();
+        for (int32_t i = 0; i < c.width; ++i) {
+            bytes[4 * i] = coverageAt(c.x + i, c.y);
+            std::memset(bytes + 4 * i + 1, SENTINEL, 3);
+        }
+        source->loadPixelData(&list);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        const ROUTINE_PAIR colour = lookupRoutines(c.type, OTYPE_RGBA, OP_CONVERT_INSIDE);
+        for (int32_t i = 0; i < c.width; ++i) {
+            const int32_t x = c.x + i;
+            int32_t sx = x - c.offset.x, sy = c.y - c.offset.y;
+            if (c.tiled) {
+                sx = ((sx % 64) + 64) % 64;
+                sy = ((sy % 48) + 48) % 48;
+            }
+            const uint8_t coverage = coverageAt(x, c.y);
+            std::vector<uint8_t> want = untouched(coverage);
+            if (sx >= 0 && sx < 64 && sy >= 0 && sy < 48) {
+                const std::vector<uint8_t> s = storeAt(c.type, sx, sy);
+                runRoutines(colour, s.data(), want.data(), 0, s.data(), 1, 1, 0, 4, 0, 0, 0);
+                if (s[0] != 255) want[0] = uint8_t((uint32_t(coverage) * s[0] + 127u) / 255u);
+            }
+            const std::vector<uint8_t> got(bytes + 4 * i, bytes + 4 * i + 4);
+            ASSERT_EQ(got, want) << "pixel " << x << "," << c.y;
+        }
+        EXPECT_EQ(store->closes, store->opens);
+    }
+}
+
+// Straight onto an edited tile: the bytes that loading the runs and then
+// compositing them plainly onto the tile give, for the runs over tile and
+// store tile edges, overlapping runs and the picture's own earlier level;
+// where that road cannot hold (the store tile is the edited tile's own
+// bytes, a run reads off the store, a store of another type) it answers
+// FALSE having changed nothing.
+TEST_F(SourceRaster, CompositeOverTileGivesTheRunsRoadsBytes)
+{
+    struct RUN {
+        int32_t x, y, width;
+    };
+    enum class FROM { OTHER_STORE, OWN_PREVIOUS, OWN_CURRENT };
+    struct CASE {
+        const char *name;
+        FROM from;
+        Otype type;  // of the other store
+        LONG_POINT offset;
+        std::vector<RUN> runs;
+        bool direct;
+    };
+    const CASE cases[] = {
+        {"within one store tile", FROM::OTHER_STORE, OTYPE_RGBA, LONG_POINT(1, 1), {{17, 17, 9}, {20, 25, 3}}, true},
+        {"across store tile edges", FROM::OTHER_STORE, OTYPE_RGBA, LONG_POINT(-7, 9),
+         {{16, 16, 16}, {16, 23, 16}, {18, 31, 13}}, true},
+        {"runs beyond the edited tile", FROM::OTHER_STORE, OTYPE_RGBA, LONG_POINT(3, -4),
+         {{5, 20, 40}, {4, 30, 17}, {31, 18, 20}}, true},
+        {"overlapping runs", FROM::OTHER_STORE, OTYPE_RGBA, LONG_POINT(2, 2),
+         {{16, 20, 10}, {20, 20, 10}, {16, 20, 16}, {19, 20, 1}}, true},
+        {"the picture's earlier level", FROM::OWN_PREVIOUS, OTYPE_RGBA, LONG_POINT(5, -3),
+         {{16, 19, 16}, {17, 24, 14}, {20, 24, 5}}, true},
+        {"its own current tile", FROM::OWN_CURRENT, OTYPE_RGBA, LONG_POINT(2, 1), {{16, 20, 16}}, false},
+        {"partly off the store", FROM::OTHER_STORE, OTYPE_RGBA, LONG_POINT(20, 0), {{16, 20, 16}}, false},
+        {"a grey store", FROM::OTHER_STORE, OTYPE_GRAYA, LONG_POINT(1, 1), {{16, 20, 16}}, false},
+    };
+    auto targetAt = [](int32_t x, int32_t y) {
+        return std::vector<uint8_t>{uint8_t(x * 5 + y * 9), uint8_t(x * 3), uint8_t(y * 7), uint8_t(x + y)};
+    };
+    auto otherAt = [](int32_t x, int32_t y) {
+        return std::vector<uint8_t>{uint8_t((x + y) % 4 == 0 ? 255 : x * 29 + y * 13), uint8_t(x * 31 + y),
+                                    uint8_t(y * 17), uint8_t(x * 11 + y * 5)};
+    };
+    auto greyAt = [](int32_t x, int32_t y) { return std::vector<uint8_t>{uint8_t(200 + x), uint8_t(x * y)}; };
+    auto coverageAt = [](int32_t x, int32_t y) {
+        return uint8_t(x % 5 == 0 ? 255 : x % 7 == 0 ? 0 : x % 11 == 0 ? 1 : x * 37 + y * 11);
+    };
+    auto runsOf = [&](const CASE &c) {
+        auto list = std::make_unique<PIX_VEC_LIST>(4096, OTYPE_RGBA);
+        for (const RUN &r : c.runs) {
+            PIX_ROW *row = nullptr;
+            Boolean full = FALSE;
+            list->addPixRow(r.x, r.y, r.width, &row, full);
+            for (int32_t i = 0; i < r.width; ++i) {
+                row->viewData()[4 * i] = coverageAt(r.x + i, r.y);
+                std::memset(row->viewData() + 4 * i + 1, SENTINEL, 3);
+            }
+        }
+        return list;
+    };
+    for (const VECTOR_LIMIT limit : {VECTOR_LIMIT::Any, VECTOR_LIMIT::Sse2, VECTOR_LIMIT::None}) {
+        setVectorLimit(limit);
+        for (const CASE &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", vector limit " << int(limit));
+            // The same picture twice, one for each road; the edited tile is
+            // the one at row 1, column 1 (pixels 16 to 31 both ways).
+            MEMORY_TEST_STORE *pictures[2] = {};
+            MEMORY_TEST_STORE *stores[2] = {};
+            for (int k = 0; k < 2; ++k) {
+                pictures[k] = memoryStore(64, 64, OTYPE_RGBA, 16, 16);
+                paint(pictures[k], targetAt);
+                pictures[k]->commit();
+                paint(pictures[k], [&](int32_t x, int32_t y) { return rgbaAt(y, x); });
+                stores[k] = pictures[k];
+                if (c.from == FROM::OTHER_STORE) {
+                    stores[k] = memoryStore(48, 40, c.type, 16, 16);
+                    paint(stores[k], [&](int32_t x, int32_t y) {
+                        return c.type == OTYPE_GRAYA ? greyAt(x, y) : otherAt(x, y);
+                    });
+                }
+            }
+            const uint8_t kind = c.from == FROM::OWN_CURRENT ? SOURCE_TILE_CURRENT : SOURCE_TILE_PREVIOUS;
+            TILE *tiles[2] = {};
+            std::unique_ptr<PIX_VEC_LIST> lists[2] = {runsOf(c), runsOf(c)};
+            SOURCE_RASTER sources[2];
+            for (int k = 0; k < 2; ++k) {
+                pictures[k]->editTile(1, 1, &tiles[k]);
+                ASSERT_NE(tiles[k], nullptr);
+                sources[k].setPixStore(stores[k]);
+                sources[k].tileKind = kind;
+                sources[k].offset = c.offset;
+            }
+            // The runs' road: the values into the runs, then the plain
+            // composite of the runs onto the tile.
+            sources[1].loadPixelData(lists[1].get());
+            tiles[1]->compositePixels(lists[1].get(), 0, 0, FALSE, FALSE, TRUE, 0, 0, 0, 0, nullptr, FALSE, FALSE);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            const Boolean direct = sources[0].compositeOverTile(lists[0].get(), tiles[0]);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            EXPECT_EQ(direct, c.direct ? TRUE : FALSE);
+            for (int k = 0; k < 2; ++k) pictures[k]->releaseTile(tiles[k]);
+            for (int32_t y = 16; y < 32; ++y)
+                for (int32_t x = 16; x < 32; ++x) {
+                    const std::vector<uint8_t> got = pixelAt(pictures[0], x, y);
+                    if (direct)
+                        ASSERT_EQ(got, pixelAt(pictures[1], x, y)) << x << "," << y;
+                    else
+                        ASSERT_EQ(got, rgbaAt(y, x)) << "untouched " << x << "," << y;
+                }
+            EXPECT_EQ(stores[0]->opens, stores[0]->closes);
+            EXPECT_EQ(stores[0]->heldPages(), 0);
+        }
+    }
+    setVectorLimit(VECTOR_LIMIT::Any);
 }
 
 // The tiled source repeats the store's whole box without gaps, into

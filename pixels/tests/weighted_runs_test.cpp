@@ -1,0 +1,66 @@
+// The one-step weighting of a source's pixels by a run's coverage, packed
+// and strided, against the rounded quotient for every byte and coverage.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "kernels/vector_paths.h"
+#include "pixels/weighted_runs.h"
+
+namespace {
+
+TEST(WeightedRuns, EveryByteAndCoverageRoundsLikeTheQuotient)
+{
+    // 256 coverages, each against all 256 byte values (64 pixels); lengths
+    // that leave a tail after the groups of four.
+    for (int32_t length : {64, 63, 3}) {
+        for (uint32_t coverage = 0; coverage < 256; ++coverage) {
+            std::vector<uint8_t> source(256), run(256, 0), strided(512, 0);
+            for (uint32_t v = 0; v < 256; ++v) source[v] = uint8_t(v);
+            for (int32_t p = 0; p < 64; ++p) run[size_t(4 * p)] = strided[size_t(8 * p)] = uint8_t(coverage);
+            weightPackedRun(source.data(), run.data(), length);
+            weightRun(source.data(), 4, strided.data(), 8, length);
+            for (int32_t i = 0; i < 4 * length; ++i) {
+                const uint8_t want = uint8_t((uint32_t(source[size_t(i)]) * coverage + 127u) / 255u);
+                ASSERT_EQ(run[size_t(i)], want) << "coverage " << coverage << " byte " << i;
+                ASSERT_EQ(strided[size_t(2 * (i - i % 4) + i % 4)], want) << "strided, coverage " << coverage;
+            }
+        }
+    }
+}
+
+// OVER a destination, on every vector path: each source alpha against each
+// coverage (so every weighted alpha, 0 and 1 included), the destination
+// bytes changing with them.
+TEST(WeightedRuns, OverTheDestinationOnEveryPathAsTheLoadedRunWouldGo)
+{
+    for (const VECTOR_LIMIT limit : {VECTOR_LIMIT::Any, VECTOR_LIMIT::Sse2, VECTOR_LIMIT::None}) {
+        setVectorLimit(limit);
+        for (uint32_t coverage = 0; coverage < 256; ++coverage) {
+            std::vector<uint8_t> source(4 * 256), run(4 * 256, 0x5A), dest(4 * 256), want(4 * 256);
+            for (uint32_t p = 0; p < 256; ++p) {
+                const uint8_t s[4] = {uint8_t(p), uint8_t(p * 7), uint8_t(255 - p), uint8_t(p * 3 + coverage)};
+                for (uint32_t k = 0; k < 4; ++k) {
+                    source[4 * p + k] = s[k];
+                    dest[4 * p + k] = uint8_t(p * 13 + coverage * 5 + k * 61);
+                }
+                run[4 * p] = uint8_t(coverage);
+                uint8_t w[4];
+                for (uint32_t k = 0; k < 4; ++k) w[k] = uint8_t((uint32_t(s[k]) * coverage + 127u) / 255u);
+                for (uint32_t k = 0; k < 4; ++k)
+                    want[4 * p + k] = w[0] <= 1 ? dest[4 * p + k]
+                                                : uint8_t(w[k] + (dest[4 * p + k] * (255u - w[0]) + 127u) / 255u);
+            }
+            const std::vector<uint8_t> run_before = run;
+            // 253 pixels: every path's groups and a tail.
+            weightOverPackedRun(source.data(), run.data(), dest.data(), 253);
+            for (size_t i = 0; i < 4 * 253; ++i)
+                ASSERT_EQ(dest[i], want[i]) << "limit " << int(limit) << " coverage " << coverage << " byte " << i;
+            EXPECT_EQ(run, run_before);
+        }
+    }
+    setVectorLimit(VECTOR_LIMIT::Any);
+}
+
+} // namespace
