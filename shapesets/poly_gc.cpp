@@ -1405,8 +1405,10 @@ void POLY_GC::loadPlacedGlyphs(Otype type, char *buffer, const BBOX &box)
             }
             continue;
         }
+        // A glyph not built yet fills as one built now would: its smoothing
+        // copied from the shape, and the sub-sampling that smoothing sets.
         const Boolean smooth = glyph != nullptr ? glyph->isAntiAliased() : isAntiAliased();
-        const int16_t sub_sampling = glyph != nullptr ? glyph->viewSubSampling() : int16_t(1);
+        const int16_t sub_sampling = glyph != nullptr ? glyph->viewSubSampling() : int16_t(smooth ? 4 : 1);
         std::shared_ptr<const PLACED_MASK> mask;
         try {
             mask = masks.placedMask(GLYPH_MASK_CACHE::keyOf(place, phase, smooth, sub_sampling, type));

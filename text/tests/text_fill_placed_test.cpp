@@ -166,6 +166,32 @@ TEST_F(TextFillPlaced, APenAFractionShortOfAPixelFillsAsOnTheNextPixel)
     }
 }
 
+// A text fresh from the font manager fills before its glyph outlines are
+// built: the same bytes as once something asked for them.
+TEST_F(TextFillPlaced, AFillBeforeTheGlyphsAreBuiltFillsAsOneAfter)
+{
+    const LAYOUT l{"Fresh glyphs\nfill alike", dejaVuTestFont(27), LONG_POINT(30, 40), 1};
+    const BBOX window(0, 0, 259, 99);
+    for (bool smooth : {false, true}) {
+        SCOPED_TRACE(smooth ? "smoothed" : "hard");
+        TY_TEXT text(l.chars, &l.font, l.start, 0, l.alignment, 0, 3, FALSE);
+        GEOM_COMP *made = nullptr;
+        ATM_FONT_MGR manager;
+        manager.createTextShape(&text, &made, nullptr);
+        std::unique_ptr<POLY_GC> shape(dynamic_cast<POLY_GC *>(made));
+        ASSERT_NE(shape, nullptr);
+        ASSERT_TRUE(shape->hasPendingGlyphs());
+        const std::vector<char> before = filled(*shape, window, smooth);
+        EXPECT_TRUE(shape->hasPendingGlyphs()) << "the fill built no outline";
+        shape->viewActiveList();
+        ASSERT_FALSE(shape->hasPendingGlyphs());
+        sharedGlyphMasks().clear();
+        EXPECT_EQ(filled(*shape, window, smooth), before);
+        EXPECT_GT(covered(before), 500u);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
+}
+
 TEST_F(TextFillPlaced, TextAtNegativeCoordinatesFillsAsTheSameTextMovedByWholePixels)
 {
     for (bool smooth : {false, true}) {
