@@ -1279,6 +1279,9 @@ void POLY_GC::loadInterior(Otype type, char *buffer, const BBOX &box, const int 
             list->loadInterior(type, buffer, box, reduce_fact);
         return;
     }
+    // Places that no longer pair with the glyphs say nothing of them.
+    if (!places.empty() && (list != cache || places.size() != size_t(countOf(cache))))
+        dropPlaces();
     if (interiorOpen && !places.empty()) {
         loadPlacedGlyphs(type, buffer, box);
         return;
