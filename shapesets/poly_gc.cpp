@@ -85,6 +85,50 @@ BBOX glyphWindow(GEOM_COMP *glyph, const BBOX &window)
 
 FLOAT_POINT floatOf(const LONG_POINT &p) { return FLOAT_POINT(float(p.x), float(p.y)); }
 
+// The places of glyphs [first, last] (last -1: to the end) after the
+// glyphs took the affine map m (x' = m0 x + m1 y + m2, y' = m3 x + m4 y +
+// m5), as the glyph kinds build it for their steps.
+void followAffine(std::vector<GLYPH_PLACE> &places, int32_t first, int32_t last, const float m[9])
+{
+    if (places.empty())
+        return;
+    const size_t end = last < 0 ? places.size() - 1 : std::min(size_t(last), places.size() - 1);
+    for (size_t i = size_t(std::max(first, 0)); i <= end; ++i) {
+        GLYPH_PLACE &p = places[i];
+        const float a = p.m[0], b = p.m[1], c = p.m[2], d = p.m[3], x = p.tx, y = p.ty;
+        p.m[0] = m[0] * a + m[1] * c;
+        p.m[1] = m[0] * b + m[1] * d;
+        p.m[2] = m[3] * a + m[4] * c;
+        p.m[3] = m[3] * b + m[4] * d;
+        p.tx = m[0] * x + m[1] * y + m[2];
+        p.ty = m[3] * x + m[4] * y + m[5];
+    }
+}
+
+// The places of a list's glyphs after each was mapped by its own 3 x 3
+// transform (a copy of transforms maps the glyphs by them): followed where
+// the transform is affine, all dropped where one is not.
+void followOwnTransforms(SHAPE_LIST *glyphs, std::vector<GLYPH_PLACE> &places, int32_t first, int32_t last)
+{
+    if (places.empty() || glyphs == nullptr)
+        return;
+    std::vector<GEOM_COMP *> members = membersOf(glyphs);
+    if (members.size() != places.size()) {
+        places.clear();
+        return;
+    }
+    const size_t end = last < 0 ? places.size() - 1 : std::min(size_t(last), places.size() - 1);
+    for (size_t i = size_t(std::max(first, 0)); i <= end; ++i) {
+        float *m = nullptr;
+        members[i]->viewTransform(&m);
+        if (m == nullptr || m[6] != 0.0f || m[7] != 0.0f || m[8] != 1.0f) {
+            places.clear();
+            return;
+        }
+        followAffine(places, int32_t(i), int32_t(i), m);
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -256,6 +300,8 @@ SHAPE_LIST *POLY_GC::viewActiveList()
     SHAPE_LIST *stored = viewStoredList();
     if (viewText() == nullptr || cache == nullptr)
         return stored;
+    if (glyphsPending)
+        buildPendingGlyphs();
     if (countOf(cache) == 0)
         rebuildCache();
     return countOf(cache) > 0 ? cache : stored;
@@ -280,8 +326,12 @@ void POLY_GC::rebuildCache()
     }
     SHAPE_LIST *glyphs = temp->viewActiveList();
     SHAPE_LIST *stored = viewStoredList();
-    if (glyphs != nullptr && countOf(stored) > 0)
+    // The made glyphs' places follow them through the fit below.
+    std::vector<GLYPH_PLACE> made_places = temp->places;
+    if (glyphs != nullptr && countOf(stored) > 0) {
         glyphs->copyTransforms(stored);
+        followOwnTransforms(glyphs, made_places, 0, -1);
+    }
     if (!errorPending())
         temp->copyAttributes(this);
     FLOAT_BBOX own;
@@ -293,6 +343,10 @@ void POLY_GC::rebuildCache()
         const float dx = c_own.x - c_made.x, dy = c_own.y - c_made.y;
         if (std::fabs(dx) > 0.001f || std::fabs(dy) > 0.001f) {
             glyphs->moveBy(dx, dy);
+            for (GLYPH_PLACE &place : made_places) {
+                place.tx += dx;
+                place.ty += dy;
+            }
             if (!errorPending() && stored != nullptr && stored != glyphs)
                 stored->moveBy(dx, dy);
         }
@@ -300,37 +354,57 @@ void POLY_GC::rebuildCache()
         const float made_w = widthOfBox(made_box), made_h = heightOfBox(made_box);
         const float sx = made_w > 0.0f ? widthOfBox(own) / made_w : 1.0f;
         const float sy = made_h > 0.0f ? heightOfBox(own) / made_h : 1.0f;
-        if (!errorPending() && (sx != 1.0f || sy != 1.0f))
+        if (!errorPending() && (sx != 1.0f || sy != 1.0f)) {
             glyphs->scale(sx, sy, c_own);
+            for (GLYPH_PLACE &place : made_places) {
+                place.m[0] *= sx;
+                place.m[1] *= sx;
+                place.m[2] *= sy;
+                place.m[3] *= sy;
+                place.tx = c_own.x + (place.tx - c_own.x) * sx;
+                place.ty = c_own.y + (place.ty - c_own.y) * sy;
+            }
+        }
     }
     if (!errorPending() && glyphs != nullptr) {
         _clearGCCache();
         moveMembers(glyphs, [&](GEOM_COMP *glyph) { cache->addAtEnd(glyph); });
+        if (!errorPending() && made_places.size() == size_t(countOf(cache)))
+            places = std::move(made_places);
     }
     NESTED_LEVEL cleanup;
     delete temp;
 }
 
-void POLY_GC::addGC(GEOM_COMP **shape)
+void POLY_GC::addGC(GEOM_COMP **shape) { addGC(shape, GLYPH_PLACE()); }
+
+void POLY_GC::addGC(GEOM_COMP **shape, const GLYPH_PLACE &place)
 {
     CALL_GUARD guard;
     if (errorPending() || shape == nullptr || *shape == nullptr)
         return;
     GEOM_COMP *glyph = *shape;
     *shape = nullptr;
+    buildPendingGlyphs();
     setGCIdx(-1, -1);
     storeBBox(FLOAT_BBOX());
     SHAPE_LIST *stored = viewStoredList();
     SHAPE_LIST *target = hasText() ? cache : stored;
-    if (target == nullptr) {
+    if (target == nullptr || errorPending()) {
         NESTED_LEVEL cleanup;
         delete glyph;
         return;
     }
+    // The places cover every glyph of the cache or none.
+    const bool placed_all = places.size() == size_t(countOf(cache));
     glyph->copyAttributes(this);
     target->addAtEnd(glyph);
     if (errorPending() || target == stored)
         return;
+    if (placed_all)
+        places.push_back(place);
+    else
+        places.clear();
     POLYPOINT *placeholder = new (std::nothrow) POLYPOINT(POLYPOINT::newArgs());
     if (placeholder == nullptr) {
         reportOutOfMemory("POLY_GC::addGC( GEOM_COMP ** )");
@@ -352,6 +426,97 @@ void POLY_GC::addGC(GEOM_COMP **shape)
     placeholder->resetTransform();
     if (matrix != nullptr)
         placeholder->multiplyTransform(matrix);
+}
+
+void POLY_GC::addGlyphForm(const GLYPH_PLACE &place)
+{
+    CALL_GUARD guard;
+    if (errorPending() || place.form == nullptr)
+        return;
+    SHAPE_LIST *stored = viewStoredList();
+    if (!hasText() || cache == nullptr || stored == nullptr || countOf(cache) > 0 ||
+        (!glyphsPending && !places.empty())) {
+        // Glyphs already built: this one is built now as well.
+        const float identity[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+        GEOM_COMP *glyph = place.form->build(identity, FLOAT_POINT(place.tx, place.ty));
+        if (errorPending()) {
+            NESTED_LEVEL cleanup;
+            delete glyph;
+            return;
+        }
+        addGC(&glyph, place);
+        return;
+    }
+    setGCIdx(-1, -1);
+    storeBBox(FLOAT_BBOX());
+    POLYPOINT *placeholder = new (std::nothrow) POLYPOINT(POLYPOINT::newArgs());
+    if (placeholder == nullptr) {
+        reportOutOfMemory("POLY_GC::addGlyphForm( const GLYPH_PLACE & )");
+        return;
+    }
+    if (!errorPending())
+        placeholder->copyAttributes(this);
+    if (!errorPending())
+        stored->addAtEnd(placeholder);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete placeholder;
+        return;
+    }
+    // A glyph built at its pen carries no transform yet.
+    placeholder->resetTransform();
+    places.push_back(place);
+    glyphsPending = true;
+}
+
+// The glyphs appended by form, built as addGC would have taken them: the
+// shape's attributes copied, and the window a fill prepared meanwhile.
+void POLY_GC::buildPendingGlyphs()
+{
+    if (!glyphsPending)
+        return;
+    CALL_GUARD guard;
+    glyphsPending = false;
+    const bool window_set = pendingWindowSet;
+    pendingWindowSet = false;
+    std::vector<GLYPH_PLACE> pending;
+    pending.swap(places);
+    if (errorPending() || cache == nullptr)
+        return;
+    const float identity[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    std::vector<GLYPH_PLACE> built;
+    built.reserve(pending.size());
+    for (const GLYPH_PLACE &place : pending) {
+        GEOM_COMP *glyph = place.form->build(identity, FLOAT_POINT(place.tx, place.ty));
+        if (errorPending()) {
+            NESTED_LEVEL cleanup;
+            delete glyph;
+            break;
+        }
+        if (glyph == nullptr)
+            continue;
+        glyph->copyAttributes(this);
+        if (window_set) {
+            glyph->setInteriorBBox(glyphWindow(glyph, viewWindow(INTERIOR_WINDOW)));
+            if (isWindowIdle(INTERIOR_WINDOW))
+                glyph->endLoadInterior();
+        }
+        cache->addAtEnd(glyph);
+        if (errorPending())
+            break;
+        built.push_back(place);
+    }
+    if (!errorPending() && built.size() == size_t(countOf(cache)))
+        places.swap(built);
+}
+
+void POLY_GC::dropPlaces() { places.clear(); }
+
+void POLY_GC::followPlaces(int32_t first, int32_t last, const float m[9])
+{
+    // Glyphs that keep their knots do not move.
+    if (!keepKnots)
+        followAffine(places, first, last, m);
 }
 
 TY_TEXT *POLY_GC::takeText()
@@ -387,6 +552,7 @@ void POLY_GC::setText(TY_TEXT **text_ptr)
             stored->copyInto(cache, this);
         return;
     }
+    buildPendingGlyphs();
     if (countOf(cache) == 0)
         return;
     _clearStoredGCs();
@@ -404,6 +570,9 @@ void POLY_GC::_clearGCCache()
     setGCIdx(-1, -1);
     dropLoopCache();
     preparedGlyphs.clear();
+    places.clear();
+    glyphsPending = false;
+    pendingWindowSet = false;
     if (cache != nullptr)
         cache->deleteAll();
     rangeStart = 0;
@@ -488,6 +657,7 @@ Boolean POLY_GC::changeTYTextParams(const TY_FONT *font, int32_t angle, int32_t 
                 glyphs->multiplyTransforms(stored);
             else
                 glyphs->copyTransforms(stored);
+            followOwnTransforms(glyphs, temp->places, 0, -1);
         }
         auto takeNewText = [&]() {
             if (viewText() != nullptr)
@@ -502,7 +672,13 @@ Boolean POLY_GC::changeTYTextParams(const TY_FONT *font, int32_t angle, int32_t 
             takeNewText();
         if (!errorPending())
             _clearGCs();
-        moveMembers(glyphs, [&](GEOM_COMP *glyph) { addGC(&glyph); });
+        const std::vector<GLYPH_PLACE> made_places =
+            temp->places.size() == size_t(countOf(glyphs)) ? temp->places : std::vector<GLYPH_PLACE>();
+        size_t made_index = 0;
+        moveMembers(glyphs, [&](GEOM_COMP *glyph) {
+            const size_t k = made_index++;
+            addGC(&glyph, k < made_places.size() ? made_places[k] : GLYPH_PLACE());
+        });
         if (!errorPending() && keep_size) {
             takeNewText();
             storeBBox(box);
@@ -541,6 +717,8 @@ void POLY_GC::setGCIdx(int16_t start_gc_idx, int16_t end_gc_idx)
     const bool has_range = rangeStart >= 0 && rangeEnd >= 0;
     if (!asked && !has_range && highlight == nullptr)
         return;
+    if (asked)
+        buildPendingGlyphs();
     // The band lists other loops with a range shown.
     dropLoopCache();
     componentCount = int16_t(countOf(cache));
@@ -830,6 +1008,11 @@ void POLY_GC::bandUpdate()
 
 template <class STEP> Boolean POLY_GC::changeGeometry(STEP step)
 {
+    return changeGeometry(step, [&](int32_t, int32_t) { dropPlaces(); });
+}
+
+template <class STEP, class FOLLOW> Boolean POLY_GC::changeGeometry(STEP step, FOLLOW follow)
+{
     CALL_GUARD guard;
     if (errorPending())
         return FALSE;
@@ -840,11 +1023,15 @@ template <class STEP> Boolean POLY_GC::changeGeometry(STEP step)
     int32_t first = 0, last = -1;
     workRange(active, first, last);
     step(active, first, last);
+    if (active == cache && !places.empty())
+        follow(first, last);
     SHAPE_LIST *stored = viewStoredList();
     if (!errorPending() && stored != nullptr && stored != active)
         step(stored, first, last);
-    if (errorPending())
+    if (errorPending()) {
+        dropPlaces();
         return FALSE;
+    }
     bandUpdate();
     return TRUE;
 }
@@ -860,7 +1047,9 @@ void POLY_GC::endChange()
 
 void POLY_GC::moveBy(const FLOAT_POINT &delta)
 {
-    if (changeGeometry([&](SHAPE_LIST *l, int32_t f, int32_t t) { l->moveBy(delta.x, delta.y, f, t); }))
+    const float m[9] = {1.0f, 0.0f, delta.x, 0.0f, 1.0f, delta.y, 0.0f, 0.0f, 1.0f};
+    auto follow = [&](int32_t f, int32_t t) { followPlaces(f, t, m); };
+    if (changeGeometry([&](SHAPE_LIST *l, int32_t f, int32_t t) { l->moveBy(delta.x, delta.y, f, t); }, follow))
         endChange();
 }
 
@@ -881,7 +1070,10 @@ void POLY_GC::moveTo(int32_t new_x, int32_t new_y)
 void POLY_GC::scale(float x_factor, float y_factor, const FLOAT_POINT &anchor)
 {
     const Boolean whole = coversWholeText();
-    if (!changeGeometry([&](SHAPE_LIST *l, int32_t f, int32_t t) { l->scale(x_factor, y_factor, anchor, f, t); }))
+    const float m[9] = {x_factor, 0.0f, anchor.x - anchor.x * x_factor,
+                        0.0f, y_factor, anchor.y - anchor.y * y_factor, 0.0f, 0.0f, 1.0f};
+    if (!changeGeometry([&](SHAPE_LIST *l, int32_t f, int32_t t) { l->scale(x_factor, y_factor, anchor, f, t); },
+                        [&](int32_t f, int32_t t) { followPlaces(f, t, m); }))
         return;
     if (whole)
         recordScaleObj(x_factor, y_factor);
@@ -903,7 +1095,9 @@ void POLY_GC::scale(float x_factor, float y_factor)
 void POLY_GC::shear(float x_factor, float y_factor, const FLOAT_POINT &anchor)
 {
     const Boolean whole = coversWholeText();
-    if (!changeGeometry([&](SHAPE_LIST *l, int32_t f, int32_t t) { l->shear(x_factor, y_factor, anchor, f, t); }))
+    const float m[9] = {1.0f, x_factor, -x_factor * anchor.y, y_factor, 1.0f, -y_factor * anchor.x, 0.0f, 0.0f, 1.0f};
+    if (!changeGeometry([&](SHAPE_LIST *l, int32_t f, int32_t t) { l->shear(x_factor, y_factor, anchor, f, t); },
+                        [&](int32_t f, int32_t t) { followPlaces(f, t, m); }))
         return;
     if (whole)
         recordShearObj(x_factor, y_factor);
@@ -925,7 +1119,11 @@ void POLY_GC::shear(float x_factor, float y_factor)
 void POLY_GC::rotate(float angle, const FLOAT_POINT &anchor)
 {
     const Boolean whole = coversWholeText();
-    if (!changeGeometry([&](SHAPE_LIST *l, int32_t f, int32_t t) { l->rotate(angle, anchor, f, t); }))
+    const float c = std::cos(angle), sn = std::sin(angle);
+    const float m[9] = {c, -sn, (1.0f - c) * anchor.x + sn * anchor.y,
+                        sn, c, (1.0f - c) * anchor.y - sn * anchor.x, 0.0f, 0.0f, 1.0f};
+    if (!changeGeometry([&](SHAPE_LIST *l, int32_t f, int32_t t) { l->rotate(angle, anchor, f, t); },
+                        [&](int32_t f, int32_t t) { followPlaces(f, t, m); }))
         return;
     if (whole)
         recordRotateObj(angle);
@@ -944,7 +1142,11 @@ void POLY_GC::rotate(float angle_in_radians)
 void POLY_GC::flip(float angle, const FLOAT_POINT &anchor)
 {
     const Boolean whole = coversWholeText();
-    if (!changeGeometry([&](SHAPE_LIST *l, int32_t f, int32_t t) { l->flip(angle, anchor, f, t); }))
+    const float c = float(std::cos(2.0 * double(angle))), sn = float(std::sin(2.0 * double(angle)));
+    const float m[9] = {c, sn, anchor.x - (sn * anchor.y + c * anchor.x),
+                        sn, -c, anchor.y - sn * anchor.x + c * anchor.y, 0.0f, 0.0f, 1.0f};
+    if (!changeGeometry([&](SHAPE_LIST *l, int32_t f, int32_t t) { l->flip(angle, anchor, f, t); },
+                        [&](int32_t f, int32_t t) { followPlaces(f, t, m); }))
         return;
     if (whole)
         recordFlipObj(angle);
@@ -1004,6 +1206,7 @@ void POLY_GC::bilinear(const LONG_POINT &p0, const LONG_POINT &p1, const LONG_PO
     SHAPE_LIST *active = viewActiveList();
     int32_t first = 0, last = -1;
     workRange(active, first, last);
+    dropPlaces();
     if (active != nullptr)
         active->bilinear(flag, c, first, last);
     SHAPE_LIST *stored = viewStoredList();
@@ -1042,7 +1245,8 @@ void POLY_GC::perspective(const float m[9], const FLOAT_POINT *corners, const FL
 
 void POLY_GC::transform()
 {
-    if (changeGeometry([&](SHAPE_LIST *l, int32_t f, int32_t t) { l->transform(f, t); }))
+    if (changeGeometry([&](SHAPE_LIST *l, int32_t f, int32_t t) { l->transform(f, t); },
+                       [&](int32_t f, int32_t t) { followOwnTransforms(cache, places, f, t); }))
         endChange();
 }
 
@@ -1062,6 +1266,10 @@ void POLY_GC::_calPerspectiveBBox(const float m[9], FLOAT_BBOX &box)
 void POLY_GC::loadInterior(Otype type, char *buffer, const BBOX &box, const int &reduce_fact)
 {
     CALL_GUARD guard;
+    if (glyphsPending && interiorOpen && reduce_fact == 1 && !box.isEmpty() && buffer != nullptr) {
+        loadPlacedGlyphs(type, buffer, box);
+        return;
+    }
     SHAPE_LIST *list = viewActiveList();
     if (errorPending() || list == nullptr)
         return;
@@ -1069,6 +1277,13 @@ void POLY_GC::loadInterior(Otype type, char *buffer, const BBOX &box, const int 
         prepareAllGlyphs();
         if (!errorPending())
             list->loadInterior(type, buffer, box, reduce_fact);
+        return;
+    }
+    // Places that no longer pair with the glyphs say nothing of them.
+    if (!places.empty() && (list != cache || places.size() != size_t(countOf(cache))))
+        dropPlaces();
+    if (interiorOpen && !places.empty()) {
+        loadPlacedGlyphs(type, buffer, box);
         return;
     }
     // The union of the glyphs' masks, each drawn over its own box only: a
@@ -1133,6 +1348,91 @@ const char *POLY_GC::glyphCoverage(GEOM_COMP *glyph, Otype type, const BBOX &sub
     return scratch.data();
 }
 
+// Each glyph's mask, kept by form, transform and quarter-pixel phase, is
+// put at the whole pixel of its translation rounded to the nearest
+// quarter: a glyph stands at most an eighth of a pixel from its outline.
+// Glyphs without a form, or too far out to place, fill through their own
+// outlines.
+void POLY_GC::loadPlacedGlyphs(Otype type, char *buffer, const BBOX &box)
+{
+    static const char where[] = "POLY_GC::loadInterior( Otype, char *, const BBOX&, const int& )";
+    if (glyphsPending) {
+        // A glyph that cannot be placed needs its outline: all are built.
+        GLYPH_PHASE phase;
+        for (const GLYPH_PLACE &place : places)
+            if (!GLYPH_PHASE::of(place.tx, place.ty, phase)) {
+                buildPendingGlyphs();
+                break;
+            }
+    }
+    const int64_t width = int64_t(box.right) - box.left + 1, height = int64_t(box.bottom) - box.top + 1;
+    std::fill(buffer, buffer + width * height, char(0));
+    // The part of the raster the pass was prepared for.
+    BBOX clip = box;
+    const BBOX &pass = viewWindow(INTERIOR_WINDOW);
+    if (!pass.isEmpty()) {
+        clip.left = std::max(clip.left, pass.left);
+        clip.top = std::max(clip.top, pass.top);
+        clip.right = std::min(clip.right, pass.right);
+        clip.bottom = std::min(clip.bottom, pass.bottom);
+    }
+    std::vector<GEOM_COMP *> glyphs;
+    if (!glyphsPending)
+        glyphs = membersOf(cache);
+    if (errorPending() || (!glyphsPending && glyphs.size() != places.size()))
+        return;
+    GLYPH_MASK_CACHE &masks = sharedGlyphMasks();
+    std::vector<char> scratch;
+    GLYPH_MASK_CACHE::KEY key;
+    for (size_t i = 0; i < places.size(); ++i) {
+        if (errorPending())
+            return;
+        const GLYPH_PLACE &place = places[i];
+        GEOM_COMP *glyph = glyphsPending ? nullptr : glyphs[i];
+        GLYPH_PHASE phase;
+        if (place.form == nullptr || !GLYPH_PHASE::of(place.tx, place.ty, phase)) {
+            if (glyph == nullptr)
+                continue;
+            const BBOX sub = glyphWindow(glyph, box);
+            if (sub.isEmpty())
+                continue;
+            const char *mask = glyphCoverage(glyph, type, sub, scratch, key);
+            if (errorPending() || mask == nullptr)
+                return;
+            const int64_t sw = int64_t(sub.right) - sub.left + 1, sh = int64_t(sub.bottom) - sub.top + 1;
+            for (int64_t y = 0; y < sh; ++y) {
+                char *row = buffer + (int64_t(sub.top) - box.top + y) * width + (int64_t(sub.left) - box.left);
+                const char *from = mask + y * sw;
+                for (int64_t x = 0; x < sw; ++x)
+                    row[x] = char(row[x] | from[x]);
+            }
+            continue;
+        }
+        // A glyph not built yet fills as one built now would: its smoothing
+        // copied from the shape, and the sub-sampling that smoothing sets.
+        const Boolean smooth = glyph != nullptr ? glyph->isAntiAliased() : isAntiAliased();
+        const int16_t sub_sampling = glyph != nullptr ? glyph->viewSubSampling() : int16_t(smooth ? 4 : 1);
+        std::shared_ptr<const PLACED_MASK> mask;
+        try {
+            mask = masks.placedMask(GLYPH_MASK_CACHE::keyOf(place, phase, smooth, sub_sampling, type));
+        } catch (const std::bad_alloc &) {
+            reportOutOfMemory(where);
+            return;
+        }
+        if (errorPending() || mask == nullptr)
+            return;
+        const int64_t left = int64_t(phase.wholeX) + mask->left, top = int64_t(phase.wholeY) + mask->top;
+        const int64_t x0 = std::max<int64_t>(left, clip.left), x1 = std::min<int64_t>(left + mask->width - 1, clip.right);
+        const int64_t y0 = std::max<int64_t>(top, clip.top), y1 = std::min<int64_t>(top + mask->height - 1, clip.bottom);
+        for (int64_t y = y0; y <= y1; ++y) {
+            char *row = buffer + (y - box.top) * width - box.left;
+            const char *from = mask->bytes.data() + (y - top) * mask->width - left;
+            for (int64_t x = x0; x <= x1; ++x)
+                row[x] = char(row[x] | from[x]);
+        }
+    }
+}
+
 void POLY_GC::prepareGlyph(GEOM_COMP *glyph)
 {
     if (!interiorOpen || preparedGlyphs.count(glyph) != 0)
@@ -1178,9 +1478,11 @@ void POLY_GC::initForLoadInterior(int32_t reduce_fact)
 void POLY_GC::endLoadInterior()
 {
     GEOM_COMP::endLoadInterior();
-    // Every glyph ends the pass, opened or not, and is left idle.
-    for (GEOM_COMP *glyph : membersOf(viewActiveList()))
-        glyph->endLoadInterior();
+    // Every glyph ends the pass, opened or not, and is left idle (glyphs
+    // not built yet have none).
+    if (!glyphsPending)
+        for (GEOM_COMP *glyph : membersOf(viewActiveList()))
+            glyph->endLoadInterior();
     preparedGlyphs.clear();
     interiorOpen = false;
 }
@@ -1196,6 +1498,10 @@ void POLY_GC::endGlyphPasses()
 void POLY_GC::setInteriorBBox(const BBOX &box)
 {
     GEOM_COMP::setInteriorBBox(box);
+    if (glyphsPending) {
+        pendingWindowSet = true;
+        return;
+    }
     // A glyph fills nothing beyond its own box: its pass is prepared for
     // that part of the window only.
     for (GEOM_COMP *glyph : membersOf(viewActiveList()))
@@ -1358,6 +1664,9 @@ void POLY_GC::copyTo(GEOM_COMP *dest)
     if (errorPending() || other == nullptr)
         return;
     other->preparedGlyphs.clear();
+    other->places.clear();
+    other->glyphsPending = false;
+    other->pendingWindowSet = false;
     if (other->cache != nullptr)
         other->cache->deleteAll();
     if (other->ownCopies)

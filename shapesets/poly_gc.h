@@ -49,6 +49,16 @@ public:
     // Appends a glyph outline, taking it over (the caller's pointer is
     // cleared); null appends nothing.
     void addGC(GEOM_COMP **shape);
+    // The same for a text's glyph whose outline is its form at `place`
+    // (the font manager's glyphs): the fill then takes the glyph's mask
+    // from the masks kept by form, transform and quarter-pixel phase, and
+    // places it by whole pixels.
+    void addGC(GEOM_COMP **shape, const GLYPH_PLACE &place);
+    // Appends a text's glyph by its form alone, at the untransformed pen
+    // (place.tx, place.ty): its outline is built only when something other
+    // than a fill of the shape asks for it, element for element the one
+    // place.form->build would give then.  The form must make a shape.
+    void addGlyphForm(const GLYPH_PLACE &place);
     Boolean hasText() const { return viewText() != nullptr ? TRUE : FALSE; }
     TY_TEXT *viewText() const;
     const char *viewTextString() const;
@@ -83,6 +93,12 @@ public:
     // Takes the shown copies of the selected glyphs off the band layer
     // without deleting them, while a range is set.
     void _removeGCHighlight();
+
+    // Where each glyph stands for the keyed fill (one entry per glyph);
+    // empty once a change the places cannot follow moved the glyphs.
+    const std::vector<GLYPH_PLACE> &viewGlyphPlaces() const { return places; }
+    // Whether glyphs appended by form wait to be built.
+    bool hasPendingGlyphs() const { return glyphsPending; }
 
     // The lists (for tests and the text code).
     SHAPE_LIST *viewStoredList() const;
@@ -168,7 +184,16 @@ private:
     void bandUpdate();
     // The common frame of a geometry change: the step on the active list
     // and again on the stored list when that differs.
+    // The places follow (FOLLOW on the range) or, by default, are dropped.
     template <class STEP> Boolean changeGeometry(STEP step);
+    template <class STEP, class FOLLOW> Boolean changeGeometry(STEP step, FOLLOW follow);
+    void dropPlaces();
+    // The places of glyphs [first, last] follow the affine map the glyphs took.
+    void followPlaces(int32_t first, int32_t last, const float m[9]);
+    // Builds the glyphs appended by form.
+    void buildPendingGlyphs();
+    // The keyed fill of a whole text over a raster (in a pass, reduction 1).
+    void loadPlacedGlyphs(Otype type, char *buffer, const BBOX &box);
     void endChange();
     TY_TEXT *takeText();
     // One glyph's coverage over sub (in scratch): kept from an earlier fill
@@ -199,4 +224,10 @@ private:
     bool interiorOpen = false;
     int32_t interiorFactor = 1;
     std::unordered_set<GEOM_COMP *> preparedGlyphs;
+    // One entry per glyph of the text (the cache's, or the pending ones),
+    // or empty.
+    std::vector<GLYPH_PLACE> places;
+    bool glyphsPending = false;
+    // The interior window was set while the glyphs were pending.
+    bool pendingWindowSet = false;
 };

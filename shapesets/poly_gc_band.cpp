@@ -171,6 +171,7 @@ Boolean POLY_GC::viewRecordedTransform(PERS_OBJECT_FILE *file_a, PERS_OBJECT_FIL
     GEOM_COMP::resetTransform();
     multiplyTransform(m);
     SHAPE_LIST *active = viewActiveList();
+    dropPlaces();
     if (!errorPending() && active != nullptr)
         active->perspective(m);
     // Placeholders have no points to map: they take their glyphs' transforms.

@@ -4,11 +4,14 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <string>
 #include <unordered_map>
 
 #include "foundation/error_slots.h"
 #include "geometry/polypoint.h"
+#include "shapesets/glyph_mask_cache.h"
 #include "shapesets/loop.h"
 #include "shapesets/loop_list.h"
 #include "shapesets/poly_gc.h"
@@ -86,6 +89,85 @@ private:
 FLOAT_POINT placed(const GLYPH_FIXED_POINT &p, const FLOAT_POINT &pen)
 {
     return FLOAT_POINT(ATM_FONT_MGR::fixedToFloat(p.x) + pen.x, -ATM_FONT_MGR::fixedToFloat(p.y) + pen.y);
+}
+
+// One glyph of one opened font, built at any transform and pen.
+class ATM_GLYPH_FORM : public GLYPH_FORM {
+public:
+    ATM_GLYPH_FORM(std::string identity_text, std::shared_ptr<const GLYPH_OUTLINE> glyph_outline)
+        : GLYPH_FORM(std::move(identity_text)), outline(std::move(glyph_outline))
+    {
+    }
+    GEOM_COMP *build(const float m[4], const FLOAT_POINT &offset) const override
+    {
+        return ATM_FONT_MGR::glyphShape(*outline, offset, m);
+    }
+    // Whether the outline makes a shape: the elements of its loops do not
+    // depend on where it stands.
+    bool makesShape = false;
+
+private:
+    std::shared_ptr<const GLYPH_OUTLINE> outline;
+};
+
+// The forms of the process, by identity, so that the texts of one font
+// share their glyphs' kept masks; a bounded number, emptied when full.
+class GLYPH_FORMS {
+public:
+    static constexpr size_t LIMIT = 4096;
+    // The form of an outline (read by `read` when not kept); null when the
+    // font gives none or on an error.
+    template <class READ> std::shared_ptr<ATM_GLYPH_FORM> formOf(const std::string &identity, READ read)
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            auto it = forms.find(identity);
+            if (it != forms.end())
+                return it->second;
+        }
+        std::shared_ptr<const GLYPH_OUTLINE> outline = read();
+        if (outline == nullptr || errorPending())
+            return nullptr;
+        auto form = std::make_shared<ATM_GLYPH_FORM>(identity, outline);
+        const float identity_m[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+        GEOM_COMP *probe = form->build(identity_m, FLOAT_POINT(0.0f, 0.0f));
+        if (errorPending()) {
+            NESTED_LEVEL cleanup;
+            delete probe;
+            return nullptr;
+        }
+        form->makesShape = probe != nullptr;
+        delete probe;
+        std::lock_guard<std::mutex> hold(lock);
+        if (forms.size() >= LIMIT)
+            forms.clear();
+        forms.emplace(identity, form);
+        return form;
+    }
+
+private:
+    std::mutex lock;
+    std::unordered_map<std::string, std::shared_ptr<ATM_GLYPH_FORM>> forms;
+};
+
+GLYPH_FORMS &sharedGlyphForms()
+{
+    // Never destroyed: text shapes held by statics may be laid out at exit.
+    static GLYPH_FORMS *shared = new GLYPH_FORMS();
+    return *shared;
+}
+
+// What tells one opened font from another.
+std::string fontIdentity(const TY_FONT &font, int32_t angle)
+{
+    const int32_t height = ATM_FONT_MGR::fontHeightOf(font.viewShortSize());
+    std::string id(font.faceName, strnlen(font.faceName, TY_FONT::FACE_NAME_BYTES));
+    id += '\0';
+    id.append(font.styleName, strnlen(font.styleName, TY_FONT::STYLE_NAME_BYTES));
+    id += '\0';
+    id += std::to_string(height) + ',' + std::to_string(ATM_FONT_MGR::fontWidthOf(height)) + ',' +
+          std::to_string(int(font.styleIndex)) + ',' + std::to_string(angle) + ',';
+    return id;
 }
 
 // The layout of one text: the pen and the current line's measures.
@@ -215,7 +297,45 @@ bool ATM_FONT_MGR::openFont(GLYPH_SOURCE &source, const TY_FONT &font, int32_t a
 
 void ATM_FONT_MGR::_viewLoopList(const GLYPH_OUTLINE &outline, const FLOAT_POINT &pen, LOOP_LIST **loop_list_ptr)
 {
+    const float identity[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    _viewLoopList(outline, pen, identity, loop_list_ptr);
+}
+
+GEOM_COMP *ATM_FONT_MGR::glyphShape(const GLYPH_OUTLINE &outline, const FLOAT_POINT &pen, const float m[4])
+{
     CALL_GUARD guard;
+    if (errorPending())
+        return nullptr;
+    GEOM_COMP *glyph = nullptr;
+    LOOP_LIST *loops = nullptr;
+    _viewLoopList(outline, pen, m, &loops);
+    if (errorPending() || loops == nullptr)
+        return nullptr;
+    {
+        SHAPE_SET_CAL set(&loops);
+        if (errorPending()) {
+            // An outline without elements makes no shape.
+            resetErrorState();
+        } else {
+            set.makeIntoAShape(&glyph);
+        }
+    }
+    NESTED_LEVEL cleanup;
+    delete loops;
+    return glyph;
+}
+
+void ATM_FONT_MGR::_viewLoopList(const GLYPH_OUTLINE &outline, const FLOAT_POINT &pen, const float m[4],
+                                 LOOP_LIST **loop_list_ptr)
+{
+    CALL_GUARD guard;
+    const bool identity = m[0] == 1.0f && m[1] == 0.0f && m[2] == 0.0f && m[3] == 1.0f;
+    auto placed = [&](const GLYPH_FIXED_POINT &p) {
+        if (identity)
+            return ::placed(p, pen);
+        const float x = fixedToFloat(p.x), y = -fixedToFloat(p.y);
+        return FLOAT_POINT(m[0] * x + m[1] * y + pen.x, m[2] * x + m[3] * y + pen.y);
+    };
     *loop_list_ptr = nullptr;
     if (errorPending())
         return;
@@ -230,7 +350,7 @@ void ATM_FONT_MGR::_viewLoopList(const GLYPH_OUTLINE &outline, const FLOAT_POINT
             reportOutOfMemory(W_ATM_LOOPS);
             break;
         }
-        const FLOAT_POINT start = placed(contour.start, pen);
+        const FLOAT_POINT start = placed(contour.start);
         FLOAT_POINT cur = start;
         for (const GLYPH_RECORD &record : contour.records) {
             if (errorPending())
@@ -238,14 +358,14 @@ void ATM_FONT_MGR::_viewLoopList(const GLYPH_OUTLINE &outline, const FLOAT_POINT
             const std::vector<GLYPH_FIXED_POINT> &pts = record.points;
             if (record.kind == GLYPH_LINE) {
                 for (const GLYPH_FIXED_POINT &p : pts) {
-                    const FLOAT_POINT to = placed(p, pen);
+                    const FLOAT_POINT to = placed(p);
                     loop->addAShapeElmt(cur, to);
                     cur = to;
                 }
             } else if (record.kind == GLYPH_QSPLINE && pts.size() >= 2) {
-                FLOAT_POINT control = placed(pts[0], pen);
+                FLOAT_POINT control = placed(pts[0]);
                 for (size_t k = 1; k < pts.size() && !errorPending(); ++k) {
-                    const FLOAT_POINT p = placed(pts[k], pen);
+                    const FLOAT_POINT p = placed(pts[k]);
                     const FLOAT_POINT end = k + 1 == pts.size()
                                                 ? p
                                                 : FLOAT_POINT((control.x + p.x) / 2, (control.y + p.y) / 2);
@@ -258,8 +378,7 @@ void ATM_FONT_MGR::_viewLoopList(const GLYPH_OUTLINE &outline, const FLOAT_POINT
                 }
             } else if (record.kind == GLYPH_CUBIC) {
                 for (size_t k = 0; k + 2 < pts.size() && !errorPending(); k += 3) {
-                    const FLOAT_POINT c[4] = {cur, placed(pts[k], pen), placed(pts[k + 1], pen),
-                                              placed(pts[k + 2], pen)};
+                    const FLOAT_POINT c[4] = {cur, placed(pts[k]), placed(pts[k + 1]), placed(pts[k + 2])};
                     SHAPE_ELMT elmt(c, 1);
                     if (!errorPending())
                         loop->addAShapeElmt(elmt);
@@ -364,6 +483,7 @@ void ATM_FONT_MGR::createTextShape(const TY_TEXT *text, GEOM_COMP **shape_ptr, c
     layout.x0 = layout.X = float(start.x);
     layout.y0 = layout.Y = float(start.y);
     const int16_t max_w = int16_t(viewMaxLineWidth(text));
+    const std::string font_id = fontIdentity(*text->viewFont(), text->viewAngle());
     const int16_t ref_w = reference != nullptr ? int16_t(viewMaxLineWidth(reference)) : int16_t(0);
 
     for (int32_t i = 0; i < layout.n;) {
@@ -382,27 +502,30 @@ void ATM_FONT_MGR::createTextShape(const TY_TEXT *text, GEOM_COMP **shape_ptr, c
         if (!q.counts)
             continue;
         GEOM_COMP *glyph = nullptr;
+        // A glyph with an outline stands as its form at the pen; only a
+        // glyph that stretch justifying widens is built here.
+        GLYPH_PLACE place;
+        const int16_t f = reference == nullptr ? layout.extraFor(code, max_w) : int16_t(0);
         if (q.hasOutline && reference == nullptr) {
-            const GLYPH_OUTLINE *outline = memo.outline(code);
-            if (outline == nullptr)
+            std::shared_ptr<ATM_GLYPH_FORM> form = sharedGlyphForms().formOf(
+                font_id + std::to_string(code), [&]() -> std::shared_ptr<const GLYPH_OUTLINE> {
+                    const GLYPH_OUTLINE *outline = memo.outline(code);
+                    return outline != nullptr ? std::make_shared<const GLYPH_OUTLINE>(*outline) : nullptr;
+                });
+            if (errorPending())
+                return fail();
+            if (form == nullptr)
                 continue;
-            LOOP_LIST *loops = nullptr;
-            _viewLoopList(*outline, FLOAT_POINT(layout.X, layout.Y), &loops);
-            if (errorPending())
-                return fail();
-            if (loops != nullptr) {
-                SHAPE_SET_CAL set(&loops);
-                if (errorPending()) {
-                    // An outline without elements makes no shape.
-                    resetErrorState();
-                } else {
-                    set.makeIntoAShape(&glyph);
+            place.tx = layout.X;
+            place.ty = layout.Y;
+            if (form->makesShape) {
+                place.form = form;
+                if (layout.alignment == 5 && f > 0) {
+                    glyph = form->build(place.m, FLOAT_POINT(layout.X, layout.Y));
+                    if (errorPending())
+                        return fail();
                 }
-                NESTED_LEVEL cleanup;
-                delete loops;
             }
-            if (errorPending())
-                return fail();
         } else if (q.hasOutline) {
             LONG_POINT origin(0, 0);
             glyph = new (std::nothrow) POLYPOINT(&origin, 1);
@@ -412,7 +535,6 @@ void ATM_FONT_MGR::createTextShape(const TY_TEXT *text, GEOM_COMP **shape_ptr, c
             }
         }
         if (reference == nullptr) {
-            const int16_t f = layout.extraFor(code, max_w);
             if (layout.alignment == 5 && glyph != nullptr && f > 0) {
                 FLOAT_BBOX box;
                 glyph->viewBBox(box);
@@ -423,6 +545,14 @@ void ATM_FONT_MGR::createTextShape(const TY_TEXT *text, GEOM_COMP **shape_ptr, c
                     const float k = 1.0f + float(f) / extent;
                     glyph->scale(layout.vertical ? 1.0f : k, layout.vertical ? k : 1.0f,
                                  FLOAT_POINT(box.left, box.top));
+                    // The form's place follows: x' = left + k (x - left).
+                    if (layout.vertical) {
+                        place.m[3] = k;
+                        place.ty = box.top + k * (place.ty - box.top);
+                    } else {
+                        place.m[0] = k;
+                        place.tx = box.left + k * (place.tx - box.left);
+                    }
                 }
             }
             if (layout.vertical)
@@ -436,7 +566,10 @@ void ATM_FONT_MGR::createTextShape(const TY_TEXT *text, GEOM_COMP **shape_ptr, c
             delete glyph;
             return fail();
         }
-        result->addGC(&glyph);
+        if (glyph != nullptr)
+            result->addGC(&glyph, place);
+        else if (place.form != nullptr)
+            result->addGlyphForm(place);
         if (errorPending())
             return fail();
     }

@@ -33,6 +33,13 @@ public:
     // The outline, moved by the pen point, as a new loop list (loops of 2
     // elements or fewer dropped).
     static void _viewLoopList(const GLYPH_OUTLINE &outline, const FLOAT_POINT &pen, LOOP_LIST **loop_list_ptr);
+    // The same with each outline point p (y flipped to grow downward) put
+    // at m p + pen; the identity gives the points above exactly.
+    static void _viewLoopList(const GLYPH_OUTLINE &outline, const FLOAT_POINT &pen, const float m[4],
+                              LOOP_LIST **loop_list_ptr);
+    // The glyph shape of an outline under m at pen (as above, made into a
+    // shape); null when the outline makes none.
+    static GEOM_COMP *glyphShape(const GLYPH_OUTLINE &outline, const FLOAT_POINT &pen, const float m[4]);
     // The width of the text's widest line.
     int32_t viewMaxLineWidth(const TY_TEXT *text);
     // Whether the font gives an outline for "g" at its size.

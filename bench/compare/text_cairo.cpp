@@ -1,8 +1,11 @@
 // Times laying out and filling a page of text: this engine's font manager
 // (outlines from FreeType, laid out into a text shape) filled into an
-// 8-bit coverage raster, against cairo with its FreeType back end laying
-// out the same lines with cairo_text_path and filling them on an A8
-// surface.  Same font file, unhinted on both sides, both in this process.
+// 8-bit coverage raster, against cairo with its FreeType back end on an A8
+// surface, twice: drawing the same lines with cairo_show_text (glyph masks
+// kept in its glyph cache and placed at quarter-pixel phases, as ours
+// are: the like-for-like peer), and laying out their outlines with
+// cairo_text_path and filling them (every outline scan converted on every
+// call).  Same font file, unhinted on both sides, both in this process.
 //
 // The page: A4 at 300 dpi (2480 x 3508), 3000 characters in 50 lines of
 // 60 at 10 pt (42 pixels).  Each round lays out and fills once on each
@@ -10,11 +13,12 @@
 // surfaces) is outside the rounds.  Printed: the median over the rounds of
 // our time over cairo's (above 1: slower), with and without edge
 // smoothing, and the coverage each side laid down.  Our glyph coverage
-// masks are kept across fills (as cairo keeps its glyph paths across
-// calls), so the rounds after the first find them; a second line per mode
-// times ours with the kept masks dropped before every fill.  Both are
-// timed again by the processor time of this thread, which a busy shared
-// machine disturbs less than the wall clock.
+// masks are kept across fills (as cairo keeps its glyph masks and paths
+// across calls), so the rounds after the first find them; a second line
+// per mode times ours with the kept masks dropped before every fill
+// (cairo's stay kept: it has no call to drop them).  The rounds are timed
+// again by the processor time of this thread, which a busy shared machine
+// disturbs less than the wall clock.
 // Built by bench/CMakeLists.txt (LW_COMPARE_TEXT) and run by
 // compare_text.sh.
 #include <cairo-ft.h>
@@ -165,6 +169,9 @@ int main(int argc, char **argv)
                 SIZE, file.c_str());
     for (bool smooth : {false, true}) {
         cairo_set_antialias(cr, smooth ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+        // Glyphs drawn by cairo_show_text take the font options' smoothing.
+        cairo_font_options_set_antialias(options, smooth ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+        cairo_set_font_options(cr, options);
         auto fillOurs = [&] {
             ATM_FONT_MGR manager;
             GEOM_COMP *shape = nullptr;
@@ -189,6 +196,17 @@ int main(int argc, char **argv)
             cairo_fill(cr);
             cairo_surface_flush(surface);
         };
+        auto showTheirs = [&] {
+            cairo_surface_flush(surface);
+            std::memset(theirs, 0, size_t(stride) * PAGE_H);
+            cairo_surface_mark_dirty(surface);
+            cairo_new_path(cr);
+            for (size_t l = 0; l < lines.size(); ++l) {
+                cairo_move_to(cr, X0, Y0 + LINE_SPACING + double(l) * (SIZE + LINE_SPACING));
+                cairo_show_text(cr, lines[l].c_str());
+            }
+            cairo_surface_flush(surface);
+        };
         auto fillOursCold = [&] {
             sharedGlyphMasks().clear();
             fillOurs();
@@ -199,6 +217,11 @@ int main(int argc, char **argv)
             continue;
         }
         fillOurs();
+        showTheirs();
+        const double shown = coverage(theirs, stride);
+        const PEER_ROUNDS s = interleavedRounds(rounds, fillOurs, [] {}, showTheirs);
+        const PEER_ROUNDS sCold = interleavedRounds(rounds, fillOursCold, [] {}, showTheirs);
+        const PEER_ROUNDS sCpu = interleavedCpuRounds(rounds, fillOurs, showTheirs);
         fillTheirs();
         const PEER_ROUNDS r = interleavedRounds(rounds, fillOurs, [] {}, fillTheirs);
         const PEER_ROUNDS cold = interleavedRounds(rounds, fillOursCold, [] {}, fillTheirs);
@@ -208,14 +231,21 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "error: %s\n", errorMessage[errorLevel]);
             return 1;
         }
-        std::printf("%-12s ours %.2f ms  cairo %.2f ms  ours/cairo %.2f  coverage ours %.0f cairo %.0f\n",
-                    smooth ? "smoothed" : "hard-edged", r.ours * 1e3, r.peer * 1e3, r.ratio,
+        std::printf("%-12s ours %.2f ms  cairo %.2f ms  ours/cairo %.2f  (cairo_show_text) coverage ours %.0f cairo %.0f\n",
+                    smooth ? "smoothed" : "hard-edged", s.ours * 1e3, s.peer * 1e3, s.ratio,
+                    coverage(reinterpret_cast<unsigned char *>(ours.data()), PAGE_W), shown);
+        std::printf("%-12s ours %.2f ms  cairo %.2f ms  ours/cairo %.2f  (cairo_show_text, our glyph masks dropped)\n",
+                    "", sCold.ours * 1e3, sCold.peer * 1e3, sCold.ratio);
+        std::printf("%-12s ours %.2f ms  cairo %.2f ms  ours/cairo %.2f  (cairo_show_text, processor time)\n", "",
+                    sCpu.ours * 1e3, sCpu.peer * 1e3, sCpu.ratio);
+        std::printf("%-12s ours %.2f ms  cairo %.2f ms  ours/cairo %.2f  (cairo_text_path + fill) coverage ours %.0f cairo %.0f\n",
+                    "", r.ours * 1e3, r.peer * 1e3, r.ratio,
                     coverage(reinterpret_cast<unsigned char *>(ours.data()), PAGE_W), coverage(theirs, stride));
-        std::printf("%-12s ours %.2f ms  cairo %.2f ms  ours/cairo %.2f  (glyph masks dropped before each fill)\n",
+        std::printf("%-12s ours %.2f ms  cairo %.2f ms  ours/cairo %.2f  (path + fill, our glyph masks dropped)\n",
                     "", cold.ours * 1e3, cold.peer * 1e3, cold.ratio);
-        std::printf("%-12s ours %.2f ms  cairo %.2f ms  ours/cairo %.2f  (processor time)\n", "", cpu.ours * 1e3,
+        std::printf("%-12s ours %.2f ms  cairo %.2f ms  ours/cairo %.2f  (path + fill, processor time)\n", "", cpu.ours * 1e3,
                     cpu.peer * 1e3, cpu.ratio);
-        std::printf("%-12s ours %.2f ms  cairo %.2f ms  ours/cairo %.2f  (processor time, glyph masks dropped)\n", "",
+        std::printf("%-12s ours %.2f ms  cairo %.2f ms  ours/cairo %.2f  (path + fill, processor time, masks dropped)\n", "",
                     cpuCold.ours * 1e3, cpuCold.peer * 1e3, cpuCold.ratio);
     }
     cairo_font_options_destroy(options);

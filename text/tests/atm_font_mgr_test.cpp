@@ -357,24 +357,33 @@ namespace {
 TEST_F(AtmFontMgr, TextFillIsTheUnionOfItsGlyphs)
 {
     REQUIRE_DEJAVU();
-    std::unique_ptr<POLY_GC> shape = shapeOf(TEXT_CASE{"Fill me\nif you can", 24, 1, 0, 0, false, LONG_POINT(60, 30)});
+    std::unique_ptr<POLY_GC> shape = shapeOf(TEXT_CASE{"Fill me\nif you can", 24, 1, 0, 0, false, LONG_POINT(150, 30)});
     ASSERT_NE(shape, nullptr);
-    const BBOX box(0, 0, 159, 89); // cuts through glyphs at the right
-    std::vector<char> ours(160 * 90), reference(160 * 90);
+    const BBOX box(0, 0, 159, 89); // cuts through the lines centred on x = 150
+    const BBOX wide(0, -150, 299, 89);
+    std::vector<char> ours(160 * 90, 7), whole(450 * 90, 7);
     shape->setInteriorBBox(box);
     shape->initForLoadInterior(1);
     shape->loadInterior(OTYPE_MASK, ours.data(), box, 1);
     shape->endLoadInterior();
-    // The plain list merges whole-box masks, one per glyph.
-    shape->viewActiveList()->useSecondBox();
-    shape->viewActiveList()->loadInterior(OTYPE_MASK, reference.data(), box, 1);
-    shape->viewActiveList()->dropSecondBox();
+    // Over a window that holds every glyph, cut to the narrower one.
+    shape->setInteriorBBox(wide);
+    shape->initForLoadInterior(1);
+    shape->loadInterior(OTYPE_MASK, whole.data(), wide, 1);
+    shape->endLoadInterior();
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    std::vector<char> reference;
+    for (int y = 0; y < 90; ++y)
+        reference.insert(reference.end(), whole.begin() + y * 450 + 150, whole.begin() + y * 450 + 310);
     EXPECT_EQ(ours, reference);
-    size_t covered = 0;
+    size_t covered = 0, beyond = 0;
     for (char c : ours)
         covered += c != 0;
-    EXPECT_GT(covered, 500u) << "the glyphs were filled";
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 450; ++x)
+            beyond += (x < 150 || x >= 310) && whole[size_t(y) * 450 + size_t(x)] != 0;
+    EXPECT_GT(covered, 400u) << "the glyphs were filled";
+    EXPECT_GT(beyond, 100u) << "the narrow window cut glyphs";
 }
 
 } // namespace

@@ -1,10 +1,15 @@
 // The bytes a text fills, hard-edged and smoothed, over a table of faces,
 // styles, sizes, angles, alignments and shape transforms: each must match
 // the bytes recorded for it (a 64-bit FNV-1a of the coverage), whether the
-// glyph masks are found kept or are filled afresh, and a text shape stored
-// and read back fills the same bytes as the one it was stored from.  The
-// recorded figures hold for the font files they were made with; with other
-// font files the test skips.
+// glyph masks are found kept or are made afresh, and a text shape stored
+// and read back fills the same bytes as the one it was stored from.  It
+// guards the keyed glyph masks' pixels: each glyph's mask made once per
+// font, size, glyph, 2 x 2 transform and quarter-pixel pen phase, and put
+// at the pen's whole pixel.  A change to the outlines, their flattening,
+// the scan conversion, the phase rounding or the placing shows here; such
+// a change must be meant, and the figures recorded again.  The recorded
+// figures hold for the font files they were made with; with other font
+// files the test skips.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -109,37 +114,37 @@ std::vector<char> filled(POLY_GC &shape, const BBOX &window, bool smooth)
 
 const BYTES_CASE CASES[] = {
     {"Sans 9", "DejaVu Sans", "Book", 0, 9, 0, 0, false, LONG_POINT(3, 12), 0, 0,
-     0xee32367050990273ull, 0x6b75ac08e08d6cd7ull},
+     0xee32367050990273ull, 0xb2f9d8637b940814ull},
     {"Sans 17", "DejaVu Sans", "Book", 0, 17, 0, 0, false, LONG_POINT(10, 20), 0, 0,
-     0xe571ddb5efef5a90ull, 0xef57e6041978cddfull},
+     0xe571ddb5efef5a90ull, 0xa4480e432455de58ull},
     {"Sans 42", "DejaVu Sans", "Book", 0, 42, 0, 0, false, LONG_POINT(150, 200), 0, 0,
-     0x7054b92612d3d8c7ull, 0xec4a091ea4d72577ull},
+     0x7054b92612d3d8c7ull, 0xa4bdc74d1e712594ull},
     {"Sans 80", "DejaVu Sans", "Book", 0, 80, 0, 0, false, LONG_POINT(0, 0), 0, 0,
-     0x4321fedb80294448ull, 0xefcb0b0c54ead4b4ull},
+     0xb82e6301f203d11dull, 0x84573292346b548cull},
     {"Sans 13 far out", "DejaVu Sans", "Book", 0, 13, 0, 0, false, LONG_POINT(9001, 4099), 0, 0,
-     0x5fe3fff13fb5e928ull, 0x8cf02e61c8e611aull},
+     0x7ff9fe576f933f6bull, 0xc087032032089fd0ull},
     {"Sans Bold 21", "DejaVu Sans", "Bold", 2, 21, 0, 0, false, LONG_POINT(7, 30), 0, 0,
-     0xcd761e6d93c941d5ull, 0x4f55b926124cee6ull},
+     0xcd761e6d93c941d5ull, 0xed1c52a491a4ee99ull},
     {"Sans Oblique 25", "DejaVu Sans", "Oblique", 1, 25, 0, 0, false, LONG_POINT(7, 30), 0, 0,
-     0xeed071c58c07a9c5ull, 0x318ea28a130a1e49ull},
+     0xeed071c58c07a9c5ull, 0xa96e9fe896ae450aull},
     {"Serif Italic 19", "DejaVu Serif", "Italic", 1, 19, 0, 0, false, LONG_POINT(7, 30), 0, 0,
-     0x13fbf3304f93cf47ull, 0xb5fc7ab1b4700adull},
+     0x13fbf3304f93cf47ull, 0x4797aafcdd65f2full},
     {"C059 cubic 23", "C059", "Roman", 0, 23, 0, 0, false, LONG_POINT(7, 30), 0, 0,
-     0x87e3d7ef1963aa14ull, 0x99467532866452b0ull},
+     0x87e3d7ef1963aa14ull, 0xf263360da4e22c57ull},
     {"centred, half-pixel pens", "DejaVu Sans", "Book", 0, 15, 0, 1, false, LONG_POINT(300, 20), 0, 0,
-     0x695305d665fff98full, 0x61965425a90ff553ull},
+     0x695305d665fff98full, 0xe16c8c2bf7756dc6ull},
     {"stretch justified", "DejaVu Sans", "Book", 0, 18, 0, 5, false, LONG_POINT(5, 25), 0, 0,
-     0xcd7cc6387cdaf836ull, 0xf53b235daf265ee9ull},
+     0xcd7cc6387cdaf836ull, 0x8ac462a835643a61ull},
     {"vertical", "DejaVu Sans", "Book", 0, 16, 0, 0, true, LONG_POINT(40, 10), 0, 0,
-     0xbb409fa0ae68c2b4ull, 0x9a7d9d10caf5f2efull},
+     0x8a8f7e6bff0ae0e1ull, 0x1394fec1668fef7dull},
     {"font angle 30", "DejaVu Sans", "Book", 0, 20, 30, 0, false, LONG_POINT(60, 300), 0, 0,
-     0xf80b90f893a8a1a2ull, 0xd288d4d49f7d1cb1ull},
+     0xf80b90f893a8a1a2ull, 0x5eb8de1d20352398ull},
     {"font angle 90", "DejaVu Sans", "Book", 0, 20, 90, 0, false, LONG_POINT(60, 400), 0, 0,
-     0x44ebb4a37fb6fa3full, 0xb19f2a289f36488full},
+     0x44ebb4a37fb6fa3full, 0x4a18569fd29a5233ull},
     {"shape rotated", "DejaVu Sans", "Book", 0, 22, 0, 0, false, LONG_POINT(50, 60), 0.4f, 0,
-     0xc925c262af18c685ull, 0xfce02eeae2d08c46ull},
+     0xb519b0a31ce8fa14ull, 0xbb6cc594859edfcaull},
     {"shape sheared", "DejaVu Serif", "Italic", 1, 22, 0, 0, false, LONG_POINT(50, 60), 0, 0.3f,
-     0xfa8cd852cae5686aull, 0xa50d6a3b65ecf28bull},
+     0x2cf30182d9247203ull, 0x3d287378234fb73cull},
 };
 
 // Whether every case's font is a file the figures were recorded with (by
