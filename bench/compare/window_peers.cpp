@@ -10,8 +10,10 @@
 //   `vips_gaussblur` with sigma = radius and `min_ampl` set so that its
 //   mask ends where ours does; OpenCV `GaussianBlur` with ksize L; radius
 //   1 also walked line by line (`setSpanWalk(FALSE)`), the same bytes;
-// - average of 3, 15 and 31: ours AVERAGE_EFFECT; libvips `vips_convsep`
-//   with a row of ones (scale n); OpenCV `boxFilter` (normalised).
+// - average of 3, 5, 15 and 31: ours AVERAGE_EFFECT; libvips `vips_convsep`
+//   with a row of ones (scale n); OpenCV `boxFilter` (normalised); 3 and 5
+//   also through the running sums alone (`setDirectSums(FALSE)`), the
+//   same bytes.
 // Our results go through the store's block road into its current level of
 // an in-memory store, committed untimed between rounds, or (side "file")
 // of the pictures' own store kind, a native raster file whose pages live
@@ -210,7 +212,7 @@ int main(int argc, char **argv)
                              },
                              cases.back().vips, cases.back().opencv});
     }
-    for (int n : {3, 15, 31}) {
+    for (int n : {3, 5, 15, 31}) {
         cases.push_back({"average " + std::to_string(n),
                          [n] {
                              auto *e = new AVERAGE_EFFECT(AVERAGE_EFFECT::newArgs());
@@ -232,6 +234,16 @@ int main(int argc, char **argv)
                          [n](const cv::Mat &a, cv::Mat &b) {
                              cv::boxFilter(a, b, -1, cv::Size(n, n), cv::Point(-1, -1), true, cv::BORDER_REPLICATE);
                          }});
+        // The small windows' direct sums left out: the running sums alone.
+        if (n <= AVERAGE_DIRECT_SIDE)
+            cases.push_back({cases.back().name + ", running sums",
+                             [n] {
+                                 auto *e = new AVERAGE_EFFECT(AVERAGE_EFFECT::newArgs());
+                                 e->setWindowSize(n);
+                                 e->setDirectSums(FALSE);
+                                 return static_cast<EFFECT *>(e);
+                             },
+                             cases.back().vips, cases.back().opencv});
     }
 
     const int vips_default = vips_concurrency_get();
