@@ -9,7 +9,9 @@
 //   separable fast road, kernel length L from the radius); libvips
 //   `vips_gaussblur` with sigma = radius and `min_ampl` set so that its
 //   mask ends where ours does; OpenCV `GaussianBlur` with ksize L; radius
-//   1 also walked line by line (`setSpanWalk(FALSE)`), the same bytes;
+//   1 also walked line by line (`setSpanWalk(FALSE)`), radius 1 and 10
+//   also with the multiply road's 32-bit lanes (`setWordLanes(FALSE)`),
+//   the same bytes;
 // - average of 3, 5, 15 and 31: ours AVERAGE_EFFECT; libvips `vips_convsep`
 //   with a row of ones (scale n); OpenCV `boxFilter` (normalised); 3 and 5
 //   also through the running sums alone (`setDirectSums(FALSE)`), the
@@ -200,10 +202,21 @@ int main(int argc, char **argv)
                              cv::GaussianBlur(a, b, cv::Size(length, length), double(radius), double(radius),
                                               cv::BORDER_REPLICATE);
                          }});
+        const CASE blur = cases.back();
+        // The same blur with the products in 32-bit lanes, the same bytes.
+        if (radius <= 10.0f)
+            cases.push_back({blur.name + ", 32-bit lanes",
+                             [radius] {
+                                 auto *e = new GAUSSIAN_BLUR_EFFECT(GAUSSIAN_BLUR_EFFECT::newArgs());
+                                 e->setRadius(radius);
+                                 e->setWordLanes(FALSE);
+                                 return static_cast<EFFECT *>(e);
+                             },
+                             blur.vips, blur.opencv});
         // The same blur walked line by line through the packed table, the
         // slower road with the same bytes, so that one run shows both.
         if (radius == 1.0f)
-            cases.push_back({cases.back().name + ", line walk",
+            cases.push_back({blur.name + ", line walk",
                              [radius] {
                                  auto *e = new GAUSSIAN_BLUR_EFFECT(GAUSSIAN_BLUR_EFFECT::newArgs());
                                  e->setRadius(radius);

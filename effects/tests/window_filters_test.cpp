@@ -730,9 +730,11 @@ TEST_F(WindowFilters, GaussianSpanWalkMatchesTheLineWalk)
 }
 
 // Kernels whose products all have a linear form take the multiply road
-// (each product of the table computed eight at a time), up to the widest
-// blur; it must give the table's bytes, the same as the span walk without
-// it and the line walk, for every pixel size and at 1, 2, 4 and 8 threads.
+// (each product of the table computed eight at a time in 32-bit lanes, or
+// sixteen in 16-bit lanes), up to the widest blur; it must give the
+// table's bytes, the same as the span walk without it and the line walk,
+// in either lane width, for every pixel size and at 1, 2, 4 and 8
+// threads.
 TEST_F(WindowFilters, GaussianMultiplyRoadGivesTheTablesBytes)
 {
     const uint32_t seed = pictureSeed();
@@ -743,6 +745,8 @@ TEST_F(WindowFilters, GaussianMultiplyRoadGivesTheTablesBytes)
         probe.initEffect(probe_store, OTYPE_RGBA);
         const bool small = (probe.viewKernelLength() - 1) / 2 <= CONVOLUTION::MULTIPLY_REACH;
         EXPECT_EQ(probe.viewsMultiplyRoad(), small) << "radius " << radius;
+        // The blurs' products all have a 16-bit form too.
+        EXPECT_EQ(probe.viewsWordLanes(), small) << "radius " << radius;
         probe.endEffect();
         for (Otype type : {OTYPE_GRAYA, OTYPE_RGBA, OTYPE_CMYKA}) {
             const int32_t bpp = pixBytesPerPixel[type];
@@ -762,15 +766,17 @@ TEST_F(WindowFilters, GaussianMultiplyRoadGivesTheTablesBytes)
             };
             std::vector<uint8_t> reference;
             // The line walk, then the span walk with vectors up to SSE2 only,
-            // then the default road at each thread count.
-            for (int road = 0; road < 6; ++road) {
-                const int32_t threads[] = {1, 1, 1, 2, 4, 8};
+            // the multiply road in 32-bit lanes, then the default road at
+            // each thread count.
+            for (int road = 0; road < 7; ++road) {
+                const int32_t threads[] = {1, 1, 1, 1, 2, 4, 8};
                 setWorkerCount(threads[road]);
                 setVectorLimit(road == 1 ? VECTOR_LIMIT::Sse2 : VECTOR_LIMIT::Any);
                 MEMORY_TEST_STORE *store = paintedStore(uint32_t(w), uint32_t(h), type, 16, 8, value);
                 GAUSSIAN_BLUR_EFFECT gauss(GAUSSIAN_BLUR_EFFECT::newArgs());
                 gauss.setRadius(radius);
                 gauss.setSpanWalk(road == 0 ? FALSE : TRUE);
+                gauss.setWordLanes(road == 2 ? FALSE : TRUE);
                 store->effect(BBOX(2, 1, w - 2, h - 1), &gauss, 255);
                 ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
                 const std::vector<uint8_t> got = storeBytes(store, w, h);
