@@ -129,6 +129,10 @@ int main(int argc, char **argv)
 
     std::vector<uint8_t> pixels = image();
     MEMORY_TEST_STORE memory_store;
+    // Pages handed out to be overwritten come as they are, as from the
+    // native raster file (the tests' pattern is a pass of its own on the
+    // calling thread).
+    memory_store.scribbleOverwrites = false;
     const std::string file_name =
         systemTempFolder() + "/compare_window_" + std::to_string(currentProcessId()) + ".ras";
     TY_PATH file_path(file_name.c_str());
