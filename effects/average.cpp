@@ -34,6 +34,43 @@ AVERAGE_EFFECT::AVERAGE_EFFECT(const ImplConstr &args) : NEIGHBOR_EFFECT(args)
         checkNeighborRecord(W_AVERAGE_CONSTRUCT);
 }
 
+namespace {
+
+// A multiplier below 2^16 and a shift with floor(s / n) = (s x m) >> (16 +
+// shift) for every s in 0 .. 255 n, as a 16-bit high multiply and a shift
+// give it; the largest shift that keeps m below 2^16 is the most exact,
+// and every s is checked.  False when it does not serve.
+bool fitSmallDivider(int32_t n, uint16_t *multiplier, int32_t *shift)
+{
+    if (n < 2 || n > 257)
+        return false;
+    for (int32_t sh = 15; sh >= 0; --sh) {
+        const uint64_t m = ((uint64_t(1) << (16 + sh)) + uint64_t(n) - 1) / uint64_t(n);
+        if (m > 0xFFFF)
+            continue;
+        for (uint64_t s = 0; s <= uint64_t(255 * n); ++s)
+            if (((s * m) >> (16 + sh)) != s / uint64_t(n))
+                return false;
+        *multiplier = uint16_t(m);
+        *shift = sh;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void AVERAGE_EFFECT::initEffect(PIX_STORE *bound, Otype type)
+{
+    CALL_GUARD guard;
+    NEIGHBOR_EFFECT::initEffect(bound, type);
+    directFits = false;
+    if (errorPending() || directSums == FALSE || windowWidth > AVERAGE_DIRECT_SIDE ||
+        windowHeight > AVERAGE_DIRECT_SIDE)
+        return;
+    directFits = fitSmallDivider(windowWidth * windowHeight, &directMultiplier, &directShift);
+}
+
 void AVERAGE_EFFECT::duplicate(EFFECT **dup_effect_ptr_ptr)
 {
     duplicateInto<AVERAGE_EFFECT>(this, dup_effect_ptr_ptr, "AVERAGE_EFFECT::duplicate( EFFECT **dup_effect_ptr_ptr )");
@@ -234,6 +271,90 @@ void averageBlockFour(const unsigned char *ext, unsigned char *out, int32_t cols
         }
     }
 }
+
+// Whether no pixel of the neighbourhood (`count` pixels of `bpp` bytes,
+// alpha first) is transparent: then every window counts all its pixels.
+bool noTransparentPixel(const unsigned char *pixels, size_t count, int32_t bpp)
+{
+    size_t i = 0;
+    if (bpp == 4) {
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 4 <= count; i += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pixels + i * 4));
+            if ((_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)) & 0x1111) != 0)
+                return false;
+        }
+    }
+    for (; i < count; ++i)
+        if (pixels[i * size_t(bpp)] == 0)
+            return false;
+    return true;
+}
+
+// `averageBlock` over a neighbourhood with no transparent pixel, where
+// each output byte is the window's sum of that byte divided by w x h:
+// per output row the sums down the window's rows of every byte, 16 at a
+// time in 16-bit lanes, then along the row the sums of w of those a pixel
+// apart, divided by a high multiply and a shift exact for every such sum
+// (`fitSmallDivider`).  Sums stay below 2^16: at most 25 x 255.  SIDE is
+// the window's side when both are known at compile time, else 0.
+template <int SIDE>
+void averageBlockDirect(const unsigned char *ext, unsigned char *out, int32_t cols, int32_t rows, int32_t w,
+                        int32_t h, int32_t bpp, uint16_t multiplier, int32_t shift)
+{
+    if (SIDE > 0) {
+        w = SIDE;
+        h = SIDE;
+    }
+    const int32_t ext_bytes = (cols + w - 1) * bpp;
+    const int32_t out_bytes = cols * bpp;
+    thread_local std::vector<uint16_t> column;
+    column.resize(size_t(ext_bytes));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i m = _mm_set1_epi16(int16_t(multiplier));
+    const __m128i count = _mm_cvtsi32_si128(shift);
+    const uint32_t total_shift = uint32_t(16 + shift);
+    uint16_t *sums = column.data();
+    for (int32_t r = 0; r < rows; ++r) {
+        const unsigned char *top = ext + ptrdiff_t(r) * ext_bytes;
+        int32_t i = 0;
+        for (; i + 16 <= ext_bytes; i += 16) {
+            __m128i lo = zero, hi = zero;
+            for (int32_t k = 0; k < h; ++k) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(top + ptrdiff_t(k) * ext_bytes + i));
+                lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(v, zero));
+                hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(v, zero));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(sums + i), lo);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(sums + i + 8), hi);
+        }
+        for (; i < ext_bytes; ++i) {
+            uint32_t s = 0;
+            for (int32_t k = 0; k < h; ++k)
+                s += top[ptrdiff_t(k) * ext_bytes + i];
+            sums[i] = uint16_t(s);
+        }
+        unsigned char *o = out + ptrdiff_t(r) * out_bytes;
+        int32_t j = 0;
+        for (; j + 16 <= out_bytes; j += 16) {
+            __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(sums + j));
+            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(sums + j + 8));
+            for (int32_t k = 1; k < w; ++k) {
+                a = _mm_add_epi16(a, _mm_loadu_si128(reinterpret_cast<const __m128i *>(sums + j + k * bpp)));
+                b = _mm_add_epi16(b, _mm_loadu_si128(reinterpret_cast<const __m128i *>(sums + j + 8 + k * bpp)));
+            }
+            a = _mm_srl_epi16(_mm_mulhi_epu16(a, m), count);
+            b = _mm_srl_epi16(_mm_mulhi_epu16(b, m), count);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(o + j), _mm_packus_epi16(a, b));
+        }
+        for (; j < out_bytes; ++j) {
+            uint32_t s = 0;
+            for (int32_t k = 0; k < w; ++k)
+                s += sums[j + k * bpp];
+            o[j] = uint8_t((s * uint32_t(multiplier)) >> total_shift);
+        }
+    }
+}
 #endif
 
 } // namespace
@@ -244,6 +365,17 @@ void AVERAGE_EFFECT::_applyToBlock(const unsigned char *ext, unsigned char *out,
     const int32_t rows = out_box.bottom - out_box.top + 1;
     const ptrdiff_t ext_row_bytes = ptrdiff_t(cols + windowWidth - 1) * bytesPerPixel;
     const ptrdiff_t hot = ptrdiff_t(hotspot.y) * ext_row_bytes + ptrdiff_t(hotspot.x) * bytesPerPixel;
+#if defined(__SSE2__)
+    if (directFits && useVectorPaths() &&
+        noTransparentPixel(ext, size_t(cols + windowWidth - 1) * size_t(rows + windowHeight - 1), bytesPerPixel)) {
+        if (windowWidth == 3 && windowHeight == 3)
+            averageBlockDirect<3>(ext, out, cols, rows, 3, 3, bytesPerPixel, directMultiplier, directShift);
+        else
+            averageBlockDirect<0>(ext, out, cols, rows, windowWidth, windowHeight, bytesPerPixel, directMultiplier,
+                                  directShift);
+        return;
+    }
+#endif
     switch (bytesPerPixel) {
     case 1: averageBlock<1>(ext, out, cols, rows, windowWidth, windowHeight, hot); break;
     case 2: averageBlock<2>(ext, out, cols, rows, windowWidth, windowHeight, hot); break;

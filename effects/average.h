@@ -7,7 +7,9 @@
 // window's opaque pixels divided by their count, kept as exact running
 // sums per tile (the cost per pixel does not grow with the window, and
 // tiles run side by side); a window with no opaque pixel leaves the
-// source pixel.  On the vector road the output keeps the source alpha
+// source pixel.  A window of up to AVERAGE_DIRECT_SIDE pixels a side over
+// a tile with no transparent pixel is summed directly instead, 16 bytes
+// at a time (the same bytes: every window there counts all its pixels).  On the vector road the output keeps the source alpha
 // a: 0 when a is 0, else each colour is (mean of the opaque pixels) x a /
 // 255.  A duplicate keeps the class.
 //
@@ -27,19 +29,38 @@ class GEOM_INTERP;
 constexpr int32_t AVERAGE_EFFECT_TYPE = 93;
 constexpr int32_t AVERAGE_OP_TYPE = 107;
 constexpr int32_t AVERAGE_OP_KIND = 21;
+// The widest window side the direct sums take.
+constexpr int32_t AVERAGE_DIRECT_SIDE = 5;
 
 class AVERAGE_EFFECT : public NEIGHBOR_EFFECT {
 public:
     explicit AVERAGE_EFFECT(const ImplConstr &args);
     static ImplConstr newArgs() { return newPersArgs(AVERAGE_EFFECT_TYPE, NEIGHBOR_EFFECT_BODY_END, 4); }
 
+    void initEffect(PIX_STORE *store, Otype type) override;
     void duplicate(EFFECT **dup_effect_ptr_ptr) override;
     Boolean canPerformOnBlock() override { return TRUE; }
     Boolean isEquivalent(const EFFECT *other_effect_ptr) override;
+    // Off: every tile goes through the running sums, small windows too
+    // (the same bytes, slower); kept so that tests and benchmarks can
+    // hold the direct sums to them.
+    void setDirectSums(Boolean on) { directSums = on; }
+    // Whether this run's window takes the direct sums where a tile
+    // allows (set by initEffect).
+    bool viewsDirectSums() const { return directFits; }
 
 protected:
     void _computePixel() override;
     void _applyToBlock(const unsigned char *ext, unsigned char *out, const BBOX &out_box) override;
+
+private:
+    Boolean directSums = TRUE;
+    // The direct sums' division by the window's pixel count n: the
+    // quotient is (sum x directMultiplier) >> (16 + directShift) for
+    // every sum of n bytes.
+    bool directFits = false;
+    uint16_t directMultiplier = 0;
+    int32_t directShift = 0;
 };
 
 class AVERAGE_OP final : public EFFECT_OP_OF<AVERAGE_OP, AVERAGE_EFFECT> {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -66,7 +67,120 @@ bool fitLinearFloor(const int32_t *t, int32_t *pair, int32_t *shift)
     return false;
 }
 
+// A 16-bit form of t (CONVOLUTION::WORD_FORM) for every v in 0 .. 255:
+// t(v) = floor((v a + floor(low a / 256) + 256 offset) / 2^(8 + shift)),
+// so the multiplier is searched as the slope and the low byte and offset
+// make up the intercept; each form found is checked at every v.
+bool fitWordForm(const int32_t *t, CONVOLUTION::WORD_FORM *form)
+{
+    for (int32_t k = 0; k <= 15; ++k) {
+        const int64_t one = int64_t(1) << (8 + k);
+        const int64_t guess = (int64_t(t[255]) * one + 127) / 255;
+        for (int64_t step = 0; step <= 128; ++step)
+            for (const int64_t a : {guess - step, guess + step}) {
+                if (a < 1 || a > 65535 || (step == 0 && a != guess - step))
+                    continue;
+                // The intercept's whole part lies in lo .. hi.
+                int64_t lo = 0, hi = INT64_MAX;
+                for (int32_t v = 0; v < 256 && lo <= hi; ++v) {
+                    lo = std::max(lo, int64_t(t[v]) * one - v * a);
+                    hi = std::min(hi, (int64_t(t[v]) + 1) * one - 1 - v * a);
+                }
+                if (lo > hi)
+                    continue;
+                for (int64_t r = lo / 256; r >= 0 && r >= lo / 256 - 1; --r) {
+                    const int64_t want = lo - 256 * r;
+                    const int64_t c = (want * 256 + a - 1) / a;
+                    if (c > 255 || (c * a) / 256 + 256 * r > hi || r > 65535)
+                        continue;
+                    const CONVOLUTION::WORD_FORM f{uint16_t(a), uint16_t(r), uint8_t(c), k};
+                    bool exact = true;
+                    for (int64_t v = 0; v < 256 && exact; ++v) {
+                        const int64_t high = ((v << 8 | c) * a) >> 16;
+                        exact = high + r <= 65535 && (high + r) >> k == t[v];
+                    }
+                    if (exact) {
+                        *form = f;
+                        return true;
+                    }
+                }
+            }
+    }
+    return false;
+}
+
 #if defined(__x86_64__)
+// One pass of the multiply road in 16-bit lanes: the sums of
+// `multiplyPassAvx2`, thirty-two bytes at a time, each product from its
+// WORD_FORM; the last bytes of a row go through the table.
+__attribute__((target("avx2"))) void wordPassAvx2(const unsigned char *in, ptrdiff_t in_row, unsigned char *out,
+                                                  ptrdiff_t out_row, int32_t cols, int32_t rows, ptrdiff_t tap,
+                                                  const CONVOLUTION::WORD_FORM *forms, int32_t reach, bool balanced,
+                                                  const int32_t *table)
+{
+    __m256i mult[CONVOLUTION::MULTIPLY_REACH + 1];
+    __m256i offset[CONVOLUTION::MULTIPLY_REACH + 1];
+    __m256i low[CONVOLUTION::MULTIPLY_REACH + 1];
+    __m128i shift[CONVOLUTION::MULTIPLY_REACH + 1];
+    for (int32_t d = 0; d <= reach; ++d) {
+        mult[d] = _mm256_set1_epi16(int16_t(forms[d].multiplier));
+        offset[d] = _mm256_set1_epi16(int16_t(forms[d].offset));
+        low[d] = _mm256_set1_epi8(char(forms[d].low));
+        shift[d] = _mm_cvtsi32_si128(forms[d].shift);
+    }
+    const __m256i top = _mm256_set1_epi16(1023);
+    const __m256i zero = _mm256_setzero_si256();
+    // The products at distance d of 32 bytes, in the order the unpacking
+    // gives (each 128-bit half's low eight bytes, then its high eight),
+    // which the final packing undoes.
+    auto add_products = [&](__m256i v, int32_t d, __m256i *lo, __m256i *hi)
+        __attribute__((always_inline, target("avx2"))) {
+        *lo = _mm256_add_epi16(
+            *lo, _mm256_srl_epi16(
+                     _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_unpacklo_epi8(low[d], v), mult[d]), offset[d]),
+                     shift[d]));
+        *hi = _mm256_add_epi16(
+            *hi, _mm256_srl_epi16(
+                     _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_unpackhi_epi8(low[d], v), mult[d]), offset[d]),
+                     shift[d]));
+    };
+    for (int32_t y = 0; y < rows; ++y) {
+        const unsigned char *line = in + ptrdiff_t(y) * in_row;
+        unsigned char *dst = out + ptrdiff_t(y) * out_row;
+        int32_t i = 0;
+        for (; i + 32 <= cols; i += 32) {
+            const unsigned char *p = line + i;
+            const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+            __m256i lo = zero, hi = zero;
+            if (balanced) {
+                for (int32_t d = 1; d <= reach; ++d)
+                    add_products(c, d, &lo, &hi);
+                // 4 v less twice the side products, held to 0 .. 1023.
+                const __m256i v4lo = _mm256_slli_epi16(_mm256_unpacklo_epi8(c, zero), 2);
+                const __m256i v4hi = _mm256_slli_epi16(_mm256_unpackhi_epi8(c, zero), 2);
+                lo = _mm256_min_epi16(_mm256_max_epi16(_mm256_sub_epi16(v4lo, _mm256_add_epi16(lo, lo)), zero), top);
+                hi = _mm256_min_epi16(_mm256_max_epi16(_mm256_sub_epi16(v4hi, _mm256_add_epi16(hi, hi)), zero), top);
+            } else {
+                add_products(c, 0, &lo, &hi);
+            }
+            for (int32_t d = 1; d <= reach; ++d) {
+                add_products(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + d * tap)), d, &lo, &hi);
+                add_products(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p - d * tap)), d, &lo, &hi);
+            }
+            // Sums below 2^15: the shift keeps them positive, the packing
+            // clamps to 255.
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i),
+                                _mm256_packus_epi16(_mm256_srli_epi16(lo, 2), _mm256_srli_epi16(hi, 2)));
+        }
+        for (; i < cols; ++i) {
+            int32_t sum = table[line[i]];
+            for (int32_t d = 1; d <= reach; ++d)
+                sum += table[d * 256 + line[i + d * tap]] + table[d * 256 + line[i - d * tap]];
+            dst[i] = uint8_t(std::min(sum >> 2, 255));
+        }
+    }
+}
+
 struct MULTIPLY_FORMS {
     const int32_t *pairs;
     const int32_t *shifts;
@@ -467,6 +581,7 @@ void CONVOLUTION::unpackSpeedTable(int32_t count)
 void CONVOLUTION::fitMultiplyForms()
 {
     multiplyFits = false;
+    wordFits = false;
     const int32_t reach = speedReach;
     if (reach < 1 || reach > MULTIPLY_REACH || speedTaps.size() < size_t(reach + 1) * 256)
         return;
@@ -494,6 +609,21 @@ void CONVOLUTION::fitMultiplyForms()
                 return;
         }
     multiplyFits = true;
+    // The 16-bit forms, where every product has one.
+    wordFits = false;
+    for (int32_t d = 1; d <= reach; ++d)
+        if (!fitWordForm(taps + d * 256, &wordForms[d]))
+            return;
+    wordCentreBalanced = !fitWordForm(taps, &wordForms[0]);
+    if (wordCentreBalanced)
+        for (int32_t v = 0; v < 256; ++v) {
+            int32_t side = 0;
+            for (int32_t d = 1; d <= reach; ++d)
+                side += taps[d * 256 + v];
+            if (taps[v] != std::clamp(4 * v - 2 * side, 0, 1023))
+                return;
+        }
+    wordFits = true;
 }
 
 void CONVOLUTION::packedLine(const unsigned char *line, int32_t n, unsigned char *out, ptrdiff_t out_step,
@@ -638,6 +768,13 @@ void CONVOLUTION::speedBoxMultiply(const unsigned char *ext, int32_t ext_row_byt
     const int32_t width = out_box.right - out_box.left + 1;
     thread_local std::vector<unsigned char> middle;
     middle.resize(size_t(ext_row_bytes) * size_t(rows));
+    if (wordFits && wordLanes) {
+        wordPassAvx2(ext + ptrdiff_t(reach) * ext_row_bytes, ext_row_bytes, middle.data(), ext_row_bytes,
+                     ext_row_bytes, rows, ext_row_bytes, wordForms, reach, wordCentreBalanced, speedTaps.data());
+        wordPassAvx2(middle.data() + ptrdiff_t(reach) * bpp, ext_row_bytes, out, ptrdiff_t(width) * bpp, width * bpp,
+                     rows, bpp, wordForms, reach, wordCentreBalanced, speedTaps.data());
+        return;
+    }
     const MULTIPLY_FORMS forms{multiplyPairs, multiplyShifts, reach, multiplyCentreBalanced};
     // Down the columns over whole rows of the neighbourhood, then along
     // the rows.

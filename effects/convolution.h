@@ -143,6 +143,20 @@ public:
     // Whether the multiply road serves this table (its bytes are the
     // table's, so this only says which road runs).
     bool viewsMultiplyRoad() const { return multiplyFits; }
+    // Whether the multiply road computes sixteen products at a time in
+    // 16-bit lanes for this table (see `wordForms`).
+    bool viewsWordLanes() const { return multiplyFits && wordFits; }
+    // Off: the multiply road keeps to 32-bit lanes (the same bytes,
+    // slower); kept so that tests can hold the 16-bit lanes to them.
+    void setWordLanes(Boolean on) { wordLanes = on; }
+    // A product of the table as 16-bit arithmetic gives it: t(v) =
+    // (high half of ((v << 8) | low) x multiplier, plus offset) >> shift.
+    struct WORD_FORM {
+        uint16_t multiplier = 0;
+        uint16_t offset = 0;
+        uint8_t low = 0;
+        int32_t shift = 0;
+    };
 
 private:
     // The multiply road: for a reach up to MULTIPLY_REACH, each product
@@ -156,6 +170,13 @@ private:
     bool multiplyCentreBalanced = false;
     int32_t multiplyPairs[MULTIPLY_REACH + 1] = {};
     int32_t multiplyShifts[MULTIPLY_REACH + 1] = {};
+    // The 16-bit forms of the products at distance 0 .. reach, when every
+    // side product has one (and the centre has one or is balanced as
+    // above): sixteen sums at a time, the same bytes.
+    bool wordFits = false;
+    bool wordCentreBalanced = false;
+    Boolean wordLanes = TRUE;
+    WORD_FORM wordForms[MULTIPLY_REACH + 1] = {};
     // Finds the forms after each change of the table.
     void fitMultiplyForms();
     // Both passes of `speedBox` by the multiply road.

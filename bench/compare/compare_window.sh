@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Times the window filters (3 x 3 sharpen, Gaussian blur of radius 1, 10
-# and 50, average of 3, 15 and 31) on an opaque 4000^2 RGBA image against
+# and 50, average of 3, 5, 15 and 31) on an opaque 4000^2 RGBA image against
 # libvips (vips_conv, vips_gaussblur, vips_convsep) and OpenCV (filter2D,
 # GaussianBlur, boxFilter), all in one process (window_peers.cpp says
 # how), rounds interleaved, at default threads and at one thread, and

@@ -9,9 +9,13 @@
 //   separable fast road, kernel length L from the radius); libvips
 //   `vips_gaussblur` with sigma = radius and `min_ampl` set so that its
 //   mask ends where ours does; OpenCV `GaussianBlur` with ksize L; radius
-//   1 also walked line by line (`setSpanWalk(FALSE)`), the same bytes;
-// - average of 3, 15 and 31: ours AVERAGE_EFFECT; libvips `vips_convsep`
-//   with a row of ones (scale n); OpenCV `boxFilter` (normalised).
+//   1 also walked line by line (`setSpanWalk(FALSE)`), radius 1 and 10
+//   also with the multiply road's 32-bit lanes (`setWordLanes(FALSE)`),
+//   the same bytes;
+// - average of 3, 5, 15 and 31: ours AVERAGE_EFFECT; libvips `vips_convsep`
+//   with a row of ones (scale n); OpenCV `boxFilter` (normalised); 3 and 5
+//   also through the running sums alone (`setDirectSums(FALSE)`), the
+//   same bytes.
 // Our results go through the store's block road into its current level of
 // an in-memory store, committed untimed between rounds, or (side "file")
 // of the pictures' own store kind, a native raster file whose pages live
@@ -125,6 +129,10 @@ int main(int argc, char **argv)
 
     std::vector<uint8_t> pixels = image();
     MEMORY_TEST_STORE memory_store;
+    // Pages handed out to be overwritten come as they are, as from the
+    // native raster file (the tests' pattern is a pass of its own on the
+    // calling thread).
+    memory_store.scribbleOverwrites = false;
     const std::string file_name =
         systemTempFolder() + "/compare_window_" + std::to_string(currentProcessId()) + ".ras";
     TY_PATH file_path(file_name.c_str());
@@ -198,10 +206,21 @@ int main(int argc, char **argv)
                              cv::GaussianBlur(a, b, cv::Size(length, length), double(radius), double(radius),
                                               cv::BORDER_REPLICATE);
                          }});
+        const CASE blur = cases.back();
+        // The same blur with the products in 32-bit lanes, the same bytes.
+        if (radius <= 10.0f)
+            cases.push_back({blur.name + ", 32-bit lanes",
+                             [radius] {
+                                 auto *e = new GAUSSIAN_BLUR_EFFECT(GAUSSIAN_BLUR_EFFECT::newArgs());
+                                 e->setRadius(radius);
+                                 e->setWordLanes(FALSE);
+                                 return static_cast<EFFECT *>(e);
+                             },
+                             blur.vips, blur.opencv});
         // The same blur walked line by line through the packed table, the
         // slower road with the same bytes, so that one run shows both.
         if (radius == 1.0f)
-            cases.push_back({cases.back().name + ", line walk",
+            cases.push_back({blur.name + ", line walk",
                              [radius] {
                                  auto *e = new GAUSSIAN_BLUR_EFFECT(GAUSSIAN_BLUR_EFFECT::newArgs());
                                  e->setRadius(radius);
@@ -210,7 +229,7 @@ int main(int argc, char **argv)
                              },
                              cases.back().vips, cases.back().opencv});
     }
-    for (int n : {3, 15, 31}) {
+    for (int n : {3, 5, 15, 31}) {
         cases.push_back({"average " + std::to_string(n),
                          [n] {
                              auto *e = new AVERAGE_EFFECT(AVERAGE_EFFECT::newArgs());
@@ -232,6 +251,16 @@ int main(int argc, char **argv)
                          [n](const cv::Mat &a, cv::Mat &b) {
                              cv::boxFilter(a, b, -1, cv::Size(n, n), cv::Point(-1, -1), true, cv::BORDER_REPLICATE);
                          }});
+        // The small windows' direct sums left out: the running sums alone.
+        if (n <= AVERAGE_DIRECT_SIDE)
+            cases.push_back({cases.back().name + ", running sums",
+                             [n] {
+                                 auto *e = new AVERAGE_EFFECT(AVERAGE_EFFECT::newArgs());
+                                 e->setWindowSize(n);
+                                 e->setDirectSums(FALSE);
+                                 return static_cast<EFFECT *>(e);
+                             },
+                             cases.back().vips, cases.back().opencv});
     }
 
     const int vips_default = vips_concurrency_get();

@@ -486,6 +486,83 @@ TEST_F(WindowFilters, AverageTransparentCases)
     EXPECT_EQ(pixel(v, 15, 15), (BYTES{0, 0, 0, 0}));
 }
 
+// Small windows over tiles with no transparent pixel take the direct
+// sums; they must give the running sums' bytes for every pixel size, for
+// window sides 2 to 5 (6 stays on the running sums), rows shorter than a
+// vector or not a multiple of it, boxes touching or short of the
+// picture's edges, tiles with a transparent pixel among those without
+// (which keep the running sums), a partial effect opacity (results
+// written through the store rather than into its pages), and at 1, 2, 4
+// and 8 threads.
+TEST_F(WindowFilters, AverageDirectSumsGiveTheRunningSumsBytes)
+{
+    const uint32_t seed = pictureSeed();
+    struct SHAPE {
+        int32_t w, h;
+        uint32_t tw, th;
+    };
+    const SHAPE shapes[] = {{1, 1, 8, 8}, {3, 7, 4, 4}, {9, 2, 8, 8}, {37, 21, 16, 8}, {70, 33, 32, 16}};
+    int32_t direct_runs = 0;
+    for (int32_t size : {2, 3, 4, 5, 6})
+        for (Otype type : {OTYPE_GRAYA, OTYPE_RGBA, OTYPE_CMYKA})
+            for (const SHAPE &shape : shapes) {
+                const int32_t bpp = pixBytesPerPixel[type];
+                const int32_t w = shape.w, h = shape.h;
+                std::mt19937 gen(seed + uint32_t(size * 1000 + type * 100 + w));
+                // Alpha 1 to 255, white and black runs among noise, and a
+                // few transparent pixels in the last rows only.
+                auto pixels = std::make_shared<std::vector<BYTES>>();
+                for (int32_t i = 0; i < w * h; ++i) {
+                    BYTES p(static_cast<size_t>(bpp));
+                    const int kind = int(gen() % 4);
+                    for (uint8_t &b : p)
+                        b = kind == 0 ? 255 : kind == 1 ? 1 : uint8_t(gen());
+                    if (p[0] == 0 || (i / w >= h - 2 && gen() % 5 == 0))
+                        p[0] = i / w >= h - 2 ? 0 : 1;
+                    if (p[0] == 0)
+                        std::fill(p.begin(), p.end(), 0);
+                    else if (bpp > 1)
+                        for (size_t k = 1; k < p.size(); ++k)
+                            p[k] = std::min(p[k], p[0]);
+                    pixels->push_back(p);
+                }
+                const auto value = [pixels, w, h, bpp](int32_t x, int32_t y) {
+                    return x < w && y < h ? (*pixels)[size_t(y * w + x)] : BYTES(size_t(bpp), 0);
+                };
+                const BBOX boxes[] = {BBOX(0, 0, w - 1, h - 1),
+                                      BBOX(std::min(1, h - 1), std::min(2, w - 1), std::max(w - 2, std::min(2, w - 1)),
+                                           std::max(h - 3, std::min(1, h - 1)))};
+                for (const BBOX &box : boxes)
+                    for (int32_t opacity : {255, 128}) {
+                        std::vector<uint8_t> reference;
+                        for (int32_t road = 0; road < 5; ++road) {
+                            const int32_t threads[] = {1, 1, 2, 4, 8};
+                            setWorkerCount(threads[road]);
+                            MEMORY_TEST_STORE *store =
+                                paintedStore(uint32_t(w), uint32_t(h), type, shape.tw, shape.th, value);
+                            FIXED_WINDOW_AVERAGE average;
+                            average.setWindowSize(size);
+                            average.setDirectSums(road == 0 ? FALSE : TRUE);
+                            store->effect(box, &average, opacity);
+                            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+                            if (road == 1 && average.viewsDirectSums())
+                                ++direct_runs;
+                            const std::vector<uint8_t> got = storeBytes(store, w, h);
+                            if (road == 0)
+                                reference = got;
+                            else
+                                ASSERT_EQ(got, reference)
+                                    << "window " << size << " type " << type << " " << w << "x" << h << " box "
+                                    << box.left << "," << box.top << " opacity " << opacity << " road " << road
+                                    << " seed " << seed;
+                        }
+                    }
+            }
+    setWorkerCount(0);
+    // Every side up to 5 took the direct sums (both boxes, both opacities).
+    EXPECT_EQ(direct_runs, 4 * 3 * 5 * 2 * 2);
+}
+
 // The Gaussian on both roads against a plain separable convolution with
 // the same weights: within three levels (the table holds each product to
 // a quarter level, and a wide kernel adds many); the two roads give the
@@ -653,9 +730,11 @@ TEST_F(WindowFilters, GaussianSpanWalkMatchesTheLineWalk)
 }
 
 // Kernels whose products all have a linear form take the multiply road
-// (each product of the table computed eight at a time), up to the widest
-// blur; it must give the table's bytes, the same as the span walk without
-// it and the line walk, for every pixel size and at 1, 2, 4 and 8 threads.
+// (each product of the table computed eight at a time in 32-bit lanes, or
+// sixteen in 16-bit lanes), up to the widest blur; it must give the
+// table's bytes, the same as the span walk without it and the line walk,
+// in either lane width, for every pixel size and at 1, 2, 4 and 8
+// threads.
 TEST_F(WindowFilters, GaussianMultiplyRoadGivesTheTablesBytes)
 {
     const uint32_t seed = pictureSeed();
@@ -666,6 +745,8 @@ TEST_F(WindowFilters, GaussianMultiplyRoadGivesTheTablesBytes)
         probe.initEffect(probe_store, OTYPE_RGBA);
         const bool small = (probe.viewKernelLength() - 1) / 2 <= CONVOLUTION::MULTIPLY_REACH;
         EXPECT_EQ(probe.viewsMultiplyRoad(), small) << "radius " << radius;
+        // The blurs' products all have a 16-bit form too.
+        EXPECT_EQ(probe.viewsWordLanes(), small) << "radius " << radius;
         probe.endEffect();
         for (Otype type : {OTYPE_GRAYA, OTYPE_RGBA, OTYPE_CMYKA}) {
             const int32_t bpp = pixBytesPerPixel[type];
@@ -685,15 +766,17 @@ TEST_F(WindowFilters, GaussianMultiplyRoadGivesTheTablesBytes)
             };
             std::vector<uint8_t> reference;
             // The line walk, then the span walk with vectors up to SSE2 only,
-            // then the default road at each thread count.
-            for (int road = 0; road < 6; ++road) {
-                const int32_t threads[] = {1, 1, 1, 2, 4, 8};
+            // the multiply road in 32-bit lanes, then the default road at
+            // each thread count.
+            for (int road = 0; road < 7; ++road) {
+                const int32_t threads[] = {1, 1, 1, 1, 2, 4, 8};
                 setWorkerCount(threads[road]);
                 setVectorLimit(road == 1 ? VECTOR_LIMIT::Sse2 : VECTOR_LIMIT::Any);
                 MEMORY_TEST_STORE *store = paintedStore(uint32_t(w), uint32_t(h), type, 16, 8, value);
                 GAUSSIAN_BLUR_EFFECT gauss(GAUSSIAN_BLUR_EFFECT::newArgs());
                 gauss.setRadius(radius);
                 gauss.setSpanWalk(road == 0 ? FALSE : TRUE);
+                gauss.setWordLanes(road == 2 ? FALSE : TRUE);
                 store->effect(BBOX(2, 1, w - 2, h - 1), &gauss, 255);
                 ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
                 const std::vector<uint8_t> got = storeBytes(store, w, h);
