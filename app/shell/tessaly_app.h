@@ -86,7 +86,7 @@ public:
 
 // Reduced copies one idle slice makes: a few cells, so that the main
 // thread never waits long for the copies of a whole window.
-constexpr int32_t IDLE_REDUCED_COPY_CELLS = 4;
+constexpr int32_t IDLE_REDUCED_COPY_CELLS = 2;
 
 // The Windows placement the "Apps" WP* keys keep.
 struct WINDOWPLACEMENT {
