@@ -236,8 +236,9 @@ bool measureLevels(REND_LAYER *picture, int32_t first, int32_t last, bool one_le
     return true;
 }
 
-// Cells a call of the idle time's building makes.
-constexpr int32_t BUILD_CELLS = 4;
+// Cells a call of the idle time's building makes: as many as one idle
+// slice of the program makes (IDLE_REDUCED_COPY_CELLS).
+constexpr int32_t BUILD_CELLS = 2;
 
 // A fresh real picture per zoomed-out level, its reduced copies deferred:
 // the first frame, the building, then the redraw against memcpy.

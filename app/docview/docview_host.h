@@ -129,6 +129,12 @@ public:
     // The main frame's drag-confinement switch: a lens drag with the move
     // tool keeps the dragged box on the picture.
     virtual BOOL IsDragConfined() { return FALSE; }
+    // Whether the program's idle time makes the reduced copies a zoomed-out
+    // view of a large picture reads: its views then show at once what is
+    // kept (the empty grey, another zoom level's samples) and the exact
+    // pixels a few idle slices later.  Without such idle time a view makes
+    // them as it redraws.
+    virtual BOOL DefersReducedCopies() { return FALSE; }
     // Files dropped on a view from the desktop (a file list the callee
     // ends): the main window's dropped-files handling.
     virtual void DropFiles(HDROP files)

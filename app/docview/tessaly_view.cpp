@@ -657,6 +657,10 @@ void CTessalyView::OnInitialUpdate()
             SwapDisplayBuffer();
     SESSION *session = SESSION::current();
     if (doc != nullptr && doc->viewPicture() != nullptr && session != nullptr) {
+        // Before the editor fits the picture into the window: that first
+        // redraw of a large picture is zoomed out already.
+        if (docviewHost().DefersReducedCopies())
+            doc->viewPicture()->setReducedCopiesDeferred(TRUE);
         m_pBred = session->openBredByDocument(this, doc, doc->isBrowseOnly());
         if (errorPending() || m_pBred == nullptr) {
             m_pBred = nullptr;

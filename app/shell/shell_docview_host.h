@@ -40,6 +40,8 @@ public:
     int32_t MeasurementUnit() override;
     // The frame's drag-confinement switch, off at start.
     BOOL IsDragConfined() override { return s_dragConfined; }
+    // The application's idle time makes the views' reduced copies.
+    BOOL DefersReducedCopies() override { return TRUE; }
     static void SetDragConfined(BOOL confined) { s_dragConfined = confined; }
 
 private:

@@ -3,6 +3,10 @@
 #include "app/shell/tessaly_app.h"
 
 #include "app/afx/afx_image.h"
+#include "app/afx/afx_ole.h"
+#include "editor/bred.h"
+#include "editor/bred_list.h"
+#include "editor/display/canvas.h"
 #include "editor/session_picture_ops.h"
 #include "app/shell/shell_lens_editor_link.h"
 #include "app/shell/shell_library_links.h"
@@ -52,6 +56,7 @@
 #include "platform/user_folders.h"
 #include "resources/string_table.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -137,6 +142,27 @@ public:
         if (index < 0 || std::size_t(index) >= pictures.size())
             return 0;
         return pictures[std::size_t(index)]->updateThumbnailStep() ? 1 : 0;
+    }
+    int buildReducedCopiesSlice() override
+    {
+        // A drag draws its inverted outline over the window's pixels: a
+        // redraw under it now would leave half an outline behind.
+        SESSION *session = SESSION::current();
+        if (session == nullptr || session->viewBredList() == nullptr || AfxIsDragRunning())
+            return 0;
+        BRED *current = nullptr;
+        session->viewCurrentBred(&current);
+        std::vector<BRED *> editors = session->viewBredList()->viewEditors();
+        if (auto at = std::find(editors.begin(), editors.end(), current); at != editors.end())
+            std::rotate(editors.begin(), at, at + 1);
+        for (BRED *editor : editors) {
+            V787_CANVAS *canvas = editor->viewCanvas();
+            if (canvas == nullptr || canvas->viewReducedCopiesQueued() == 0)
+                continue;
+            canvas->buildReducedCopies(IDLE_REDUCED_COPY_CELLS);
+            return 1;
+        }
+        return 0;
     }
 
 private:

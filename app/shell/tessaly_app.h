@@ -79,7 +79,14 @@ public:
     // One slice of the pending picture at the index: non-zero when it did
     // work.  An error stays pending.
     virtual int renderPendingSlice(int32_t index) = 0;
+    // A few of the reduced copies zoomed-out windows wait for (the current
+    // editor's first): non-zero when it made some.  An error stays pending.
+    virtual int buildReducedCopiesSlice() { return 0; }
 };
+
+// Reduced copies one idle slice makes: a few cells, so that the main
+// thread never waits long for the copies of a whole window.
+constexpr int32_t IDLE_REDUCED_COPY_CELLS = 2;
 
 // The Windows placement the "Apps" WP* keys keep.
 struct WINDOWPLACEMENT {

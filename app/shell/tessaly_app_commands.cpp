@@ -127,11 +127,19 @@ BOOL CTessalyApp::OnIdle(int32_t lCount)
             return more;
         m_mainFrameIdleLevel = lCount;
     }
-    // The Operation List's scan comes first: while it has work, the
+    IDLE_RENDERING &rendering = *m_pIdleRendering;
+    // A window zoomed out over a large picture shows what is kept until
+    // its reduced copies are made: they come before any other work, a
+    // few at a call, as long as any are queued.
+    if (int made = rendering.buildReducedCopiesSlice(); made != 0) {
+        if (ShowPendingError())
+            return FALSE;
+        return made;
+    }
+    // The Operation List's scan comes next: while it has work, the
     // picture waits for its render slice.
     if (LensEditor()->DoIdleStep())
         return TRUE;
-    IDLE_RENDERING &rendering = *m_pIdleRendering;
     if (rendering.hasCurrentPicture()) {
         bool wasPending = rendering.currentHasPendingPieces();
         int worked = rendering.renderCurrentSlice();

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -188,6 +190,51 @@ TEST(EngineFlows, APrintedPageShowsWhatWasPainted)
     for (size_t i = 20; i < image.size(); ++i)  // past the PGM header
         dark += uint8_t(image[i]) < 64;
     EXPECT_GT(dark, 50u) << "the stroke is missing from the page";
+}
+
+// A bitmap of w x h pixels of one colour: 24 bits a pixel, rows padded to
+// 4 bytes.
+void writeBitmap(const std::string &path, uint32_t w, uint32_t h, uint8_t red, uint8_t green, uint8_t blue)
+{
+    auto le = [](std::string &out, uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out += char((value >> (8 * i)) & 0xFF);
+    };
+    const uint32_t rowBytes = (w * 3 + 3) / 4 * 4;
+    std::string bmp = "BM";
+    le(bmp, 14 + 40 + rowBytes * h, 4);
+    le(bmp, 0, 4);
+    le(bmp, 14 + 40, 4);
+    le(bmp, 40, 4);
+    le(bmp, w, 4);
+    le(bmp, h, 4);
+    le(bmp, 1, 2);
+    le(bmp, 24, 2);
+    for (int i = 0; i < 6; ++i)
+        le(bmp, 0, 4);
+    std::string row;
+    for (uint32_t x = 0; x < w; ++x)
+        row += {char(blue), char(green), char(red)};
+    row.resize(rowBytes, '\0');
+    for (uint32_t y = 0; y < h; ++y)
+        bmp += row;
+    std::ofstream(path, std::ios::binary) << bmp;
+}
+
+// A large picture opened and zoomed out shows its own colour once the
+// program has been idle a moment: the reduced copies its window waits for
+// are made in the idle time, not left undone.
+TEST(EngineFlows, ALargePictureZoomedOutShowsItsPixelsAfterAPause)
+{
+    ENGINE_WORLD world(false);
+    const std::string picture = world.root + "large.bmp";
+    writeBitmap(picture, 3000, 2200, 0x20, 0x90, 0xe0);
+    auto run = world.run("--editor " + shellQuoted(picture),
+                         "wait:300;log:pixel 150,200;menu:View/Zoom Out;wait:300;log:pixel 150,200;menu:View/Zoom Out;"
+                         "wait:300;log:pixel 150,200;menu:File/Exit",
+                         "log", "msgbox=no");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(occurrences(run.log, "pixel 150,200 2090e0\n"), 3u) << run.log;
 }
 
 } // namespace

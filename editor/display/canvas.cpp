@@ -561,6 +561,12 @@ int32_t V787_CANVAS::buildReducedCopies(int32_t cells)
     return layer != nullptr ? layer->buildReducedCopies(cells) : 0;
 }
 
+int32_t V787_CANVAS::viewReducedCopiesQueued() const
+{
+    REND_LAYER *layer = baseLayer != nullptr ? baseLayer->viewRendLayer() : nullptr;
+    return layer != nullptr ? layer->viewReducedCopiesQueued() : 0;
+}
+
 void V787_CANVAS::scrollBy(int32_t dx, int32_t dy)
 {
     if ((dx == 0 && dy == 0) || !baseLayer)

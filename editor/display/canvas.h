@@ -116,6 +116,8 @@ public:
     // Makes up to `cells` of the queued copies and redraws their areas;
     // answers the copies still queued.
     int32_t buildReducedCopies(int32_t cells);
+    // The copies queued for buildReducedCopies.
+    int32_t viewReducedCopiesQueued() const;
 
     void setDisplayMode(int32_t mode);
     int32_t viewDisplayMode() const { return displayMode; }
