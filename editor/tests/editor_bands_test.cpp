@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int32_t W = 200, H = 150;
+constexpr int32_t BANDS_W = 200, BANDS_H = 150;
 
 class EditorBandsTest : public SessionFoldersTest {};
 
@@ -64,7 +64,7 @@ std::vector<uint8_t> pixelsOf(OFFSCREEN_SURFACE &surface)
 
 bool samePixel(OFFSCREEN_SURFACE &surface, const std::vector<uint8_t> &plain, int32_t x, int32_t y)
 {
-    const std::size_t at = (std::size_t(y) * W + x) * 4;
+    const std::size_t at = (std::size_t(y) * BANDS_W + x) * 4;
     return std::memcmp(surface.pixels() + at, plain.data() + at, 4) == 0;
 }
 
@@ -74,10 +74,10 @@ TEST_F(EditorBandsTest, AZoomInDragShowsItsRectangleUntilReleased)
     ASSERT_FALSE(errorPending());
     TY_PATH path(dir.path("bands.tsy").c_str());
     PICTURE picture(&path);
-    createPlainPicture(picture, W, H, 0.2f, 0.6f, 0.4f);
+    createPlainPicture(picture, BANDS_W, BANDS_H, 0.2f, 0.6f, 0.4f);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     {
-        OFFSCREEN_SURFACE surface(W, H);
+        OFFSCREEN_SURFACE surface(BANDS_W, BANDS_H);
         BRED editor(&picture, &surface);
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
         ASSERT_EQ(editor.viewCanvas()->viewZoomLevel(), 0);
@@ -94,7 +94,7 @@ TEST_F(EditorBandsTest, AZoomInDragShowsItsRectangleUntilReleased)
             int32_t x0, y0, x1, y1;
             int32_t level;
         };
-        const Case cases[] = {{2, 2, W - 3, H - 3, 0}, {40, 30, 89, 66, 3}};
+        const Case cases[] = {{2, 2, BANDS_W - 3, BANDS_H - 3, 0}, {40, 30, 89, 66, 3}};
         for (const Case &c : cases) {
             SCOPED_TRACE(std::to_string(c.x0) + "," + std::to_string(c.y0));
             editor.zoomTo(0);

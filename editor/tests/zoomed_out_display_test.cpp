@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int32_t W = 1100, H = 700;
+constexpr int32_t ZOOMED_W = 1100, ZOOMED_H = 700;
 constexpr int32_t WINDOW_W = 240, WINDOW_H = 160;
 
 class ZoomedOutDisplayTest : public SessionFoldersTest {};
@@ -68,7 +68,7 @@ std::vector<uint8_t> gradient(int32_t x, int32_t y) { return {255, uint8_t(x), u
     int32_t checked = 0;
     for (int64_t dy = window.top; dy <= window.bottom; ++dy)
         for (int64_t dx = window.left; dx <= window.right; ++dx) {
-            if (dx * q < 0 || dy * q < 0 || dx * q >= W || dy * q >= H)
+            if (dx * q < 0 || dy * q < 0 || dx * q >= ZOOMED_W || dy * q >= ZOOMED_H)
                 continue;
             const int64_t x = dx * q / grid * grid, y = dy * q / grid * grid;
             TILE *tile = nullptr;
@@ -102,12 +102,12 @@ TEST_F(ZoomedOutDisplayTest, AChangeShowsAtEveryZoomedOutLevel)
     ASSERT_FALSE(errorPending());
     TY_PATH path(dir.path(deferring ? "deferred.tsy" : "zoomed.tsy").c_str());
     PICTURE picture(&path);
-    createPlainPicture(picture, W, H, 0.2f, 0.6f, 0.4f);
+    createPlainPicture(picture, ZOOMED_W, ZOOMED_H, 0.2f, 0.6f, 0.4f);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     PIX_STORE *store = nullptr;
     picture.viewDisplayPixStore(&store);
     ASSERT_NE(store, nullptr);
-    writeStore(store, BBOX(0, 0, W - 1, H - 1), gradient, [](TILE *) {});
+    writeStore(store, BBOX(0, 0, ZOOMED_W - 1, ZOOMED_H - 1), gradient, [](TILE *) {});
     {
         OFFSCREEN_SURFACE surface(WINDOW_W, WINDOW_H);
         V787_CANVAS canvas(&surface, &picture, nullptr, FALSE);
@@ -116,7 +116,7 @@ TEST_F(ZoomedOutDisplayTest, AChangeShowsAtEveryZoomedOutLevel)
         int change = 0;
         for (int32_t level : {-1, -2, -3, -4, -6}) {
             SCOPED_TRACE("level " + std::to_string(level));
-            canvas.zoomToAt(level, LONG_POINT(W / 2, H / 2));
+            canvas.zoomToAt(level, LONG_POINT(ZOOMED_W / 2, ZOOMED_H / 2));
             canvas.redrawArea(canvas.viewWindowBox());
             // Edits are shown at once while deferring: only the copies of a
             // newly shown level wait for the idle time.
@@ -150,10 +150,10 @@ TEST_F(ZoomedOutDisplayTest, AChangeShowsAtEveryZoomedOutLevel)
                 // Back to a level shown before: its copies were made before
                 // this change.
                 if (level < -1) {
-                    canvas.zoomToAt(level + 1, LONG_POINT(W / 2, H / 2));
+                    canvas.zoomToAt(level + 1, LONG_POINT(ZOOMED_W / 2, ZOOMED_H / 2));
                     canvas.redrawArea(canvas.viewWindowBox());
                     EXPECT_TRUE(showsTheStore(canvas, surface, store)) << "at the level above";
-                    canvas.zoomToAt(level, LONG_POINT(W / 2, H / 2));
+                    canvas.zoomToAt(level, LONG_POINT(ZOOMED_W / 2, ZOOMED_H / 2));
                 }
             }
         }
@@ -192,12 +192,12 @@ TEST_F(ZoomedOutDisplayTest, DeferredCopiesShowWhatIsKeptThenTheSamePixels)
     SESSION session;
     TY_PATH path(dir.path("deferred.tsy").c_str());
     PICTURE picture(&path);
-    createPlainPicture(picture, W, H, 0.2f, 0.6f, 0.4f);
+    createPlainPicture(picture, ZOOMED_W, ZOOMED_H, 0.2f, 0.6f, 0.4f);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     PIX_STORE *store = nullptr;
     picture.viewDisplayPixStore(&store);
     ASSERT_NE(store, nullptr);
-    writeStore(store, BBOX(0, 0, W - 1, H - 1), gradient, [](TILE *) {});
+    writeStore(store, BBOX(0, 0, ZOOMED_W - 1, ZOOMED_H - 1), gradient, [](TILE *) {});
     struct LEVEL {
         int32_t level;
         // The grid the first redraw shows: 0 for nothing kept, else the
@@ -211,7 +211,7 @@ TEST_F(ZoomedOutDisplayTest, DeferredCopiesShowWhatIsKeptThenTheSamePixels)
         OFFSCREEN_SURFACE surface(SHOWN_W, SHOWN_H);
         V787_CANVAS canvas(&surface, &picture, nullptr, FALSE);
         for (const LEVEL &l : levels) {
-            canvas.zoomToAt(l.level, LONG_POINT(W / 2, H / 2));
+            canvas.zoomToAt(l.level, LONG_POINT(ZOOMED_W / 2, ZOOMED_H / 2));
             canvas.redrawArea(canvas.viewWindowBox());
             today.push_back(windowBytes(surface));
         }
@@ -223,7 +223,7 @@ TEST_F(ZoomedOutDisplayTest, DeferredCopiesShowWhatIsKeptThenTheSamePixels)
         canvas.setReducedCopiesDeferred(TRUE);
         for (std::size_t k = 0; k < std::size(levels); ++k) {
             SCOPED_TRACE("level " + std::to_string(levels[k].level));
-            canvas.zoomToAt(levels[k].level, LONG_POINT(W / 2, H / 2));
+            canvas.zoomToAt(levels[k].level, LONG_POINT(ZOOMED_W / 2, ZOOMED_H / 2));
             canvas.redrawArea(canvas.viewWindowBox());
             ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
             ASSERT_GT(picture.viewReducedCopiesQueued(), 0);
@@ -253,12 +253,12 @@ TEST_F(ZoomedOutDisplayTest, ClosingWithCopiesQueuedIsSafe)
     SESSION session;
     TY_PATH path(dir.path("queued.tsy").c_str());
     PICTURE picture(&path);
-    createPlainPicture(picture, W, H, 0.2f, 0.6f, 0.4f);
+    createPlainPicture(picture, ZOOMED_W, ZOOMED_H, 0.2f, 0.6f, 0.4f);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     OFFSCREEN_SURFACE surface(WINDOW_W, WINDOW_H);
     V787_CANVAS canvas(&surface, &picture, nullptr, FALSE);
     canvas.setReducedCopiesDeferred(TRUE);
-    canvas.zoomToAt(-3, LONG_POINT(W / 2, H / 2));
+    canvas.zoomToAt(-3, LONG_POINT(ZOOMED_W / 2, ZOOMED_H / 2));
     canvas.redrawArea(canvas.viewWindowBox());
     ASSERT_GT(canvas.buildReducedCopies(1), 0);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int32_t PAGE_BYTES = 64;
+constexpr int32_t CACHED_PAGE_BYTES = 64;
 
 typedef NUMBERED_PERS_FILE TEST_FILE;
 
@@ -82,7 +82,7 @@ protected:
         PAGE_CACHE_KEY key(0, &key_path, 0);
         PAGE_CACHE *cache = nullptr;
         Boolean created = FALSE;
-        manager->fetch(&key, PAGE_BYTES, -1, &cache, &created);
+        manager->fetch(&key, CACHED_PAGE_BYTES, -1, &cache, &created);
         EXPECT_FALSE(errorPending());
         return cache;
     }

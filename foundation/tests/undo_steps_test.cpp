@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int32_t PAGE_BYTES = 256;
+constexpr int32_t STEP_PAGE_BYTES = 256;
 
 class UndoStepsTest : public ContainerTest {
 protected:
@@ -30,7 +30,7 @@ protected:
     {
         TY_PATH path = pathOf("steps.v");
         auto file = std::make_unique<V787_FILE>(&path, 0);
-        file->create(8, PAGE_BYTES, 0, 0, nullptr);
+        file->create(8, STEP_PAGE_BYTES, 0, 0, nullptr);
         for (int32_t n = 0; n < pages; ++n)
             append(file.get(), (unsigned char)n);
         file->commit();
@@ -43,7 +43,7 @@ protected:
         PAGE *page = nullptr;
         file->editPage(n, &page);
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-        std::memset(page->data, value, PAGE_BYTES);
+        std::memset(page->data, value, STEP_PAGE_BYTES);
         file->freePage(page);
     }
 
@@ -53,7 +53,7 @@ protected:
         PAGE *page = nullptr;
         file->editPageToOverwrite(n, &page);
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-        std::memset(page->data, value, PAGE_BYTES);
+        std::memset(page->data, value, STEP_PAGE_BYTES);
         file->freePage(page);
     }
 
@@ -62,7 +62,7 @@ protected:
         PAGE *page = nullptr;
         file->appendPage(&page);
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-        std::memset(page->data, value, PAGE_BYTES);
+        std::memset(page->data, value, STEP_PAGE_BYTES);
         file->freePage(page);
     }
 
@@ -75,7 +75,7 @@ protected:
             PAGE *page = nullptr;
             file->createPage(n, &page);
             ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-            std::memset(page->data, value, PAGE_BYTES);
+            std::memset(page->data, value, STEP_PAGE_BYTES);
             file->freePage(page);
         }
     }
@@ -178,7 +178,7 @@ TEST_F(UndoStepsTest, EditsAfterUndoingShowTheStateUndoneToPlusTheEdit)
              f->refreshCache();
              PAGE *page = nullptr;
              f->createPage(1, &page);
-             std::memset(page->data, 9, PAGE_BYTES);
+             std::memset(page->data, 9, STEP_PAGE_BYTES);
              f->freePage(page);
          },
          "092"},

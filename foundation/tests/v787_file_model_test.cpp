@@ -34,14 +34,14 @@
 
 namespace {
 
-constexpr int32_t PAGE_SIZE = 256;
-constexpr int32_t HEADER_LENGTH = 16;
+constexpr int32_t MODEL_PAGE_SIZE = 256;
+constexpr int32_t MODEL_HEADER_LENGTH = 16;
 constexpr int32_t FIRST_PAGES = 3;
 constexpr int32_t MAX_PAGES = 40;
 
 struct PagesState {
     std::vector<std::vector<unsigned char>> pages;
-    std::vector<unsigned char> header = std::vector<unsigned char>(HEADER_LENGTH, 0);
+    std::vector<unsigned char> header = std::vector<unsigned char>(MODEL_HEADER_LENGTH, 0);
 };
 
 class V787ModelTest : public ContainerTest, public ::testing::WithParamInterface<int32_t> {
@@ -191,12 +191,12 @@ bool V787ModelTest::fillPage(PAGE *page, int32_t n, std::vector<unsigned char> *
     // A few bytes, or the whole page.
     if (rnd(3) == 0) {
         unsigned char fill = (unsigned char)random();
-        model->assign(PAGE_SIZE, fill);
+        model->assign(MODEL_PAGE_SIZE, fill);
     } else {
         for (int i = rnd(4); i >= 0; --i)
-            (*model)[size_t(rnd(PAGE_SIZE))] = (unsigned char)random();
+            (*model)[size_t(rnd(MODEL_PAGE_SIZE))] = (unsigned char)random();
     }
-    std::memcpy(page->data, model->data(), PAGE_SIZE);
+    std::memcpy(page->data, model->data(), MODEL_PAGE_SIZE);
     file->freePage(page);
     return true;
 }
@@ -263,10 +263,10 @@ bool V787ModelTest::madePage(int32_t n)
         return false;
     PagesState &state = editing();
     if (state.pages.size() <= size_t(n))
-        state.pages.resize(size_t(n) + 1, std::vector<unsigned char>(PAGE_SIZE, 0));
+        state.pages.resize(size_t(n) + 1, std::vector<unsigned char>(MODEL_PAGE_SIZE, 0));
     std::vector<unsigned char> &model = state.pages[size_t(n)];
-    model.assign(PAGE_SIZE, (unsigned char)random());
-    std::memcpy(page->data, model.data(), PAGE_SIZE);
+    model.assign(MODEL_PAGE_SIZE, (unsigned char)random());
+    std::memcpy(page->data, model.data(), MODEL_PAGE_SIZE);
     file->freePage(page);
     return true;
 }
@@ -281,7 +281,7 @@ bool V787ModelTest::opAppend()
     if (!ok("appendPage"))
         return false;
     PagesState &state = editing();
-    state.pages.emplace_back(PAGE_SIZE, 0);
+    state.pages.emplace_back(MODEL_PAGE_SIZE, 0);
     if (rnd(2) == 0)
         return fillPage(page, int32_t(state.pages.size() - 1), &state.pages.back()) && compare("after appending");
     file->freePage(page);
@@ -316,8 +316,8 @@ bool V787ModelTest::opWriteHeader()
     PAGE_CACHE *cache = file->viewPageCache();
     if (cache->viewCurrentLevel() != 3 || allUndone || back != 0 || steps.empty())
         return true;
-    int32_t offset = rnd(HEADER_LENGTH);
-    int32_t length = 1 + rnd(HEADER_LENGTH - offset);
+    int32_t offset = rnd(MODEL_HEADER_LENGTH);
+    int32_t length = 1 + rnd(MODEL_HEADER_LENGTH - offset);
     std::vector<unsigned char> bytes(static_cast<size_t>(length));
     for (unsigned char &b : bytes)
         b = (unsigned char)random();
@@ -498,8 +498,8 @@ bool V787ModelTest::compare(const std::string &what)
                   std::to_string(state.pages.size());
         return false;
     }
-    std::vector<unsigned char> header(HEADER_LENGTH);
-    file->readApplHeader(0, HEADER_LENGTH, (char *)header.data());
+    std::vector<unsigned char> header(MODEL_HEADER_LENGTH);
+    file->readApplHeader(0, MODEL_HEADER_LENGTH, (char *)header.data());
     if (!ok(what + ", reading the header"))
         return false;
     if (header != state.header) {
@@ -511,7 +511,7 @@ bool V787ModelTest::compare(const std::string &what)
         file->viewPage(n, &page);
         if (!ok(what + ", viewing page " + std::to_string(n)) || page == nullptr)
             return false;
-        bool same = page->data != nullptr && std::memcmp(page->data, state.pages[size_t(n)].data(), PAGE_SIZE) == 0;
+        bool same = page->data != nullptr && std::memcmp(page->data, state.pages[size_t(n)].data(), MODEL_PAGE_SIZE) == 0;
         file->freePage(page);
         if (!same) {
             failure = what + ": page " + std::to_string(n) + " differs";
@@ -529,11 +529,11 @@ bool V787ModelTest::run(uint64_t seed, int32_t count)
     deleteFile((dataFolder + "model.v").c_str());
     TY_PATH path = pathOf("model.v");
     file = std::make_unique<V787_FILE>(&path, 0);
-    file->create(HEADER_LENGTH, PAGE_SIZE, FIRST_PAGES, 0, nullptr);
+    file->create(MODEL_HEADER_LENGTH, MODEL_PAGE_SIZE, FIRST_PAGES, 0, nullptr);
     if (!ok("create"))
         return false;
     PagesState start;
-    start.pages.assign(FIRST_PAGES, std::vector<unsigned char>(PAGE_SIZE, 0));
+    start.pages.assign(FIRST_PAGES, std::vector<unsigned char>(MODEL_PAGE_SIZE, 0));
     committed(start);
     struct Op {
         int weight;

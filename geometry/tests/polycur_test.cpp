@@ -36,7 +36,7 @@ protected:
     }
 };
 
-FLOAT_BBOX boxOf(GEOM_COMP &shape)
+FLOAT_BBOX curveBoxOf(GEOM_COMP &shape)
 {
     FLOAT_BBOX box;
     shape.viewBBox(box);
@@ -124,22 +124,22 @@ TEST_F(PolyCur, BoxFollowsTheSegments)
 {
     // A smooth closed square bulges beyond its knots; straight it does not.
     TEST_POLYCUR smooth(TRUE, kSquare);
-    const FLOAT_BBOX s = boxOf(smooth);
+    const FLOAT_BBOX s = curveBoxOf(smooth);
     EXPECT_LT(s.left, 0.0f);
     EXPECT_GT(s.right, 20.0f);
     TEST_POLYCUR straight(TRUE, kSquare);
     for (int32_t b = 0; b < 4; ++b) straight._setStrlineFlag(b);
     straight.compBBox();
-    EXPECT_EQ(boxOf(straight), FLOAT_BBOX(0, 0, 20, 20));
+    EXPECT_EQ(curveBoxOf(straight), FLOAT_BBOX(0, 0, 20, 20));
     // Invisible segments add nothing.
     TEST_POLYCUR gaps(FALSE, floatPoints({{0, 0}, {10, 0}, {50, 50}}));
     gaps._setStrlineFlag(0);
     gaps._setInvisibleFlag(1);
     gaps.compBBox();
-    EXPECT_EQ(boxOf(gaps), FLOAT_BBOX(0, 0, 10, 1));
+    EXPECT_EQ(curveBoxOf(gaps), FLOAT_BBOX(0, 0, 10, 1));
     // All knots on one point: a box of one unit, the point at its top left.
     TEST_POLYCUR point(TRUE, floatPoints({{5, 7}, {5, 7}, {5, 7}}));
-    EXPECT_EQ(boxOf(point), FLOAT_BBOX(7, 5, 6, 8));
+    EXPECT_EQ(curveBoxOf(point), FLOAT_BBOX(7, 5, 6, 8));
 }
 
 // --- Point paths and bands
@@ -679,7 +679,7 @@ TEST_F(PolyCur, BezierMoveShiftsKnotsControlsAndBox)
     TEST_POLYCUR curve(TRUE, kSquare);
     curve.changeToBezierCurve();
     curve.compBBox();
-    const FLOAT_BBOX box = boxOf(curve);
+    const FLOAT_BBOX box = curveBoxOf(curve);
     const std::vector<FLOAT_POINT> knots = curve.knots();
     const FLOAT_POINT in0 = curve.inControls()->viewPoint(0), out3 = curve.outControls()->viewPoint(3);
     curve.moveBezierCurveBy(FLOAT_POINT(3, -2));
@@ -690,7 +690,7 @@ TEST_F(PolyCur, BezierMoveShiftsKnotsControlsAndBox)
     }
     EXPECT_EQ(curve.inControls()->viewPoint(0).x, in0.x + 3);
     EXPECT_EQ(curve.outControls()->viewPoint(3).y, out3.y - 2);
-    EXPECT_EQ(boxOf(curve), FLOAT_BBOX(box.top - 2, box.left + 3, box.right + 3, box.bottom - 2));
+    EXPECT_EQ(curveBoxOf(curve), FLOAT_BBOX(box.top - 2, box.left + 3, box.right + 3, box.bottom - 2));
     float *m = nullptr;
     curve.viewTransform(&m);
     EXPECT_EQ(m[2], 3.0f);
@@ -727,7 +727,7 @@ TEST_F(PolyCur, BezierBilinearSendsTheBoxCornersOntoTheTargets)
         curve.outControls()->setPoint(i, curve.viewKnot(i));
     }
     curve.compBBox();
-    ASSERT_EQ(boxOf(curve), FLOAT_BBOX(10, 20, 70, 50));
+    ASSERT_EQ(curveBoxOf(curve), FLOAT_BBOX(10, 20, 70, 50));
     curve.bilinear(LONG_POINT(5, 3), LONG_POINT(90, -7), LONG_POINT(5, 40), LONG_POINT(90, 66));
     ASSERT_NO_SHAPE_ERROR();
     const std::vector<std::pair<float, float>> expected = {{5, 3}, {90, -7}, {90, 66}, {5, 40}};

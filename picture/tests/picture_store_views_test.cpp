@@ -17,9 +17,9 @@
 namespace {
 
 // A store that is only ever named, never read.
-class NAMED_STORE : public PIX_STORE {
+class VIEWED_NAMED_STORE : public PIX_STORE {
 public:
-    NAMED_STORE() : PIX_STORE(newPersArgs(0, 4, 4)) {}
+    VIEWED_NAMED_STORE() : PIX_STORE(newPersArgs(0, 4, 4)) {}
     Boolean viewStoreFlag() override { return FALSE; }
 };
 
@@ -27,7 +27,7 @@ class PictureStoreViews : public LibraryTest {};
 
 TEST_F(PictureStoreViews, WorkStoreIsTheReplayTargetFirstThenFastVersionAndSource)
 {
-    NAMED_STORE target, fast, version, src;
+    VIEWED_NAMED_STORE target, fast, version, src;
     struct CASE {
         const char *name;
         Boolean targetSet;

@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int32_t SIDE = 64;
-constexpr int32_t TILE_SIDE = 32;
+constexpr int32_t UPDATE_SIDE = 64;
+constexpr int32_t UPDATE_TILE_SIDE = 32;
 using PIXEL4 = std::array<uint8_t, 4>;
 
 // An area interpreter whose runs are the rows of one rectangle, cut to the
@@ -68,7 +68,7 @@ using QUIET_EFFECT = QUIET_PICTURE_EFFECT;
 // The canvas of these tests: the picture's side.
 class SURFACE_CLIENT : public COPYING_CANVAS {
 public:
-    explicit SURFACE_CLIENT(PICTURE *p) : COPYING_CANVAS(p, SIDE) {}
+    explicit SURFACE_CLIENT(PICTURE *p) : COPYING_CANVAS(p, UPDATE_SIDE) {}
 };
 
 class PictureUpdate : public HistoryPictureTest {
@@ -78,8 +78,8 @@ protected:
         HistoryPictureTest::SetUp();
         if (HasFatalFailure())
             return;
-        for (int32_t y = 0; y < SIDE; ++y)
-            for (int32_t x = 0; x < SIDE; ++x)
+        for (int32_t y = 0; y < UPDATE_SIDE; ++y)
+            for (int32_t x = 0; x < UPDATE_SIDE; ++x)
                 setPixel(x, y, {uint8_t(x), uint8_t(y), uint8_t(x ^ y), 9});
         startStep();
     }
@@ -92,24 +92,24 @@ protected:
     PIXEL4 pixel(int32_t x, int32_t y)
     {
         PAGE *page = nullptr;
-        work->viewPage((y / TILE_SIDE) * 2 + x / TILE_SIDE, &page);
+        work->viewPage((y / UPDATE_TILE_SIDE) * 2 + x / UPDATE_TILE_SIDE, &page);
         PIXEL4 p;
-        std::memcpy(p.data(), page->data + ((y % TILE_SIDE) * TILE_SIDE + x % TILE_SIDE) * 4, 4);
+        std::memcpy(p.data(), page->data + ((y % UPDATE_TILE_SIDE) * UPDATE_TILE_SIDE + x % UPDATE_TILE_SIDE) * 4, 4);
         work->freePage(page);
         return p;
     }
     void setPixel(int32_t x, int32_t y, const PIXEL4 &p)
     {
         PAGE *page = nullptr;
-        work->editPage((y / TILE_SIDE) * 2 + x / TILE_SIDE, &page);
-        std::memcpy(page->data + ((y % TILE_SIDE) * TILE_SIDE + x % TILE_SIDE) * 4, p.data(), 4);
+        work->editPage((y / UPDATE_TILE_SIDE) * 2 + x / UPDATE_TILE_SIDE, &page);
+        std::memcpy(page->data + ((y % UPDATE_TILE_SIDE) * UPDATE_TILE_SIDE + x % UPDATE_TILE_SIDE) * 4, p.data(), 4);
         work->freePage(page);
     }
     std::vector<PIXEL4> snapshotPixels()
     {
         std::vector<PIXEL4> all;
-        for (int32_t y = 0; y < SIDE; ++y)
-            for (int32_t x = 0; x < SIDE; ++x)
+        for (int32_t y = 0; y < UPDATE_SIDE; ++y)
+            for (int32_t x = 0; x < UPDATE_SIDE; ++x)
                 all.push_back(pixel(x, y));
         return all;
     }
@@ -132,7 +132,7 @@ protected:
     }
 
     QUIET_EFFECT effect;
-    RECT_INTERP whole{BBOX(0, 0, SIDE - 1, SIDE - 1)};
+    RECT_INTERP whole{BBOX(0, 0, UPDATE_SIDE - 1, UPDATE_SIDE - 1)};
 };
 
 } // namespace
@@ -162,9 +162,9 @@ TEST_F(PictureUpdate, EachBandLayoutLandsInsideTheBoxOnly)
         const std::vector<char> given = buffer;
         picture->update(buffer.data(), box, c.band);
         ASSERT_NO_PICTURE_ERROR();
-        for (int32_t y = 0; y < SIDE; ++y)
-            for (int32_t x = 0; x < SIDE; ++x) {
-                const PIXEL4 &old = before[size_t(y * SIDE + x)];
+        for (int32_t y = 0; y < UPDATE_SIDE; ++y)
+            for (int32_t x = 0; x < UPDATE_SIDE; ++x) {
+                const PIXEL4 &old = before[size_t(y * UPDATE_SIDE + x)];
                 const bool inside = x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
                 const size_t n = inside ? size_t((y - box.top) * (box.right - box.left + 1) + x - box.left) : 0;
                 const PIXEL4 want = inside ? c.expect(given.data() + n * size_t(c.bytes), old) : old;
@@ -204,9 +204,9 @@ TEST_F(PictureUpdate, PixelsOutsideTheReplayBoxAreNeverWritten)
         ASSERT_NO_PICTURE_ERROR();
         const std::vector<PIXEL4> after = snapshotPixels();
         int32_t changed = 0;
-        for (int32_t y = 0; y < SIDE; ++y)
-            for (int32_t x = 0; x < SIDE; ++x) {
-                const bool differs = after[size_t(y * SIDE + x)] != before[size_t(y * SIDE + x)];
+        for (int32_t y = 0; y < UPDATE_SIDE; ++y)
+            for (int32_t x = 0; x < UPDATE_SIDE; ++x) {
+                const bool differs = after[size_t(y * UPDATE_SIDE + x)] != before[size_t(y * UPDATE_SIDE + x)];
                 changed += differs ? 1 : 0;
                 if (differs) {
                     EXPECT_TRUE(x >= c.replay.left && x <= c.replay.right && y >= c.replay.top && y <= c.replay.bottom)
@@ -232,7 +232,7 @@ TEST_F(PictureUpdate, AnAreaLimitsTheWriteToItsRuns)
         PIC_TEST_SHAPE shape(FLOAT_BBOX(3, 5, 20, 12));
         const std::vector<PIXEL4> before = snapshotPixels();
         prepare(&area, &shape);
-        const BBOX box(0, 0, SIDE - 1, SIDE - 1);
+        const BBOX box(0, 0, UPDATE_SIDE - 1, UPDATE_SIDE - 1);
         const int32_t bytes = band == -1 ? 3 : band >= 0 ? 1 : 4;
         std::vector<char> buffer = bufferOver(box, bytes);
         // Whole pixels opaque, so that the composite is a plain copy.
@@ -244,12 +244,12 @@ TEST_F(PictureUpdate, AnAreaLimitsTheWriteToItsRuns)
         ASSERT_NO_PICTURE_ERROR();
         EXPECT_EQ(area.rois, 4);
         EXPECT_EQ(area.zoom, 1);
-        for (int32_t y = 0; y < SIDE; ++y)
-            for (int32_t x = 0; x < SIDE; ++x) {
+        for (int32_t y = 0; y < UPDATE_SIDE; ++y)
+            for (int32_t x = 0; x < UPDATE_SIDE; ++x) {
                 const bool inside = x >= rect.left && x <= rect.right && y >= rect.top && y <= rect.bottom;
-                PIXEL4 want = before[size_t(y * SIDE + x)];
+                PIXEL4 want = before[size_t(y * UPDATE_SIDE + x)];
                 if (inside) {
-                    const char *b = buffer.data() + size_t(y * SIDE + x) * size_t(bytes);
+                    const char *b = buffer.data() + size_t(y * UPDATE_SIDE + x) * size_t(bytes);
                     if (band == -1)
                         want = PIXEL4{255, uint8_t(b[0]), uint8_t(b[1]), uint8_t(b[2])};
                     else if (band == -2)
@@ -288,7 +288,7 @@ TEST_F(PictureUpdate, ACanvasRedrawingTheUpdatedBoxShowsTheStore)
 {
     SURFACE_CLIENT canvas(picture);
     picture->addCanvasLayer(&canvas);
-    picture->REND_LAYER::updateDisplay(BBOX(0, 0, SIDE - 1, SIDE - 1), FALSE);
+    picture->REND_LAYER::updateDisplay(BBOX(0, 0, UPDATE_SIDE - 1, UPDATE_SIDE - 1), FALSE);
     ASSERT_NO_PICTURE_ERROR();
     EXPECT_EQ(canvas.tiles, 4);
     const BBOX box(10, 30, 40, 33);
@@ -302,7 +302,7 @@ TEST_F(PictureUpdate, ACanvasRedrawingTheUpdatedBoxShowsTheStore)
     EXPECT_EQ(canvas.written, 11 * 24);
     const std::vector<PIXEL4> store = snapshotPixels();
     for (size_t i = 0; i < store.size(); ++i)
-        ASSERT_EQ(canvas.surface[i], store[i]) << i % SIDE << "," << i / SIDE;
+        ASSERT_EQ(canvas.surface[i], store[i]) << i % UPDATE_SIDE << "," << i / UPDATE_SIDE;
     picture->removeCanvasLayer(&canvas);
 }
 
@@ -398,7 +398,7 @@ TEST_F(PictureUpdate, FastModeSuppliesTheReducedPixels)
     for (int32_t factor : {2, 4}) {
         SCOPED_TRACE(factor);
         FAST_RASTER fast;
-        fast.createWithBackground(SIDE, SIDE, OTYPE_RGBA, 0.0f, nullptr, TILE_SIDE / 2, TILE_SIDE / 2, factor, 255);
+        fast.createWithBackground(UPDATE_SIDE, UPDATE_SIDE, OTYPE_RGBA, 0.0f, nullptr, UPDATE_TILE_SIDE / 2, UPDATE_TILE_SIDE / 2, factor, 255);
         fast.copyTilesFrom(work);
         ASSERT_NO_PICTURE_ERROR();
         picture->setFastStores(&fast, nullptr);
@@ -406,11 +406,11 @@ TEST_F(PictureUpdate, FastModeSuppliesTheReducedPixels)
         EXPECT_TRUE(picture->isInFastMode());
         REDUCED_CLIENT canvas(picture);
         picture->addCanvasLayer(&canvas);
-        const BBOX box(0, 0, SIDE - 1, SIDE - 1);
+        const BBOX box(0, 0, UPDATE_SIDE - 1, UPDATE_SIDE - 1);
         picture->supplyPixels(&canvas, box);
         ASSERT_NO_PICTURE_ERROR();
         EXPECT_EQ(canvas.scale, factor);
-        EXPECT_EQ(canvas.shown.size(), size_t((SIDE / factor) * (SIDE / factor)));
+        EXPECT_EQ(canvas.shown.size(), size_t((UPDATE_SIDE / factor) * (UPDATE_SIDE / factor)));
         // The reduced copy: every factor-th pixel each way of the work
         // store's current pixels.
         for (const auto &[place, p] : canvas.shown)

@@ -19,9 +19,9 @@ public:
 };
 
 // Records what its render layer asks, into a log shared by all clients.
-class RecordingClient : public REND_LAYER_CLIENT {
+class LayerRecordingClient : public REND_LAYER_CLIENT {
 public:
-    RecordingClient(std::string n, std::vector<std::string> &l) : name(std::move(n)), log(l) {}
+    LayerRecordingClient(std::string n, std::vector<std::string> &l) : name(std::move(n)), log(l) {}
     void updateDisplay(const BBOX &box, Boolean is_emptying) override
     {
         log.push_back(name + " box " + std::to_string(box.left) + (is_emptying ? " empty" : ""));
@@ -62,7 +62,7 @@ TEST_F(RendLayerTest, EveryChangeReachesEveryCanvasLayerInOrder)
     TestRendLayer layer;
     layer.updateDisplay(BBOX(0, 0, 9, 9), FALSE); // no canvas layers: nothing
     EXPECT_EQ(errorCode[errorLevel], 0);
-    RecordingClient a("a", log), b("b", log);
+    LayerRecordingClient a("a", log), b("b", log);
     layer.addCanvasLayer(&a);
     layer.addCanvasLayer(&b);
     EXPECT_EQ(layer.added, (std::vector<REND_LAYER_CLIENT *>{&a, &b}));
@@ -88,7 +88,7 @@ TEST_F(RendLayerTest, WalkStopsAtTheFirstFailure)
 {
     std::vector<std::string> log;
     TestRendLayer layer;
-    RecordingClient a("a", log), b("b", log), c("c", log);
+    LayerRecordingClient a("a", log), b("b", log), c("c", log);
     for (auto *client : {&a, &b, &c})
         layer.addCanvasLayer(client);
     b.fail = true;
@@ -103,7 +103,7 @@ TEST_F(RendLayerTest, LayersChangingDuringAWalkAreHandledSafely)
 {
     std::vector<std::string> log;
     TestRendLayer layer;
-    RecordingClient a("a", log), b("b", log), c("c", log), d("d", log);
+    LayerRecordingClient a("a", log), b("b", log), c("c", log), d("d", log);
     for (auto *client : {&a, &b, &c})
         layer.addCanvasLayer(client);
     // a removes b and adds d, then starts a nested walk of its own.
@@ -123,7 +123,7 @@ TEST_F(RendLayerTest, LayersChangingDuringAWalkAreHandledSafely)
 TEST_F(RendLayerTest, MisuseAndMissingOverridesAreReported)
 {
     std::vector<std::string> log;
-    RecordingClient a("a", log);
+    LayerRecordingClient a("a", log);
     {
         TestRendLayer layer;
         layer.addCanvasLayer(nullptr);

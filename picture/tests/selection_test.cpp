@@ -48,7 +48,7 @@ public:
 
 // The session's side: counts notifications and offers the current
 // picture's lists.
-class RECORDING_HOST : public SELECTION_HOST {
+class SELECTION_RECORDING_HOST : public SELECTION_HOST {
 public:
     void noteSelectionChanged() override { ++notes; }
     void viewPictureLists(LENS_LIST **lenses_ptr, GRAPHIC_LIST **graphics_ptr) override
@@ -158,7 +158,7 @@ public:
         return out;
     }
 
-    RECORDING_HOST host;
+    SELECTION_RECORDING_HOST host;
     std::vector<LENS *> owned;
     std::vector<LENS *> lens;
     std::vector<LENS *> member;

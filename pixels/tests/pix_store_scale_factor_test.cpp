@@ -20,16 +20,16 @@ constexpr int32_t SCALE = 2;
 constexpr int32_t STORED_W = 12, STORED_H = 8;
 
 // Opaque and different at every stored pixel.
-Pixel storedValue(int32_t i, int32_t j) { return {255, uint8_t(i * 19 + 3), uint8_t(j * 23 + 5), uint8_t(i * j + 7)}; }
+Pixel scaledStoreValue(int32_t i, int32_t j) { return {255, uint8_t(i * 19 + 3), uint8_t(j * 23 + 5), uint8_t(i * j + 7)}; }
 
 class ScaleFactorKinds : public PixStoreKindTest {
 protected:
     // A painted, committed RGBA store at `scale` whose stored pixel (i, j)
-    // is storedValue(i, j).
+    // is scaledStoreValue(i, j).
     PIX_STORE *source(int32_t scale)
     {
         PIX_STORE *store = kindStore(uint32_t(STORED_W * scale), uint32_t(STORED_H * scale), OTYPE_RGBA, 5, 3, scale);
-        paint(store, [&](int32_t x, int32_t y) { return storedValue(x / scale, y / scale); });
+        paint(store, [&](int32_t x, int32_t y) { return scaledStoreValue(x / scale, y / scale); });
         store->commit();
         return store;
     }
@@ -127,8 +127,8 @@ TEST_P(ScaleFactorKinds, OperationsMoveStoredPixelsAsAtScaleOne)
     // Neither source changed.
     for (int32_t j = 0; j < STORED_H; ++j)
         for (int32_t i = 0; i < STORED_W; ++i) {
-            ASSERT_EQ(storedAt(fine, i, j), storedValue(i, j));
-            ASSERT_EQ(storedAt(coarse, i, j), storedValue(i, j));
+            ASSERT_EQ(storedAt(fine, i, j), scaledStoreValue(i, j));
+            ASSERT_EQ(storedAt(coarse, i, j), scaledStoreValue(i, j));
         }
 }
 
@@ -151,7 +151,7 @@ TEST_P(ScaleFactorKinds, StoredPixelsOfTurnsAndScalingAreThoseExpected)
     EXPECT_EQ(point, LONG_POINT(STORED_H * SCALE - 1 - 2, 6));
     for (int32_t j = 0; j < STORED_H; ++j)
         for (int32_t i = 0; i < STORED_W; ++i)
-            ASSERT_EQ(storedAt(turned, STORED_H - 1 - j, i), storedValue(i, j)) << i << "," << j;
+            ASSERT_EQ(storedAt(turned, STORED_H - 1 - j, i), scaledStoreValue(i, j)) << i << "," << j;
 
     PIX_STORE *wide = unsetKindStore();
     src->scaleBy(2.0f, 1.0f, wide, 0, nullptr);
@@ -166,7 +166,7 @@ TEST_P(ScaleFactorKinds, StoredPixelsOfTurnsAndScalingAreThoseExpected)
             const double p = std::clamp(t / 2.0 - 0.25, 0.0, double(STORED_W - 1));
             const int32_t a = int32_t(p), b = std::min(a + 1, STORED_W - 1);
             const double f = p - a;
-            const Pixel pa = storedValue(a, j), pb = storedValue(b, j);
+            const Pixel pa = scaledStoreValue(a, j), pb = scaledStoreValue(b, j);
             const Pixel got = storedAt(wide, t, j);
             ASSERT_EQ(got.size(), 4u);
             for (size_t c = 0; c < 4; ++c)
@@ -193,7 +193,7 @@ TEST_P(ScaleFactorKinds, ValidBoxOffTheStoredGrid)
             ASSERT_EQ(w, 10);
             ASSERT_EQ(h, 6);
             for (int32_t j = 0; j < 6; ++j)
-                for (int32_t i = 0; i < 10; ++i) ASSERT_EQ(storedAt(dst, i, j), storedValue(i, 6 - j)) << i << "," << j;
+                for (int32_t i = 0; i < 10; ++i) ASSERT_EQ(storedAt(dst, i, j), scaledStoreValue(i, 6 - j)) << i << "," << j;
         }
     }
 }
@@ -207,7 +207,7 @@ protected:
     {
         MEMORY_TEST_STORE *store =
             memoryStore(uint32_t(STORED_W * scale), uint32_t(STORED_H * scale), OTYPE_RGBA, 5, 3, scale);
-        paint(store, [&](int32_t x, int32_t y) { return storedValue(x / scale, y / scale); });
+        paint(store, [&](int32_t x, int32_t y) { return scaledStoreValue(x / scale, y / scale); });
         store->commit();
         return store;
     }
@@ -226,7 +226,7 @@ TEST_F(ScaleFactorTest, PerspectiveAndReducedCopiesSampleStoredPixels)
     EXPECT_EQ(same->scaleFactor(), SCALE);
     for (int32_t j = 0; j < STORED_H; ++j)
         for (int32_t i = 0; i < STORED_W; ++i)
-            ASSERT_EQ(pixelAt(same, i * SCALE, j * SCALE), storedValue(i, j)) << i << "," << j;
+            ASSERT_EQ(pixelAt(same, i * SCALE, j * SCALE), scaledStoreValue(i, j)) << i << "," << j;
 
     // A reduced copy of the box takes the stored pixel under each sample.
     PIX_STORE *thumb = unsetStore();
@@ -238,7 +238,7 @@ TEST_F(ScaleFactorTest, PerspectiveAndReducedCopiesSampleStoredPixels)
     ASSERT_EQ(w, 6u);
     ASSERT_EQ(h, 4u);
     for (int32_t y = 0; y < 4; ++y)
-        for (int32_t x = 0; x < 6; ++x) ASSERT_EQ(pixelAt(thumb, x, y), storedValue(x * 4 / SCALE, y * 4 / SCALE));
+        for (int32_t x = 0; x < 6; ++x) ASSERT_EQ(pixelAt(thumb, x, y), scaledStoreValue(x * 4 / SCALE, y * 4 / SCALE));
 
     // Keeping a scale of 2 (a cleared store keeps its scale), each stored
     // pixel of the copy is the sample at its store point.
@@ -251,7 +251,7 @@ TEST_F(ScaleFactorTest, PerspectiveAndReducedCopiesSampleStoredPixels)
     ASSERT_EQ(w, 6u);
     ASSERT_EQ(h, 4u);
     for (int32_t y = 0; y < 4; y += SCALE)
-        for (int32_t x = 0; x < 6; x += SCALE) ASSERT_EQ(pixelAt(kept, x, y), storedValue(x * 4 / SCALE, y * 4 / SCALE));
+        for (int32_t x = 0; x < 6; x += SCALE) ASSERT_EQ(pixelAt(kept, x, y), scaledStoreValue(x * 4 / SCALE, y * 4 / SCALE));
 
     // 1/n of the store: every n-th store pixel, at scale 1.
     PIX_STORE *half = unsetStore();
@@ -261,7 +261,7 @@ TEST_F(ScaleFactorTest, PerspectiveAndReducedCopiesSampleStoredPixels)
     ASSERT_EQ(w, uint32_t(STORED_W * SCALE / 4));
     ASSERT_EQ(h, uint32_t(STORED_H * SCALE / 4));
     for (int32_t y = 0; y < int32_t(h); ++y)
-        for (int32_t x = 0; x < int32_t(w); ++x) ASSERT_EQ(pixelAt(half, x, y), storedValue(x * 4 / SCALE, y * 4 / SCALE));
+        for (int32_t x = 0; x < int32_t(w); ++x) ASSERT_EQ(pixelAt(half, x, y), scaledStoreValue(x * 4 / SCALE, y * 4 / SCALE));
 }
 
 // A failure at any page operation of a scale-2 source leaves no tile held,
@@ -284,7 +284,7 @@ TEST_F(ScaleFactorTest, FailuresLeaveTilesBalanced)
         EXPECT_EQ(src->opens, src->closes);
     }
     for (int32_t j = 0; j < STORED_H; ++j)
-        for (int32_t i = 0; i < STORED_W; ++i) ASSERT_EQ(pixelAt(src, i * SCALE, j * SCALE), storedValue(i, j));
+        for (int32_t i = 0; i < STORED_W; ++i) ASSERT_EQ(pixelAt(src, i * SCALE, j * SCALE), scaledStoreValue(i, j));
 }
 
 }  // namespace

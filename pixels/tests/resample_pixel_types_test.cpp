@@ -29,9 +29,9 @@ const PIXEL_TYPE_CASE pixelTypes[] = {
 };
 
 // Fixes the pool's thread count for one scope.
-struct WORKERS {
-    explicit WORKERS(int32_t n) { setWorkerCount(n); }
-    ~WORKERS() { setWorkerCount(0); }
+struct RESAMPLE_WORKERS {
+    explicit RESAMPLE_WORKERS(int32_t n) { setWorkerCount(n); }
+    ~RESAMPLE_WORKERS() { setWorkerCount(0); }
 };
 
 class ResamplePixelTypes : public PixStoreTest, public ::testing::WithParamInterface<PIXEL_TYPE_CASE> {
@@ -113,7 +113,7 @@ uint8_t noiseAt(int32_t x, int32_t y, int32_t c)
 }
 // Smooth, so that the means of a resampled image stay those of the
 // original.
-uint8_t smoothAt(int32_t x, int32_t y, int32_t c)
+uint8_t typedSmoothAt(int32_t x, int32_t y, int32_t c)
 {
     return uint8_t(128 + 90 * std::sin(x / 7.0 + c) * std::cos(y / 9.0 - c));
 }
@@ -179,7 +179,7 @@ TEST_P(ResamplePixelTypes, ConstantStoreStaysConstant)
 
 TEST_P(ResamplePixelTypes, MeanHoldsWithinOneLevel)
 {
-    PIX_STORE *src = source(48, 40, smoothAt);
+    PIX_STORE *src = source(48, 40, typedSmoothAt);
     const std::vector<double> before = means(src);
     const float factors[] = {2.0f, 0.5f};
     for (float f : factors) {
@@ -220,18 +220,18 @@ TEST_P(ResamplePixelTypes, SameBytesAtEveryThreadCount)
         SCOPED_TRACE(op.name);
         std::vector<uint8_t> one, four;
         {
-            WORKERS workers(1);
+            RESAMPLE_WORKERS workers(1);
             one = bufferContents(apply(src, op.run));
         }
         {
-            WORKERS workers(4);
+            RESAMPLE_WORKERS workers(4);
             four = bufferContents(apply(src, op.run));
         }
         ASSERT_GT(one.size(), 4u);
         EXPECT_EQ(one, four);
         // And with the vector paths of the kernels switched off.
         {
-            WORKERS workers(4);
+            RESAMPLE_WORKERS workers(4);
             setVectorLimit(VECTOR_LIMIT::None);
             four = bufferContents(apply(src, op.run));
             setVectorLimit(VECTOR_LIMIT::Any);
@@ -314,7 +314,7 @@ TEST_P(ResamplePixelTypes, RotationEqualsItsThreeShearsInTurn)
                 ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
                 const std::vector<uint8_t> bytes = bufferContents(expected);
                 for (int32_t threads : {1, 4}) {
-                    WORKERS workers(threads);
+                    RESAMPLE_WORKERS workers(threads);
                     LONG_POINT point(17, 23);
                     PIX_STORE *rotated = apply(src, [&](PIX_STORE *s, PIX_STORE *d) { s->rotate(c.angle, d, &point, crop); });
                     EXPECT_EQ(bufferContents(rotated), bytes) << threads << " threads";
@@ -335,7 +335,7 @@ TEST_P(ResamplePixelTypes, TwoFactorsEqualTheTwoPassesInTurn)
         const float sx = pair.first, sy = pair.second;
         SCOPED_TRACE(testing::Message() << sx << " x " << sy);
         for (int32_t threads : {1, 4}) {
-            WORKERS workers(threads);
+            RESAMPLE_WORKERS workers(threads);
             PIX_STORE *across = apply(src, [sx](PIX_STORE *s, PIX_STORE *d) { s->scaleBy(sx, 1.0f, d, 0, nullptr); });
             PIX_STORE *both = apply(across, [sy](PIX_STORE *s, PIX_STORE *d) { s->scaleBy(1.0f, sy, d, 0, nullptr); });
             PIX_STORE *fused = apply(src, [&](PIX_STORE *s, PIX_STORE *d) { s->scaleBy(sx, sy, d, 0, nullptr); });
@@ -365,7 +365,7 @@ TEST_P(ResamplePixelTypes, TileCompositeSameBytesAtEveryThreadCount)
                 std::vector<uint8_t> results[2];
                 const int32_t threads[] = {1, 4};
                 for (int i = 0; i < 2; ++i) {
-                    WORKERS workers(threads[i]);
+                    RESAMPLE_WORKERS workers(threads[i]);
                     PIX_STORE *under = source(70, 50, noiseAt);
                     under->compositeFrom(over, BBOX(0, 0, 59, 39), offset, opacity, premultiplied);
                     ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
@@ -427,7 +427,7 @@ TEST_P(ResamplePixelTypes, PixelBufferConversionsSameBytesAtEveryThreadCount)
                         {2, VECTOR_LIMIT::Any}, {8, VECTOR_LIMIT::Any}};
             std::vector<uint8_t> read[5], stored[5];
             for (int k = 0; k < 5; ++k) {
-                WORKERS workers(runs[k].threads);
+                RESAMPLE_WORKERS workers(runs[k].threads);
                 setVectorLimit(runs[k].vectors);
                 read[k].assign(bytes, 0);
                 store->open(TRUE);
@@ -473,7 +473,7 @@ TEST_P(ResamplePixelTypes, ScaleIntoBufferGivesTheResizedStoresBytesAtEveryThrea
         PIX_STORE *made = apply(src, [&](PIX_STORE *s, PIX_STORE *d) { s->scaleBy(sx, sy, d, 0, nullptr); });
         const std::vector<uint8_t> expected = contents(made);
         for (int32_t threads : {1, 2, 4, 8}) {
-            WORKERS workers(threads);
+            RESAMPLE_WORKERS workers(threads);
             uint32_t w = 0, h = 0;
             src->viewScaledSize(sx, sy, &w, &h);
             std::vector<uint8_t> got = {uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8)};
@@ -510,7 +510,7 @@ TEST_P(ResamplePixelTypes, ScaleIntoBufferGivesTheResizedStoresBytesAtEveryThrea
         made->close(TRUE);
         ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
         for (int32_t threads : {1, 2, 4, 8}) {
-            WORKERS workers(threads);
+            RESAMPLE_WORKERS workers(threads);
             std::vector<uint8_t> got(expected.size(), 0xEE);
             coarse->scaleIntoBuffer(sx, sy, reinterpret_cast<char *>(got.data()));
             ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
@@ -532,7 +532,7 @@ TEST_P(ResamplePixelTypes, ScaleIntoBufferGivesTheResizedStoresBytesAtEveryThrea
     wide->scaleIntoBuffer(1.5f, 1.5f, reinterpret_cast<char *>(direct.data()));
     ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
     for (int32_t threads : {1, 2, 4, 8}) {
-        WORKERS workers(threads);
+        RESAMPLE_WORKERS workers(threads);
         PIX_STORE *made = apply(wide, [](PIX_STORE *s, PIX_STORE *d) { s->scaleBy(1.5f, 1.5f, d, 0, nullptr); });
         std::vector<uint8_t> got(direct.size(), 0xEE);
         made->open(TRUE);

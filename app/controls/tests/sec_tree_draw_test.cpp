@@ -19,7 +19,7 @@
 namespace controls_test {
 namespace {
 
-constexpr int ICON = 16;
+constexpr int TREE_ICON = 16;
 constexpr COLORREF TREE_IMAGE_COLORS[] = {RGB(200, 0, 0), RGB(0, 160, 0), RGB(0, 0, 220)};
 
 uint32_t pixelOfColor(COLORREF c) { return 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); }
@@ -90,11 +90,11 @@ protected:
         ASSERT_TRUE(parent.Create(nullptr, "", WS_CHILD | WS_VISIBLE, {0, 0, 400, 300}, &dialog, 1059));
         ASSERT_TRUE(tree.Create(WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_EDITLABELS,
                                 {0, 0, 120, 90}, &parent, 1022));
-        ASSERT_TRUE(images.Create(ICON, ICON, ILC_COLOR32, 0, 4));
+        ASSERT_TRUE(images.Create(TREE_ICON, TREE_ICON, ILC_COLOR32, 0, 4));
         for (COLORREF color : TREE_IMAGE_COLORS) {
-            std::vector<uint32_t> bits(ICON * ICON, pixelOfColor(color));
+            std::vector<uint32_t> bits(TREE_ICON * TREE_ICON, pixelOfColor(color));
             CBitmap bitmap;
-            ASSERT_TRUE(bitmap.CreateBitmap(ICON, ICON, 1, 32, bits.data()));
+            ASSERT_TRUE(bitmap.CreateBitmap(TREE_ICON, TREE_ICON, 1, 32, bits.data()));
             images.Add(&bitmap, CLR_NONE);
         }
         tree.SetImageList(&images);
@@ -176,7 +176,7 @@ TEST_F(SecTreeDraw, DepthIndentsAndButtonsTurnFromPlusToMinus)
     // Depth three with lines at the root: three indents before the icon.
     EXPECT_EQ(rowRect(2, LVIR_ICON).left, 3 * tree.GetIndent());
     EXPECT_EQ(rowRect(0, LVIR_ICON).left, tree.GetIndent());
-    EXPECT_EQ(rowRect(2, LVIR_LABEL).left, 3 * tree.GetIndent() + ICON + 6);
+    EXPECT_EQ(rowRect(2, LVIR_LABEL).left, 3 * tree.GetIndent() + TREE_ICON + 6);
 
     // B (row 4) is collapsed: its button shows a plus, and nothing hangs
     // below its icon (its label two lines high, so the row has room there).
@@ -547,9 +547,9 @@ TEST_F(SecTreeDraw, StatusMarksComeFromTheLastFourImages)
     // Images: three for nodes, then four status marks (count - 4 .. count - 1).
     constexpr COLORREF MARKS[] = {RGB(10, 10, 10), RGB(60, 60, 60), RGB(110, 110, 110), RGB(160, 160, 160)};
     for (COLORREF color : MARKS) {
-        std::vector<uint32_t> bits(ICON * ICON, pixelOfColor(color));
+        std::vector<uint32_t> bits(TREE_ICON * TREE_ICON, pixelOfColor(color));
         CBitmap bitmap;
-        ASSERT_TRUE(bitmap.CreateBitmap(ICON, ICON, 1, 32, bits.data()));
+        ASSERT_TRUE(bitmap.CreateBitmap(TREE_ICON, TREE_ICON, 1, 32, bits.data()));
         images.Add(&bitmap, CLR_NONE);
     }
     STATUS_TREE marked;

@@ -81,7 +81,7 @@ public:
     CPoint origin;
 };
 
-CPoint centreOf(const CRect &box) { return {(box.left + box.right) / 2, (box.top + box.bottom) / 2}; }
+CPoint waveCentreOf(const CRect &box) { return {(box.left + box.right) / 2, (box.top + box.bottom) / 2}; }
 
 CONTROL_MOUSE graphMouse(CWaveDialog &d)
 {
@@ -186,7 +186,7 @@ TEST_F(WaveDialogs, WaveDragStopsAtTheGridsHalfAndStoresAtRelease)
         COUNTING_WAVE<CWaveDialog> dialog(&op, view, TRUE, nullptr);
         whenShown<CWaveDialog>([&](CWaveDialog &d) {
             CONTROL_MOUSE mouse = graphMouse(d);
-            const CPoint from = centreOf(d.GetHandle(c.horizontal, c.point));
+            const CPoint from = waveCentreOf(d.GetHandle(c.horizontal, c.point));
             const CPoint to{from.x + c.dx, from.y + c.dy};
             const int before = dialog.renders;
             mouse.press(from);
@@ -224,9 +224,9 @@ TEST_F(WaveDialogs, SeamlessLocksTheEndPointsOfBothProfiles)
         EXPECT_FLOAT_EQ(waveOf(op).curve1.y[6], 0.5f);
         // An end point does not take the mouse.
         CONTROL_MOUSE mouse = graphMouse(d);
-        const CPoint end = centreOf(d.GetHandle(true, 6));
+        const CPoint end = waveCentreOf(d.GetHandle(true, 6));
         EXPECT_EQ(d.CursorAt(end), 0u);
-        EXPECT_EQ(d.CursorAt(centreOf(d.GetHandle(true, 3))), 291u);
+        EXPECT_EQ(d.CursorAt(waveCentreOf(d.GetHandle(true, 3))), 291u);
         mouse.drag(end, {end.x, end.y - 60});
         EXPECT_EQ(d.GetValue(true, 6), 0);
         // The rotations turn the values 1 to 5 only.
@@ -275,7 +275,7 @@ TEST_F(WaveDialogs, ShiftDragStopsWhenAPointReachesTheTop)
     whenShown<CWaveDialog>([&](CWaveDialog &d) {
         ASSERT_EQ(d.GetValue(true, 1), 114);
         CONTROL_MOUSE mouse = graphMouse(d);
-        const CPoint from = centreOf(d.GetHandle(true, 3));
+        const CPoint from = waveCentreOf(d.GetHandle(true, 3));
         mouse.press(from);
         mouse.move({from.x, from.y - 30}, Qt::ShiftModifier);
         EXPECT_EQ(d.GetValue(true, 1), 114);
@@ -304,7 +304,7 @@ TEST_F(WaveDialogs, CtrlDragScalesOffsetsFromTheReferenceLine)
         ASSERT_EQ(d.GetValue(true, 4), 29);
         CONTROL_MOUSE mouse = graphMouse(d);
         // A point on the reference line does not scale anything.
-        const CPoint flat = centreOf(d.GetHandle(true, 3));
+        const CPoint flat = waveCentreOf(d.GetHandle(true, 3));
         mouse.press(flat);
         mouse.move({flat.x, flat.y - 40}, Qt::ControlModifier);
         mouse.release({flat.x, flat.y - 40});
@@ -312,7 +312,7 @@ TEST_F(WaveDialogs, CtrlDragScalesOffsetsFromTheReferenceLine)
         EXPECT_EQ(d.GetValue(true, 2), 57);
         // The point at 57 pulled to 100 above the line takes the one at
         // 29 along by the same factor.
-        const CPoint top = centreOf(d.GetHandle(true, 2));
+        const CPoint top = waveCentreOf(d.GetHandle(true, 2));
         const int lineY = d.GetGridRect().top + 114;
         mouse.press(top);
         mouse.move({top.x, lineY - 100}, Qt::ControlModifier);
@@ -395,7 +395,7 @@ void dragRays(CWnd *view, const std::vector<RAY_CASE> &cases)
             SCOPED_TRACE(c.point);
             click(&d, IDC_CWAVE_RESET);
             mouse.paint();
-            const CPoint from = centreOf(d.GetHandle(c.point));
+            const CPoint from = waveCentreOf(d.GetHandle(c.point));
             const CPoint to{d.GetShapeRect().left + c.to.x, d.GetShapeRect().top + c.to.y};
             const int before = dialog.renders;
             mouse.press(from);
@@ -506,7 +506,7 @@ TEST_F(WaveDialogs, CWaveShiftMovesAllAndCtrlTheOppositePoint)
     whenShown<CCWaveDialog>([&](CCWaveDialog &d) {
         retype(&d, CCWaveDialog::EditOf(3), "35");
         CONTROL_MOUSE mouse = shapeMouse(d);
-        const CPoint east = centreOf(d.GetHandle(0));
+        const CPoint east = waveCentreOf(d.GetHandle(0));
         mouse.press(east);
         mouse.move({east.x + 20, east.y}, Qt::ShiftModifier);
         // Point 3 can rise by 6 only.
@@ -514,7 +514,7 @@ TEST_F(WaveDialogs, CWaveShiftMovesAllAndCtrlTheOppositePoint)
         EXPECT_EQ(d.GetValue(0), 6);
         EXPECT_EQ(d.GetValue(5), 6);
         mouse.release({east.x + 20, east.y});
-        const CPoint north = centreOf(d.GetHandle(2));
+        const CPoint north = waveCentreOf(d.GetHandle(2));
         mouse.press(north);
         mouse.move({north.x, north.y + 10}, Qt::ControlModifier);
         mouse.release({north.x, north.y + 10});
