@@ -220,6 +220,11 @@ private:
 
     // Entity entries.
     void entryPlace(int32_t entity, Boolean make, int32_t *page, int32_t *offset);
+    // The block page recorded in the root page for a block of entities (0
+    // for none), through the copy learnt from the root page when the
+    // current level is read.
+    int32_t blockPageOf(int32_t block);
+    void learnBlockPages();
     void readEntry(int32_t entity, uint32_t *header, int32_t *type);
     void writeEntryHeader(int32_t entity, uint32_t header);
     void createEntityHdr(int32_t type, int32_t *entity);
@@ -246,6 +251,8 @@ private:
     void linkIntoChain(int32_t entity, HDR *h);
     void unlinkFromChain(int32_t entity, const HDR &h);
     void linkIntoRing(int32_t version, HDR *h);
+    // The same with the version's record already at hand; both are written.
+    void linkIntoRingAt(HDR *record, HDR *h);
     // The version's record header, which a ring must have: FALSE with the
     // damage reported when it has none.
     Boolean ringRecord(int32_t version, HDR *record);
@@ -254,7 +261,10 @@ private:
 
     // Runs and free space.
     static int64_t runWords(int32_t size, int32_t extra, int32_t reserved);
-    void runSegments(const HDR &h, SEGMENT **segments, int32_t *count);
+    // The pieces go into `local` when they fit in `room` of them, else into
+    // a new array (delete[] it when it is not `local`).
+    void runSegments(const HDR &h, SEGMENT *local, int32_t room, SEGMENT **segments, int32_t *count);
+    // A null buffer written to the run writes zeros.
     void transferRun(const HDR &h, int64_t firstByte, int64_t bytes, char *buffer, Boolean toRun);
     void allocateRun(HDR *h);
     void allocWords(int32_t n, uint32_t *addr);
@@ -272,8 +282,11 @@ private:
     // Versions.
     void recordHdr(int32_t version, HDR *h, Boolean *found);
     void nextNewerRecord(int32_t version, int32_t *newer);
-    void makeRecord(int32_t version);
+    void makeRecord(int32_t version, HDR *made = nullptr);
     void ensureRecord(int32_t version);
+    // The version's record, made when it has none; FALSE with the error
+    // reported on failure.
+    Boolean recordOf(int32_t version, HDR *record);
     void writeTarget(int32_t entity, HDR *target);
     void placeHeader(int32_t entity, int32_t version, HDR *h);
     void addVersionCopy(int32_t entity, const HDR &from, int32_t version);
@@ -312,4 +325,11 @@ private:
     uint64_t bucketBits[64] = {};
     int32_t bucketCount = 0;
     Boolean bucketsKnown = FALSE;
+    // The bucket heads themselves, read with the bits: the free-run page
+    // changes only through setBucketHead while they are known.
+    std::vector<uint32_t> bucketHeads;
+    // The root page's block page numbers, read when first needed after the
+    // header copy was (re)read; the root page changes only through
+    // entryPlace while they are known.
+    std::vector<int16_t> blockPages;
 };

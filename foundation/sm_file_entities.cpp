@@ -257,19 +257,24 @@ void SM_FILE::linkIntoRing(int32_t version, HDR *h)
 {
     CALL_GUARD guard;
     HDR record;
-    if (!ringRecord(version, &record))
-        return;
-    if (record.at == h->at) {
+    if (ringRecord(version, &record))
+        linkIntoRingAt(&record, h);
+}
+
+void SM_FILE::linkIntoRingAt(HDR *record, HDR *h)
+{
+    CALL_GUARD guard;
+    if (record->at == h->at) {
         h->ring = h->at;
         writeHdr(*h);
         return;
     }
-    h->ring = record.ring;
+    h->ring = record->ring;
     writeHdr(*h);
     if (errorPending())
         return;
-    record.ring = h->at;
-    writeHdr(record);
+    record->ring = h->at;
+    writeHdr(*record);
 }
 
 void SM_FILE::unlinkFromRing(int32_t version, const HDR &h)
@@ -400,7 +405,7 @@ void SM_FILE::readRecordName(const HDR &h, char *name)
 // A copy of the newest record (its root reference included) for the
 // version, with its stamp, value -1 and the working name for the working
 // version (an empty name for an older one); it starts the version's ring.
-void SM_FILE::makeRecord(int32_t version)
+void SM_FILE::makeRecord(int32_t version, HDR *made)
 {
     CALL_GUARD guard;
     HDR newest;
@@ -442,16 +447,25 @@ void SM_FILE::makeRecord(int32_t version)
         return;
     record.ring = record.at;
     linkIntoChain(0, &record);
+    if (made != nullptr && !errorPending())
+        *made = record;
 }
 
 void SM_FILE::ensureRecord(int32_t version)
 {
     CALL_GUARD guard;
     HDR h;
+    recordOf(version, &h);
+}
+
+Boolean SM_FILE::recordOf(int32_t version, HDR *record)
+{
+    CALL_GUARD guard;
     Boolean found = FALSE;
-    recordHdr(version, &h, &found);
+    recordHdr(version, record, &found);
     if (!errorPending() && !found)
-        makeRecord(version);
+        makeRecord(version, record);
+    return errorPending() ? FALSE : TRUE;
 }
 
 // ---------------------------------------------------------------------------
@@ -485,18 +499,9 @@ void SM_FILE::createEntity(int32_t type, int32_t size, int32_t extra, int32_t re
     if (errorPending())
         return;
     // A run taken from the free lists still holds old bytes.
-    int64_t bytes = 4 * runWords(size, extra, reserved);
-    if (bytes > 0) {
-        char *zeros = new (std::nothrow) char[size_t(bytes)]();
-        if (zeros == nullptr) {
-            reportOutOfMemory(W_CREATE_ENTITY);
-            return;
-        }
-        transferRun(h, 0, bytes, zeros, TRUE);
-        delete[] zeros;
-        if (errorPending())
-            return;
-    }
+    transferRun(h, 0, 4 * runWords(size, extra, reserved), nullptr, TRUE);
+    if (errorPending())
+        return;
     allocSlot(&h.at);
     if (errorPending())
         return;
@@ -506,11 +511,17 @@ void SM_FILE::createEntity(int32_t type, int32_t size, int32_t extra, int32_t re
         h.ring = h.at;
         linkIntoChain(0, &h);
     } else {
-        linkIntoChain(number, &h);
+        // The number's entry was just cleared, so the header is the first
+        // and newest of its chain: it is written once, with its place in
+        // the version's ring, and the entry then leads to it.
+        h.older = 0;
+        h.newer = uint32_t(number);
+        h.flags |= FLAG_NEWEST;
+        HDR record;
+        if (recordOf(currentVersion, &record))
+            linkIntoRingAt(&record, &h);
         if (!errorPending())
-            ensureRecord(currentVersion);
-        if (!errorPending())
-            linkIntoRing(currentVersion, &h);
+            writeEntryHeader(number, h.at);
         if (!errorPending() && currentVersion != viewWorkingVersion())
             hideFromNewerVersions(number, h);
     }
@@ -586,10 +597,9 @@ void SM_FILE::placeHeader(int32_t entity, int32_t version, HDR *h)
     allocSlot(&h->at);
     if (!errorPending())
         linkIntoChain(entity, h);
-    if (!errorPending())
-        ensureRecord(version);
-    if (!errorPending())
-        linkIntoRing(version, h);
+    HDR record;
+    if (!errorPending() && recordOf(version, &record))
+        linkIntoRingAt(&record, h);
 }
 
 // Gives a header of the version's shape a copy of another header's run and

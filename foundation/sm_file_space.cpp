@@ -143,22 +143,26 @@ void SM_FILE::entryPlace(int32_t entity, Boolean make, int32_t *page, int32_t *o
     *page = 0;
     *offset = 0;
     int32_t block = entity / BLOCK_ENTITIES;
-    unsigned char *bytes = nullptr;
-    void *handle = nullptr;
-    viewPg(ROOT_PAGE, &bytes, &handle);
+    if (entity < 0 || block >= ROOT_ENTRIES) {
+        damaged("an entity number lies outside the entity table", W_ENTITY_HDR);
+        return;
+    }
+    int32_t blockPage = blockPageOf(block);
     if (errorPending())
         return;
-    int32_t blockPage = getInt16(bytes, size_t(2 * block));
-    freePg(handle);
     if (blockPage == 0 && make) {
         newPage(&blockPage);
         if (errorPending())
             return;
+        unsigned char *bytes = nullptr;
+        void *handle = nullptr;
         editPg(ROOT_PAGE, &bytes, &handle);
         if (errorPending())
             return;
         putInt16(bytes, size_t(2 * block), int16_t(blockPage));
         freePg(handle);
+        if (!blockPages.empty())
+            blockPages[size_t(block)] = int16_t(blockPage);
     } else if (blockPage == 0) {
         damaged("an entity has no block page", W_ENTITY_HDR);
         return;
@@ -169,6 +173,48 @@ void SM_FILE::entryPlace(int32_t entity, Boolean make, int32_t *page, int32_t *o
     }
     *page = blockPage;
     *offset = (entity % BLOCK_ENTITIES) * ENTRY_SIZE;
+}
+
+// Only a view of the current level may use the copy: the other level
+// types read other levels' root pages.
+int32_t SM_FILE::blockPageOf(int32_t block)
+{
+    CALL_GUARD guard;
+    const int32_t type = container->viewLevelType();
+    if (type == 1 || type == 2) {
+        if (blockPages.empty())
+            learnBlockPages();
+        return errorPending() ? 0 : blockPages[size_t(block)];
+    }
+    unsigned char *bytes = nullptr;
+    void *handle = nullptr;
+    viewPg(ROOT_PAGE, &bytes, &handle);
+    if (errorPending())
+        return 0;
+    const int32_t page = getInt16(bytes, size_t(2 * block));
+    freePg(handle);
+    return page;
+}
+
+void SM_FILE::learnBlockPages()
+{
+    CALL_GUARD guard;
+    std::vector<int16_t> pages;
+    try {
+        pages.resize(size_t(ROOT_ENTRIES));
+    } catch (const std::bad_alloc &) {
+        reportOutOfMemory(W_ENTITY_HDR);
+        return;
+    }
+    unsigned char *bytes = nullptr;
+    void *handle = nullptr;
+    viewPg(ROOT_PAGE, &bytes, &handle);
+    if (errorPending())
+        return;
+    for (int32_t i = 0; i < ROOT_ENTRIES; ++i)
+        pages[size_t(i)] = int16_t(getInt16(bytes, size_t(2 * i)));
+    freePg(handle);
+    blockPages.swap(pages);
 }
 
 void SM_FILE::readEntry(int32_t entity, uint32_t *headerAddr, int32_t *type)
@@ -275,6 +321,7 @@ void SM_FILE::forgetIndexes()
 {
     forgetFreeNumbers();
     bucketsKnown = FALSE;
+    blockPages.clear();
 }
 
 void SM_FILE::noteFreeNumber(int32_t entity, Boolean isFree)
@@ -509,7 +556,7 @@ int64_t SM_FILE::runWords(int32_t size, int32_t extra, int32_t reserved)
 // The pieces of a header's run, in run order.  Every address, link and
 // length comes from the file and is checked; the number of pieces follows
 // from the run's length, so a broken link cannot make the walk loop.
-void SM_FILE::runSegments(const HDR &h, SEGMENT **segments, int32_t *count)
+void SM_FILE::runSegments(const HDR &h, SEGMENT *local, int32_t room, SEGMENT **segments, int32_t *count)
 {
     CALL_GUARD guard;
     *segments = nullptr;
@@ -535,7 +582,7 @@ void SM_FILE::runSegments(const HDR &h, SEGMENT **segments, int32_t *count)
         damaged("a data run is too long", W_RUN);
         return;
     }
-    SEGMENT *list = new (std::nothrow) SEGMENT[size_t(pieces)];
+    SEGMENT *list = pieces <= room ? local : new (std::nothrow) SEGMENT[size_t(pieces)];
     if (list == nullptr) {
         reportOutOfMemory(W_RUN);
         return;
@@ -554,7 +601,8 @@ void SM_FILE::runSegments(const HDR &h, SEGMENT **segments, int32_t *count)
             list[j] = {page, 1, PAGE_WORDS - 1};
             addr = uint32_t(readInt32At(page, 0));
             if (errorPending()) {
-                delete[] list;
+                if (list != local)
+                    delete[] list;
                 return;
             }
         }
@@ -577,7 +625,8 @@ void SM_FILE::runSegments(const HDR &h, SEGMENT **segments, int32_t *count)
         list[0] = {page, word, int32_t(total)};
     }
     if (bad) {
-        delete[] list;
+        if (list != local)
+            delete[] list;
         damaged("a data run lies outside its pages", W_RUN);
         return;
     }
@@ -596,9 +645,10 @@ void SM_FILE::transferRun(const HDR &h, int64_t firstByte, int64_t bytes, char *
         damaged("a data run is shorter than its data", W_RUN);
         return;
     }
+    SEGMENT local[1];
     SEGMENT *segments = nullptr;
     int32_t count = 0;
-    runSegments(h, &segments, &count);
+    runSegments(h, local, 1, &segments, &count);
     if (errorPending())
         return;
     int64_t runPos = 0;  // byte position of the segment in the run
@@ -616,18 +666,22 @@ void SM_FILE::transferRun(const HDR &h, int64_t firstByte, int64_t bytes, char *
             if (errorPending())
                 break;
             unsigned char *at = page + int64_t(segments[i].word) * 4 + within;
-            if (toRun)
+            if (toRun && buffer == nullptr)
+                std::memset(at, 0, size_t(n));
+            else if (toRun)
                 std::memcpy(at, buffer, size_t(n));
             else
                 std::memcpy(buffer, at, size_t(n));
             freePg(handle);
-            buffer += n;
+            if (buffer != nullptr)
+                buffer += n;
             firstByte += n;
             bytes -= n;
         }
         runPos += segBytes;
     }
-    delete[] segments;
+    if (segments != local)
+        delete[] segments;
 }
 
 // Places a new run of the header's shape and sets its data address (and the
@@ -676,13 +730,23 @@ void SM_FILE::allocateRun(HDR *h)
 void SM_FILE::bucketHead(int32_t bucket, uint32_t *addr)
 {
     CALL_GUARD guard;
-    *addr = uint32_t(readInt32At(FREE_RUN_PAGE, 4 * bucket));
+    *addr = 0;
+    if (!bucketsKnown)
+        learnBuckets();
+    if (!errorPending())
+        *addr = bucketHeads[size_t(bucket)];
 }
 
 // Reads which buckets hold a run, once.
 void SM_FILE::learnBuckets()
 {
     CALL_GUARD guard;
+    try {
+        bucketHeads.resize(size_t(BUCKETS));
+    } catch (const std::bad_alloc &) {
+        reportOutOfMemory(W_SPACE);
+        return;
+    }
     unsigned char *bytes = nullptr;
     void *handle = nullptr;
     viewPg(FREE_RUN_PAGE, &bytes, &handle);
@@ -690,11 +754,13 @@ void SM_FILE::learnBuckets()
         return;
     std::memset(bucketBits, 0, sizeof bucketBits);
     bucketCount = 0;
-    for (int32_t i = 0; i < BUCKETS; ++i)
-        if (getU32(bytes, size_t(4 * i)) != 0) {
+    for (int32_t i = 0; i < BUCKETS; ++i) {
+        bucketHeads[size_t(i)] = getU32(bytes, size_t(4 * i));
+        if (bucketHeads[size_t(i)] != 0) {
             bucketBits[i / 64] |= uint64_t(1) << (i % 64);
             ++bucketCount;
         }
+    }
     freePg(handle);
     bucketsKnown = TRUE;
 }
@@ -739,6 +805,7 @@ void SM_FILE::setBucketHead(int32_t bucket, uint32_t addr)
     Boolean wasEmpty = getU32(bytes, size_t(4 * bucket)) == 0 ? TRUE : FALSE;
     putU32(bytes, size_t(4 * bucket), addr);
     freePg(handle);
+    bucketHeads[size_t(bucket)] = addr;
     Boolean isEmpty = addr == 0 ? TRUE : FALSE;
     if (wasEmpty != isEmpty) {
         uint64_t bit = uint64_t(1) << (bucket % 64);
@@ -876,9 +943,10 @@ void SM_FILE::freeRun(const HDR &h)
     CALL_GUARD guard;
     if ((h.flags & FLAG_DELETED) != 0 || h.data == 0)
         return;
+    SEGMENT local[1];
     SEGMENT *segments = nullptr;
     int32_t count = 0;
-    runSegments(h, &segments, &count);
+    runSegments(h, local, 1, &segments, &count);
     if (errorPending() || count == 0)
         return;
     if (h.size < h.reserved) {
@@ -893,7 +961,8 @@ void SM_FILE::freeRun(const HDR &h)
     } else {
         freeWords(h.data, segments[0].count);
     }
-    delete[] segments;
+    if (segments != local)
+        delete[] segments;
 }
 
 void SM_FILE::copyRunTo(const HDR &from, HDR *to)

@@ -4,10 +4,16 @@
 # buffer of the whole result ("first") and then WARM more times ("warm"),
 # and prints its times, the rise of its peak resident set over the first
 # round and the hash of the result (compare_peers.cpp, "oneshot").  Sides:
-#   store   our scaleBy into a new store, then the whole result read into
-#           the caller's buffer (times split into resize and read);
-#   direct  our scaleIntoBuffer, the result computed in the caller's buffer;
-#   vips    vips_resize with the linear kernel, vips_image_write_to_memory.
+#   store       our scaleBy into a new store, where the result lives as
+#               libvips's lives in its memory image, then read back band by
+#               band into one band's buffer (times split into resize and
+#               read; the checking hash is not timed);
+#   storewhole  the same, but the whole result read into a fresh buffer of
+#               the caller's: the result is held twice at its end;
+#   direct      our scaleIntoBuffer, the result computed in the caller's
+#               buffer;
+#   vips        vips_resize with the linear kernel, written to a memory
+#               image (vips_image_write_to_memory).
 # Ours runs at LW_THREADS = 1, 2, 4 and 8, libvips at VIPS_CONCURRENCY = 1
 # and at its default.  The processes of a round run one after the other,
 # the rounds interleave the sides, and each ratio is the median over the
@@ -16,7 +22,8 @@
 # libvips' default.  Our results must hash the same at every thread count
 # and on both of our sides.  The load average is printed before and after.
 # Usage: bench/compare/compare_oneshot.sh [build-dir] [rounds] [size] [warm]
-# (THREADS="1 8" in the environment runs only those thread counts).
+# (THREADS="1 8", FACTORS="1.5" or SIDES="store direct" in the environment
+# runs only those thread counts, factors or sides of ours).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build-compare}
@@ -24,6 +31,8 @@ rounds=${2:-5}
 size=${3:-4000}
 warm=${4:-3}
 threads=${THREADS:-1 2 4 8}
+factors=${FACTORS:-0.5 0.9 1.5}
+sides=${SIDES:-store storewhole direct}
 
 . bench/compare/peers_build.sh
 build_peer_target "$build" RelWithDebInfo compare_peers
@@ -33,10 +42,10 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
 echo "machine: $(nproc) cores; before: $(uptime)"
-for factor in 0.5 0.9 1.5; do
+for factor in $factors; do
   for ((r = 0; r < rounds; ++r)); do
     for t in $threads; do
-      for side in store direct; do
+      for side in $sides; do
         LW_THREADS=$t "$program" oneshot "$side" "$factor" "$warm" "$size" >>"$out/$factor.$side.$t"
       done
     done
@@ -46,9 +55,10 @@ for factor in 0.5 0.9 1.5; do
 done
 echo "after: $(uptime)"
 
-python3 - "$out" "$rounds" "$size" "$threads" <<'PY'
+python3 - "$out" "$rounds" "$size" "$threads" "$factors" "$sides" <<'PY'
 import os, statistics, sys
 out, rounds, size, threads = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4].split()
+factors, sides = sys.argv[5].split(), sys.argv[6].split()
 def rows(name):
     with open(os.path.join(out, name)) as f:
         return [l.split() for l in f if l.strip()]
@@ -56,9 +66,9 @@ print("| factor | ours | threads | first s | warm s | first / vips | warm / vips
       "| peak rise MiB | vips peak rise MiB | result MiB | hash |")
 print("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|")
 failed = False
-for factor in ("0.5", "0.9", "1.5"):
+for factor in factors:
     hashes = set()
-    for side in ("store", "direct"):
+    for side in sides:
         for t in threads:
             ours = rows(f"{factor}.{side}.{t}")
             vips = rows(f"{factor}.vips.{'1' if t == '1' else 'default'}")

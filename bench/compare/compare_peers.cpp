@@ -331,29 +331,64 @@ void compareComposite(int rounds)
 // is one side in a process of its own (bench/compare/compare_oneshot.sh
 // runs the sides in interleaved processes and takes the ratios).
 
-uint64_t hashBytes(const uint8_t *bytes, size_t n)
+constexpr uint64_t HASH_START = 1469598103934665603ull;
+
+// FNV-1a, continued from `h`: bytes hashed in pieces hash as the whole.
+uint64_t hashBytes(const uint8_t *bytes, size_t n, uint64_t h = HASH_START)
 {
-    uint64_t h = 1469598103934665603ull;
     for (size_t i = 0; i < n; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
     return h;
 }
+
+// Rows per band when the store side reads its result back.
+constexpr int32_t READ_BAND = 128;
 
 struct ONESHOT_ROUND {
     double total = 0, resize = 0, read = 0;  // seconds
     uint64_t hash = 0;
 };
 
-// One round of a side into a fresh buffer of the whole result from the C
-// library's heap (libvips allocates its own the same way): "store" is our
-// scaleBy into a new store, then the whole result read into the buffer;
-// "direct" is scaleIntoBuffer; "vips" is vips_resize written to memory.
+// One round of a side.  "vips" is vips_resize written to a memory image
+// of its own; "store" is our scaleBy into a new store, where the result
+// lives as libvips's lives in its memory image, read back band by band
+// into one band's buffer (the checking hash is not timed); "storewhole"
+// is the same store read whole into a fresh buffer of the caller's, so
+// that the result is held twice at the end; "direct" is scaleIntoBuffer
+// into a fresh buffer.  The buffers come from the C library's heap, as
+// libvips's does.
 ONESHOT_ROUND oneshotRound(RESIZE_SIDES &sides, const std::string &side, double factor, bool hash)
 {
     ONESHOT_ROUND round;
     uint8_t *result = nullptr;
     size_t bytes = 0;
+    double hashing = 0;  // seconds spent hashing inside the timed part
     const auto t0 = Clock::now();
-    if (side == "vips") {
+    if (side == "store") {
+        std::unique_ptr<PIX_STORE> out(new SIMPLE_RASTER(nullptr));
+        sides.store->scaleBy(float(factor), float(factor), out.get(), 0, nullptr);
+        failIfError("scaleBy");
+        round.resize = std::chrono::duration<double>(Clock::now() - t0).count();
+        const auto t1 = Clock::now();
+        uint32_t w = 0, h = 0;
+        out->viewSize(&w, &h);
+        std::vector<uint8_t> band(size_t(w) * READ_BAND * 4);
+        round.hash = HASH_START;
+        out->open(TRUE);
+        for (int32_t top = 0; top < int32_t(h); top += READ_BAND) {
+            const int32_t bottom = std::min(top + READ_BAND, int32_t(h)) - 1;
+            out->fillPixelBuffer(OTYPE_RGBA, BBOX(top, 0, int32_t(w) - 1, bottom),
+                                 reinterpret_cast<char *>(band.data()), TRUE);
+            if (hash) {
+                const auto th = Clock::now();
+                round.hash = hashBytes(band.data(), size_t(w) * size_t(bottom - top + 1) * 4, round.hash);
+                hashing += std::chrono::duration<double>(Clock::now() - th).count();
+            }
+        }
+        out->close(TRUE);
+        failIfError("read back");
+        round.read = std::chrono::duration<double>(Clock::now() - t1).count() - hashing;
+        out.reset();
+    } else if (side == "vips") {
         VipsImage *in = vips_image_new_from_memory(sides.pixels.data(), sides.pixels.size(), sides.size, sides.size,
                                                    4, VIPS_FORMAT_UCHAR);
         VipsImage *out = nullptr;
@@ -373,7 +408,7 @@ ONESHOT_ROUND oneshotRound(RESIZE_SIDES &sides, const std::string &side, double 
         sides.store->scaleIntoBuffer(float(factor), float(factor), reinterpret_cast<char *>(result));
         failIfError("scaleIntoBuffer");
         round.resize = std::chrono::duration<double>(Clock::now() - t0).count();
-    } else {
+    } else if (side == "storewhole") {
         std::unique_ptr<PIX_STORE> out(new SIMPLE_RASTER(nullptr));
         sides.store->scaleBy(float(factor), float(factor), out.get(), 0, nullptr);
         failIfError("scaleBy");
@@ -390,9 +425,12 @@ ONESHOT_ROUND oneshotRound(RESIZE_SIDES &sides, const std::string &side, double 
         failIfError("read back");
         round.read = std::chrono::duration<double>(Clock::now() - t1).count();
         out.reset();
+    } else {
+        std::fprintf(stderr, "unknown side %s\n", side.c_str());
+        std::exit(2);
     }
-    round.total = std::chrono::duration<double>(Clock::now() - t0).count();
-    if (hash) round.hash = hashBytes(result, bytes);
+    round.total = std::chrono::duration<double>(Clock::now() - t0).count() - hashing;
+    if (hash && result != nullptr) round.hash = hashBytes(result, bytes);
     if (side == "vips") g_free(result);
     else std::free(result);
     return round;

@@ -238,6 +238,60 @@ TEST_F(SmFileTest, EntityNumbersAndBlockPages)
     full->close(FALSE);
 }
 
+// The store keeps the root page's block pages and the free-run heads in
+// memory while it writes; a level move (rollback, undo) gives both back
+// as they were, so a block page or a freed run of the dropped changes is
+// never used again.
+TEST_F(SmFileTest, BlockPagesAndFreeRunsFollowLevelMoves)
+{
+    struct MOVE {
+        const char *file;
+        Boolean step;  // a held step to undo, or a rollback
+    };
+    for (const MOVE &move : {MOVE{"rolled.sm", FALSE}, MOVE{"undone.sm", TRUE}}) {
+        SCOPED_TRACE(move.file);
+        auto store = created(move.file);
+        int32_t e = -1;
+        for (int i = 1; i < smfmt::BLOCK_ENTITIES - 1; ++i) {
+            store->createEntity(1, 0, 0, -1, 0, &e);
+            ASSERT_FALSE(errorPending()) << i << ": " << errorMessage[errorLevel];
+        }
+        const int32_t kept = entityOf(store.get(), std::string(400, 'k'));
+        ASSERT_EQ(kept, smfmt::BLOCK_ENTITIES - 1);
+        store->commit();
+        if (move.step)
+            store->softCommit();
+        const int32_t pages = store->viewContainer()->viewPageCount();
+        // A new block page, and the kept entity's run on the free lists.
+        const int32_t dropped = entityOf(store.get(), "in a new block");
+        ASSERT_EQ(dropped, smfmt::BLOCK_ENTITIES);
+        store->deleteEntity(kept);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        if (move.step) {
+            Boolean moved = FALSE;
+            store->undo(&moved);
+            EXPECT_TRUE(moved);
+        } else {
+            store->rollback();
+        }
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(store->viewContainer()->viewPageCount(), pages);
+        // The same length again must land neither on the kept entity's run
+        // nor in a block page the move dropped.
+        const int32_t again = entityOf(store.get(), std::string(400, 'a'));
+        EXPECT_EQ(again, smfmt::BLOCK_ENTITIES);
+        EXPECT_EQ(read(store.get(), kept), std::string(400, 'k'));
+        EXPECT_EQ(read(store.get(), again), std::string(400, 'a'));
+        store->commit();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        store->close(FALSE);
+        store = opened(move.file);
+        EXPECT_EQ(read(store.get(), kept), std::string(400, 'k'));
+        EXPECT_EQ(read(store.get(), again), std::string(400, 'a'));
+        store->close(FALSE);
+    }
+}
+
 TEST_F(SmFileTest, PageNumbersDoNotWrap)
 {
     auto store = created("limit.sm");
