@@ -1,5 +1,5 @@
 // Filling a shape moved by whole pixels moves its coverage by the same
-// pixels, also where the shape and the window lie left of or above the
+// pixels (raster and run roads), also where the shape and the window lie left of or above the
 // origin: the scan converter must round rows and columns down, never
 // towards zero.
 #include <gtest/gtest.h>
@@ -13,6 +13,8 @@
 #include "foundation/error_slots.h"
 #include "geometry/tests/shape_fixtures.h"
 #include "kernels/otype.h"
+#include "pixels/pix_vec.h"
+#include "pixels/pix_vec_list.h"
 
 namespace {
 
@@ -50,6 +52,35 @@ std::vector<unsigned char> fill(TEST_POLYSTR &shape, const BBOX &box)
     return std::vector<unsigned char>(raster.begin(), raster.end());
 }
 
+// The same through runs of pixels (bucket of 64), drawn into the box.
+std::vector<unsigned char> fillByRuns(TEST_POLYSTR &shape, const BBOX &box)
+{
+    const int32_t w = box.right - box.left + 1, h = box.bottom - box.top + 1;
+    std::vector<unsigned char> raster(size_t(w) * size_t(h), 0);
+    PIX_VEC_LIST list(64, OTYPE_MASK);
+    shape.setInteriorBBox(box);
+    shape.initForLoadInterior(1);
+    Boolean complete = FALSE;
+    for (int calls = 0; !complete && !errorPending() && calls < 100000; ++calls) {
+        shape.loadInterior(&list, &complete);
+        PIX_VEC *vec = nullptr;
+        Boolean found = FALSE;
+        for (list.viewFirstVec(&vec, &found); found; list.viewNextVec(&vec, &found)) {
+            const int32_t y = vec->viewY() - box.top;
+            for (int32_t i = 0; i < vec->viewCount(); ++i) {
+                const int32_t x = vec->viewX() - box.left + i;
+                if (x < 0 || x >= w || y < 0 || y >= h) {
+                    ADD_FAILURE() << "run outside the window at " << x + box.left << ", " << y + box.top;
+                    continue;
+                }
+                raster[size_t(y * w + x)] = vec->viewData()[i];
+            }
+        }
+    }
+    shape.endLoadInterior();
+    return raster;
+}
+
 std::vector<FLOAT_POINT> circle(float cx, float cy, float r, int n)
 {
     std::vector<FLOAT_POINT> out;
@@ -81,15 +112,19 @@ TEST_F(PolystrShiftedFill, NegativePositionsMatchPositiveOnesShifted)
     const SHIFT shifts[] = {{-20, 0}, {0, -20}, {-20, -20}, {-40, -40}, {-17, -23}, {-1000, -3}};
     const BBOX window(8, 8, 32, 32);  // top, left, right, bottom
     for (const SHAPE_CASE &s : shapes) {
-        for (bool smooth : {false, true}) {
+        for (int road = 0; road < 4; ++road) {
+            const bool smooth = (road & 1) != 0, runs = (road & 2) != 0;
+            auto fillOf = [runs](TEST_POLYSTR &shape, const BBOX &box) {
+                return runs ? fillByRuns(shape, box) : fill(shape, box);
+            };
             auto base = shapeOf(*s.loops, 0, 0, smooth);
-            const std::vector<unsigned char> want = fill(*base, window);
+            const std::vector<unsigned char> want = fillOf(*base, window);
             ASSERT_FALSE(errorPending());
             for (const SHIFT &sh : shifts) {
                 auto moved = shapeOf(*s.loops, float(sh.dx), float(sh.dy), smooth);
                 const BBOX box(window.top + sh.dy, window.left + sh.dx, window.right + sh.dx,
                                window.bottom + sh.dy);
-                const std::vector<unsigned char> got = fill(*moved, box);
+                const std::vector<unsigned char> got = fillOf(*moved, box);
                 ASSERT_FALSE(errorPending());
                 int32_t differing = 0, firstX = 0, firstY = 0;
                 const int32_t w = window.right - window.left + 1;
@@ -100,7 +135,7 @@ TEST_F(PolystrShiftedFill, NegativePositionsMatchPositiveOnesShifted)
                         firstY = int32_t(i / size_t(w)) + box.top;
                     }
                 }
-                EXPECT_EQ(differing, 0) << s.name << (smooth ? " smooth" : " hard") << " moved by (" << sh.dx
+                EXPECT_EQ(differing, 0) << s.name << (smooth ? " smooth" : " hard") << (runs ? " runs" : " raster") << " moved by (" << sh.dx
                                         << ", " << sh.dy << "): first differing pixel (" << firstX << ", "
                                         << firstY << ")";
             }
