@@ -101,6 +101,10 @@ BBOX withinFloatRows(const BBOX &box)
 
 int32_t boxWidth(const BBOX &box) { return box.isEmpty() ? 0 : int32_t(std::min<int64_t>(int64_t(box.right) - box.left + 1, INT32_MAX)); }
 
+// The pixel row holding y: rounded down, so that a shape above the origin
+// starts on the row that holds its top, as it does below it.
+int32_t rowOf(double y) { return truncToInt32(std::floor(y)); }
+
 // The pixel column holding x (floor, in 64 bits so that far crossings
 // cannot wrap).
 int64_t pixelOf(float x)
@@ -201,8 +205,8 @@ void POLYSTR::initForLoadInterior(int32_t reduce_fact)
         EDGE_KEY &k = keys[size_t(i)];
         k.a = scaled(i);
         k.b = scaled(endKnot >= n ? 0 : endKnot);
-        k.minY = lineTrunc(std::fmin(k.a.y, k.b.y));
-        k.maxY = lineTrunc(std::fmax(k.a.y, k.b.y));
+        k.minY = rowOf(std::fmin(k.a.y, k.b.y));
+        k.maxY = rowOf(std::fmax(k.a.y, k.b.y));
     }
     // Sorted by top row, then bottom row, on keys taken once, the lines
     // set in that order.
@@ -336,7 +340,7 @@ void POLYSTR::_loadInterior(void *bucket, int32_t reduce_fact, Boolean *is_compl
         double till = double(sweepMaxY) + 1.0;
         if (nextEdge < n) till = double(edgeTops[size_t(nextEdge)]);
         Boolean full = FALSE;
-        __loadSubSampleTill(bucket, truncToInt32(till), reduce_fact, full);
+        __loadSubSampleTill(bucket, rowOf(till), reduce_fact, full);
         if (errorPending()) {
             endLoadInterior();
             return;

@@ -1060,12 +1060,7 @@ void POLY_GC::moveTo(const LONG_POINT &point)
     moveBy(FLOAT_POINT(float(point.x - box.left), float(point.y - box.top)));
 }
 
-void POLY_GC::moveTo(int32_t new_x, int32_t new_y)
-{
-    BBOX box;
-    viewBBox(box);
-    GEOM_COMP::moveBy(new_x - box.left, new_y - box.top);
-}
+void POLY_GC::moveTo(int32_t new_x, int32_t new_y) { moveTo(LONG_POINT(new_x, new_y)); }
 
 void POLY_GC::scale(float x_factor, float y_factor, const FLOAT_POINT &anchor)
 {
