@@ -35,7 +35,7 @@ factors=${FACTORS:-0.5 0.9 1.5}
 sides=${SIDES:-store storewhole direct}
 
 . bench/compare/peers_build.sh
-build_peer_target "$build" RelWithDebInfo compare_peers
+build_peer_target "$build" Release compare_peers
 program="$build/bench/compare/compare_peers"
 [ -x "$program" ] || program="$build/bench/compare_peers"
 out=$(mktemp -d)

@@ -11,6 +11,6 @@ what=${2:-all}
 rounds=${3:-5}
 
 . bench/compare/peers_build.sh
-build_peer_target "$build" RelWithDebInfo compare_peers
+build_peer_target "$build" Release compare_peers
 echo "machine: $(nproc) cores; $(uptime)"
 "$build/bench/compare_peers" "$what" "$rounds"
