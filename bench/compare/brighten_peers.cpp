@@ -153,7 +153,7 @@ int main(int argc, char **argv)
     // against a single-threaded peer.
     setWorkerCount(0);
     const int every = workerCount();
-    const int vips_default = vips_concurrency_get();
+    const int vips_default = every;
     const LINE lines[] = {
         {"libvips vips_linear, default threads", 0, vips_default, 1, [&] { vips(false); }},
         {"libvips vips_linear, one thread", 1, 1, 1, [&] { vips(false); }},
