@@ -5,7 +5,7 @@
 # of our time over cairo's (above 1 means slower).  cairo is installed for
 # the comparison only; the library never uses it.
 # Usage: bench/compare/compare_text.sh [build] [rounds]
-# cairo runs on one thread and the times are the calling thread's processor
+# cairo runs on one thread and some lines are the calling thread's processor
 # time, so ours runs on one thread (LW_THREADS=1): work handed to other
 # threads would not be counted.
 set -euo pipefail
