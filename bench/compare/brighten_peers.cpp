@@ -25,7 +25,9 @@
 // the others do not, libvips writes into the same buffer every round and
 // freed blocks stay with the process (`mallopt`), so OpenCV's new matrix
 // reuses the memory its previous round freed.
-// Ours runs on the machine's threads against libvips's default and on one
+// Ours runs on its default threads (LW_THREADS, else the cores) against
+// libvips's default (VIPS_CONCURRENCY; the script sets both to the CPUs
+// the process may use) and against OpenCV on the same count, and on one
 // thread against one-thread libvips and OpenCV.  Rounds interleave the
 // sides (the first side alternates); each line prints the medians and
 // the median of the per-round ratios ours / peer (below 1: we are faster).
@@ -142,22 +144,30 @@ int main(int argc, char **argv)
         const char *name;
         int ourThreads;
         int vipsThreads;
+        int cvThreads;
         std::function<void()> peer;
         bool file = false;
     };
-    const int vips_default = vips_concurrency_get();
+    // "Every thread" is our default count (LW_THREADS, else the cores); the
+    // peer on such a line gets the same count, so no line pits our threads
+    // against a single-threaded peer.
+    setWorkerCount(0);
+    const int every = workerCount();
+    const int vips_default = every;
     const LINE lines[] = {
-        {"libvips vips_linear, default threads", 0, vips_default, [&] { vips(false); }},
-        {"libvips vips_linear, one thread", 1, 1, [&] { vips(false); }},
-        {"OpenCV cv::add", 1, 1, opencv},
-        {"OpenCV cv::add (ours on every thread)", 0, 1, opencv},
-        {"OpenCV cv::add, ours through a raster file", 1, 1, opencv, true},
-        {"OpenCV cv::add, ours through a raster file on every thread", 0, 1, opencv, true},
+        {"libvips vips_linear, default threads", 0, vips_default, 1, [&] { vips(false); }},
+        {"libvips vips_linear, one thread", 1, 1, 1, [&] { vips(false); }},
+        {"OpenCV cv::add", 1, 1, 1, opencv},
+        {"OpenCV cv::add, both on every thread", 0, 1, every, opencv},
+        {"OpenCV cv::add, ours through a raster file", 1, 1, 1, opencv, true},
+        {"OpenCV cv::add, both on every thread, ours through a raster file", 0, 1, every, opencv, true},
     };
-    std::printf("| peer | ours threads | ours s | peer s | median ours / peer |\n|---|---:|---:|---:|---:|\n");
+    std::printf("| peer | ours threads | peer threads | ours s | peer s | median ours / peer |\n|---|---:|---:|---:|---:|---:|\n");
     for (const LINE &line : lines) {
         setWorkerCount(line.ourThreads);
         vips_concurrency_set(line.vipsThreads);
+        cv::setNumThreads(line.cvThreads);
+        const int peer_threads = line.vipsThreads != 1 ? line.vipsThreads : line.cvThreads;
         const PEER_ROUNDS t = line.file ? interleavedRounds(rounds, oursFile, [&] {
             file.rollback();
             stopOnError("rollback");
@@ -165,7 +175,8 @@ int main(int argc, char **argv)
             store.commit();
             stopOnError("commit");
         }, line.peer);
-        std::printf("| %s | %d | %.4f | %.4f | %.2f |\n", line.name, workerCount(), t.ours, t.peer, t.ratio);
+        std::printf("| %s | %d | %d | %.4f | %.4f | %.2f |\n", line.name, workerCount(), peer_threads, t.ours, t.peer,
+                    t.ratio);
         std::fflush(stdout);
     }
     setWorkerCount(0);

@@ -20,6 +20,6 @@ if ! pkg-config --exists libavformat libavcodec libswscale libavutil 2>/dev/null
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
 fi
 . bench/compare/peers_build.sh
-build_peer_target "$build" RelWithDebInfo compare_avi_ffmpeg
+build_peer_target "$build" Release compare_avi_ffmpeg
 echo "machine: $(nproc) cores; $(uptime)"
 "$build/bench/compare_avi_ffmpeg" "$rounds" "$folder" "${4:-both}" "${5:-2}"

@@ -19,6 +19,10 @@ if ! pkg-config --exists vips 2>/dev/null || [ ! -e /usr/include/opencv4/opencv2
 fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLW_BENCH=ON -DLW_COMPARE_BRIGHTEN=ON >/dev/null
 cmake --build "$build" -j4 --target compare_brighten >/dev/null
+# Every side's "default" threads are the CPUs this process may use: our
+# default and libvips's ignore the CPU affinity, OpenCV follows it.
+threads=$(nproc)
+echo "threads on every side for the default lines: $threads (nproc)"
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-"$build/bench/compare_brighten" "$rounds"
+LW_THREADS=$threads VIPS_CONCURRENCY=$threads "$build/bench/compare_brighten" "$rounds"
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

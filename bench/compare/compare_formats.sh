@@ -10,6 +10,6 @@ build=${1:-build-compare}
 rounds=${2:-5}
 
 . bench/compare/peers_build.sh
-build_peer_target "$build" RelWithDebInfo compare_formats
+build_peer_target "$build" Release compare_formats
 echo "machine: $(nproc) cores; $(uptime)"
 "$build/bench/compare_formats" "$rounds"

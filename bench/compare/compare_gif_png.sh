@@ -16,6 +16,6 @@ if ! pkg-config --exists libgif imagequant 2>/dev/null; then
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends libgif-dev libimagequant-dev
 fi
 . bench/compare/peers_build.sh
-build_peer_target "$build" RelWithDebInfo compare_gif_png
+build_peer_target "$build" Release compare_gif_png
 echo "machine: $(nproc) cores; $(uptime)"
 "$build/bench/compare_gif_png" "$rounds"

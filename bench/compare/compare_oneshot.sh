@@ -14,12 +14,13 @@
 #               buffer;
 #   vips        vips_resize with the linear kernel, written to a memory
 #               image (vips_image_write_to_memory).
-# Ours runs at LW_THREADS = 1, 2, 4 and 8, libvips at VIPS_CONCURRENCY = 1
-# and at its default.  The processes of a round run one after the other,
+# Ours runs at LW_THREADS = 1, 2, 4 and the CPUs this process may use
+# (nproc), libvips at VIPS_CONCURRENCY = the same counts: the defaults of
+# both ignore the CPU affinity, so no side is left at its default.  The
+# processes of a round run one after the other,
 # the rounds interleave the sides, and each ratio is the median over the
-# rounds of the round's ratio ours / libvips (below 1: we are faster);
-# our one thread against libvips' one, every other thread count against
-# libvips' default.  Our results must hash the same at every thread count
+# rounds of the round's ratio ours / libvips (below 1: we are faster) at
+# the same thread count.  Our results must hash the same at every thread count
 # and on both of our sides.  The load average is printed before and after.
 # Usage: bench/compare/compare_oneshot.sh [build-dir] [rounds] [size] [warm]
 # (THREADS="1 8", FACTORS="1.5" or SIDES="store direct" in the environment
@@ -30,18 +31,19 @@ build=${1:-build-compare}
 rounds=${2:-5}
 size=${3:-4000}
 warm=${4:-3}
-threads=${THREADS:-1 2 4 8}
+threads=${THREADS:-$(printf '%s\n' 1 2 4 "$(nproc)" | sort -nu | tr '\n' ' ')}
 factors=${FACTORS:-0.5 0.9 1.5}
 sides=${SIDES:-store storewhole direct}
 
 . bench/compare/peers_build.sh
-build_peer_target "$build" RelWithDebInfo compare_peers
+build_peer_target "$build" Release compare_peers
 program="$build/bench/compare/compare_peers"
 [ -x "$program" ] || program="$build/bench/compare_peers"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
 echo "machine: $(nproc) cores; before: $(uptime)"
+echo "threads on both sides: $threads"
 for factor in $factors; do
   for ((r = 0; r < rounds; ++r)); do
     for t in $threads; do
@@ -49,8 +51,9 @@ for factor in $factors; do
         LW_THREADS=$t "$program" oneshot "$side" "$factor" "$warm" "$size" >>"$out/$factor.$side.$t"
       done
     done
-    VIPS_CONCURRENCY=1 "$program" oneshot vips "$factor" "$warm" "$size" >>"$out/$factor.vips.1"
-    env -u VIPS_CONCURRENCY "$program" oneshot vips "$factor" "$warm" "$size" >>"$out/$factor.vips.default"
+    for t in $threads; do
+      VIPS_CONCURRENCY=$t "$program" oneshot vips "$factor" "$warm" "$size" >>"$out/$factor.vips.$t"
+    done
   done
 done
 echo "after: $(uptime)"
@@ -71,7 +74,7 @@ for factor in factors:
     for side in sides:
         for t in threads:
             ours = rows(f"{factor}.{side}.{t}")
-            vips = rows(f"{factor}.vips.{'1' if t == '1' else 'default'}")
+            vips = rows(f"{factor}.vips.{t}")
             first = statistics.median(float(o[0]) / float(v[0]) for o, v in zip(ours, vips))
             warm = statistics.median(float(o[3]) / float(v[3]) for o, v in zip(ours, vips))
             hashes.update(o[8] for o in ours)
@@ -80,7 +83,7 @@ for factor in factors:
             print(f"| {factor} | {side} | {t} | {side_of(0, ours):.3f} | {side_of(3, ours):.3f} | {first:.2f} "
                   f"| {warm:.2f} | {side_of(1, ours):.3f} | {side_of(2, ours):.3f} | {side_of(6, ours):.0f} "
                   f"| {side_of(6, vips):.0f} | {out_mib:.0f} | {ours[0][8][:8]} |")
-    for v in ("1", "default"):
+    for v in threads:
         vips = rows(f"{factor}.vips.{v}")
         print(f"| {factor} | vips | {v} | {statistics.median(float(x[0]) for x in vips):.3f} "
               f"| {statistics.median(float(x[3]) for x in vips):.3f} | | | | | | "

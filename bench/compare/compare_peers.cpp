@@ -195,7 +195,7 @@ double vipsSeconds(RESIZE_SIDES &sides, double factor)
 void compareResize(RESIZE_SIDES &sides, double factor, int rounds, bool withMagick)
 {
     const int32_t threads = workerCount();
-    const int vipsThreads = vips_concurrency_get();
+    const int vipsThreads = threads;  // the same count on both sides
     std::vector<double> many, one, magick;
     double tOurs = 0, tOurs1 = 0, tVips = 0, tVips1 = 0;
     for (int r = -1; r < rounds; ++r) {  // round -1 warms up

@@ -11,6 +11,11 @@ what=${2:-all}
 rounds=${3:-5}
 
 . bench/compare/peers_build.sh
-build_peer_target "$build" RelWithDebInfo compare_peers
+build_peer_target "$build" Release compare_peers
 echo "machine: $(nproc) cores; $(uptime)"
+# Every side's default threads are the CPUs this process may use: our
+# default and libvips's ignore the CPU affinity, OpenCV follows it.
+threads=$(nproc)
+export LW_THREADS=$threads VIPS_CONCURRENCY=$threads
+echo "default threads on every side: $threads (nproc)"
 "$build/bench/compare_peers" "$what" "$rounds"

@@ -10,13 +10,16 @@ build=${1:-build-compare}
 rounds=${2:-7}
 only=${3:-}
 
-if ! /usr/bin/python3 -c 'import PIL' 2>/dev/null || [ ! -e "$(python3 -c 'import sysconfig; print(sysconfig.get_paths()["include"])')/Python.h" ]; then
+# The Python checked here is the one CMake embeds: the first python3 on PATH
+# may be another one without Pillow.
+py=/usr/bin/python3
+if ! "$py" -c 'import PIL' 2>/dev/null || [ ! -e "$("$py" -c 'import sysconfig; print(sysconfig.get_paths()["include"])')/Python.h" ]; then
   sudo_cmd=""
   [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
   $sudo_cmd apt-get update
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends python3-pil python3-dev
 fi
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLW_BENCH=ON -DLW_COMPARE_PILLOW=ON >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLW_BENCH=ON -DLW_COMPARE_PILLOW=ON -DPython3_EXECUTABLE="$py" >/dev/null
 cmake --build "$build" -j4 --target compare_pillow >/dev/null
 echo "machine: $(nproc) cores; $(uptime)"
 "$build/bench/compare_pillow" "$rounds" $only

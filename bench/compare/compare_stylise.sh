@@ -23,5 +23,10 @@ fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLW_BENCH=ON -DLW_COMPARE_STYLISE=ON >/dev/null
 cmake --build "$build" -j3 --target compare_stylise >/dev/null
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+# Every side's default threads are the CPUs this process may use: our
+# default and libvips's ignore the CPU affinity, OpenCV follows it.
+threads=$(nproc)
+export LW_THREADS=$threads VIPS_CONCURRENCY=$threads
+echo "default threads on every side: $threads (nproc)"
 "$build/bench/compare_stylise" "$rounds"
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

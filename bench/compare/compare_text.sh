@@ -5,6 +5,9 @@
 # of our time over cairo's (above 1 means slower).  cairo is installed for
 # the comparison only; the library never uses it.
 # Usage: bench/compare/compare_text.sh [build] [rounds]
+# cairo runs on one thread and some lines are the calling thread's processor
+# time, so ours runs on one thread (LW_THREADS=1): work handed to other
+# threads would not be counted.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
@@ -19,5 +22,6 @@ fi
 cmake -S . -B "$build" -DLW_COMPARE_TEXT=ON >/dev/null
 cmake --build "$build" --target compare_text_cairo -j3 >/dev/null
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
-"$build/bench/compare_text_cairo" "$rounds"
+echo "like with like: ours on one thread (LW_THREADS=1), cairo single-threaded"
+LW_THREADS=1 "$build/bench/compare_text_cairo" "$rounds"
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -17,7 +17,7 @@ if ! pkg-config --exists libtiff-4 MagickWand 2>/dev/null; then
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends \
     libtiff-dev libmagickwand-dev pkg-config
 fi
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLW_BENCH=ON -DLW_COMPARE_TIFF=ON >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLW_BENCH=ON -DLW_COMPARE_TIFF=ON >/dev/null
 cmake --build "$build" -j3 --target compare_tiff_psd >/dev/null
 echo "machine: $(nproc) cores; $(uptime)"
 "$build/bench/compare_tiff_psd" "$rounds"

@@ -24,5 +24,10 @@ fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLW_BENCH=ON -DLW_COMPARE_TONAL=ON >/dev/null
 cmake --build "$build" -j3 --target compare_tonal >/dev/null
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+# Every side's default threads are the CPUs this process may use: our
+# default and libvips's ignore the CPU affinity, OpenCV follows it.
+threads=$(nproc)
+export LW_THREADS=$threads VIPS_CONCURRENCY=$threads
+echo "default threads on every side: $threads (nproc)"
 "$build/bench/compare_tonal" "$rounds" "${@:3}"
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

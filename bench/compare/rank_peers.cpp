@@ -153,8 +153,12 @@ int main(int argc, char **argv)
                          }});
     }
 
-    const int vips_default = vips_concurrency_get();
-    const int cv_default = cv::getNumThreads();
+    // The default lines run every side on our default count (LW_THREADS, else
+    // the cores): our default and libvips's ignore the CPU affinity while
+    // OpenCV's follows it, so left alone they would differ.
+    setWorkerCount(0);
+    const int vips_default = workerCount();
+    const int cv_default = workerCount();
     std::printf("%d x %d RGBA, %d rounds; threads: ours %d, libvips %d, OpenCV %d\n", PEER_SIDE, PEER_SIDE, rounds,
                 workerCount(), vips_default, cv_default);
     std::printf("| operation | threads | ours s | libvips s | ours / libvips | OpenCV s | ours / OpenCV |\n"

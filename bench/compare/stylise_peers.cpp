@@ -61,8 +61,12 @@ int main(int argc, char **argv)
     cv::Mat cv_small, cv_out;
     const BBOX whole(0, 0, side - 1, side - 1);
 
-    const int vips_default = vips_concurrency_get();
-    const int cv_default = cv::getNumThreads();
+    // The default lines run every side on our default count (LW_THREADS, else
+    // the cores): our default and libvips's ignore the CPU affinity while
+    // OpenCV's follows it, so left alone they would differ.
+    setWorkerCount(0);
+    const int vips_default = workerCount();
+    const int cv_default = workerCount();
     std::printf("%d x %d RGBA, %d rounds; threads: ours %d, libvips %d, OpenCV %d\n", side, side, rounds,
                 workerCount(), vips_default, cv_default);
     std::printf("| mosaic cell | threads | ours s | libvips s | ours / libvips | OpenCV s | ours / OpenCV |\n"

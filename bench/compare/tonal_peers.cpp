@@ -237,8 +237,12 @@ int main(int argc, char **argv)
     std::vector<uint8_t> vips_buffer(pixels.size(), 0);
     const cv::Mat cv_in(PEER_SIDE, PEER_SIDE, CV_8UC4, pixels.data());
     cv::Mat cv_out;
-    const int vips_default = vips_concurrency_get();
-    const int cv_default = cv::getNumThreads();
+    // The default lines run every side on our default count (LW_THREADS, else
+    // the cores): our default and libvips's ignore the CPU affinity while
+    // OpenCV's follows it, so left alone they would differ.
+    setWorkerCount(0);
+    const int vips_default = workerCount();
+    const int cv_default = workerCount();
     std::printf("%d cores; threads: ours %d, libvips %d, OpenCV %d\n", int(std::thread::hardware_concurrency()),
                 workerCount(), vips_default, cv_default);
     std::printf("| operation | peer | ours threads | ours s | peer s | median ours / peer |\n"
