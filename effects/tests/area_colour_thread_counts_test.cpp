@@ -1,5 +1,6 @@
-// Equalise and the colour brush run their tiles on the worker pool: at 1,
-// 2, 4 and 8 threads they give the same bytes, and nothing outside the box
+// Equalise, the colour brush and colour correction run their tiles on the
+// worker pool (on the vector road, the composite of their runs): at 1, 2, 4
+// and 8 threads they give the same bytes, and nothing outside the box
 // changes.  A random picture of mixed alpha over many tiles, a box not on
 // tile edges.
 #include <array>
@@ -11,9 +12,12 @@
 #include <string>
 
 #include "effects/color_brush_effect.h"
+#include "effects/color_corr_effect.h"
 #include "effects/equalize_effect.h"
 #include "effects/tests/point_fixtures.h"
 #include "foundation/worker_pool.h"
+#include "geometry/float_point_array.h"
+#include "geometry/graph_line.h"
 
 namespace {
 
@@ -40,6 +44,45 @@ std::function<EFFECT *()> colourBrush(int16_t model, std::array<int32_t, 4> amou
     };
 }
 
+// A colour correction whose master line is bent half way to the graph's
+// top, in line mode 204.
+template <class FX>
+std::function<EFFECT *()> colourCorrection()
+{
+    return [] {
+        auto *e = new FX();
+        e->setColorModel(901);
+        e->_setLineMode(204);
+        GRAPH_LINE *line = nullptr;
+        Boolean found = FALSE;
+        e->viewMasterLines()->viewFirst(&line, &found);
+        if (found && line != nullptr) {
+            FLOAT_POINT_ARRAY *knots = line->viewKnots();
+            const float top = float(line->viewGraphBox().top);
+            for (int32_t i = 0; i < knots->viewMemberCount(); ++i) {
+                FLOAT_POINT p = knots->viewPoint(i);
+                p.y = top + (p.y - top) * 0.5f;
+                knots->setPoint(i, p);
+            }
+        }
+        return static_cast<EFFECT *>(e);
+    };
+}
+
+struct COLOUR_CORRECTION_ON_BLOCKS : COLOR_CORR_EFFECT {
+    COLOUR_CORRECTION_ON_BLOCKS() : COLOR_CORR_EFFECT(COLOR_CORR_EFFECT::newArgs()) {}
+};
+
+template <class FX>
+std::function<EFFECT *()> onRuns(const std::function<void(FX *)> &set)
+{
+    return [set] {
+        auto *e = new VECTOR_ROAD<FX>();
+        set(e);
+        return static_cast<EFFECT *>(e);
+    };
+}
+
 const AREA_COLOUR_THREADS_CASE areaColourThreadsCases[] = {
     {"equalise",
      [] {
@@ -54,6 +97,13 @@ const AREA_COLOUR_THREADS_CASE areaColourThreadsCases[] = {
      }},
     {"colour brush rgb", colourBrush(1, {40, -30, 20, 0})},
     {"colour brush hue and saturation", colourBrush(14, {120, 40, -20, 0})},
+    {"colour brush on runs", onRuns<COLOR_BRUSH_EFFECT>([](COLOR_BRUSH_EFFECT *e) {
+         e->setColorModel(14);
+         e->setChannel(1, 120, TRUE);
+         e->setChannel(2, 40, TRUE);
+     })},
+    {"colour correction", colourCorrection<COLOUR_CORRECTION_ON_BLOCKS>()},
+    {"colour correction on runs", colourCorrection<VECTOR_ROAD<COLOR_CORR_EFFECT>>()},
 };
 
 class AreaColourThreadCounts : public PointEffectTest,
