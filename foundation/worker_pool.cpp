@@ -1,5 +1,7 @@
 #include "foundation/worker_pool.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -27,11 +29,17 @@ int32_t environmentCount()
     return count;
 }
 
+// The CPUs the calling thread may run on (taskset, a container's cpuset),
+// not the machine's cores: more threads than that only queue for them.
+// Asked each time, so that a mask changed after start-up is followed.
 int32_t machineCount()
 {
-    static const int32_t count =
-        int32_t(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1u, unsigned(MAX_WORKERS)));
-    return count;
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    int count = 0;
+    if (sched_getaffinity(0, sizeof mask, &mask) == 0) count = CPU_COUNT(&mask);
+    if (count <= 0) count = int(std::thread::hardware_concurrency());
+    return std::clamp<int32_t>(int32_t(count), 1, MAX_WORKERS);
 }
 
 // True on a pool thread and on a caller while its jobs run: a nested

@@ -9,7 +9,8 @@
 // says so in its own result; the caller reports the first failure in job
 // order, so that the error seen is the one a single thread would report.
 //
-// The number of threads is the machine's core count, fixed instead by the
+// The number of threads is the count of CPUs the calling thread may run
+// on (its affinity mask: taskset, a container's cpuset), fixed instead by the
 // environment variable "LW_THREADS" or by `setWorkerCount`; 1 runs every
 // job on the calling thread, in order.  A `parallelFor` reached from inside
 // a job, or while another thread holds the pool, runs its jobs in order on
@@ -22,7 +23,7 @@
 // The number of threads pixel work runs on (at least 1).
 int32_t workerCount();
 // Fixes the number of threads; 0 goes back to the environment variable or
-// the machine's core count.  Takes effect at the next parallelFor.
+// the CPUs the calling thread may run on.  Takes effect at the next parallelFor.
 void setWorkerCount(int32_t count);
 // Runs job(0) .. job(count - 1), in parallel where the pool allows.
 void parallelFor(int32_t count, const std::function<void(int32_t index)> &job);

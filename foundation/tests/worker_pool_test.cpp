@@ -3,7 +3,11 @@
 // from inside a job still finishes.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -86,6 +90,39 @@ TEST(WorkerPool, CountGoesBackToTheDefault)
     EXPECT_GE(workerCount(), 1);
     setWorkerCount(-5);
     EXPECT_GE(workerCount(), 1);
+}
+
+// With no count fixed, the pool starts as many threads as the CPUs the
+// caller may run on, not the machine's cores: a process held to one CPU
+// by taskset or a container runs its jobs on one thread.
+TEST(WorkerPool, DefaultFollowsTheCpusTheThreadMayUse)
+{
+    const char *env = std::getenv("LW_THREADS");
+    if (env != nullptr && *env != '\0') GTEST_SKIP() << "LW_THREADS fixes the count";
+    cpu_set_t own;
+    CPU_ZERO(&own);
+    ASSERT_EQ(sched_getaffinity(0, sizeof own, &own), 0);
+    std::vector<int> cpus;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &own)) cpus.push_back(c);
+    ASSERT_FALSE(cpus.empty());
+    EXPECT_EQ(workerCount(), std::min<int32_t>(int32_t(cpus.size()), 256));
+    // The mask is narrowed on a thread of its own, so this one keeps its CPUs.
+    for (size_t wanted : {size_t(1), size_t(2)}) {
+        if (wanted > cpus.size()) continue;
+        int32_t seen = 0;
+        bool narrowed = false;
+        std::thread([&] {
+            cpu_set_t few;
+            CPU_ZERO(&few);
+            for (size_t i = 0; i < wanted; ++i) CPU_SET(cpus[i], &few);
+            narrowed = sched_setaffinity(0, sizeof few, &few) == 0;
+            seen = workerCount();
+        }).join();
+        ASSERT_TRUE(narrowed);
+        EXPECT_EQ(seen, int32_t(wanted));
+    }
+    EXPECT_EQ(workerCount(), std::min<int32_t>(int32_t(cpus.size()), 256));
 }
 
 }  // namespace
