@@ -117,24 +117,7 @@ protected:
         PointEffectTest::TearDown();
     }
 
-    // Premultiplied pixels: a quarter transparent, a quarter half covered,
-    // the rest opaque.
-    static std::function<BYTES(int32_t, int32_t)> picture(uint32_t seed)
-    {
-        auto pixels = std::make_shared<std::vector<BYTES>>();
-        std::mt19937 gen(seed);
-        for (int32_t i = 0; i < W * H; ++i) {
-            const uint32_t kind = gen() % 4;
-            const uint8_t a = kind == 0 ? 0 : kind == 1 ? uint8_t(1 + gen() % 254) : 255;
-            BYTES p{a, 0, 0, 0};
-            for (int32_t c = 1; c < 4; ++c)
-                p[size_t(c)] = a == 0 ? 0 : uint8_t(gen() % (uint32_t(a) + 1));
-            pixels->push_back(p);
-        }
-        return [pixels](int32_t x, int32_t y) {
-            return x < W && y < H ? (*pixels)[size_t(y * W + x)] : BYTES{0, 0, 0, 0};
-        };
-    }
+    static std::function<BYTES(int32_t, int32_t)> picture(uint32_t seed) { return mixedAlphaPicture(W, H, seed); }
 };
 
 TEST_P(AreaColourThreadCounts, SameBytesAtEveryThreadCountAndOnlyTheBoxWritten)

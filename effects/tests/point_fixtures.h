@@ -4,11 +4,32 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <random>
 #include <vector>
 
 #include "pixels/tests/pix_store_fixtures.h"
 
 using BYTES = std::vector<uint8_t>;
+
+// A w x h picture of premultiplied RGBA pixels from the seed: a quarter
+// transparent, a quarter half covered, the rest opaque; clear outside.
+inline std::function<BYTES(int32_t, int32_t)> mixedAlphaPicture(int32_t w, int32_t h, uint32_t seed)
+{
+    auto pixels = std::make_shared<std::vector<BYTES>>();
+    std::mt19937 gen(seed);
+    for (int32_t i = 0; i < w * h; ++i) {
+        const uint32_t kind = gen() % 4;
+        const uint8_t a = kind == 0 ? 0 : kind == 1 ? uint8_t(1 + gen() % 254) : 255;
+        BYTES p{a, 0, 0, 0};
+        for (int32_t c = 1; c < 4; ++c)
+            p[size_t(c)] = a == 0 ? 0 : uint8_t(gen() % (uint32_t(a) + 1));
+        pixels->push_back(p);
+    }
+    return [pixels, w, h](int32_t x, int32_t y) {
+        return x < w && y < h ? (*pixels)[size_t(y * w + x)] : BYTES{0, 0, 0, 0};
+    };
+}
 
 class PointEffectTest : public PixStoreTest {
 protected:
