@@ -28,6 +28,7 @@
 #include "platform/glyph_source.h"
 #include "shapesets/glyph_mask_cache.h"
 #include "shapesets/poly_gc.h"
+#include "text/tests/laid_out_text.h"
 #include "text/atm_font_mgr.h"
 
 namespace {
@@ -62,33 +63,13 @@ uint64_t fnv1a(const std::vector<char> &bytes)
     return h;
 }
 
-TY_FONT fontOf(const BYTES_CASE &c)
-{
-    TY_FONT font = TY_FONT::zeroed();
-    font.setFaceName(c.face);
-    font.setStyleName(c.style);
-    font.styleIndex = c.styleIndex;
-    font.setSize(c.size);
-    return font;
-}
+TY_FONT fontOf(const BYTES_CASE &c) { return fontNamed(c.face, c.style, c.styleIndex, c.size); }
 
 std::unique_ptr<POLY_GC> laidOut(const BYTES_CASE &c)
 {
     const TY_FONT font = fontOf(c);
     TY_TEXT text(TEXT, &font, c.start, c.angle, c.alignment, 1, 4, c.vertical ? TRUE : FALSE);
-    GEOM_COMP *shape = nullptr;
-    ATM_FONT_MGR manager;
-    manager.createTextShape(&text, &shape, nullptr);
-    std::unique_ptr<POLY_GC> out(dynamic_cast<POLY_GC *>(shape));
-    if (out == nullptr)
-        return out;
-    FLOAT_BBOX box;
-    out->viewBBox(box);
-    if (c.rotation != 0.0f)
-        out->rotate(c.rotation, FLOAT_POINT(box.left, box.top));
-    if (c.shear != 0.0f)
-        out->shear(c.shear, 0.0f, FLOAT_POINT(box.left, box.bottom));
-    return out;
+    return laidOutText(text, c.rotation, c.shear);
 }
 
 // The window of a shape: its box and two pixels around.

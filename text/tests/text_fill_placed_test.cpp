@@ -21,6 +21,7 @@
 #include "platform/tests/dejavu_fixture.h"
 #include "shapesets/glyph_mask_cache.h"
 #include "shapesets/poly_gc.h"
+#include "text/tests/laid_out_text.h"
 #include "shapesets/shape_list.h"
 #include "text/atm_font_mgr.h"
 
@@ -41,19 +42,7 @@ struct LAYOUT {
 std::unique_ptr<POLY_GC> laidOut(const LAYOUT &l)
 {
     TY_TEXT text(l.chars, &l.font, l.start, 0, l.alignment, 0, 3, FALSE);
-    GEOM_COMP *shape = nullptr;
-    ATM_FONT_MGR manager;
-    manager.createTextShape(&text, &shape, nullptr);
-    std::unique_ptr<POLY_GC> out(dynamic_cast<POLY_GC *>(shape));
-    if (out == nullptr)
-        return out;
-    FLOAT_BBOX box;
-    out->viewBBox(box);
-    if (l.rotation != 0.0f)
-        out->rotate(l.rotation, FLOAT_POINT(box.left, box.top));
-    if (l.shear != 0.0f)
-        out->shear(l.shear, 0.0f, FLOAT_POINT(box.left, box.bottom));
-    return out;
+    return laidOutText(text, l.rotation, l.shear);
 }
 
 size_t areaOf(const BBOX &w) { return size_t(w.right - w.left + 1) * size_t(w.bottom - w.top + 1); }

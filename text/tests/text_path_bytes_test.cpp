@@ -18,6 +18,7 @@
 #include "geometry/ty_text.h"
 #include "platform/glyph_source.h"
 #include "shapesets/poly_gc.h"
+#include "text/tests/laid_out_text.h"
 #include "text/atm_font_mgr.h"
 
 // Named: the test programs are built in unity, beside other files' helpers.
@@ -55,33 +56,13 @@ const PATH_CASE CASES[] = {
     {"shape sheared", "DejaVu Serif", "Italic", 1, 22, 0, 0, false, LONG_POINT(50, 60), 0, 0.3f, 0x8a78e86c8d444c5bull},
 };
 
-TY_FONT fontOf(const PATH_CASE &c)
-{
-    TY_FONT font = TY_FONT::zeroed();
-    font.setFaceName(c.face);
-    font.setStyleName(c.style);
-    font.styleIndex = c.styleIndex;
-    font.setSize(c.size);
-    return font;
-}
+TY_FONT fontOf(const PATH_CASE &c) { return fontNamed(c.face, c.style, c.styleIndex, c.size); }
 
 std::unique_ptr<POLY_GC> laidOut(const PATH_CASE &c)
 {
     const TY_FONT font = fontOf(c);
     TY_TEXT text(TEXT, &font, c.start, c.angle, c.alignment, 1, 4, c.vertical ? TRUE : FALSE);
-    GEOM_COMP *shape = nullptr;
-    ATM_FONT_MGR manager;
-    manager.createTextShape(&text, &shape, nullptr);
-    std::unique_ptr<POLY_GC> out(dynamic_cast<POLY_GC *>(shape));
-    if (out == nullptr)
-        return out;
-    FLOAT_BBOX box;
-    out->viewBBox(box);
-    if (c.rotation != 0.0f)
-        out->rotate(c.rotation, FLOAT_POINT(box.left, box.top));
-    if (c.shear != 0.0f)
-        out->shear(c.shear, 0.0f, FLOAT_POINT(box.left, box.bottom));
-    return out;
+    return laidOutText(text, c.rotation, c.shear);
 }
 
 // The FNV-1a of the lines the EPS writer takes, each ended by a line feed.
