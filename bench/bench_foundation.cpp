@@ -7,6 +7,7 @@
 
 #include "foundation/linked_list.h"
 #include "foundation/object_cache.h"
+#include "foundation/worker_pool.h"
 
 namespace {
 
@@ -138,5 +139,20 @@ void BM_StdListForwardWalk(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_StdListForwardWalk)->Arg(1000);
+
+// A parallel loop of one job, as a pixel buffer of a single pixel makes:
+// with no count fixed the pool asks how many CPUs it may use, which must
+// not cost a system call every time.
+void BM_ParallelForOneJob(benchmark::State &state)
+{
+    setWorkerCount(0);
+    int64_t sum = 0;
+    for (auto _ : state) {
+        parallelFor(1, [&sum](int32_t index) { sum += index + 1; });
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ParallelForOneJob);
 
 } // namespace

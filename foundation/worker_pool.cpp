@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -31,8 +32,7 @@ int32_t environmentCount()
 
 // The CPUs the calling thread may run on (taskset, a container's cpuset),
 // not the machine's cores: more threads than that only queue for them.
-// Asked each time, so that a mask changed after start-up is followed.
-int32_t machineCount()
+int32_t askedMachineCount()
 {
     cpu_set_t mask;
     CPU_ZERO(&mask);
@@ -40,6 +40,21 @@ int32_t machineCount()
     if (sched_getaffinity(0, sizeof mask, &mask) == 0) count = CPU_COUNT(&mask);
     if (count <= 0) count = int(std::thread::hardware_concurrency());
     return std::clamp<int32_t>(int32_t(count), 1, MAX_WORKERS);
+}
+
+// Each thread asks again at most every 50 ms, so that a mask changed after
+// start-up is followed without a system call for every small job (a pixel
+// buffer of one pixel asks for the count too).
+int32_t machineCount()
+{
+    thread_local int32_t count = 0;
+    thread_local std::chrono::steady_clock::time_point asked;
+    const auto now = std::chrono::steady_clock::now();
+    if (count == 0 || now - asked > std::chrono::milliseconds(50)) {
+        count = askedMachineCount();
+        asked = now;
+    }
+    return count;
 }
 
 // True on a pool thread and on a caller while its jobs run: a nested
