@@ -4,6 +4,7 @@
 #include <random>
 
 #include "addin/host_model/host_model.h"
+#include "foundation/tests/sanitized_share.h"
 #include "platform/user_folders.h"
 
 namespace {
@@ -29,7 +30,8 @@ TEST(HostModelRandom, TheFileKeepsWhatRandomEditsMade)
     using K = HOST_OBJECT;
     auto pick = [&](int32_t n) { return static_cast<int32_t>(random() % static_cast<uint32_t>(n)); };
 
-    for (int step = 0; step < 400; step++) {
+    // Sanitized builds make a share of the calls.
+    for (int step = 0; step < 400 / SANITIZED_SHARE; step++) {
         // One call, chosen on the memory model, replayed on the file.
         std::function<void(HOST_MODEL &)> call;
         int32_t bars = static_cast<int32_t>(memory.bars.size());

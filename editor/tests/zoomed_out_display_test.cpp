@@ -12,6 +12,7 @@
 #include "editor/session.h"
 #include "editor/tests/plain_picture.h"
 #include "editor/tests/session_folders_fixture.h"
+#include "foundation/tests/sanitized_share.h"
 #include "foundation/ty_path.h"
 #include "picture/picture/picture.h"
 #include "pixels/pix_store.h"
@@ -70,6 +71,8 @@ std::vector<uint8_t> gradient(int32_t x, int32_t y) { return {255, uint8_t(x), u
         for (int64_t dx = window.left; dx <= window.right; ++dx) {
             if (dx * q < 0 || dy * q < 0 || dx * q >= ZOOMED_W || dy * q >= ZOOMED_H)
                 continue;
+            if (sanitizedSkips(uint64_t(dy - window.top) * 65536 + uint64_t(dx - window.left)))
+                continue;  // sanitized builds look at a share of the pixels
             const int64_t x = dx * q / grid * grid, y = dy * q / grid * grid;
             TILE *tile = nullptr;
             store->viewTile(int32_t(y / 128), int32_t(x / 128), &tile);

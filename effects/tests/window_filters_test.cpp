@@ -11,6 +11,7 @@
 #include "effects/blur_sharp_effects.h"
 #include "effects/gaussian_blur.h"
 #include "effects/tests/point_fixtures.h"
+#include "foundation/tests/sanitized_share.h"
 #include "foundation/worker_pool.h"
 #include "kernels/vector_paths.h"
 
@@ -502,10 +503,15 @@ TEST_F(WindowFilters, AverageDirectSumsGiveTheRunningSumsBytes)
         uint32_t tw, th;
     };
     const SHAPE shapes[] = {{1, 1, 8, 8}, {3, 7, 4, 4}, {9, 2, 8, 8}, {37, 21, 16, 8}, {70, 33, 32, 16}};
-    int32_t direct_runs = 0;
+    int32_t direct_runs = 0, direct_cases = 0;
+    uint64_t index = 0;  // sanitized builds take a share of the cases
     for (int32_t size : {2, 3, 4, 5, 6})
         for (Otype type : {OTYPE_GRAYA, OTYPE_RGBA, OTYPE_CMYKA})
             for (const SHAPE &shape : shapes) {
+                if (sanitizedSkips(index++))
+                    continue;
+                if (size <= 5)
+                    direct_cases += 2 * 2;  // both boxes, both opacities
                 const int32_t bpp = pixBytesPerPixel[type];
                 const int32_t w = shape.w, h = shape.h;
                 std::mt19937 gen(seed + uint32_t(size * 1000 + type * 100 + w));
@@ -559,8 +565,9 @@ TEST_F(WindowFilters, AverageDirectSumsGiveTheRunningSumsBytes)
                     }
             }
     setWorkerCount(0);
-    // Every side up to 5 took the direct sums (both boxes, both opacities).
-    EXPECT_EQ(direct_runs, 4 * 3 * 5 * 2 * 2);
+    // Every side up to 5 took the direct sums.
+    EXPECT_GT(direct_cases, 0);
+    EXPECT_EQ(direct_runs, direct_cases);
 }
 
 // The Gaussian on both roads against a plain separable convolution with
@@ -674,10 +681,13 @@ TEST_F(WindowFilters, GaussianSpanWalkMatchesTheLineWalk)
     const SHAPE shapes[] = {{1, 1, 8, 8}, {1, 9, 8, 8}, {9, 1, 8, 8}, {3, 5, 4, 4}, {7, 13, 8, 4}, {33, 17, 16, 8},
                             {130, 21, 64, 16}};
     bool changed = false;
+    uint64_t index = 0;  // sanitized builds take a share of the cases
     for (float radius : {0.5f, 1.0f, 2.0f, 3.5f, 7.0f})
         for (Otype type : {OTYPE_GRAYA, OTYPE_RGBA, OTYPE_CMYKA})
             for (const SHAPE &shape : shapes)
                 for (int32_t threads : {1, 3}) {
+                    if (sanitizedSkips(index++))
+                        continue;
                     const int32_t bpp = pixBytesPerPixel[type];
                     std::mt19937 gen(seed + uint32_t(radius * 10) + uint32_t(shape.w * 31 + shape.h));
                     auto pixels = std::make_shared<std::vector<BYTES>>();
@@ -749,6 +759,8 @@ TEST_F(WindowFilters, GaussianMultiplyRoadGivesTheTablesBytes)
         EXPECT_EQ(probe.viewsWordLanes(), small) << "radius " << radius;
         probe.endEffect();
         for (Otype type : {OTYPE_GRAYA, OTYPE_RGBA, OTYPE_CMYKA}) {
+            if (sanitizedSkips(uint64_t(radius * 100) * 3 + uint64_t(type)))
+                continue;  // sanitized builds take a share of the cases
             const int32_t bpp = pixBytesPerPixel[type];
             constexpr int32_t w = 77, h = 41;
             std::mt19937 gen(seed + uint32_t(radius * 100) + uint32_t(type));

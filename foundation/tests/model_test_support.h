@@ -13,19 +13,11 @@
 #include <random>
 #include <string>
 
-// Sanitized builds run some thirty times slower: the suite's short runs are
-// cut to keep the same few seconds there.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int64_t MODEL_RUN_SHARE = 4;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int64_t MODEL_RUN_SHARE = 4;
-#else
-constexpr int64_t MODEL_RUN_SHARE = 1;
-#endif
-#else
-constexpr int64_t MODEL_RUN_SHARE = 1;
-#endif
+#include "foundation/tests/sanitized_share.h"
+
+// The suite's short runs take a share of their length in sanitized builds,
+// to keep the same few seconds there.
+constexpr int64_t MODEL_RUN_SHARE = SANITIZED_SHARE;
 
 // A number from the environment, or the fallback when it is not set.
 inline int64_t modelEnvNumber(const std::string &name, int64_t fallback)

@@ -1,11 +1,13 @@
 // The store's resampling and geometry over every stored pixel type, checked
 // by invariants that need no expected image, and held to the same bytes at
 // every thread count of the worker pool.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "foundation/tests/sanitized_share.h"
 #include "foundation/worker_pool.h"
 #include "kernels/vector_paths.h"
 #include "pixels/pix_store_resample.h"
@@ -404,15 +406,21 @@ TEST_P(ResamplePixelTypes, PixelBufferConversionsSameBytesAtEveryThreadCount)
             const BBOX box = layout.box;
             const size_t n = size_t(pixBytesPerPixel[bufferType]);
             const size_t bytes = size_t(regionWidth(box)) * size_t(regionHeight(box)) * n;
-            // Each pixel alone: a block of one, never split.
+            // Each pixel alone: a block of one, never split (a share of
+            // the pixels in sanitized builds; the others keep the bytes
+            // of the buffer read at once, below).
             std::vector<uint8_t> alone(bytes);
+            std::vector<bool> read_alone(bytes / n);
             store->open(TRUE);
             for (int32_t y = box.top; y <= box.bottom; ++y)
-                for (int32_t x = box.left; x <= box.right; ++x)
+                for (int32_t x = box.left; x <= box.right; ++x) {
+                    const size_t at = size_t(y - box.top) * size_t(regionWidth(box)) + size_t(x - box.left);
+                    if (sanitizedSkips(at))
+                        continue;
+                    read_alone[at] = true;
                     store->fillPixelBuffer(bufferType, BBOX(y, x, x, y),
-                                           reinterpret_cast<char *>(alone.data()) +
-                                               (size_t(y - box.top) * size_t(regionWidth(box)) + size_t(x - box.left)) * n,
-                                           TRUE);
+                                           reinterpret_cast<char *>(alone.data()) + at * n, TRUE);
+                }
             store->close(TRUE);
             ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
             // Stored back: a buffer of the other type with every byte set.
@@ -442,6 +450,9 @@ TEST_P(ResamplePixelTypes, PixelBufferConversionsSameBytesAtEveryThreadCount)
                 ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
                 stored[k] = bufferContents(copy);
             }
+            for (size_t at = 0; at < read_alone.size(); ++at)
+                if (!read_alone[at])
+                    std::copy_n(read[0].begin() + std::ptrdiff_t(at * n), n, alone.begin() + std::ptrdiff_t(at * n));
             EXPECT_EQ(read[0], alone);
             EXPECT_EQ(read[1], read[0]) << "four threads";
             EXPECT_EQ(read[2], read[0]) << "plain walk";

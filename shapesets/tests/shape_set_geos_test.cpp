@@ -27,6 +27,7 @@
 #include <sstream>
 #include <string>
 
+#include "foundation/tests/sanitized_share.h"
 #include "shapesets/shape_set_cal.h"
 #include "shapesets/tests/loop_test_support.h"
 
@@ -578,8 +579,12 @@ TEST_F(ShapeSetGeos, HardPairsAgreeWithGeosWhereverTheLoopsStart)
         {"self-touching", selfTouchPair},
         {"nested", nestedPair},
     };
+    // Sanitized builds check a share of the pairs.
+    uint64_t index = 0;
     for (const auto &c : categories) {
         for (uint32_t i = 0; i < pairs; ++i) {
+            if (sanitizedSkips(index++))
+                continue;
             const uint32_t pair_seed = seed + 7919 * i;
             Rng rng(pair_seed);
             checkPair(rng, c.name, pair_seed, c.make(rng));
