@@ -15,10 +15,15 @@ if(LW_TESTS)
     LW_ENGINE_PROGRAM="$<TARGET_FILE:lensworks-engine>")
   add_dependencies(app_engine_tests lensworks-engine)
   lw_apply_options(app_engine_tests)
-  add_test(NAME app/engine COMMAND app_engine_tests)
-  set_tests_properties(app/engine PROPERTIES LABELS app_engine
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  lw_app_test_properties(app/engine)
+  # In shards as the folders' programs: each case starts the program, on a
+  # private bus and in folders of its own.
+  foreach(shard RANGE 0 ${LW_TEST_SHARDS_LAST})
+    add_test(NAME app/engine/${shard} COMMAND app_engine_tests)
+    set_tests_properties(app/engine/${shard} PROPERTIES LABELS app_engine
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${LW_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    lw_app_test_properties(app/engine/${shard})
+  endforeach()
 endif()
 
 # The automation tests' client: it owns objects and hears events.
