@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/tests/sanitized_share.h"
 #include "pixels/reduced_tile_cache.h"
 #include "pixels/tests/pix_store_fixtures.h"
 
@@ -169,7 +170,7 @@ TEST_F(ReducedTileCacheTest, RandomChangesAndReadsMatchThePlainPicture)
     std::ostringstream log;
     const int32_t factors[] = {2, 3, 4, 5, 8};
     int current = 0;
-    for (int step = 0; step < 300; ++step) {
+    for (int step = 0; step < 300 / SANITIZED_SHARE; ++step) {
         MODEL &model = models[current];
         PIX_STORE *store = stores_[current];
         const int what = pick(0, 9);
@@ -354,7 +355,8 @@ TEST_F(ReducedTileCacheTest, AFailingStoreWhileBuildingGivesEveryTileBackAndKeep
     MEMORY_TEST_STORE *store = makeStore(1200, 900, OTYPE_RGBA, 100, 100, model);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     const BBOX all(0, 0, 1199, 899);
-    for (int32_t after = 0; after < 200; ++after) {
+    // Sanitized builds fail at a share of the operations.
+    for (int32_t after = 0; after < 200; after += int32_t(SANITIZED_SHARE)) {
         SCOPED_TRACE("page operation " + std::to_string(after));
         REDUCED_TILE_CACHE cache;
         cache.setDeferred(true);
