@@ -12,9 +12,9 @@
 namespace {
 
 // An operation answering a given kind code.
-class KIND_OP : public BRED_OP {
+class CURSOR_KIND_OP : public BRED_OP {
 public:
-    explicit KIND_OP(int32_t k) : BRED_OP(newPersArgs(0, BRED_OP_BODY_END, 8)), kind(k) {}
+    explicit CURSOR_KIND_OP(int32_t k) : BRED_OP(newPersArgs(0, BRED_OP_BODY_END, 8)), kind(k) {}
     int32_t viewKind() override { return kind; }
     int32_t kind;
 };
@@ -74,7 +74,7 @@ TEST_F(CursorManagerTest, ChoiceBecomesCurrentAndGoesOnTheWindow)
     EXPECT_NE(manager.viewBusyCursor(), nullptr);
     EXPECT_EQ(manager.viewCursor(CURSOR_CROSSHAIRS), nullptr); // made on first use
 
-    KIND_OP clone(4), warp(70), zoom(76);
+    CURSOR_KIND_OP clone(4), warp(70), zoom(76);
     manager.setCursorFor(window, &clone, FALSE);
     TY_CURSOR *cross = manager.viewCurrentCursor();
     EXPECT_EQ(cross, manager.viewCursor(CURSOR_CROSSHAIRS));
@@ -95,7 +95,7 @@ TEST_F(CursorManagerTest, ChoiceBecomesCurrentAndGoesOnTheWindow)
 TEST_F(CursorManagerTest, ResetGivesTheOverrideOrTheDefault)
 {
     RecordingCursorManager manager;
-    KIND_OP move(65);
+    CURSOR_KIND_OP move(65);
     manager.setCursorFor(nullptr, &move, FALSE);
     manager.setOverrideCursor(nullptr);
     manager.resetCursors(nullptr);

@@ -21,7 +21,9 @@
 #include "pixels/fast_raster.h"
 #include "pixels/source_raster.h"
 
-using namespace render_test;
+// In the fixture's own namespace: its names come first, whatever other
+// test files compiled with this one open.
+namespace render_test {
 
 namespace {
 
@@ -40,9 +42,9 @@ bool inBox(const BBOX &box, int32_t x, int32_t y)
 // A rectangle interpreter over the box of the shape it is given; it
 // records what the picture asks of it.  Its kind and in-order flag are
 // the test's.
-class BOX_INTERP : public RECT_INTERP {
+class DISPATCH_BOX_INTERP : public RECT_INTERP {
 public:
-    explicit BOX_INTERP(int32_t kind_code) : RECT_INTERP(BBOX(), kind_code) {}
+    explicit DISPATCH_BOX_INTERP(int32_t kind_code) : RECT_INTERP(BBOX(), kind_code) {}
     void setShape(GEOM_COMP *given) override
     {
         shape = given;
@@ -52,7 +54,7 @@ public:
     void viewOpBBox(BBOX &box) override
     {
         if (failOpBox)
-            reportError(-77, "no operation box", "BOX_INTERP::viewOpBBox");
+            reportError(-77, "no operation box", "DISPATCH_BOX_INTERP::viewOpBBox");
         else
             box = rect;
     }
@@ -244,7 +246,7 @@ TEST_F(PictureRenderDispatch, ASuspendedRenderDrawsNothingAndGrowsThePendingBox)
         SOURCE_RASTER raster;
         raster.setPixStore(work);
         PIC_TEST_SHAPE shape(FLOAT_BBOX(40, 50, 90, 70));
-        BOX_INTERP interp(c.kind);
+        DISPATCH_BOX_INTERP interp(c.kind);
         const IMAGE before = image(work);
         picture->suspendUpdate();
         render(&interp, c.shape ? &shape : nullptr, c.uniform ? static_cast<SOURCE *>(&colour) : &raster);
@@ -282,7 +284,7 @@ TEST_F(PictureRenderDispatch, AColourOverAShapeMatchesTheModel)
         addRegion(c.region);
         ASSERT_NO_PICTURE_ERROR();
         PIC_TEST_SHAPE shape(c.shape);
-        BOX_INTERP interp(800);
+        DISPATCH_BOX_INTERP interp(800);
         const IMAGE before = image(target);
         render(&interp, &shape, &colour, c.opacity);
         ASSERT_NO_PICTURE_ERROR();
@@ -321,7 +323,7 @@ TEST_F(PictureRenderDispatch, AUniformFillEqualsAFlatBoxOverTheAreasBox)
         addRegion(c.region);
         ASSERT_NO_PICTURE_ERROR();
         const IMAGE before = image(target);
-        BOX_INTERP interp(800);
+        DISPATCH_BOX_INTERP interp(800);
         render(&interp, nullptr, &colour, c.opacity, c.whole_picture);
         ASSERT_NO_PICTURE_ERROR();
         EXPECT_EQ(interp.shapesGiven, 0);
@@ -362,7 +364,7 @@ TEST_F(PictureRenderDispatch, ARasterSourceOverAShapeMatchesTheModel)
         raster.setPixStore(&source_store);
         raster.tileKind = SOURCE_TILE_CURRENT;
         PIC_TEST_SHAPE shape(FLOAT_BBOX(10, 4, 45, 60));
-        BOX_INTERP interp(800);
+        DISPATCH_BOX_INTERP interp(800);
         const IMAGE before = image(target);
         render(&interp, &shape, &raster, opacity);
         ASSERT_NO_PICTURE_ERROR();
@@ -394,7 +396,7 @@ TEST_F(PictureRenderDispatch, ARasterSourceIsMaskedByTheRegionsOnlyWhenAsked)
         raster.setPixStore(&source_store);
         raster.tileKind = SOURCE_TILE_CURRENT;
         PIC_TEST_SHAPE shape(FLOAT_BBOX(0, 0, 63, 63));
-        BOX_INTERP interp(800);
+        DISPATCH_BOX_INTERP interp(800);
         picture->render(1, &interp, &shape, 0, OTYPE_RGBA, &raster, 1.0f, 0, 0, 0xFF, 0, nullptr, nullptr, nullptr,
                         FALSE, mask_rasters, FALSE);
         ASSERT_NO_PICTURE_ERROR();
@@ -503,7 +505,7 @@ TEST_F(PictureRenderDispatch, AnInOrderInterpreterIsRenderedInStrokeOrder)
     for (Boolean in_order : {FALSE, TRUE}) {
         SCOPED_TRACE(in_order);
         PIC_TEST_SHAPE shape(FLOAT_BBOX(5, 5, 50, 20));
-        BOX_INTERP brush(801);
+        DISPATCH_BOX_INTERP brush(801);
         brush.setInOrder(in_order);
         const IMAGE before = image(target);
         render(&brush, &shape, &colour);
@@ -526,7 +528,7 @@ TEST_F(PictureRenderDispatch, AnAttenuatorIsPreparedForTheDefaultAreasBox)
 {
     RECORDING_ATTENUATOR attenuator;
     PIC_TEST_SHAPE shape(FLOAT_BBOX(5, 5, 20, 20));
-    BOX_INTERP interp(800);
+    DISPATCH_BOX_INTERP interp(800);
     useSteppingStore();
     picture->suspendUpdate();
     render(&interp, &shape, &colour, 1.0f, 0, &attenuator);
@@ -547,7 +549,7 @@ TEST_F(PictureRenderDispatch, AcquiringAFillOverTheFrameExtendsItByOnePixel)
     raster.setPixStore(target);
     for (int call = 0; call < 2; ++call) {
         SCOPED_TRACE(call);
-        BOX_INTERP interp(800);
+        DISPATCH_BOX_INTERP interp(800);
         Rend_Params params = record(&interp, nullptr, &raster);
         picture->acquireRenderData(&params);
         ASSERT_NO_PICTURE_ERROR();
@@ -571,7 +573,7 @@ TEST_F(PictureRenderDispatch, AcquiringAFillOverTheFrameExtendsItByOnePixel)
     }
     // With regions the area is the one around them, as it is.
     addRegion(BBOX(3, 4, 20, 25));
-    BOX_INTERP interp(800);
+    DISPATCH_BOX_INTERP interp(800);
     Rend_Params params = record(&interp, nullptr, &raster);
     picture->acquireRenderData(&params);
     ASSERT_NO_PICTURE_ERROR();
@@ -619,7 +621,7 @@ TEST_F(PictureRenderDispatch, ThePreparationFillsTheRecordForToolPainting)
         raster.setPixStore(target);
         RECORDING_MEDIUM medium;
         PIC_TEST_SHAPE stroke(FLOAT_BBOX(2, 3, 12, 40));
-        BOX_INTERP brush(c.kind);
+        DISPATCH_BOX_INTERP brush(c.kind);
         Rend_Params params =
             record(&brush, &stroke, c.colourSource ? static_cast<SOURCE *>(&colour) : &raster);
         params.condition = c.condition;
@@ -672,7 +674,7 @@ TEST_F(PictureRenderDispatch, ASuspendedPictureOnlyNotesTheRecordsBox)
 
     RECORDING_MEDIUM medium;
     PIC_TEST_SHAPE stroke(FLOAT_BBOX(10, 20, 30, 40));
-    BOX_INTERP brush(801);
+    DISPATCH_BOX_INTERP brush(801);
     Rend_Params params = record(&brush, &stroke, &colour);
     params.medium = &medium;
     useSteppingStore();
@@ -685,7 +687,7 @@ TEST_F(PictureRenderDispatch, ASuspendedPictureOnlyNotesTheRecordsBox)
     EXPECT_EQ(medium.prepared, 0);
     EXPECT_EQ(pendingBox(), BBOX(10, 20, 30, 40));
 
-    BOX_INTERP fill(800);
+    DISPATCH_BOX_INTERP fill(800);
     Rend_Params flat = record(&fill, nullptr, &colour);
     picture->acquireRenderData(&flat);
     ASSERT_NO_PICTURE_ERROR();
@@ -700,7 +702,7 @@ TEST_F(PictureRenderDispatch, TheFirstErrorStopsTheDispatchAndStaysPending)
     PIC_TEST_SHAPE shape(FLOAT_BBOX(5, 5, 50, 50));
     const IMAGE before = image(target);
     {
-        BOX_INTERP interp(800);
+        DISPATCH_BOX_INTERP interp(800);
         interp.failOpBox = true;
         render(&interp, &shape, &colour);
         ASSERT_TRUE(errorPending());
@@ -709,7 +711,7 @@ TEST_F(PictureRenderDispatch, TheFirstErrorStopsTheDispatchAndStaysPending)
         EXPECT_EQ(interp.inits, 0);
     }
     {
-        BOX_INTERP brush(801);
+        DISPATCH_BOX_INTERP brush(801);
         brush.failOpBox = true;
         Rend_Params params = record(&brush, &shape, &colour);
         picture->acquireRenderData(&params);
@@ -720,7 +722,7 @@ TEST_F(PictureRenderDispatch, TheFirstErrorStopsTheDispatchAndStaysPending)
         EXPECT_EQ(params.paint_mode, 0);
     }
     {
-        BOX_INTERP interp(800);
+        DISPATCH_BOX_INTERP interp(800);
         render(&interp, &shape, nullptr);
         ASSERT_TRUE(errorPending());
         EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_INVOCATION);
@@ -754,3 +756,5 @@ TEST_F(PictureRenderDispatch, SoftCommittingTheObjectsLeavesTheStores)
     EXPECT_EQ(values(), std::vector<int32_t>{2});
     EXPECT_EQ(checksum(*work), before);
 }
+
+}  // namespace render_test

@@ -12,7 +12,9 @@
 #include "picture/objects/region.h"
 #include "picture/render_layers/region_layer.h"
 
-using namespace render_effect_test;
+// In the fixture's own namespace: its names come first, whatever other
+// test files compiled with this one open.
+namespace render_effect_test {
 
 namespace {
 
@@ -275,3 +277,5 @@ TEST_F(PictureRenderEffect, WithRegionsTheEntryRendersThroughTheRegionMask)
         return std::round(whole.coverage(x, y) * 255.0) * maskCoverage(x, y) / 255.0 / 255.0;
     });
 }
+
+}  // namespace render_effect_test

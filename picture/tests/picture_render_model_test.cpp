@@ -18,7 +18,9 @@
 #include "pixels/fast_raster.h"
 #include "pixels/source_raster.h"
 
-using namespace render_test;
+// In the fixture's own namespace: its names come first, whatever other
+// test files compiled with this one open.
+namespace render_test {
 
 namespace {
 
@@ -146,3 +148,5 @@ TEST_F(RenderModel, RandomRendersMatchThePixelModel)
         "LW_RENDER_MODEL", 8, 40, [this](uint64_t seed, int32_t steps) { return run(seed, steps); }, failure, recent,
         [] {});
 }
+
+}  // namespace render_test

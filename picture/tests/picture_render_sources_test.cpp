@@ -10,12 +10,14 @@
 #include "pixels/fast_raster.h"
 #include "pixels/source_raster.h"
 
-using namespace render_test;
+// In the fixture's own namespace: its names come first, whatever other
+// test files compiled with this one open.
+namespace render_test {
 
 namespace {
 
 // The pixels of the source store: opaque, different at every point.
-PIXEL4 sourceAt(int32_t x, int32_t y) { return {255, uint8_t(200 - x), uint8_t(x + y), 7}; }
+PIXEL4 fetchedSourceAt(int32_t x, int32_t y) { return {255, uint8_t(200 - x), uint8_t(x + y), 7}; }
 
 class RenderSources : public RenderTest {
 protected:
@@ -26,7 +28,7 @@ protected:
             return;
         sourceStore = std::make_unique<FAST_RASTER>();
         sourceStore->createDefault(SIDE, SIDE, OTYPE_RGBA, TILE_SIDE, TILE_SIDE);
-        paintSource(sourceAt);
+        paintSource(fetchedSourceAt);
         source.setPixStore(sourceStore.get());
         source.tileKind = SOURCE_TILE_CURRENT;
     }
@@ -91,7 +93,7 @@ TEST_F(RenderSources, ARasterSourceCompositesTheStorePixels)
         expectImage(
             before,
             [&](int32_t x, int32_t y, const PIXEL4 &was) {
-                return shape.covers(x, y) ? towards(was, sourceAt(x, y), a) : same(was);
+                return shape.covers(x, y) ? towards(was, fetchedSourceAt(x, y), a) : same(was);
             },
             c.slack);
     }
@@ -252,7 +254,7 @@ TEST_F(RenderSources, AFailureGivesBackEveryTileAndFinishes)
     RECT_INTERP shape(BBOX(0, 0, 63, 10));
     render(1, &shape, 1.0f, &source);
     ASSERT_NO_PICTURE_ERROR();
-    EXPECT_EQ(pixel(target, 40, 5), sourceAt(40, 5));
+    EXPECT_EQ(pixel(target, 40, 5), fetchedSourceAt(40, 5));
 }
 
 // On an overlay picture the tile-order renderer switches the effect to
@@ -328,3 +330,5 @@ TEST_F(RenderSources, AFailureUnderTheProgressHoldLeavesTheStepOpen)
     }
     SESSION_SERVICES::install(session);
 }
+
+}  // namespace render_test

@@ -13,7 +13,9 @@
 #include "pixels/source_raster.h"
 #include "platform/console.h"
 
-using namespace render_test;
+// In the fixture's own namespace: its names come first, whatever other
+// test files compiled with this one open.
+namespace render_test {
 
 namespace {
 
@@ -369,3 +371,5 @@ TEST_F(RenderStrokes, TheRunsTakeThePixelTypeTheirFillingNeeds)
         EXPECT_EQ(pixel(target, 5, 5)[0], 255);
     }
 }
+
+}  // namespace render_test

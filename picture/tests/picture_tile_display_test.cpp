@@ -9,7 +9,9 @@
 #include "picture/render_layers/region_layer.h"
 #include "picture/objects/spot_color_layer.h"
 
-using namespace render_effect_test;
+// In the fixture's own namespace: its names come first, whatever other
+// test files compiled with this one open.
+namespace render_effect_test {
 
 namespace {
 
@@ -365,3 +367,5 @@ TEST_F(PictureTileDisplay, EveryDocumentShowingThePictureTakesTheTitle)
     picture->removeCanvasLayer(&second);
     ASSERT_NO_PICTURE_ERROR();
 }
+
+}  // namespace render_effect_test
