@@ -315,6 +315,12 @@ void BRIGHTEN_EFFECT::_updatePixels(const unsigned char *src, unsigned char *dst
     const uint32_t cols = uint32_t(box.right - box.left + 1);
     const int32_t bpp = pixBytesPerPixel[storeType];
     const bool zones = viewAutoZones() != FALSE;
+    // Without zones no pixel depends on where its row starts: rows that
+    // follow one another in the source are one run.
+    if (!zones && src_row_bytes == cols * uint32_t(bpp)) {
+        mapRun(dst, src, cols * uint32_t(box.bottom - box.top + 1), storeType, false);
+        return;
+    }
     for (int32_t y = box.top; y <= box.bottom; ++y) {
         mapRun(dst, src, cols, storeType, zones);
         src += src_row_bytes;
