@@ -3,11 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
-#include "kernels/vector_paths.h"
+#include "effects/opaque_lookup.h"
 
 namespace {
 
@@ -33,55 +29,6 @@ inline void mapPixel4(const LEVEL_TABLES &t, unsigned char *pixel, const unsigne
     }
 }
 
-#if defined(__x86_64__)
-bool processorHasVbmi()
-{
-    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                            __builtin_cpu_supports("avx512vbmi");
-    return has;
-}
-
-// Sixteen pixels a step: each table of 256 levels is four registers, and a
-// byte permutation over two of them looks up 64 bytes at once, the byte's
-// top bit choosing the pair.  Every byte goes through each colour
-// channel's table and the channel's positions keep their result.  A step
-// whose pixels are not all opaque maps them one by one.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void mapRun4Vbmi(const LEVEL_TABLES &t,
-                                                                         unsigned char *pixels,
-                                                                         const unsigned char *source,
-                                                                         uint32_t count)
-{
-    __m512i table[3][4];
-    for (int32_t k = 0; k < 3; ++k)
-        for (int32_t q = 0; q < 4; ++q)
-            table[k][q] = _mm512_loadu_si512(t.level[k] + 64 * q);
-    constexpr __mmask64 ALPHA = 0x1111111111111111ull;
-    const __mmask64 channel[3] = {ALPHA << 1, ALPHA << 2, ALPHA << 3};
-    const __m512i opaque = _mm512_set1_epi8(char(-1));
-    uint32_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        const unsigned char *s = source + size_t(i) * 4;
-        unsigned char *p = pixels + size_t(i) * 4;
-        const __m512i v = _mm512_loadu_si512(s);
-        if ((_mm512_cmpeq_epi8_mask(v, opaque) & ALPHA) != ALPHA) {
-            for (int32_t j = 0; j < 16; ++j)
-                mapPixel4(t, p + 4 * j, s + 4 * j);
-            continue;
-        }
-        const __mmask64 upper = _mm512_movepi8_mask(v);
-        __m512i r = v;
-        for (int32_t k = 0; k < 3; ++k) {
-            const __m512i low = _mm512_permutex2var_epi8(table[k][0], v, table[k][1]);
-            const __m512i high = _mm512_permutex2var_epi8(table[k][2], v, table[k][3]);
-            r = _mm512_mask_blend_epi8(channel[k], r, _mm512_mask_blend_epi8(upper, low, high));
-        }
-        _mm512_storeu_si512(p, r);
-    }
-    for (; i < count; ++i)
-        mapPixel4(t, pixels + size_t(i) * 4, source + size_t(i) * 4);
-}
-#endif
-
 } // namespace
 
 void LEVEL_TABLES::setIdentity()
@@ -105,14 +52,9 @@ void LEVEL_TABLES::mapRun(unsigned char *pixels, const unsigned char *source, ui
     const int32_t bpp = pixBytesPerPixel[type];
     const int32_t channels = std::min(pixChannelCount[type], 5);
     if (bpp == 4 && channels == 4) {
-#if defined(__x86_64__)
-        if (useAvx2() && processorHasVbmi()) {
-            mapRun4Vbmi(*this, pixels, source, count);
-            return;
-        }
-#endif
-        for (uint32_t i = 0; i < count; ++i)
-            mapPixel4(*this, pixels + size_t(i) * 4, source + size_t(i) * 4);
+        const uint8_t *const tables[3] = {level[0], level[1], level[2]};
+        lookUpRun(tables, pixels, source, count,
+                  [this](unsigned char *pixel, const unsigned char *from) { mapPixel4(*this, pixel, from); });
         return;
     }
     // The run is copied whole first and then mapped in place: a call per
