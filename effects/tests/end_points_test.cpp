@@ -1,7 +1,8 @@
 // The levels adjustment: its tables worked by hand (and kept inside 0 to
 // 255 whatever the stored fractions), the premultiplied mapping, random
-// pictures against a plain per-pixel reference on both roads and at 1 and
-// 4 threads, key frames, and the operation's values, stored records and
+// pictures against a plain per-pixel reference on both roads and at 1, 2,
+// 4 and 8 threads, runs of every length through the vector lookup, key
+// frames, and the operation's values, stored records and
 // damaged records.
 #include "effects/end_points_op.h"
 
@@ -217,8 +218,8 @@ TEST_F(EndPoints, NewRecordAndSettings)
     EXPECT_TRUE(effect.canPerformOnBlock());
 }
 
-// Random pictures against the plain reference on both roads and at 1
-// and 4 threads.
+// Random pictures against the plain reference on both roads and at 1, 2,
+// 4 and 8 threads.
 TEST_F(EndPoints, RandomPicturesOnBothRoadsAndThreadCounts)
 {
     END_POINTS_PARAMS p = channelPoints(0.1f, 0.85f, 0.05f, 0.9f);
