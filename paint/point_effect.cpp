@@ -259,9 +259,10 @@ void POINT_EFFECT::mapTileGroup(int32_t tile_row, int32_t first_col, int32_t las
     const bool straight = !converting && s == 1 && writesTilesStraight() && writesStraightIntoStore();
     const bool in_place = straight && mapsInPlace();
     // Buffer B of each tile (the store's type) and, when the types differ,
-    // buffer A (the effect's type); one allocation for the group, left
-    // uncleared (every use clears what it reads).  A straight write needs
-    // a row of B at most, mapping in place none.
+    // buffer A (the effect's type); one allocation for the group, each
+    // tile's part cleared by the worker that maps into it.  A straight
+    // write needs a row of B at most (cleared a row at a time), mapping in
+    // place none.
     const size_t b_bytes = straight ? (in_place ? 0 : size_t(std::max(tileWidth, 1)) * size_t(bs))
                                     : tile_pixels * size_t(bs);
     const size_t a_bytes = converting ? tile_pixels * size_t(be) : 0;
@@ -321,7 +322,7 @@ void POINT_EFFECT::mapTileGroup(int32_t tile_row, int32_t first_col, int32_t las
             writeStraight(*this, t, b, rows, cols, bs, in_place);
             return;
         }
-        std::memset(b, 0, size_t(rows) * size_t(cols) * size_t(bs));
+        std::memset(b, 0, b_bytes + a_bytes);
         _updatePixels(t.source, b, t.sourceRowBytes, t.stored);
         if (converting && !convertPixels(storeType, pointType, b, b + b_bytes, rows * cols))
             failed[size_t(i)] = 1;
