@@ -17,7 +17,9 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -55,6 +57,26 @@ int16_t truncatedSetting(float value)
     return int16_t(std::clamp(value, -32768.0f, 32767.0f));
 }
 
+#if defined(__x86_64__)
+// The step below on eight pixels at a time; answers how many it mapped.
+__attribute__((target("avx2"))) uint32_t mapOpaqueRgbAvx2(unsigned char *pixels, const unsigned char *source,
+                                                          uint32_t count, int32_t h)
+{
+    const uint8_t step = uint8_t(std::min(std::abs(h), 255));
+    const __m256i offset = _mm256_set1_epi32(int32_t(uint32_t(step) * 0x01010100u));
+    const __m256i alpha = _mm256_set1_epi32(0xFF);
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(source + size_t(i) * 4));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(p, alpha), alpha)) != -1)
+            break;
+        const __m256i q = h >= 0 ? _mm256_adds_epu8(p, offset) : _mm256_subs_epu8(p, offset);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(pixels + size_t(i) * 4), q);
+    }
+    return i;
+}
+#endif
+
 // Opaque alpha-first RGB pixels with a fixed offset: for alpha 255 the
 // channel formula is exactly c + h held to 0..255 (K x 255 is just above
 // 1, so the truncation lands on the integer), a saturating add or
@@ -66,6 +88,10 @@ uint32_t mapOpaqueRgb(unsigned char *pixels, const unsigned char *source, uint32
 #if defined(__SSE2__)
     if (!useVectorPaths())
         return 0;
+#if defined(__x86_64__)
+    if (useAvx2())
+        i = mapOpaqueRgbAvx2(pixels, source, count, h);
+#endif
     const uint8_t step = uint8_t(std::min(std::abs(h), 255));
     // The offset on the colour bytes, 0 on the alpha bytes (bytes 0, 4, 8, 12).
     const __m128i offset = _mm_set1_epi32(int32_t(uint32_t(step) * 0x01010100u));
@@ -315,6 +341,12 @@ void BRIGHTEN_EFFECT::_updatePixels(const unsigned char *src, unsigned char *dst
     const uint32_t cols = uint32_t(box.right - box.left + 1);
     const int32_t bpp = pixBytesPerPixel[storeType];
     const bool zones = viewAutoZones() != FALSE;
+    // Without zones no pixel depends on where its row starts: rows that
+    // follow one another in the source are one run.
+    if (!zones && src_row_bytes == cols * uint32_t(bpp)) {
+        mapRun(dst, src, cols * uint32_t(box.bottom - box.top + 1), storeType, false);
+        return;
+    }
     for (int32_t y = box.top; y <= box.bottom; ++y) {
         mapRun(dst, src, cols, storeType, zones);
         src += src_row_bytes;

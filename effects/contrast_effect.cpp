@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effects/opaque_lookup.h"
 #include "effects/point_runs.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
@@ -90,16 +91,20 @@ void CONTRAST_EFFECT::mapRun(unsigned char *pixels, const unsigned char *source,
     const float amount = viewPointWeight();
     const bool tabled = !table.empty() && tableAmount == amount;
     if (tabled && bpp == 4 && channels == 4) {
-        // The table's row for the pixel's alpha, three lookups a pixel.
-        for (int32_t i = 0; i < count; ++i, pixels += 4, source += 4) {
-            const int32_t a = source[0];
-            const uint8_t *row = table.data() + a * 256;
-            const uint8_t r = row[source[1]], g = row[source[2]], b = row[source[3]];
-            pixels[0] = uint8_t(a);
-            pixels[1] = r;
-            pixels[2] = g;
-            pixels[3] = b;
-        }
+        // The table's row for the pixel's alpha, three lookups a pixel;
+        // opaque pixels all take the last row.
+        const uint8_t *opaque = table.data() + 255 * 256;
+        const uint8_t *const rows[3] = {opaque, opaque, opaque};
+        lookUpRun(rows, pixels, source, uint32_t(std::max(count, 0)),
+                  [this](unsigned char *pixel, const unsigned char *from) {
+                      const int32_t a = from[0];
+                      const uint8_t *row = table.data() + a * 256;
+                      const uint8_t r = row[from[1]], g = row[from[2]], b = row[from[3]];
+                      pixel[0] = uint8_t(a);
+                      pixel[1] = r;
+                      pixel[2] = g;
+                      pixel[3] = b;
+                  });
         return;
     }
     const long double f = contrastFactor(amount);
@@ -117,6 +122,11 @@ void CONTRAST_EFFECT::_updatePixels(const unsigned char *src, unsigned char *dst
         return;
     const int32_t cols = box.right - box.left + 1;
     const int32_t bpp = pixBytesPerPixel[storeType];
+    // No pixel depends on its row: rows that follow one another are one run.
+    if (src_row_bytes == uint32_t(cols * bpp)) {
+        mapRun(dst, src, cols * (box.bottom - box.top + 1), storeType);
+        return;
+    }
     for (int32_t y = box.top; y <= box.bottom; ++y, src += src_row_bytes, dst += ptrdiff_t(cols) * bpp)
         mapRun(dst, src, cols, storeType);
 }

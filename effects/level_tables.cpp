@@ -3,6 +3,34 @@
 #include <algorithm>
 #include <cstring>
 
+#include "effects/opaque_lookup.h"
+
+namespace {
+
+// One alpha-first pixel of four bytes through the tables; `pixel` may be
+// `source`.
+inline void mapPixel4(const LEVEL_TABLES &t, unsigned char *pixel, const unsigned char *source)
+{
+    const int32_t a = source[0];
+    const int32_t c1 = source[1], c2 = source[2], c3 = source[3];
+    pixel[0] = uint8_t(a);
+    if (a == 255) {
+        pixel[1] = t.level[0][c1];
+        pixel[2] = t.level[1][c2];
+        pixel[3] = t.level[2][c3];
+    } else if (a != 0) {
+        pixel[1] = t.map(0, c1, a);
+        pixel[2] = t.map(1, c2, a);
+        pixel[3] = t.map(2, c3, a);
+    } else {
+        pixel[1] = uint8_t(c1);
+        pixel[2] = uint8_t(c2);
+        pixel[3] = uint8_t(c3);
+    }
+}
+
+} // namespace
+
 void LEVEL_TABLES::setIdentity()
 {
     for (auto &table : level)
@@ -23,24 +51,16 @@ void LEVEL_TABLES::mapRun(unsigned char *pixels, const unsigned char *source, ui
 {
     const int32_t bpp = pixBytesPerPixel[type];
     const int32_t channels = std::min(pixChannelCount[type], 5);
+    if (bpp == 4 && channels == 4) {
+        const uint8_t *const tables[3] = {level[0], level[1], level[2]};
+        lookUpRun(tables, pixels, source, count,
+                  [this](unsigned char *pixel, const unsigned char *from) { mapPixel4(*this, pixel, from); });
+        return;
+    }
     // The run is copied whole first and then mapped in place: a call per
     // pixel to copy it would cost more than the mapping.
     if (pixels != source)
         std::memmove(pixels, source, size_t(count) * size_t(bpp));
-    if (bpp == 4 && channels == 4) {
-        for (uint32_t i = 0; i < count; ++i, pixels += 4) {
-            const int32_t a = pixels[0];
-            if (a == 255) {
-                pixels[1] = level[0][pixels[1]];
-                pixels[2] = level[1][pixels[2]];
-                pixels[3] = level[2][pixels[3]];
-            } else if (a != 0) {
-                for (int32_t k = 1; k < 4; ++k)
-                    pixels[k] = map(k - 1, pixels[k], a);
-            }
-        }
-        return;
-    }
     for (uint32_t i = 0; i < count; ++i, pixels += bpp) {
         const int32_t a = pixels[0];
         if (a == 0)
@@ -59,6 +79,11 @@ void LEVEL_TABLES::mapRows(const unsigned char *src, unsigned char *dst, uint32_
                            uint32_t rows, Otype type) const
 {
     const size_t dst_row_bytes = size_t(cols) * size_t(pixBytesPerPixel[type]);
+    // No pixel depends on its row: rows that follow one another are one run.
+    if (src_row_bytes == dst_row_bytes) {
+        mapRun(dst, src, cols * rows, type);
+        return;
+    }
     for (uint32_t y = 0; y < rows; ++y) {
         mapRun(dst, src, cols, type);
         src += src_row_bytes;

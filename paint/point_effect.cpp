@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "paint/tile_runs.h"
@@ -95,6 +96,13 @@ void writeStraight(POINT_EFFECT &effect, const POINT_TILE &t, unsigned char *row
     const unsigned char *src = t.source;
     unsigned char *dst = layout.data + ptrdiff_t(t.stored.top - layout.origin_y) * layout.row_bytes +
                          ptrdiff_t(t.stored.left - layout.origin_x) * bytes_per_pixel;
+    // Rows that follow one another in the tile are one dense rectangle:
+    // mapped by a single call, which lets the effect treat a whole tile as
+    // one run where its mapping allows.
+    if (in_place && size_t(layout.row_bytes) == row_bytes) {
+        effect._updatePixels(src, dst, t.sourceRowBytes, t.stored);
+        return;
+    }
     for (int32_t y = 0; y < rows; ++y, src += t.sourceRowBytes, dst += layout.row_bytes) {
         const BBOX row(t.stored.top + y, t.stored.left, t.stored.right, t.stored.top + y);
         if (in_place) {
@@ -242,26 +250,33 @@ void POINT_EFFECT::mapTileGroup(int32_t tile_row, int32_t first_col, int32_t las
     const bool converting = storeType != pointType;
     const size_t tile_pixels = size_t(std::max(tileWidth, 1)) * size_t(std::max(tileHeight, 1));
     std::vector<POINT_TILE> tiles(static_cast<size_t>(n));
-    // Buffer B of each tile (the store's type) and, when the types differ,
-    // buffer A (the effect's type); one allocation for the group.
-    std::vector<unsigned char> buffers;
-    const size_t b_bytes = tile_pixels * size_t(bs);
-    const size_t a_bytes = converting ? tile_pixels * size_t(be) : 0;
-    try {
-        buffers.resize((b_bytes + a_bytes) * size_t(n));
-    } catch (const std::bad_alloc &) {
-        reportOutOfMemory(W_POINT_PERFORM);
-        return;
-    }
 
-    // Fetch (calling thread): each previous-level tile and the part of the
-    // region it holds, in full-resolution and stored pixels.  An effect
-    // that only replaces pixels of its own store at full resolution has
-    // the workers write each tile's result straight into the tile's
-    // current level, which is what _writePixels would do a tile later.
+    // An effect that only replaces pixels of its own store at full
+    // resolution has the workers write each tile's result straight into
+    // the tile's current level, which is what _writePixels would do a tile
+    // later.
     const int32_t s = std::max(scaleFactor, 1);
     const bool straight = !converting && s == 1 && writesTilesStraight() && writesStraightIntoStore();
     const bool in_place = straight && mapsInPlace();
+    // Buffer B of each tile (the store's type) and, when the types differ,
+    // buffer A (the effect's type); one allocation for the group, each
+    // tile's part cleared by the worker that maps into it.  A straight
+    // write needs a row of B at most (cleared a row at a time), mapping in
+    // place none.
+    const size_t b_bytes = straight ? (in_place ? 0 : size_t(std::max(tileWidth, 1)) * size_t(bs))
+                                    : tile_pixels * size_t(bs);
+    const size_t a_bytes = converting ? tile_pixels * size_t(be) : 0;
+    std::unique_ptr<unsigned char[]> buffers;
+    if (b_bytes + a_bytes > 0) {
+        buffers.reset(new (std::nothrow) unsigned char[(b_bytes + a_bytes) * size_t(n)]);
+        if (buffers == nullptr) {
+            reportOutOfMemory(W_POINT_PERFORM);
+            return;
+        }
+    }
+
+    // Fetch (calling thread): each previous-level tile and the part of the
+    // region it holds, in full-resolution and stored pixels.
     const float f = 1.0f / float(s);
     for (int32_t i = 0; i < n && !errorPending(); ++i) {
         POINT_TILE &t = tiles[size_t(i)];
@@ -300,14 +315,14 @@ void POINT_EFFECT::mapTileGroup(int32_t tile_row, int32_t first_col, int32_t las
         POINT_TILE &t = tiles[size_t(i)];
         if (t.empty || t.tile == nullptr)
             return;
-        unsigned char *b = buffers.data() + size_t(i) * (b_bytes + a_bytes);
+        unsigned char *b = buffers.get() + size_t(i) * (b_bytes + a_bytes);
         const int32_t rows = t.stored.bottom - t.stored.top + 1;
         const int32_t cols = t.stored.right - t.stored.left + 1;
         if (t.edit != nullptr) {
             writeStraight(*this, t, b, rows, cols, bs, in_place);
             return;
         }
-        std::memset(b, 0, size_t(rows) * size_t(cols) * size_t(bs));
+        std::memset(b, 0, b_bytes + a_bytes);
         _updatePixels(t.source, b, t.sourceRowBytes, t.stored);
         if (converting && !convertPixels(storeType, pointType, b, b + b_bytes, rows * cols))
             failed[size_t(i)] = 1;
@@ -342,7 +357,7 @@ void POINT_EFFECT::mapTileGroup(int32_t tile_row, int32_t first_col, int32_t las
                 session->reportProgressCount(*done, total);
         }
         if (!errorPending() && !t.empty && t.edit == nullptr) {
-            unsigned char *b = buffers.data() + size_t(i) * (b_bytes + a_bytes);
+            unsigned char *b = buffers.get() + size_t(i) * (b_bytes + a_bytes);
             _writePixels(reinterpret_cast<char *>(converting ? b + b_bytes : b), t.written, PIX_STORE_REPLACE_PIXELS);
         }
         for (TILE *held : {t.edit, t.tile}) {

@@ -314,3 +314,42 @@ TEST_F(BrightenEffect, OpaquePathHoldsToTheFormula)
         }
     setVectorLimit(VECTOR_LIMIT::Any);
 }
+
+// Runs long enough for every vector step, vector paths on and off: a
+// picture of four rows in tiles of 32 x 4 (the first two tiles whole, so
+// mapped as one run of 128 pixels; the last one cut by the picture's
+// edge, row by row), opaque but for one pixel of a kind at each place of
+// the second row, against the channel formula.
+TEST_F(BrightenEffect, OpaqueRunsBrokenAnywhereHoldToTheFormula)
+{
+    const int32_t w = 70, h = 4;
+    const struct {
+        const char *name;
+        uint8_t alpha;
+    } odd_ones[] = {{"none", 255}, {"clear", 0}, {"half", 130}};
+    for (int16_t level : {int16_t(137), int16_t(41)})
+        for (VECTOR_LIMIT limit : {VECTOR_LIMIT::None, VECTOR_LIMIT::Any})
+            for (const auto &odd : odd_ones)
+                for (int32_t at = 0; at < w; ++at) {
+                    setVectorLimit(limit);
+                    auto value = [&](int32_t x, int32_t y) {
+                        const uint8_t a = x == at && y == 1 ? odd.alpha : 255;
+                        return BYTES{a, uint8_t((x * 37 + y * 11) % (a + 1)), uint8_t((x * 13 + 200) % (a + 1)),
+                                     uint8_t((y * 29 + x) % (a + 1))};
+                    };
+                    MEMORY_TEST_STORE *store = paintedStore(uint32_t(w), uint32_t(h), OTYPE_RGBA, 32, 4, value);
+                    BRIGHTEN_EFFECT effect(BRIGHTEN_EFFECT::newArgs());
+                    effect.setLevel(level);
+                    store->effect(BBOX(0, 0, w - 1, h - 1), &effect, 255);
+                    for (int32_t y = 0; y < h; ++y)
+                        for (int32_t x = 0; x < w; ++x) {
+                            BYTES expected = value(x, y);
+                            for (size_t k = 1; k < 4; ++k)
+                                expected[k] = uint8_t(brightenChannel(expected[k], expected[0], level - 100));
+                            ASSERT_EQ(pixelAt(store, x, y), expected)
+                                << "level " << level << ", " << odd.name << " at " << at << "; pixel " << x << ","
+                                << y << ", vector paths " << (limit == VECTOR_LIMIT::Any);
+                        }
+                }
+    setVectorLimit(VECTOR_LIMIT::Any);
+}

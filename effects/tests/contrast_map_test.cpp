@@ -1,7 +1,7 @@
 // The contrast map: its tables worked by hand (defaults, flat and split
 // outputs, both knees, channel offsets held to 0 to 255), the validated
 // copies, random pictures against a plain per-pixel reference on both
-// roads and at 1 and 4 threads, key frames, the operation's values and
+// roads and at 1, 2, 4 and 8 threads, key frames, the operation's values and
 // histogram over a real picture, stored and damaged records.
 #include "effects/contrast_map_op.h"
 

@@ -1,12 +1,15 @@
 // The levels adjustment: its tables worked by hand (and kept inside 0 to
 // 255 whatever the stored fractions), the premultiplied mapping, random
-// pictures against a plain per-pixel reference on both roads and at 1 and
-// 4 threads, key frames, and the operation's values, stored records and
+// pictures against a plain per-pixel reference on both roads and at 1, 2,
+// 4 and 8 threads, runs of every length through the vector lookup, key
+// frames, and the operation's values, stored records and
 // damaged records.
 #include "effects/end_points_op.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "effects/tests/level_fixtures.h"
 #include "foundation/byte_fields.h"
@@ -14,6 +17,7 @@
 #include "foundation/tests/mem_pers_file.h"
 #include "foundation/tests/numbered_pers_file.h"
 #include "foundation/ty_path.h"
+#include "kernels/vector_paths.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -142,6 +146,54 @@ TEST(LevelTables, PremultipliedMapping)
     EXPECT_EQ(std::vector<int>(out, out + 8), (std::vector<int>{0, 9, 8, 7, 128, 63, 128, 63}));
 }
 
+// A run of four-byte pixels, vector paths on and off, in place and into
+// another buffer, against the per-pixel mapping: three different tables
+// (a channel taking another's table shows), runs of every length around
+// the vector step, and one pixel of each kind (clear, half, a colour above
+// its alpha) at every place of an opaque run.
+TEST(LevelTables, RunsMatchThePixelMapping)
+{
+    LEVEL_TABLES tables;
+    for (int32_t i = 0; i < 256; ++i) {
+        tables.level[0][i] = uint8_t(255 - i);
+        tables.level[1][i] = uint8_t((i * 7 + 3) & 255);
+        tables.level[2][i] = uint8_t(i / 2 + 100);
+        tables.level[3][i] = 0;
+    }
+    const struct {
+        const char *name;
+        uint8_t alpha, colour;
+    } odd_ones[] = {{"none", 255, 0}, {"clear", 0, 77}, {"half", 128, 90}, {"above its alpha", 40, 200}};
+    for (VECTOR_LIMIT limit : {VECTOR_LIMIT::None, VECTOR_LIMIT::Any})
+        for (uint32_t count : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u, 47u, 64u, 79u})
+            for (const auto &odd : odd_ones)
+                for (uint32_t at = 0; at < std::max(count, 1u); ++at)
+                    for (bool in_place : {false, true}) {
+                        setVectorLimit(limit);
+                        std::vector<unsigned char> source(size_t(count) * 4);
+                        for (uint32_t i = 0; i < count; ++i) {
+                            source[i * 4] = 255;
+                            for (uint32_t k = 1; k < 4; ++k)
+                                source[i * 4 + k] = uint8_t(i * 29 + k * 71 + at);
+                        }
+                        if (count > 0 && odd.alpha != 255) {
+                            source[at * 4] = odd.alpha;
+                            source[at * 4 + 2] = odd.colour;
+                        }
+                        std::vector<unsigned char> expected = source;
+                        for (uint32_t i = 0; i < count; ++i)
+                            for (int32_t k = 1; k < 4; ++k)
+                                expected[i * 4 + size_t(k)] =
+                                    tables.map(k - 1, source[i * 4 + size_t(k)], source[i * 4]);
+                        std::vector<unsigned char> out = in_place ? source : std::vector<unsigned char>(source.size());
+                        tables.mapRun(out.data(), in_place ? out.data() : source.data(), count, OTYPE_RGBA);
+                        ASSERT_EQ(out, expected) << "count " << count << ", " << odd.name << " at " << at
+                                                 << ", in place " << in_place << ", vector paths "
+                                                 << (limit == VECTOR_LIMIT::Any);
+                    }
+    setVectorLimit(VECTOR_LIMIT::Any);
+}
+
 TEST_F(EndPoints, NewRecordAndSettings)
 {
     END_POINTS_EFFECT effect(END_POINTS_EFFECT::newArgs());
@@ -166,8 +218,8 @@ TEST_F(EndPoints, NewRecordAndSettings)
     EXPECT_TRUE(effect.canPerformOnBlock());
 }
 
-// Random pictures against the plain reference on both roads and at 1
-// and 4 threads.
+// Random pictures against the plain reference on both roads and at 1, 2,
+// 4 and 8 threads.
 TEST_F(EndPoints, RandomPicturesOnBothRoadsAndThreadCounts)
 {
     END_POINTS_PARAMS p = channelPoints(0.1f, 0.85f, 0.05f, 0.9f);

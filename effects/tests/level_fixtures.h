@@ -1,7 +1,7 @@
 // What the tests of the level-table effects share: random premultiplied
 // pictures (RGB and CMYK; alpha 0, 255 or anything, each colour up to its
 // alpha) mapped by an effect and compared with a plain per-pixel
-// reference, on the block road at 1 and 4 threads and, on opaque
+// reference, on the block road at 1, 2, 4 and 8 threads and, on opaque
 // pictures, on the vector road (the test store lays a vector road's result
 // over the pixel it came from, which only an opaque result replaces).
 #pragma once
@@ -53,7 +53,7 @@ protected:
                 const struct {
                     bool vectorRoad;
                     int32_t threads;
-                } runs[] = {{false, 1}, {false, 4}, {true, 1}};
+                } runs[] = {{false, 1}, {false, 2}, {false, 4}, {false, 8}, {true, 1}};
                 for (const auto &run : runs) {
                     if (run.vectorRoad && !opaque)
                         continue;

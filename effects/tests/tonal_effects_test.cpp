@@ -24,6 +24,7 @@
 #include "foundation/worker_pool.h"
 #include "kernels/block_conversions.h"
 #include "kernels/hsb.h"
+#include "kernels/vector_paths.h"
 #include "pixels/pix_vec.h"
 
 namespace {
@@ -240,6 +241,46 @@ TEST_F(TonalEffects, BothRoadsAgreeOnOpaquePictures)
         std::unique_ptr<POINT_EFFECT> block(c.make(false)), vector(c.make(true));
         EXPECT_EQ(applied(block.get(), value, 41, 19, 16), applied(vector.get(), value, 41, 19, 16)) << c.name;
     }
+}
+
+// Opaque runs long enough for every vector step, vector paths on and off,
+// broken by one pixel of a kind at each place: a picture of four rows in
+// tiles of 32 x 4 (the first two tiles whole, so mapped as one run of 128
+// pixels; the last cut by the picture's edge, row by row) on the block
+// road against each effect's reference.
+TEST_F(TonalEffects, OpaqueRunsBrokenAnywhereMatchTheReference)
+{
+    const int32_t w = 70, h = 4;
+    const struct {
+        const char *name;
+        uint8_t alpha;
+    } odd_ones[] = {{"none", 255}, {"clear", 0}, {"half", 130}};
+    for (const TONAL_CASE &c : TONAL_CASES)
+        for (VECTOR_LIMIT limit : {VECTOR_LIMIT::None, VECTOR_LIMIT::Any})
+            for (const auto &odd : odd_ones)
+                for (int32_t at = 0; at < (odd.alpha == 255 ? 1 : w); ++at) {
+                    setVectorLimit(limit);
+                    std::unique_ptr<POINT_EFFECT> effect(c.make(false));
+                    if (!effect->canPerformOnBlock())
+                        break;
+                    auto value = [&](int32_t x, int32_t y) {
+                        const uint8_t a = x == at && y == 1 ? odd.alpha : 255;
+                        return BYTES{a, uint8_t((x * 37 + y * 11) % (a + 1)), uint8_t((x * 13 + 200) % (a + 1)),
+                                     uint8_t((y * 29 + x * 3) % (a + 1))};
+                    };
+                    MEMORY_TEST_STORE *store = paintedStore(uint32_t(w), uint32_t(h), OTYPE_RGBA, 32, 4, value);
+                    store->effect(BBOX(0, 0, w - 1, h - 1), effect.get(), 255);
+                    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+                    const std::vector<uint8_t> got = storeBytes(store, w, h);
+                    for (int32_t y = 0; y < h; ++y)
+                        for (int32_t x = 0; x < w; ++x) {
+                            const BYTES out(got.begin() + (y * w + x) * 4, got.begin() + (y * w + x) * 4 + 4);
+                            ASSERT_EQ(out, c.reference(value(x, y), false))
+                                << c.name << ", " << odd.name << " at " << at << "; pixel " << x << "," << y
+                                << ", vector paths " << (limit == VECTOR_LIMIT::Any);
+                        }
+                }
+    setVectorLimit(VECTOR_LIMIT::Any);
 }
 
 TEST_F(TonalEffects, SameBytesAtEveryThreadCount)

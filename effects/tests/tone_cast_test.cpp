@@ -1,6 +1,6 @@
 // The tone cast: tables from the master and channel curves, random
-// pictures against a per-pixel reference on both roads and at 1 and 4
-// threads, key frames, and the operation's values and records.
+// pictures against a per-pixel reference on both roads and at 1, 2, 4 and
+// 8 threads, key frames, and the operation's values and records.
 #include "effects/tone_cast_op.h"
 
 #include <cmath>
@@ -81,7 +81,7 @@ TEST_F(ToneCast, TablesFromTheCurves)
 }
 
 // Random pictures against the straight-level lookup of the same tables,
-// on both roads and at 1 and 4 threads.
+// on both roads and at 1, 2, 4 and 8 threads.
 TEST_F(ToneCast, RandomPicturesOnBothRoadsAndThreadCounts)
 {
     TONE_CAST_CURVES curves;
