@@ -20,9 +20,10 @@
 #include "platform/message_host.h"
 #include "platform/user_folders.h"
 
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace addin_names {
 namespace {
-
-using namespace addin_names;
 
 std::string readAll(const std::string &path)
 {
@@ -352,3 +353,5 @@ TEST_F(StartupFixture, TheBusActivatesTheEngineFromTheRewrittenExec)
 }
 
 }  // namespace
+
+}  // namespace addin_names

@@ -19,9 +19,10 @@
 #include "addin/installer/tackhook_dialog.h"
 #endif
 
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace addin_names {
 namespace {
-
-using namespace addin_names;
 
 void putFile(const std::string &path, const std::string &text)
 {
@@ -333,3 +334,5 @@ TEST_F(TackhookFixture, TheDialogEnablesExactlyOneButton)
 #endif
 
 }  // namespace
+
+}  // namespace addin_names

@@ -10,9 +10,10 @@
 #include <fstream>
 #include <string>
 
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace engine_tests {
 namespace {
-
-using namespace engine_tests;
 
 // The Edit menu as logged after the steps; empty when it was not logged.
 std::string editMenuOf(const std::string &log)
@@ -238,3 +239,5 @@ TEST(EngineFlows, ALargePictureZoomedOutShowsItsPixelsAfterAPause)
 }
 
 } // namespace
+
+}  // namespace engine_tests

@@ -8,9 +8,10 @@
 #include <fstream>
 #include <string>
 
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace engine_tests {
 namespace {
-
-using namespace engine_tests;
 
 // Ctrl+N asks for the new picture in the New Image dialog; Return takes it.
 TEST(Engine, EditorOpensAChildOnCtrlNAndFileExitEndsWithZero)
@@ -313,3 +314,5 @@ TEST(Engine, WebSaverAndPrintingFromTheMenus)
 }
 
 } // namespace
+
+}  // namespace engine_tests

@@ -6,7 +6,9 @@
 
 #include "editor/tests/op_list_picture.h"
 
-using namespace op_list_test;
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace op_list_test {
 
 namespace {
 
@@ -174,3 +176,5 @@ TEST_F(DefaultNames, OperationsOwnNameQueryUsesTheSameNames)
 }
 
 } // namespace
+
+}  // namespace op_list_test

@@ -16,9 +16,10 @@
 #include "foundation/worker_pool.h"
 #include "kernels/vector_paths.h"
 
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace brighten_offsets {
 namespace {
-
-using namespace brighten_offsets;
 
 class BrightenEffect : public PointEffectTest {
 protected:
@@ -353,3 +354,5 @@ TEST_F(BrightenEffect, OpaqueRunsBrokenAnywhereHoldToTheFormula)
                 }
     setVectorLimit(VECTOR_LIMIT::Any);
 }
+
+}  // namespace brighten_offsets

@@ -26,9 +26,10 @@
 #include "picture/picture/picture.h"
 #include "pixels/color.h"
 
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace brighten_offsets {
 namespace {
-
-using namespace brighten_offsets;
 
 class BrightenOp : public PointEffectTest {
 protected:
@@ -422,3 +423,5 @@ TEST_F(BrightenOp, AlternateIsTheOtherPrototype)
     OP_PROTOTYPES::destroyAll();
     EXPECT_EQ(blur.viewAltOp(), &blur);
 }
+
+}  // namespace brighten_offsets

@@ -12,7 +12,9 @@
 #include "foundation/tests/mem_pers_file.h"
 #include "geometry/graph_line.h"
 
-using namespace color_corr_offsets;
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace color_corr_offsets {
 
 namespace {
 
@@ -386,3 +388,5 @@ TEST_F(ColorCorr, StoredRecords)
         file.unloadObjects();
     }
 }
+
+}  // namespace color_corr_offsets

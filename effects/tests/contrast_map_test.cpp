@@ -24,9 +24,10 @@
 #include "picture/picture/picture.h"
 #include "platform/file_system.h"
 
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace contrast_map_offsets {
 namespace {
-
-using namespace contrast_map_offsets;
 
 class ContrastMap : public LevelEffectTest {};
 
@@ -418,3 +419,5 @@ TEST_F(ContrastMapHistogram, CountsThePictureOrItsOneRegion)
     resetErrorState();
     delete picture;
 }
+
+}  // namespace contrast_map_offsets

@@ -20,9 +20,10 @@
 #include "kernels/vector_paths.h"
 #include "platform/file_system.h"
 
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace end_points_offsets {
 namespace {
-
-using namespace end_points_offsets;
 
 class EndPoints : public LevelEffectTest {
 protected:
@@ -370,3 +371,5 @@ TEST_F(EndPoints, StoredRecords)
         file.unloadObjects();
     }
 }
+
+}  // namespace end_points_offsets

@@ -12,9 +12,10 @@
 #include "foundation/tests/mem_pers_file.h"
 #include "kernels/hsb.h"
 
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace scc_offsets {
 namespace {
-
-using namespace scc_offsets;
 
 class SelectiveColor : public LevelEffectTest {
 protected:
@@ -256,3 +257,5 @@ TEST_F(SelectiveColor, OperationAndRecords)
         file.unloadObjects();
     }
 }
+
+}  // namespace scc_offsets

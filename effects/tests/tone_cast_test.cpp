@@ -13,9 +13,10 @@
 #include "foundation/ty_path.h"
 #include "platform/file_system.h"
 
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace tone_cast_offsets {
 namespace {
-
-using namespace tone_cast_offsets;
 
 class ToneCast : public LevelEffectTest {
 protected:
@@ -218,3 +219,5 @@ TEST_F(ToneCast, OperationAndRecords)
         file.unloadObjects();
     }
 }
+
+}  // namespace tone_cast_offsets

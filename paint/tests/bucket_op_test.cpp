@@ -22,7 +22,9 @@
 #include "picture/render_layers/region_layer.h"
 #include "tools/color_dist_filt.h"
 
-using namespace bucket_offsets;
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace bucket_offsets {
 
 namespace {
 
@@ -358,3 +360,5 @@ TEST_F(BucketFill, AClickWithNothingSelectedClearsTheRegionLayer)
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     EXPECT_EQ(layer->viewRegionCount(), 0);
 }
+
+}  // namespace bucket_offsets

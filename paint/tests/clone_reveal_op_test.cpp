@@ -36,9 +36,10 @@
 #include "platform/message_host.h"
 #include "resources/string_table.h"
 
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace reveal_op_offsets {
 namespace {
-
-using namespace reveal_op_offsets;
 
 // The pattern the pictures are filled with: every pixel differs from its
 // neighbours in both directions.
@@ -732,3 +733,5 @@ TEST_F(BrushSourceOps, ACloneStrokesRasterStandsForItsBoxSoATransformMapsIt)
     op.viewRasterBBox(box);
     EXPECT_EQ(box, BBOX(60, 100, 180, 140));
 }
+
+}  // namespace reveal_op_offsets

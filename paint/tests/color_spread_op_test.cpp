@@ -20,7 +20,9 @@
 #include "picture/spreads/opacity_spread.h"
 #include "pixels/color.h"
 
-using namespace gradient_offsets;
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace gradient_offsets {
 
 namespace {
 
@@ -410,3 +412,5 @@ TEST(GradientFillSettings, TransformsReachTheShapeAndTurnsMarkTheAngle)
     EXPECT_TRUE(op.viewAngleFromShape());
     EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
 }
+
+}  // namespace gradient_offsets

@@ -22,7 +22,9 @@
 #include "picture/tests/lens_replay_support.h"
 #include "pixels/source_raster.h"
 
-using namespace paint_test;
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace paint_test {
 
 namespace {
 
@@ -306,3 +308,5 @@ TEST_F(EraserToolHooks, SelectingOrLeavingTheEraserEndsLensErase)
 }
 
 }  // namespace
+
+}  // namespace paint_test

@@ -12,7 +12,9 @@
 #include "paint/eyedropper_op.h"
 #include "paint/tests/paint_test_host.h"
 
-using namespace paint_test;
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace paint_test {
 
 namespace {
 
@@ -212,3 +214,5 @@ TEST_F(Compose, MixedComponentsMergePerPixel)
 }
 
 }  // namespace
+
+}  // namespace paint_test

@@ -26,9 +26,10 @@
 #include "picture/op_bases/attenuator.h"
 #include "picture/op_masks/mask.h"
 
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace gi_op_offsets {
 namespace {
-
-using namespace gi_op_offsets;
 
 // A stored type of the painting kind that the paint library does not build,
 // borrowed for the stored-record tests (204 bytes, 5 slots).
@@ -544,3 +545,5 @@ TEST_F(GraphistGiOp, TheBaseHasNoPixelWork)
 }
 
 } // namespace
+
+}  // namespace gi_op_offsets

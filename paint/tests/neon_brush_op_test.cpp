@@ -24,7 +24,9 @@
 #include "picture/op_bases/rend_params.h"
 #include "picture/tests/picture_render_fixture.h"
 
-using namespace paint_test;
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace paint_test {
 
 namespace {
 
@@ -512,3 +514,5 @@ TEST_F(NeonBrushOp, KeyFramesInterpolateTheColours)
 }
 
 } // namespace
+
+}  // namespace paint_test

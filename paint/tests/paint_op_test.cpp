@@ -16,7 +16,9 @@
 #include "picture/op_bases/rend_params.h"
 #include "picture/tests/picture_render_fixture.h"
 
-using namespace paint_test;
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace paint_test {
 using namespace gi_op_offsets;
 
 namespace {
@@ -367,3 +369,5 @@ TEST_F(PaintOpReplay, ReplayPaintsTheColourAndNothingAtZeroOpacity)
 }
 
 }  // namespace
+
+}  // namespace paint_test

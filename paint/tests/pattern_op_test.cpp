@@ -14,7 +14,9 @@
 #include "picture/tests/picture_render_fixture.h"
 #include "pixels/raster.h"
 
-using namespace paint_test;
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace paint_test {
 
 namespace {
 
@@ -291,3 +293,5 @@ TEST_F(PatternOp, TheRecordReadsBackAndADamagedOneIsRefused)
 }
 
 }  // namespace
+
+}  // namespace paint_test

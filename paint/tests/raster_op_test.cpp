@@ -27,9 +27,10 @@
 #include "pixels/color.h"
 #include "pixels/simple_raster.h"
 
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace raster_op_offsets {
 namespace {
-
-using namespace raster_op_offsets;
 
 // The stored type of the plain raster op of these tests: taken, at its
 // first use (when every file's own registration has run), from the object
@@ -533,3 +534,5 @@ TEST(RasterOpPlacement, TheSourceRasterIsCentredInTheOperationBox)
 }
 
 } // namespace
+
+}  // namespace raster_op_offsets

@@ -33,9 +33,10 @@
 #include "editor/bred.h"
 #include "platform/message_host.h"
 
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace lens_transform_offsets {
 namespace {
-
-using namespace lens_transform_offsets;
 
 // The import state of the picture, as an operation-list import sets it.
 class IMPORTING_LENS_TRANSFORM : public LENS_TRANSFORM_EFFECT_OP {
@@ -823,3 +824,5 @@ TEST_F(LensTransformPixels, AReducedTargetReadsTheSourceAtItsScale)
 }
 
 } // namespace
+
+}  // namespace lens_transform_offsets

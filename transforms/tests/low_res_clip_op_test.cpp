@@ -42,9 +42,10 @@
 #include "platform/message_host.h"
 #include "transforms/transform_rows.h"
 
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace low_res_offsets {
 namespace {
-
-using namespace low_res_offsets;
 using Pixels = std::vector<uint8_t>;
 
 RECTANGLE *lrClipRectangle(int32_t left, int32_t top, int32_t right, int32_t bottom)
@@ -547,3 +548,5 @@ TEST(LowResClipRow, TheRowsHoldTheLowResolutionClipAndReveal)
     }
     OP_PROTOTYPES::destroyAll();
 }
+
+}  // namespace low_res_offsets

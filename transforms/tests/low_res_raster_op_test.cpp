@@ -27,9 +27,10 @@
 #include "transforms/shear_flip_ops.h"
 #include "transforms/tests/transform_ops_fixture.h"
 
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace low_res_offsets {
 namespace {
-
-using namespace low_res_offsets;
 
 // What a rebuilt op was told, in order.
 struct LR_CALL {
@@ -411,3 +412,5 @@ TEST(LowResFullResolution, TheSourceOffsetScalesTowardZero)
         EXPECT_EQ(op.viewSourceOffset().y, c.wantY);
     }
 }
+
+}  // namespace low_res_offsets

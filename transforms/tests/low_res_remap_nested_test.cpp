@@ -19,9 +19,10 @@
 #include "transforms/low_res_pattern_op.h"
 #include "transforms/tests/transform_ops_fixture.h"
 
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace low_res_offsets {
 namespace {
-
-using namespace low_res_offsets;
 
 constexpr int32_t LRN_W = 64;
 constexpr int32_t LRN_H = 48;
@@ -267,3 +268,5 @@ TEST_F(LowResNested, CopiesOfAnOpShowingThePicturesGraphicsNeverFreeThem)
         EXPECT_NE(lens->viewRegion(), nullptr);
     }
 }
+
+}  // namespace low_res_offsets

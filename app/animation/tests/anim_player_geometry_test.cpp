@@ -6,9 +6,10 @@
 
 #include <cmath>
 
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace anim_geometry {
 namespace {
-
-using namespace anim_geometry;
 
 constexpr double GEOMETRY_TEST_PI = 3.14159265358979323846;
 
@@ -133,3 +134,5 @@ TEST(PlayerGeometry, SliderStepsAndFieldClamps)
 }
 
 } // namespace
+
+}  // namespace anim_geometry

@@ -7,9 +7,10 @@
 #include <cmath>
 #include <limits>
 
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace keyframe_numbers {
 namespace {
-
-using namespace keyframe_numbers;
 
 TEST(KeyframeNumbers, TotalsLengthsAndShares)
 {
@@ -72,3 +73,5 @@ TEST(KeyframeNumbers, ALengthGivesNumbersWithinTheFieldsOrIsRefused)
 }
 
 } // namespace
+
+}  // namespace keyframe_numbers

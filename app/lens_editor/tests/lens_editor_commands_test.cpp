@@ -7,7 +7,9 @@
 #include "editor/tool_switcher.h"
 #include "picture/render_layers/region_layer.h"
 
-using namespace lens_editor_test;
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace lens_editor_test {
 
 namespace {
 
@@ -276,3 +278,5 @@ TEST_F(LensEditorTest, MaskOutIsRefusedForTheBucketAndForOtherSelections)
 }
 
 } // namespace
+
+}  // namespace lens_editor_test

@@ -3,14 +3,21 @@
 // each leaves frozen, skipped or drawn is read from the picture itself.
 #include "app/lens_editor/tests/lens_editor_fixture.h"
 
+#include "app/afx/afx_script.h"
 #include "app/panels/options/option_panel_shared.h"
 #include "app/panels/tests/modal_steps.h"
 #include "editor/picture_state_ops.h"
+#include "editor/plug_in_effect_manager_maker.h"
+#include "effects/plug_in_effect_manager.h"
+#include "effects/plug_in_effect_op.h"
 #include "picture/tests/replay_test_support.h"
 
+#include <filesystem>
 #include <functional>
 
-using namespace lens_editor_test;
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace lens_editor_test {
 
 namespace {
 
@@ -210,13 +217,6 @@ TEST_F(LensEditorCurtainTest, ADeletedLayersSkippedLayerBelowStaysSkipped)
 
 } // namespace
 
-#include "app/afx/afx_script.h"
-#include "editor/plug_in_effect_manager_maker.h"
-#include "effects/plug_in_effect_manager.h"
-#include "effects/plug_in_effect_op.h"
-
-#include <filesystem>
-
 namespace {
 
 // A plug-in operation whose module is not in the plug-ins folder (which
@@ -254,3 +254,5 @@ TEST_F(LensEditorCurtainTest, APlugInNotInItsFolderIsToldOfAndSkipped)
 }
 
 } // namespace
+
+}  // namespace lens_editor_test

@@ -9,7 +9,9 @@
 #include "editor/clipboard_ops.h"
 #include "editor/op_clipboard.h"
 
-using namespace lens_editor_test;
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace lens_editor_test {
 
 namespace {
 
@@ -229,3 +231,5 @@ TEST_F(LensEditorMove, TheDropLeavesThePicturesSuspensionAsItWas)
 }
 
 } // namespace
+
+}  // namespace lens_editor_test

@@ -2,7 +2,9 @@
 // object from the tree.
 #include "app/lens_editor/tests/lens_editor_fixture.h"
 
-using namespace lens_editor_test;
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace lens_editor_test {
 
 namespace {
 
@@ -76,3 +78,5 @@ TEST_F(LensEditorTest, RenamingStoresOnlyANameThatDiffersFromTheDefault)
 }
 
 } // namespace
+
+}  // namespace lens_editor_test

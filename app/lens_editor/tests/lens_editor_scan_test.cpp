@@ -5,7 +5,9 @@
 
 #include "picture/render_layers/region_layer.h"
 
-using namespace lens_editor_test;
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace lens_editor_test {
 
 namespace {
 
@@ -235,3 +237,5 @@ TEST_F(LensEditorTest, StepsLeaveTheListsWhereOtherWalkersHadThem)
 }
 
 } // namespace
+
+}  // namespace lens_editor_test

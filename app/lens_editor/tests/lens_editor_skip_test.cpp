@@ -12,7 +12,9 @@
 #include <utility>
 #include <functional>
 
-using namespace lens_editor_test;
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace lens_editor_test {
 
 namespace {
 
@@ -299,3 +301,5 @@ TEST_F(LensEditorSkipTest, ShowObjectHandsTheObjectsBoxToTheActiveView)
 }
 
 } // namespace
+
+}  // namespace lens_editor_test

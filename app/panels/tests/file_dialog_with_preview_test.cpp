@@ -20,9 +20,10 @@
 #include <filesystem>
 #include <memory>
 
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace panels_test {
 namespace {
-
-using namespace panels_test;
 
 class FileDialogPreview : public SessionFoldersTest {
 protected:
@@ -269,3 +270,5 @@ TEST_F(FileDialogPreview, TheScriptedHookAnswersAsThePlainFileDialog)
 }
 
 } // namespace
+
+}  // namespace panels_test

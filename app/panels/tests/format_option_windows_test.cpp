@@ -12,9 +12,10 @@
 #include <functional>
 #include <memory>
 
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace panels_test {
 namespace {
-
-using namespace panels_test;
 
 class FormatOptionWindows : public ::testing::Test {
 protected:
@@ -358,3 +359,5 @@ TEST_F(FormatOptionWindows, JpegLevelsAndFactors)
 }
 
 } // namespace
+
+}  // namespace panels_test

@@ -24,9 +24,10 @@
 #include <memory>
 #include <set>
 
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace panels_test {
 namespace {
-
-using namespace panels_test;
 
 class PreviewWindows : public ForeignFileTest {
 protected:
@@ -266,3 +267,5 @@ TEST_F(PreviewWindows, JpegShowsTheChosenFrameAndItsCompression)
 }
 
 } // namespace
+
+}  // namespace panels_test

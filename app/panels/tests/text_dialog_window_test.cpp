@@ -20,9 +20,10 @@
 
 #include <memory>
 
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace panels_test {
 namespace {
-
-using namespace panels_test;
 
 class TextDialogWindows : public ::testing::Test {
 protected:
@@ -543,3 +544,5 @@ TEST_F(TextDialogWindows, CollapsedReplaceTextKeepsItsOpeningHeight)
 }
 
 } // namespace
+
+}  // namespace panels_test

@@ -10,7 +10,9 @@
 
 #include <string>
 
-using namespace panels_test;
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace panels_test {
 
 namespace {
 
@@ -55,3 +57,5 @@ TEST_F(FindReplaceCommands, UnsharpMaskOpensItsDialogOverTheCurrentPicture)
 }
 
 } // namespace
+
+}  // namespace panels_test

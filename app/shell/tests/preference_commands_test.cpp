@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
-using namespace panels_test;
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace panels_test {
 
 namespace {
 
@@ -116,3 +118,5 @@ TEST_F(PreferenceCommands, ABatchClosesTheOpenPicturesOnlyWhenTheUserAgrees)
 }
 
 } // namespace
+
+}  // namespace panels_test

@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
-using namespace panels_test;
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace panels_test {
 
 namespace {
 
@@ -224,3 +226,5 @@ TEST_F(ProgressAtStartUp, TheLibrarysProgressGoesToTheFrontUntilTheEnd)
 }
 
 } // namespace
+
+}  // namespace panels_test

@@ -45,7 +45,9 @@
 #include <string>
 #include <vector>
 
-using namespace panels_test;
+// Inside the namespace whose names the cases use: they come first,
+// whatever other test files compiled with this one open.
+namespace panels_test {
 
 namespace {
 
@@ -871,3 +873,5 @@ TEST_F(ViewRevert, InAnimationModeTheMainFrameGoesBack)
 }
 
 } // namespace
+
+}  // namespace panels_test
