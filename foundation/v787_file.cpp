@@ -18,6 +18,7 @@
 #include "foundation/page_cache_key.h"
 #include "foundation/page_list_mgr.h"
 #include "foundation/pages.h"
+#include "foundation/raw_pixels.h"
 #include "foundation/ty_path.h"
 #include "foundation/bbox.h"
 #include "foundation/v787_file_group.h"
@@ -1588,19 +1589,8 @@ void V787_FILE::readRawPage(PAGE *page)
     // Expand in place from the last pixel back, giving every pixel its
     // first byte back as 255 when it was not stored; the rest of each row
     // is left as it was.
-    const int32_t lead = rawOwner->packsOpacity() ? 0 : 1;
-    int32_t pixel = colour + lead;
-    int32_t tileWidth = box.right - box.left + 1;
-    unsigned char *data = (unsigned char *)page->data;
-    for (int32_t row = height - 1; row >= 0; --row) {
-        for (int32_t col = width - 1; col >= 0; --col) {
-            const unsigned char *from = data + (int64_t(row) * width + col) * colour;
-            unsigned char *to = data + (int64_t(row) * tileWidth + col) * pixel;
-            std::memmove(to + lead, from, size_t(colour));
-            if (lead != 0)
-                to[0] = 255;
-        }
-    }
+    spreadRawPixels(reinterpret_cast<unsigned char *>(page->data), width, height, box.right - box.left + 1, colour,
+                    rawOwner->packsOpacity() ? 0 : 1);
 }
 
 void V787_FILE::writeRawPage(PAGE *page)

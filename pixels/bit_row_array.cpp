@@ -157,12 +157,13 @@ void BIT_ROW_ARRAY::_createStore(int32_t width, int32_t height, const char *wher
 void BIT_ROW_ARRAY::freeCachedPages()
 {
     PIX_STORE *store = viewStore();
-    for (int i = 0; i < 2; ++i) {
+    for (int32_t i = 0; i < CACHED_PAGES; ++i) {
         if (cachedPage[i] != nullptr && store != nullptr)
             store->freePage(cachedPage[i]);
         cachedPage[i] = nullptr;
         cachedBlock[i] = -1;
     }
+    nextSlot = 0;
 }
 
 void BIT_ROW_ARRAY::_releaseStore()
@@ -209,30 +210,29 @@ BIT_ROW **BIT_ROW_ARRAY::viewRow(int32_t r)
     CALL_GUARD guard;
     if (rowViews == nullptr)
         return nullptr;
-    PIX_STORE *store = viewStore();
-    if (r < 0 || r >= viewRows() || store == nullptr) {
+    if (r < 0 || r >= viewRows()) {
         reportInvalidInvocation("BIT_ROW_ARRAY::viewRow( long )");
         return &rowViews[0];
     }
     const int32_t block = r / viewRowsPerBlock();
-    int slot;
-    if (cachedBlock[0] == block) {
-        slot = 0;
-    } else if (cachedBlock[1] == block) {
-        slot = 1;
-    } else {
-        if (cachedPage[0] == nullptr) {
-            slot = 0;
-        } else if (cachedPage[1] == nullptr) {
-            slot = 1;
-        } else {
-            // The older page goes: views of its rows are no longer valid.
-            store->freePage(cachedPage[0]);
-            cachedPage[0] = cachedPage[1];
-            cachedBlock[0] = cachedBlock[1];
-            cachedPage[1] = nullptr;
-            cachedBlock[1] = -1;
-            slot = 1;
+    int32_t slot = -1;
+    for (int32_t i = 0; i < CACHED_PAGES; ++i)
+        if (cachedBlock[i] == block && cachedPage[i] != nullptr) {
+            slot = i;
+            break;
+        }
+    if (slot < 0) {
+        PIX_STORE *store = viewStore();
+        if (store == nullptr) {
+            reportInvalidInvocation("BIT_ROW_ARRAY::viewRow( long )");
+            return &rowViews[0];
+        }
+        slot = nextSlot;
+        if (cachedPage[slot] != nullptr) {
+            // The oldest page goes: views of its rows are no longer valid.
+            store->freePage(cachedPage[slot]);
+            cachedPage[slot] = nullptr;
+            cachedBlock[slot] = -1;
         }
         PAGE *page = nullptr;
         store->editPage(block, &page);
@@ -240,6 +240,7 @@ BIT_ROW **BIT_ROW_ARRAY::viewRow(int32_t r)
             return &rowViews[0];
         cachedPage[slot] = page;
         cachedBlock[slot] = block;
+        nextSlot = slot == CACHED_PAGES - 1 ? 0 : slot + 1;
     }
     BIT_ROW **view = &rowViews[nextView];
     (*view)->aim(reinterpret_cast<uint32_t *>(cachedPage[slot]->data + size_t(r % viewRowsPerBlock()) * rowBytes),

@@ -1,9 +1,11 @@
 // BIT_ROW_ARRAY: a two-dimensional bit mask (type 50) whose rows of 32-bit
 // words live in the 64 KB pages of a store of one-byte pixels: block k is
 // page k, holding rowsPerBlock whole rows one after the other.  Rows are
-// handed out as a ring of ten BIT_ROW views; at most two pages are held at
-// a time, so a view stays valid until ten more rows have been asked for or
-// its page has left the two-page cache.  Pages are taken for editing: every
+// handed out as a ring of ten BIT_ROW views; at most eight pages are held
+// at a time (the oldest taken leaves first), so a view stays valid until
+// ten more rows have been asked for or its page has left that cache.  (A
+// tile's rows span several pages, and a walk tile by tile comes back to
+// them for the next tile across.)  Pages are taken for editing: every
 // bit written through a view changes the store.
 //
 // Stored body (20 bytes): rows at 4, words per row at 8, rows per block at
@@ -53,8 +55,11 @@ private:
 
     OP_RASTER_MGR *rasterMgr = nullptr;
     int32_t rowBytes = 0;
-    PAGE *cachedPage[2] = {nullptr, nullptr};
-    int32_t cachedBlock[2] = {-1, -1};
+    static constexpr int32_t CACHED_PAGES = 8;
+    PAGE *cachedPage[CACHED_PAGES] = {};
+    int32_t cachedBlock[CACHED_PAGES] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    // The slot the next page taken goes to (the oldest once all are held).
+    int32_t nextSlot = 0;
     BIT_ROW **rowViews = nullptr;
     int16_t nextView = 0;
 };

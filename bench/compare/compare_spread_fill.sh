@@ -4,7 +4,8 @@
 # gradient fills against pixman's linear and radial gradients, both sides
 # in one process through their C APIs (spread_fill_peers.cpp), rounds
 # interleaved; prints the median of the per-round ratios ours / peer.
-# Usage: bench/compare/compare_spread_fill.sh [build] [rounds] [bucket|linear|circular]
+# Usage: bench/compare/compare_spread_fill.sh [build] [rounds] [bucket|linear|circular|bucket-alone]
+# (bucket-alone: our clicks only, each timed, to run under a profiler).
 # The peer runs on one thread, so the headline ratio runs ours on one thread
 # too (LW_THREADS=1).  With LW_COMPARE_ALL_THREADS=1 a second run follows with
 # ours on every CPU this process may use, each line marked: that ratio pits

@@ -8,7 +8,9 @@
 //   uniform 4-band image, drawing the same ink in place (libvips on one
 //   thread, as our grow runs).  Floor: `memset` of the image's bytes.  Each
 //   round paints the other of two colours, on both sides, so that every
-//   round fills the whole uniform picture again.
+//   round fills the whole uniform picture again.  The first click on the
+//   new picture is timed once, before the rounds, and printed on its own
+//   line (with the peer's first flood).
 // - linear, circular: the gradient fill from its dialog with nothing
 //   selected (`COLOR_SPREAD_OP::performOn`: the line along the centre row
 //   from the left to the right edge, or the circle of radius 3072 about
@@ -21,7 +23,8 @@
 // printed is the median of the per-round ratios ours / peer (above 1: we
 // are slower).  Our worker count follows LW_THREADS (default: all cores).
 //
-// Usage: compare_spread_fill [rounds [bucket|linear|circular]]
+// Usage: compare_spread_fill [rounds [bucket|linear|circular|bucket-alone]]
+// (bucket-alone: our clicks only, each timed, for a profile)
 #include <pixman.h>
 #include <vips/vips.h>
 
@@ -92,19 +95,44 @@ void runBucket(int rounds, PICTURE *picture)
         op.Fill(FALSE);
         check("bucket");
     };
-    const PEER_ROUNDS bucket = interleavedRounds(
-        rounds, click, [] {},
-        [&] {
-            const float *c = vips_round++ % 2 == 0 ? FIRST : SECOND;
-            double ink[4] = {255, double(byteOf(c[0])), double(byteOf(c[1])), double(byteOf(c[2]))};
-            if (vips_draw_flood(image, ink, 4, sx, sy, nullptr)) vips_error_exit("flood");
-        });
+    const auto flood = [&] {
+        const float *c = vips_round++ % 2 == 0 ? FIRST : SECOND;
+        double ink[4] = {255, double(byteOf(c[0])), double(byteOf(c[1])), double(byteOf(c[2]))};
+        if (vips_draw_flood(image, ink, 4, sx, sy, nullptr)) vips_error_exit("flood");
+    };
+    // The first click on the picture just made reads every tile from the
+    // picture's file and takes fresh memory for the first undo level; the
+    // peer's first flood finds its image in memory.  It is timed once and
+    // shown on a line of its own, so that the rounds' median is the same
+    // clicks however many rounds run.
+    const double first_ours = seconds(click), first_peer = seconds(flood);
+    std::printf("| bucket fill, first click on the new picture (once) | %.3f | %.3f (vips_draw_flood) | %.2f |\n",
+                first_ours, first_peer, first_ours / first_peer);
+    const PEER_ROUNDS bucket = interleavedRounds(rounds, click, [] {}, flood);
     printRow("bucket fill, uniform 8192 x 6144", bucket, "vips_draw_flood");
     int fill = 0;
     const PEER_ROUNDS floor = interleavedRounds(
         rounds, click, [] {}, [&] { std::memset(canvas.data(), 100 + fill++ % 2, canvas.size()); });
     printRow("bucket fill, uniform 8192 x 6144", floor, "memset");
     g_object_unref(image);
+}
+
+// Our clicks alone, each timed, for a profiler to see our side only.
+void runBucketAlone(int rounds)
+{
+    BUCKET_OP op(BUCKET_OP::newArgs());
+    std::unique_ptr<RGB_COLOR> inks[2] = {rgbOf(FIRST), rgbOf(SECOND)};
+    for (int r = 0; r < rounds; ++r) {
+        const double t = seconds([&] {
+            op.setColor(inks[r % 2].get());
+            op.setSeedPoint(LONG_POINT(WIDTH / 3, HEIGHT / 3));
+            op.Grow(FALSE);
+            op.Fill(FALSE);
+            check("bucket");
+        });
+        std::printf("bucket click %d: %.3f s\n", r, t);
+        std::fflush(stdout);
+    }
 }
 
 void runGradient(int rounds, PICTURE *picture, BRED *editor, bool circular)
@@ -174,6 +202,7 @@ int main(int argc, char **argv)
         BRED editor(picture);
         std::printf("| work | ours s (median) | peer s (median) | median of ours / peer |\n|---|---:|---:|---:|\n");
         if (only.empty() || only == "bucket") runBucket(rounds, picture);
+        if (only == "bucket-alone") runBucketAlone(rounds);
         if (only.empty() || only == "linear") runGradient(rounds, picture, &editor, false);
         if (only.empty() || only == "circular") runGradient(rounds, picture, &editor, true);
         failed = errorPending() ? 1 : 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "foundation/error_slots.h"
 #include "pixels/tests/pixel_test_session.h"
 #include "pixels/bit_row.h"
@@ -42,6 +44,42 @@ TEST_F(BitRowArray, RowsLiveInBlocksOfTheStore)
     array.clearAll();
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     EXPECT_TRUE((*array.viewRow(99))->wordsClear(0, 512));
+}
+
+// More blocks than pages held: rows walked a band at a time, band after
+// band across and back again (as a tile walk visits them), keep every bit
+// written, whichever pages left the cache in between.
+TEST_F(BitRowArray, ABandWalkOverMoreBlocksThanHeldKeepsEveryBit)
+{
+    BIT_ROW_ARRAY array(512, 420, nullptr, BIT_ROW_ARRAY::newArgs());
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_EQ(array.viewBlocks(), 14);
+    const auto bitOf = [](int32_t r, int32_t band) { return (r * 131 + band * 4099) % (512 * 32); };
+    const struct {
+        int32_t rows_per_band, bands;
+    } walks[] = {{420, 3}, {256, 4}, {100, 5}, {33, 2}};
+    for (const auto &w : walks) {
+        array.clearAll();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        for (int32_t top = 0; top < 420; top += w.rows_per_band)
+            for (int32_t band = 0; band < w.bands; ++band)
+                for (int32_t r = top; r < std::min(420, top + w.rows_per_band); ++r)
+                    (*array.viewRow(r))->setBit(bitOf(r, band));
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        for (int32_t r = 419; r >= 0; --r) {
+            BIT_ROW *row = *array.viewRow(r);
+            int32_t set = 0;
+            for (int32_t b = 0; b < 512 * 32; ++b) set += row->testBit(b) != 0u ? 1 : 0;
+            int32_t expected = 0;
+            for (int32_t band = 0; band < w.bands; ++band) {
+                EXPECT_NE(row->testBit(bitOf(r, band)), 0u) << "rows per band " << w.rows_per_band << " row " << r;
+                bool repeat = false;
+                for (int32_t k = 0; k < band; ++k) repeat = repeat || bitOf(r, k) == bitOf(r, band);
+                expected += repeat ? 0 : 1;
+            }
+            EXPECT_EQ(set, expected) << "rows per band " << w.rows_per_band << " row " << r;
+        }
+    }
 }
 
 TEST_F(BitRowArray, SizesOutsideTheBlocksAreRefused)
