@@ -12,6 +12,7 @@
 #include "formats/store_bands.h"
 #include "kernels/otype.h"
 #include "pixels/pix_store.h"
+#include "pixels/tile.h"
 
 namespace {
 
@@ -112,14 +113,25 @@ namespace {
 // The rows of an area of a pixel store as the library takes them, read a
 // band of tile-height rows at a time: grey (one byte), red, green, blue,
 // or (components 4) the band's own opacity-first pixels, handed over as
-// they lie in the band.
+// they lie in the band.  Opacity-first rows of a store of that type are
+// gathered instead straight from the tiles of their tile row into one row
+// that stays in the cache while the codec reads it; a tile row whose tiles
+// do not lie plainly side by side (a tile missing, scaled or of another
+// type) is read through the band.  The tiles held must be given back
+// (release) before the store is closed.
 class STORE_ROWS : public IMAGING_ROW_SOURCE {
 public:
     STORE_ROWS(PIX_STORE *store, const BBOX &area, int32_t components)
-        : bands(store, area, components == 1 ? OTYPE_GRAYA : OTYPE_RGBA), components(components),
-          width(bands.width()), height(bands.height())
+        : bands(store, area, components == 1 ? OTYPE_GRAYA : OTYPE_RGBA), store(store), area(area),
+          components(components), width(bands.width()), height(bands.height())
     {
+        Otype type = 0;
+        store->viewPixelType(&type);
+        gather = components == 4 && type == OTYPE_RGBA;
     }
+    ~STORE_ROWS() override { release(); }
+    STORE_ROWS(const STORE_ROWS &) = delete;
+    STORE_ROWS &operator=(const STORE_ROWS &) = delete;
     bool fillRow(uint32_t y, uint8_t *row) override
     {
         const uint8_t *in = bands.row(y);
@@ -134,11 +146,94 @@ public:
                 *row++ = in[1 + c];
         return true;
     }
-    const uint8_t *heldRow(uint32_t y) override { return components == 4 ? bands.row(y) : nullptr; }
+    const uint8_t *heldRow(uint32_t y) override
+    {
+        if (components != 4)
+            return nullptr;
+        if (gather && y < height && !errorPending()) {
+            if (const uint8_t *row = gatherRow(area.top + int32_t(y)))
+                return row;
+        }
+        return errorPending() ? nullptr : bands.row(y);
+    }
+    void release()
+    {
+        for (TILE *tile : tiles) {
+            if (errorPending()) {
+                NESTED_LEVEL cleanup;
+                store->releaseTile(tile);
+            } else {
+                store->releaseTile(tile);
+            }
+        }
+        tiles.clear();
+        layouts.clear();
+        heldTileRow = -1;
+    }
 
 private:
+    // Picture row y from the tiles of its tile row (fetched when the row
+    // enters a new one); null when they cannot give it.
+    const uint8_t *gatherRow(int32_t y)
+    {
+        int32_t first_row = 0, first_col = 0, last_row = -1, last_col = -1;
+        store->viewTileRange(BBOX(y, area.left, area.right, y), &first_row, &first_col, &last_row, &last_col);
+        if (errorPending() || first_row != last_row || first_col > last_col)
+            return nullptr;
+        if (first_row == refusedTileRow)
+            return nullptr;
+        if (first_row != heldTileRow && !holdTileRow(first_row, first_col, last_col)) {
+            refusedTileRow = first_row;
+            return nullptr;
+        }
+        if (gathered.size() < size_t(width) * 4)
+            gathered.resize(size_t(width) * 4);
+        for (const TILE_LAYOUT &lay : layouts) {
+            if (y < lay.bbox.top || y > lay.bbox.bottom)
+                return nullptr;
+            const int32_t left = std::max(lay.bbox.left, area.left), right = std::min(lay.bbox.right, area.right);
+            std::memcpy(gathered.data() + size_t(left - area.left) * 4,
+                        lay.data + ptrdiff_t(y - lay.bbox.top) * lay.row_bytes + ptrdiff_t(left - lay.bbox.left) * 4,
+                        size_t(right - left + 1) * 4);
+        }
+        return gathered.data();
+    }
+    bool holdTileRow(int32_t row, int32_t first_col, int32_t last_col)
+    {
+        release();
+        int32_t next_x = area.left;
+        for (int32_t c = first_col; c <= last_col; ++c) {
+            TILE *tile = nullptr;
+            store->viewTile(row, c, &tile);
+            if (tile == nullptr || errorPending())
+                break;
+            tiles.push_back(tile);
+            TILE_LAYOUT lay;
+            tile->viewLayout(&lay);
+            if (tile->viewScale() != 1 || lay.data == nullptr || lay.pixel_type != OTYPE_RGBA ||
+                lay.bytes_per_pixel != 4 || lay.bbox.left > next_x || lay.bbox.right < next_x)
+                break;
+            layouts.push_back(lay);
+            next_x = lay.bbox.right + 1;
+        }
+        if (errorPending() || next_x <= area.right) {
+            release();
+            return false;
+        }
+        heldTileRow = row;
+        return true;
+    }
+
     STORE_BANDS bands;
+    PIX_STORE *store;
+    BBOX area;
     int32_t components;
+    bool gather = false;
+    std::vector<TILE *> tiles;
+    std::vector<TILE_LAYOUT> layouts;
+    int32_t heldTileRow = -1;
+    int32_t refusedTileRow = -1;
+    std::vector<uint8_t> gathered;
 
 public:
     uint32_t width = 0, height = 0;
@@ -230,5 +325,6 @@ void SaveWithImagingLibrary(PIX_STORE *store, const char *file_name, int32_t for
         if (answer != IMAGING_OK && !errorPending())
             reportError(ERR_FOREIGN_IMAGING, message.c_str(), W_CFILEIO_SAVE);
     }
+    rows.release();
     closeAfterSave(store);
 }

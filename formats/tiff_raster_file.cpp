@@ -11,6 +11,7 @@
 #include "kernels/foreign_layouts.h"
 #include "kernels/otype.h"
 #include "pixels/pix_store.h"
+#include "pixels/tile.h"
 
 namespace {
 
@@ -47,6 +48,12 @@ enum : uint16_t { TIFF_BYTE = 1, TIFF_ASCII = 2, TIFF_SHORT = 3, TIFF_LONG = 4, 
 constexpr uint32_t TIFF_ENTRY_BYTES = 12;
 constexpr uint32_t TIFF_WRITTEN_ENTRIES = 18;
 constexpr uint32_t TIFF_STRIP_TARGET = 8192;
+// Rows are converted into a buffer of about this many bytes, written at
+// once: few writes, and the buffer stays in the cache between the
+// conversion and the copy into the file.
+constexpr uint32_t TIFF_WRITE_CHUNK = 256 * 1024;
+// The largest file the writer makes (offsets are signed 32-bit values).
+constexpr uint64_t TIFF_FILE_LIMIT = 0x7FFFFFFFu;
 constexpr uint32_t TIFF_LZW = 5;
 // The most bits of samples an LZW image may declare for each byte of its
 // file (4096 bytes for a byte, with room to spare).
@@ -543,6 +550,113 @@ void TIFF_RASTER_FILE::create(PIX_STORE *store, EXPORT_OPTIONS *options)
         writeDirectory(store, options);
     NESTED_LEVEL cleanup;
     close();
+}
+
+void TIFF_RASTER_FILE::convert(PIX_STORE *store, Boolean bottom_up)
+{
+    CALL_GUARD guard;
+    const int layout = int(fileKind);
+    const ForeignPixelRoutine convertPixel = layout > 0 && layout < FOREIGN_LAYOUT_COUNT && pixelType > 0 &&
+                                                     pixelType < OTYPE_COUNT
+                                                 ? foreignWriteTable[pixelType][layout]
+                                                 : nullptr;
+    const uint64_t row_bytes = uint64_t(width) * uint32_t(filePixelBytes);
+    // The base reports what cannot be written and writes the other
+    // layouts.
+    if (bottom_up || fileRowStride != 0 || convertPixel == nullptr || width == 0 || height == 0 ||
+        filePixelBytes != foreignLayoutBytes[layout] || pixelBytes != uint32_t(pixBytesPerPixel[pixelType]) ||
+        writeOffset + row_bytes * height > TIFF_FILE_LIMIT) {
+        FOREIGN_RASTER_FILE::convert(store, bottom_up);
+        return;
+    }
+    const ForeignRunRoutine convertRun = foreignWriteRunTable[pixelType][layout];
+    auto convertRow = [&](const uint8_t *in, uint8_t *out, uint32_t count) {
+        if (convertRun != nullptr) {
+            convertRun(in, out, count);
+            return;
+        }
+        for (uint32_t x = 0; x < count; ++x)
+            convertPixel(in + size_t(x) * pixelBytes, out + size_t(x) * uint32_t(filePixelBytes));
+    };
+    const uint32_t band = std::max<uint32_t>(tileHeight, 1);
+    const uint32_t chunk_rows = uint32_t(std::max<uint64_t>(1, TIFF_WRITE_CHUNK / row_bytes));
+    std::vector<uint8_t> chunk;
+    // A band the tiles cannot give straight (a tile missing, scaled or of
+    // another type) is read through the store into this buffer first.
+    std::vector<char> pixels;
+    std::vector<TILE *> tiles;
+    std::vector<TILE_LAYOUT> layouts;
+    allocateBuffer(chunk, size_t(chunk_rows) * row_bytes, W_TIFF_CREATE);
+    uint32_t offset = writeOffset, filled = 0;
+    auto releaseTiles = [&] {
+        for (TILE *tile : tiles) {
+            if (errorPending()) {
+                NESTED_LEVEL cleanup;
+                store->releaseTile(tile);
+            } else {
+                store->releaseTile(tile);
+            }
+        }
+        tiles.clear();
+        layouts.clear();
+    };
+    for (uint32_t top = 0; top < height && !errorPending(); top += band) {
+        const uint32_t rows = std::min(band, height - top);
+        const BBOX box(int32_t(top), 0, int32_t(width) - 1, int32_t(top + rows) - 1);
+        int32_t first_row = 0, first_col = 0, last_row = -1, last_col = -1;
+        store->viewTileRange(box, &first_row, &first_col, &last_row, &last_col);
+        // The tiles must lie side by side across the whole width, each
+        // holding every row of the band.
+        bool direct = first_row == last_row;
+        int32_t next_x = 0;
+        for (int32_t c = first_col; direct && c <= last_col && !errorPending(); ++c) {
+            TILE *tile = nullptr;
+            store->viewTile(first_row, c, &tile);
+            if (tile == nullptr || errorPending())
+                break;
+            tiles.push_back(tile);
+            TILE_LAYOUT lay;
+            tile->viewLayout(&lay);
+            direct = tile->viewScale() == 1 && lay.data != nullptr && lay.pixel_type == pixelType &&
+                     uint32_t(lay.bytes_per_pixel) == pixelBytes && lay.bbox.left == next_x &&
+                     lay.bbox.top <= box.top && lay.bbox.bottom >= box.bottom && lay.bbox.right >= lay.bbox.left;
+            next_x = lay.bbox.right + 1;
+            layouts.push_back(lay);
+        }
+        direct = direct && !errorPending() && next_x >= int32_t(width);
+        if (!direct && !errorPending()) {
+            releaseTiles();
+            if (pixels.empty() && !allocateBuffer(pixels, size_t(band) * width * pixelBytes, W_TIFF_CREATE))
+                break;
+            store->fillPixelBuffer(pixelType, box, pixels.data(), TRUE);
+        }
+        for (uint32_t r = 0; r < rows && !errorPending(); ++r) {
+            uint8_t *out = chunk.data() + size_t(filled) * row_bytes;
+            if (direct) {
+                const int32_t y = int32_t(top + r);
+                for (const TILE_LAYOUT &lay : layouts) {
+                    const int32_t right = std::min(lay.bbox.right, int32_t(width) - 1);
+                    const uint8_t *in = lay.data + ptrdiff_t(y - lay.bbox.top) * lay.row_bytes;
+                    convertRow(in, out + size_t(lay.bbox.left) * uint32_t(filePixelBytes),
+                               uint32_t(right - lay.bbox.left + 1));
+                }
+            } else {
+                convertRow(reinterpret_cast<const uint8_t *>(pixels.data()) + size_t(r) * width * pixelBytes, out,
+                           width);
+            }
+            if (++filled == chunk_rows) {
+                offset = writeBytes(reinterpret_cast<const char *>(chunk.data()), uint32_t(filled * row_bytes),
+                                    offset);
+                filled = 0;
+            }
+        }
+        releaseTiles();
+    }
+    if (filled > 0 && !errorPending())
+        writeBytes(reinterpret_cast<const char *>(chunk.data()), uint32_t(filled * row_bytes), offset);
+    NESTED_LEVEL cleanup;
+    store->close(FALSE);
+    clearError();
 }
 
 uint32_t TIFF_RASTER_FILE::writeBytes(const char *data, uint32_t count, uint32_t offset)

@@ -37,6 +37,10 @@ public:
     void validateWithOrWithoutFeedBack(Boolean *is_valid, Boolean feedBack, Boolean *is_frgn_file) override;
     void viewTile(char *tile) override;
     void create(PIX_STORE *store, EXPORT_OPTIONS *options) override;
+    // Top down, rows packed: each row converted straight from the store's
+    // tiles into a buffer of whole rows, written (or differenced and coded)
+    // a few hundred kilobytes at a time.  Anything else goes to the base.
+    void convert(PIX_STORE *store, Boolean bottom_up) override;
     uint32_t writeBytes(const char *data, uint32_t count, uint32_t offset) override;
     Boolean nextLZWSegment() override;
     uint32_t readLZWData(uint8_t *buffer, uint32_t size) override;

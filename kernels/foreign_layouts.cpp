@@ -5,6 +5,11 @@
 #include <utility>
 
 #include "kernels/color_models.h"
+#include "kernels/vector_paths.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -245,12 +250,41 @@ void rgbRunToRgba(const uint8_t *from, uint8_t *to, uint32_t count)
         rgbToRgba(from, to);
 }
 
+#if defined(__x86_64__)
+// Sixteen pixels a step: one shuffle drops the opacity bytes of each four
+// pixels, and the four groups of twelve bytes are joined into three
+// stores of sixteen.  Answers the pixels done.
+__attribute__((target("avx2"))) uint32_t rgbaBlocksToRgb(const uint8_t *from, uint8_t *to, uint32_t count)
+{
+    const __m128i drop = _mm_setr_epi8(1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15, -1, -1, -1, -1);
+    uint32_t i = 0;
+    for (; i + 16 <= count; i += 16, from += 64, to += 48) {
+        const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from)), drop);
+        const __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 16)), drop);
+        const __m128i c = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 32)), drop);
+        const __m128i d = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 48)), drop);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to), _mm_or_si128(a, _mm_slli_si128(b, 12)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 16), _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 32), _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4)));
+    }
+    return i;
+}
+#endif
+
 // And back: a word read a pixel, its colour bytes written as a word whose
 // last byte the next pixel overwrites, so the run's last pixel writes
-// three bytes alone.
+// three bytes alone.  Whole blocks of sixteen go through the vector path
+// where there is one.
 void rgbaRunToRgb(const uint8_t *from, uint8_t *to, uint32_t count)
 {
     uint32_t i = 0;
+#if defined(__x86_64__)
+    if (count >= 16 && useAvx2()) {
+        i = rgbaBlocksToRgb(from, to, count);
+        from += size_t(i) * 4;
+        to += size_t(i) * 3;
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little)
         for (; i + 1 < count; ++i, from += 4, to += 3) {
             uint32_t pixel = 0;

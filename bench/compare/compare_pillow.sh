@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Times JPEG decoding and encoding, GIF decoding, uncompressed TIFF encoding
 # and LZW TIFF decoding of a 3000 x 2000 photograph-like picture against
-# Pillow, in one process (formats_pillow.cpp says how).  Pillow and the
-# Python headers are installed through apt for the comparison only.
-# Usage: bench/compare/compare_pillow.sh [build-dir] [rounds] [job prefix]
+# Pillow, in one process (formats_pillow.cpp says how), ours on one thread
+# as Pillow; --all-threads adds a labelled line per job with ours on the
+# default threads.  Pillow and the Python headers are installed through apt
+# for the comparison only.
+# Usage: bench/compare/compare_pillow.sh [build-dir] [rounds] [job prefix] [--all-threads]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build-compare}
@@ -20,7 +22,7 @@ if ! "$py" -c 'import PIL' 2>/dev/null || [ ! -e "$("$py" -c 'import sysconfig; 
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends python3-pil python3-dev
 fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLW_BENCH=ON -DLW_COMPARE_PILLOW=ON -DPython3_EXECUTABLE="$py" >/dev/null
-cmake --build "$build" -j4 --target compare_pillow >/dev/null
+cmake --build "$build" -j3 --target compare_pillow >/dev/null
 echo "machine: $(nproc) cores; $(uptime)"
-"$build/bench/compare_pillow" "$rounds" $only
+"$build/bench/compare_pillow" "$rounds" $only "${@:4}"
 echo "after: $(uptime)"

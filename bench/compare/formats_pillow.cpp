@@ -19,6 +19,12 @@
 // the figure is the median over the rounds of the per-round ratio ours /
 // Pillow (below 1: we are faster).
 //
+// Pillow's codecs run on one thread, so ours run on one thread too
+// (setWorkerCount(1)); with the argument --all-threads each job gets a
+// second line, labelled, with ours on the default threads (LW_THREADS,
+// else the CPUs this process may use) against the same single-threaded
+// Pillow.
+//
 // Built with -DLW_COMPARE_PILLOW=ON (bench/compare/compare_pillow.sh);
 // never part of the ordinary build.
 #define PY_SSIZE_T_CLEAN
@@ -41,6 +47,7 @@
 #include "formats/jpeg_raster_file.h"
 #include "formats/tiff_raster_file.h"
 #include "foundation/ty_path.h"
+#include "foundation/worker_pool.h"
 #include "platform/file_system.h"
 #include "platform/imaging_library.h"
 #include "platform/temp_folder.h"
@@ -132,6 +139,17 @@ struct Job {
 
 int main(int argc, char **argv)
 {
+    // --all-threads may stand anywhere; the other arguments keep their places.
+    bool all_threads = false;
+    std::vector<char *> args;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && std::string(argv[i]) == "--all-threads")
+            all_threads = true;
+        else
+            args.push_back(argv[i]);
+    }
+    argc = int(args.size());
+    argv = args.data();
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     useBenchUserFolders();
     const std::string folder = systemTempFolder() + "lw-pillow-bench-" + std::to_string(currentProcessId()) + "/";
@@ -198,6 +216,30 @@ int main(int argc, char **argv)
          {}},
         {"TIFF LZW decode", oursDecode(lzw, TiffTag{}), peerDecode(lzw), {}},
     };
+    // Ours on one thread, as Pillow; the default threads only when asked.
+    setWorkerCount(0);
+    const int32_t default_threads = workerCount();
+    setWorkerCount(1);
+    std::vector<std::string> labels;
+    if (all_threads) {
+        const size_t one_thread_jobs = jobs.size();
+        labels.reserve(one_thread_jobs);
+        for (size_t i = 0; i < one_thread_jobs; ++i) {
+            labels.push_back(std::string(jobs[i].name) + " (ours on " + std::to_string(default_threads) +
+                             " threads)");
+            std::function<void()> ours = jobs[i].ours;
+            jobs.push_back({labels.back().c_str(),
+                            [ours] {
+                                setWorkerCount(0);
+                                ours();
+                                setWorkerCount(1);
+                            },
+                            jobs[i].peer,
+                            {}});
+        }
+    }
+    std::printf("ours on one thread%s; Pillow on one\n",
+                all_threads ? " (on the default threads where labelled)" : "");
     // A second argument names one job (a prefix) to time alone; a third,
     // "ours" or "peer", runs one side only (for a profiler; no ratios).
     const std::string only = argc > 2 ? argv[2] : "";

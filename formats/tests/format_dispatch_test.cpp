@@ -660,6 +660,60 @@ TEST_F(JpegFiles, OpacityFirstPixelsAreTheColourBytes)
     }
 }
 
+// A colour store is written from rows gathered straight from its tiles:
+// the file is byte for byte the one the library writes from the same
+// pixels held in one buffer, and every tile is given back.  Widths no
+// tile divides, tile rows of 8 and 40 rows against the codec's groups of
+// 16, a picture in one tile, opacity that varies.
+TEST_F(JpegFiles, RowsGatheredFromTilesWriteTheBufferedFile)
+{
+    struct BUFFER_ROWS : IMAGING_ROW_SOURCE {
+        std::vector<uint8_t> pixels;
+        uint32_t width = 0;
+        bool fillRow(uint32_t y, uint8_t *row) override
+        {
+            std::memcpy(row, pixels.data() + size_t(y) * width * 4, size_t(width) * 4);
+            return true;
+        }
+    };
+    struct CASE {
+        uint32_t w, h, tile_w, tile_h;
+        int32_t scale;
+        int16_t factor;
+    } cases[] = {
+        {37, 23, 16, 8, 1, 10}, {300, 200, 96, 40, 1, 64}, {130, 67, 0, 0, 1, 2}, {1, 1, 0, 0, 1, 10},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " tiles " + std::to_string(c.tile_w) +
+                     " x " + std::to_string(c.tile_h) + " scale " + std::to_string(c.scale));
+        MEMORY_TEST_STORE *source = memoryStore(c.w, c.h, OTYPE_RGBA, c.tile_w, c.tile_h, c.scale);
+        paint(source, [](int32_t x, int32_t y) {
+            return std::vector<uint8_t>{uint8_t(255 - (x + y) % 5 * 40), uint8_t(x * 7 + y), uint8_t(y * 3 - x),
+                                        uint8_t((x * y) % 251)};
+        });
+        const std::string ours = writeJpeg(source, "ours.jpg", c.factor);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(source->heldPages(), 0);
+        BUFFER_ROWS rows;
+        uint32_t w = 0, h = 0;
+        source->viewSize(&w, &h);
+        rows.width = w;
+        source->open(FALSE);
+        rows.pixels.resize(size_t(w) * h * 4);
+        source->fillPixelBuffer(OTYPE_RGBA, BBOX(0, 0, int32_t(w) - 1, int32_t(h) - 1),
+                                reinterpret_cast<char *>(rows.pixels.data()), TRUE);
+        source->close(FALSE);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        std::string message;
+        const std::string buffered = temp.path("buffered.jpg");
+        ASSERT_EQ(IMAGING_LIBRARY::saveRows(buffered.c_str(), w, h, 4, &rows, IMAGING_FORMAT_JPEG, c.factor,
+                                            FOREIGN_RASTER_FILE::viewStoreResolution(source), &message),
+                  IMAGING_OK)
+            << message;
+        EXPECT_TRUE(readBytes(ours) == readBytes(buffered));
+    }
+}
+
 // The row reader hands out the opacity-first bitmap in pieces of any size,
 // refuses rows past the image, and a stream cut short fails at a row (the
 // rows before it are the file's) and closes the reader.  A file's tile

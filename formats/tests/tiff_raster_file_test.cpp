@@ -173,6 +173,61 @@ TEST_F(TiffFiles, WrittenFilesReadBack)
     }
 }
 
+// The writer converts rows straight from the store's tiles into buffers of
+// a few hundred kilobytes; the base class's band-by-band writer, copying
+// each band out of the store first, is the oracle: every byte of the file
+// the same, every tile given back.  Widths no tile divides (the last tile
+// column part outside), strips of rows that cross tile rows, write
+// buffers that end inside a band, a row longer than a buffer, opacity
+// that varies (and is dropped), each kind of pixel, a scaled store (read
+// through the store instead), both byte orders, raw and LZW.
+TEST_F(TiffFiles, RowsFromTilesWriteWhatTheBandWriterWrites)
+{
+    class BAND_WRITER_TIFF : public TIFF_RASTER_FILE {
+    public:
+        using TIFF_RASTER_FILE::TIFF_RASTER_FILE;
+        void convert(PIX_STORE *store, Boolean bottom_up) override { FOREIGN_RASTER_FILE::convert(store, bottom_up); }
+    };
+    struct CASE {
+        Otype type;
+        uint32_t w, h, tile_w, tile_h;
+        int32_t scale;
+        bool lzw, little;
+    } cases[] = {
+        {OTYPE_RGBA, 37, 170, 16, 8, 1, false, true},     {OTYPE_RGBA, 37, 170, 16, 8, 1, true, false},
+        {OTYPE_RGBA, 1000, 300, 128, 128, 1, false, false}, {OTYPE_RGBA, 1000, 300, 96, 40, 1, true, true},
+        {OTYPE_GRAYA, 301, 90, 0, 0, 1, false, false},    {OTYPE_GRAYA, 270001, 3, 0, 0, 1, false, true},
+        {OTYPE_CMYKA, 33, 70, 32, 32, 1, true, true},     {OTYPE_CMYKA, 33, 70, 32, 32, 1, false, false},
+        {OTYPE_RGBA, 1, 1, 0, 0, 1, false, true},         {OTYPE_RGBA, 64, 48, 32, 16, 2, false, true},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " tiles " + std::to_string(c.tile_w) +
+                     " x " + std::to_string(c.tile_h) + " scale " + std::to_string(c.scale) +
+                     (c.lzw ? " LZW" : " raw") + (c.little ? " II" : " MM") + " type " + std::to_string(c.type));
+        MEMORY_TEST_STORE *source = memoryStore(c.w, c.h, c.type, c.tile_w, c.tile_h, c.scale);
+        paint(source, [&c](int32_t x, int32_t y) {
+            std::vector<uint8_t> p = {uint8_t(255 - (x + y) % 7 * 30), tiffPattern(x, y, 0)};
+            if (c.type != OTYPE_GRAYA)
+                for (int k = 1; k < (c.type == OTYPE_CMYKA ? 4 : 3); ++k) p.push_back(tiffPattern(x, y, k));
+            return p;
+        });
+        EXPORT_OPTIONS options;
+        options.use_lzw = c.lzw ? TRUE : FALSE;
+        options.intel_byte_order = c.little ? TRUE : FALSE;
+        options.format_value = 2;
+        const std::string ours = temp.path("ours.tif"), banded = temp.path("banded.tif");
+        TY_PATH ours_path(ours.c_str()), banded_path(banded.c_str());
+        TIFF_RASTER_FILE(&ours_path).create(source, &options);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(source->heldPages(), 0);
+        BAND_WRITER_TIFF(&banded_path).create(source, &options);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        const BYTES want = readBytes(banded);
+        ASSERT_GT(want.size(), c.lzw ? 256u : size_t(c.w) * c.h);
+        EXPECT_TRUE(readBytes(ours) == want);
+    }
+}
+
 // Files the reader refuses, each by the rule it breaks, and files it reads
 // safely although one entry is odd.
 TEST_F(TiffFiles, DamagedAndHostileFiles)

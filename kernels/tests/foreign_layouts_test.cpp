@@ -64,7 +64,7 @@ TEST_F(ForeignLayouts, RunsAreTheirPixelRoutines)
                 if (run == nullptr) continue;
                 const size_t file = size_t(foreignLayoutBytes[l]), store = size_t(pixBytesPerPixel[t]);
                 const size_t from_bytes = reading ? file : store, to_bytes = reading ? store : file;
-                for (const uint32_t count : {1u, 2u, 3u, 4u, 5u, 8u, 17u, 64u}) {
+                for (const uint32_t count : {1u, 2u, 3u, 4u, 5u, 8u, 15u, 16u, 17u, 31u, 33u, 64u}) {
                     const std::vector<uint8_t> from = bytes(from_bytes * count);
                     std::vector<uint8_t> want = bytes(to_bytes * count), got = want;
                     for (uint32_t i = 0; i < count; ++i) pixel(from.data() + i * from_bytes, want.data() + i * to_bytes);
