@@ -114,8 +114,10 @@ protected:
 
 private:
     // The tile of `_applyToBlock` with the row length given, so that
-    // tiles may run side by side.
-    void medianTile(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box) const;
+    // tiles may run side by side; `kinds` holds each extended row's
+    // ROW_ bits of rank_kernels.h, or is null when they are not known.
+    void medianTile(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box,
+                    const uint8_t *kinds) const;
 
     bool networkWalk = true;
 };

@@ -50,6 +50,29 @@ struct ONE_BYTE {
     static void flip(V &r, const V &a, const V &b) { r = V(a ^ b); }
 };
 
+// The steps of a kernel over bytes from .. n whose results go elsewhere
+// than its values: whole steps, then, for the bytes left when they are
+// fewer than a step, one step ending at the last byte (the bytes it does
+// again come out the same).  -1 ends the walk.
+template <class OPS>
+RANK_INLINE int32_t firstStep(int32_t from, int32_t n)
+{
+    if (from + OPS::WIDTH <= n)
+        return from;
+    return from < n && n >= OPS::WIDTH ? n - OPS::WIDTH : -1;
+}
+template <class OPS>
+RANK_INLINE int32_t nextStep(int32_t i, int32_t n)
+{
+    return i + OPS::WIDTH >= n ? -1 : firstStep<OPS>(i + OPS::WIDTH, n);
+}
+// Where such a walk from `from` stopped.
+template <class OPS>
+RANK_INLINE int32_t stepsDone(int32_t from, int32_t n)
+{
+    return from < n && n >= OPS::WIDTH ? n : from;
+}
+
 // r = the extreme of a, b and c.
 template <class OPS, bool UP>
 RANK_INLINE void extremeOfThree(typename OPS::V &r, const typename OPS::V &a, const typename OPS::V &b,
@@ -69,9 +92,9 @@ RANK_INLINE void extremeOfThree(typename OPS::V &r, const typename OPS::V &a, co
 // stopped (the bytes left are fewer than a step).
 template <class OPS, bool UP>
 RANK_INLINE int32_t extremeBytes(const unsigned char *a, const unsigned char *b, const unsigned char *c,
-                                 unsigned char *out, int32_t n, int32_t i)
+                                 unsigned char *out, int32_t n, int32_t from)
 {
-    for (; i + OPS::WIDTH <= n; i += OPS::WIDTH) {
+    for (int32_t i = firstStep<OPS>(from, n); i >= 0; i = nextStep<OPS>(i, n)) {
         typename OPS::V x, y, z, r;
         OPS::load(x, a + i);
         OPS::load(y, b + i);
@@ -79,7 +102,7 @@ RANK_INLINE int32_t extremeBytes(const unsigned char *a, const unsigned char *b,
         extremeOfThree<OPS, UP>(r, x, y, z);
         OPS::store(out + i, r);
     }
-    return i;
+    return stepsDone<OPS>(from, n);
 }
 
 // Bytes i .. of n: out[k] = the larger of a[k] and b[k].  out may be a
@@ -128,9 +151,9 @@ RANK_INLINE void sortThree(const typename OPS::V &a, const typename OPS::V &b, c
 
 template <class OPS>
 RANK_INLINE int32_t sortColumns(const unsigned char *r0, const unsigned char *r1, const unsigned char *r2,
-                                unsigned char *const sorted[3], int32_t n, int32_t i)
+                                unsigned char *const sorted[3], int32_t n, int32_t from)
 {
-    for (; i + OPS::WIDTH <= n; i += OPS::WIDTH) {
+    for (int32_t i = firstStep<OPS>(from, n); i >= 0; i = nextStep<OPS>(i, n)) {
         typename OPS::V a, b, c, lo, mid, hi;
         OPS::load(a, r0 + i);
         OPS::load(b, r1 + i);
@@ -140,7 +163,7 @@ RANK_INLINE int32_t sortColumns(const unsigned char *r0, const unsigned char *r1
         OPS::store(sorted[1] + i, mid);
         OPS::store(sorted[2] + i, hi);
     }
-    return i;
+    return stepsDone<OPS>(from, n);
 }
 
 // The fourth smallest and the smallest of nine values given as three
@@ -180,9 +203,9 @@ RANK_INLINE void fourthOfSortedColumns(const typename OPS::V a[3], const typenam
 
 template <class OPS>
 RANK_INLINE int32_t fourthBytes(unsigned char *const sorted[3], int32_t bpp, unsigned char *fourth,
-                                unsigned char *lowest, int32_t n, int32_t i)
+                                unsigned char *lowest, int32_t n, int32_t from)
 {
-    for (; i + OPS::WIDTH <= n; i += OPS::WIDTH) {
+    for (int32_t i = firstStep<OPS>(from, n); i >= 0; i = nextStep<OPS>(i, n)) {
         typename OPS::V col[3][3];
         for (int32_t k = 0; k < 3; ++k)
             for (int32_t j = 0; j < 3; ++j)
@@ -192,7 +215,7 @@ RANK_INLINE int32_t fourthBytes(unsigned char *const sorted[3], int32_t bpp, uns
         OPS::store(fourth + i, f);
         OPS::store(lowest + i, l);
     }
-    return i;
+    return stepsDone<OPS>(from, n);
 }
 
 // One function a width for each kernel step.
@@ -266,9 +289,9 @@ const std::vector<std::pair<uint8_t, uint8_t>> &windowNetwork(int32_t n)
 template <class OPS>
 RANK_INLINE int32_t rankBytes(const unsigned char *top, int32_t ext_row_bytes, int32_t side, int32_t bpp,
                               const std::pair<uint8_t, uint8_t> *pairs, int32_t pair_count, int32_t k,
-                              unsigned char *kth, unsigned char *lowest, int32_t n, int32_t i, typename OPS::V *v)
+                              unsigned char *kth, unsigned char *lowest, int32_t n, int32_t from, typename OPS::V *v)
 {
-    for (; i + OPS::WIDTH <= n; i += OPS::WIDTH) {
+    for (int32_t i = firstStep<OPS>(from, n); i >= 0; i = nextStep<OPS>(i, n)) {
         int32_t at = 0;
         for (int32_t r = 0; r < side; ++r)
             for (int32_t s = 0; s < side; ++s)
@@ -282,7 +305,7 @@ RANK_INLINE int32_t rankBytes(const unsigned char *top, int32_t ext_row_bytes, i
         OPS::store(kth + i, v[k]);
         OPS::store(lowest + i, v[0]);
     }
-    return i;
+    return stepsDone<OPS>(from, n);
 }
 
 RANK_AVX2 int32_t rankBytesAvx2(const unsigned char *top, int32_t ext_row_bytes, int32_t side, int32_t bpp,
@@ -339,9 +362,9 @@ RANK_INLINE void exchangeAll(typename OPS::V *v, std::index_sequence<P...>)
 
 template <class OPS>
 RANK_INLINE int32_t sortFiveColumns(const unsigned char *top, int32_t ext_row_bytes, unsigned char *const sorted[5],
-                                    int32_t n, int32_t i)
+                                    int32_t n, int32_t from)
 {
-    for (; i + OPS::WIDTH <= n; i += OPS::WIDTH) {
+    for (int32_t i = firstStep<OPS>(from, n); i >= 0; i = nextStep<OPS>(i, n)) {
         typename OPS::V v[5];
         for (int32_t r = 0; r < 5; ++r)
             OPS::load(v[r], top + ptrdiff_t(r) * ext_row_bytes + i);
@@ -349,14 +372,14 @@ RANK_INLINE int32_t sortFiveColumns(const unsigned char *top, int32_t ext_row_by
         for (int32_t r = 0; r < 5; ++r)
             OPS::store(sorted[r] + i, v[r]);
     }
-    return i;
+    return stepsDone<OPS>(from, n);
 }
 
 template <class OPS>
 RANK_INLINE int32_t mergeColumnPairs(unsigned char *const sorted[5], int32_t bpp, unsigned char *const merged[10],
-                                     int32_t n, int32_t i)
+                                     int32_t n, int32_t from)
 {
-    for (; i + OPS::WIDTH <= n; i += OPS::WIDTH) {
+    for (int32_t i = firstStep<OPS>(from, n); i >= 0; i = nextStep<OPS>(i, n)) {
         typename OPS::V v[10];
         for (int32_t r = 0; r < 5; ++r) {
             OPS::load(v[r], sorted[r] + i);
@@ -366,14 +389,14 @@ RANK_INLINE int32_t mergeColumnPairs(unsigned char *const sorted[5], int32_t bpp
         for (int32_t r = 0; r < 10; ++r)
             OPS::store(merged[r] + i, v[MERGED_TEN[size_t(r)]]);
     }
-    return i;
+    return stepsDone<OPS>(from, n);
 }
 
 template <class OPS>
 RANK_INLINE int32_t twelfthBytes(unsigned char *const sorted[5], unsigned char *const merged[10], int32_t bpp,
-                                 unsigned char *kth, unsigned char *lowest, int32_t n, int32_t i)
+                                 unsigned char *kth, unsigned char *lowest, int32_t n, int32_t from)
 {
-    for (; i + OPS::WIDTH <= n; i += OPS::WIDTH) {
+    for (int32_t i = firstStep<OPS>(from, n); i >= 0; i = nextStep<OPS>(i, n)) {
         typename OPS::V v[25];
         for (int32_t r = 0; r < 10; ++r) {
             OPS::load(v[r], merged[r] + i);
@@ -388,7 +411,7 @@ RANK_INLINE int32_t twelfthBytes(unsigned char *const sorted[5], unsigned char *
         exchangeAll<OPS, TWELFTH_NETWORK>(v, std::make_index_sequence<TWELFTH_NETWORK.size()>());
         OPS::store(kth + i, v[TWELFTH_OF_25]);
     }
-    return i;
+    return stepsDone<OPS>(from, n);
 }
 
 RANK_AVX2 int32_t sortFiveColumnsAvx2(const unsigned char *top, int32_t ext_row_bytes, unsigned char *const sorted[5],
@@ -405,6 +428,21 @@ RANK_AVX2 int32_t twelfthBytesAvx2(unsigned char *const sorted[5], unsigned char
                                    unsigned char *kth, unsigned char *lowest, int32_t n, int32_t i)
 {
     return twelfthBytes<AVX2_BYTES>(sorted, merged, bpp, kth, lowest, n, i);
+}
+
+// The smallest alpha of the four-byte pixels from .. pixels - 1, eight at a
+// time; `lowest` takes the smallest seen, the answer is where it stopped.
+RANK_AVX2 int32_t lowestAlphaAvx2(const unsigned char *row, int32_t pixels, int32_t from, uint8_t &lowest)
+{
+    __m256i low = _mm256_set1_epi8(char(-1));
+    int32_t x = from;
+    for (; x + 8 <= pixels; x += 8)
+        low = _mm256_min_epu8(low, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + ptrdiff_t(x) * 4)));
+    alignas(32) unsigned char bytes[32];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(bytes), low);
+    for (int32_t k = 0; k < 32; k += 4)
+        lowest = std::min(lowest, bytes[k]);
+    return x;
 }
 
 // The widths a call may use.
@@ -452,6 +490,15 @@ void flippedRun(const WIDTHS &widths, const unsigned char *a, const unsigned cha
 }
 
 } // namespace
+
+uint8_t alphaKindOfRow(const unsigned char *row, int32_t pixels, int32_t bpp)
+{
+    uint8_t lowest = 255;
+    int32_t x = bpp == 4 && useAvx2() ? lowestAlphaAvx2(row, pixels, 0, lowest) : 0;
+    for (; x < pixels; ++x)
+        lowest = std::min(lowest, row[ptrdiff_t(x) * bpp]);
+    return uint8_t((lowest < 255 ? ROW_TRANSLUCENT : 0) | (lowest == 0 ? ROW_TRANSPARENT : 0));
+}
 
 void extremeOfWindow(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, int32_t rows, int32_t cols,
                      int32_t bpp, int32_t nw, int32_t nh, const bool *smallest, std::vector<unsigned char> &scratch)

@@ -33,6 +33,14 @@ void fourthOfNineRow(const unsigned char *top, int32_t ext_row_bytes, unsigned c
 void extremeOfWindow(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, int32_t rows, int32_t cols,
                      int32_t bpp, int32_t nw, int32_t nh, const bool *smallest, std::vector<unsigned char> &scratch);
 
+// What a row of pixels holds, by alpha: ROW_TRANSLUCENT when some alpha
+// is below 255, ROW_TRANSPARENT (with ROW_TRANSLUCENT) when some is 0.
+constexpr uint8_t ROW_TRANSLUCENT = 1;
+constexpr uint8_t ROW_TRANSPARENT = 2;
+
+// The ROW_ bits of `pixels` pixels of `bpp` bytes each, alpha first.
+uint8_t alphaKindOfRow(const unsigned char *row, int32_t pixels, int32_t bpp);
+
 // The widest square window `rankOfWindowRow` takes.
 constexpr int32_t RANK_NETWORK_MOST = 7;
 
