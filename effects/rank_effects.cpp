@@ -83,12 +83,10 @@ void runStraightTile(bool overlay, int32_t bpp, int32_t window_height, unsigned 
     const int32_t ext_cols = ext_row_bytes / bpp;
     thread_local std::vector<uint8_t> kinds;
     kinds.resize(size_t(std::max(ext_rows, 0)));
-    for (int32_t r = 0; r < ext_rows; ++r) {
-        unsigned char *row = ext + ptrdiff_t(r) * ext_row_bytes;
-        kinds[size_t(r)] = alphaKindOfRow(row, ext_cols, bpp);
-        if (overlay && (kinds[size_t(r)] & ROW_TRANSLUCENT) != 0)
-            straightenPixels(row, size_t(ext_cols), bpp);
-    }
+    alphaKindsOfRows(ext, ext_row_bytes, ext_rows, ext_cols, bpp, kinds.data());
+    for (int32_t r = 0; overlay && r < ext_rows; ++r)
+        if ((kinds[size_t(r)] & ROW_TRANSLUCENT) != 0)
+            straightenPixels(ext + ptrdiff_t(r) * ext_row_bytes, size_t(ext_cols), bpp);
     compute(ext, ext_row_bytes, out, out_box, kinds.data());
     if (!overlay)
         return;
@@ -232,6 +230,7 @@ void mediansByRows(const unsigned char *ext, int32_t ext_row_bytes, unsigned cha
         if (kinds != nullptr)
             holes -= holed(y);
     }
+    finishStreamedRows();
 }
 
 } // namespace

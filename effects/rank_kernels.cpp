@@ -30,6 +30,20 @@ struct AVX2_BYTES {
     RANK_AVX2 static void flip(V &r, const V &a, const V &b) { r = _mm256_xor_si256(a, b); }
 };
 
+// The same, but each result written past the caches: a tile's output is
+// not read again soon, and a write that misses the caches would first
+// read in the line it fills.  Every store on a 32-byte bound.
+struct AVX2_STREAMED : AVX2_BYTES {
+    RANK_AVX2 static void store(unsigned char *p, const V &v) { _mm256_stream_si256(reinterpret_cast<V *>(p), v); }
+};
+
+// Whether an output of n bytes from `from` may be streamed: whole steps
+// from a 32-byte bound.
+bool streamable(const unsigned char *out, int32_t n, int32_t from)
+{
+    return from == 0 && ((uintptr_t(out) | uintptr_t(n)) & 31) == 0;
+}
+
 struct SSE2_BYTES {
     using V = __m128i;
     static constexpr int32_t WIDTH = 16;
@@ -201,7 +215,7 @@ RANK_INLINE void fourthOfSortedColumns(const typename OPS::V a[3], const typenam
     OPS::low(lowest, a[0], q1);
 }
 
-template <class OPS>
+template <class OPS, class OUT = OPS>
 RANK_INLINE int32_t fourthBytes(unsigned char *const sorted[3], int32_t bpp, unsigned char *fourth,
                                 unsigned char *lowest, int32_t n, int32_t from)
 {
@@ -212,7 +226,7 @@ RANK_INLINE int32_t fourthBytes(unsigned char *const sorted[3], int32_t bpp, uns
                 OPS::load(col[k][j], sorted[j] + i + k * bpp);
         typename OPS::V f, l;
         fourthOfSortedColumns<OPS>(col[0], col[1], col[2], f, l);
-        OPS::store(fourth + i, f);
+        OUT::store(fourth + i, f);
         OPS::store(lowest + i, l);
     }
     return stepsDone<OPS>(from, n);
@@ -223,6 +237,15 @@ template <bool UP>
 RANK_AVX2 int32_t extremeBytesAvx2(const unsigned char *a, const unsigned char *b, const unsigned char *c,
                                    unsigned char *out, int32_t n, int32_t i)
 {
+    return extremeBytes<AVX2_BYTES, UP>(a, b, c, out, n, i);
+}
+// The same into a tile's output.
+template <bool UP>
+RANK_AVX2 int32_t extremeOutAvx2(const unsigned char *a, const unsigned char *b, const unsigned char *c,
+                                 unsigned char *out, int32_t n, int32_t i)
+{
+    if (streamable(out, n, i))
+        return extremeBytes<AVX2_STREAMED, UP>(a, b, c, out, n, i);
     return extremeBytes<AVX2_BYTES, UP>(a, b, c, out, n, i);
 }
 template <bool UP>
@@ -239,6 +262,8 @@ RANK_AVX2 int32_t sortColumnsAvx2(const unsigned char *r0, const unsigned char *
 RANK_AVX2 int32_t fourthBytesAvx2(unsigned char *const sorted[3], int32_t bpp, unsigned char *fourth,
                                   unsigned char *lowest, int32_t n, int32_t i)
 {
+    if (streamable(fourth, n, i))
+        return fourthBytes<AVX2_BYTES, AVX2_STREAMED>(sorted, bpp, fourth, lowest, n, i);
     return fourthBytes<AVX2_BYTES>(sorted, bpp, fourth, lowest, n, i);
 }
 
@@ -430,19 +455,23 @@ RANK_AVX2 int32_t twelfthBytesAvx2(unsigned char *const sorted[5], unsigned char
     return twelfthBytes<AVX2_BYTES>(sorted, merged, bpp, kth, lowest, n, i);
 }
 
-// The smallest alpha of the four-byte pixels from .. pixels - 1, eight at a
-// time; `lowest` takes the smallest seen, the answer is where it stopped.
-RANK_AVX2 int32_t lowestAlphaAvx2(const unsigned char *row, int32_t pixels, int32_t from, uint8_t &lowest)
+// The ROW_ bits of rows of at least eight four-byte pixels, eight pixels a
+// step (the last step ends at the last pixel).
+RANK_AVX2 void alphaKindsAvx2(const unsigned char *first, int32_t row_bytes, int32_t rows, int32_t pixels,
+                              uint8_t *kinds)
 {
-    __m256i low = _mm256_set1_epi8(char(-1));
-    int32_t x = from;
-    for (; x + 8 <= pixels; x += 8)
-        low = _mm256_min_epu8(low, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + ptrdiff_t(x) * 4)));
-    alignas(32) unsigned char bytes[32];
-    _mm256_store_si256(reinterpret_cast<__m256i *>(bytes), low);
-    for (int32_t k = 0; k < 32; k += 4)
-        lowest = std::min(lowest, bytes[k]);
-    return x;
+    const __m256i ones = _mm256_set1_epi8(char(-1));
+    const __m256i zero = _mm256_setzero_si256();
+    const int32_t last = (pixels - 8) * 4;
+    for (int32_t r = 0; r < rows; ++r) {
+        const unsigned char *row = first + ptrdiff_t(r) * row_bytes;
+        __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + last));
+        for (int32_t i = 0; i < last; i += 32)
+            low = _mm256_min_epu8(low, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + i)));
+        const uint32_t opaque = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, ones))) & 0x11111111u;
+        const uint32_t holes = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, zero))) & 0x11111111u;
+        kinds[r] = uint8_t((opaque != 0x11111111u ? ROW_TRANSLUCENT : 0) | (holes != 0 ? ROW_TRANSPARENT : 0));
+    }
 }
 
 // The widths a call may use.
@@ -467,10 +496,13 @@ void extremeRows(const unsigned char *ext, int32_t ext_row_bytes, unsigned char 
         i = widths.sse2 ? extremeBytesSse2<UP>(r0, r1, r2, line, ext_bytes, i) : i;
         extremeBytes<ONE_BYTE, UP>(r0, r1, r2, line, ext_bytes, i);
         unsigned char *o = out + ptrdiff_t(y) * out_bytes;
-        i = widths.avx2 ? extremeBytesAvx2<UP>(line, line + bpp, line + 2 * bpp, o, out_bytes, 0) : 0;
+        i = widths.avx2 ? extremeOutAvx2<UP>(line, line + bpp, line + 2 * bpp, o, out_bytes, 0) : 0;
         i = widths.sse2 ? extremeBytesSse2<UP>(line, line + bpp, line + 2 * bpp, o, out_bytes, i) : i;
         extremeBytes<ONE_BYTE, UP>(line, line + bpp, line + 2 * bpp, o, out_bytes, i);
     }
+    // Streamed results reach memory in no set order: the tile is handed
+    // on only after them.
+    _mm_sfence();
 }
 
 // out[k] = the larger of a[k] and b[k] for k < n, at the widest width.
@@ -491,13 +523,20 @@ void flippedRun(const WIDTHS &widths, const unsigned char *a, const unsigned cha
 
 } // namespace
 
-uint8_t alphaKindOfRow(const unsigned char *row, int32_t pixels, int32_t bpp)
+void alphaKindsOfRows(const unsigned char *first, int32_t row_bytes, int32_t rows, int32_t pixels, int32_t bpp,
+                      uint8_t *kinds)
 {
-    uint8_t lowest = 255;
-    int32_t x = bpp == 4 && useAvx2() ? lowestAlphaAvx2(row, pixels, 0, lowest) : 0;
-    for (; x < pixels; ++x)
-        lowest = std::min(lowest, row[ptrdiff_t(x) * bpp]);
-    return uint8_t((lowest < 255 ? ROW_TRANSLUCENT : 0) | (lowest == 0 ? ROW_TRANSPARENT : 0));
+    if (bpp == 4 && pixels >= 8 && useAvx2()) {
+        alphaKindsAvx2(first, row_bytes, rows, pixels, kinds);
+        return;
+    }
+    for (int32_t r = 0; r < rows; ++r) {
+        const unsigned char *row = first + ptrdiff_t(r) * row_bytes;
+        uint8_t lowest = 255;
+        for (int32_t x = 0; x < pixels; ++x)
+            lowest = std::min(lowest, row[ptrdiff_t(x) * bpp]);
+        kinds[r] = uint8_t((lowest < 255 ? ROW_TRANSLUCENT : 0) | (lowest == 0 ? ROW_TRANSPARENT : 0));
+    }
 }
 
 void extremeOfWindow(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, int32_t rows, int32_t cols,
@@ -564,6 +603,8 @@ void extremeOfNine(const unsigned char *ext, int32_t ext_row_bytes, unsigned cha
     else
         extremeRows<false>(ext, ext_row_bytes, out, rows, cols, bpp, scratch);
 }
+
+void finishStreamedRows() { _mm_sfence(); }
 
 void fourthOfNineRow(const unsigned char *top, int32_t ext_row_bytes, unsigned char *fourth, unsigned char *lowest,
                      int32_t cols, int32_t bpp, unsigned char *scratch)

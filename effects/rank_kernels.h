@@ -19,7 +19,9 @@ void extremeOfNine(const unsigned char *ext, int32_t ext_row_bytes, unsigned cha
 
 // One output row from the three rows at `top`: `fourth` gets the fourth
 // smallest of each byte's nine, `lowest` the smallest.  `scratch` holds
-// 3 x (cols + 2) x bpp bytes.
+// 3 x (cols + 2) x bpp bytes.  `fourth` may be written past the caches:
+// finishStreamedRows() after the last row, before anything else reads
+// them.
 void fourthOfNineRow(const unsigned char *top, int32_t ext_row_bytes, unsigned char *fourth, unsigned char *lowest,
                      int32_t cols, int32_t bpp, unsigned char *scratch);
 
@@ -38,8 +40,13 @@ void extremeOfWindow(const unsigned char *ext, int32_t ext_row_bytes, unsigned c
 constexpr uint8_t ROW_TRANSLUCENT = 1;
 constexpr uint8_t ROW_TRANSPARENT = 2;
 
-// The ROW_ bits of `pixels` pixels of `bpp` bytes each, alpha first.
-uint8_t alphaKindOfRow(const unsigned char *row, int32_t pixels, int32_t bpp);
+// kinds[r] gets the ROW_ bits of row r of `rows` rows (`row_bytes` apart)
+// of `pixels` pixels of `bpp` bytes each, alpha first.
+void alphaKindsOfRows(const unsigned char *first, int32_t row_bytes, int32_t rows, int32_t pixels, int32_t bpp,
+                      uint8_t *kinds);
+
+// Orders the rows written past the caches before every later write.
+void finishStreamedRows();
 
 // The widest square window `rankOfWindowRow` takes.
 constexpr int32_t RANK_NETWORK_MOST = 7;
