@@ -217,15 +217,16 @@ void mediansByRows(const unsigned char *ext, int32_t ext_row_bytes, unsigned cha
     for (int32_t y = 0; y < rows; ++y) {
         const unsigned char *top = ext + ptrdiff_t(y) * ext_row_bytes;
         unsigned char *o = out + ptrdiff_t(y) * out_bytes;
+        if (kinds != nullptr)
+            holes += holed(y + n - 1);
+        const bool search = kinds == nullptr || holes > 0;
         if (n == 3)
-            fourthOfNineRow(top, ext_row_bytes, o, lowest, cols, bpp, scratch);
+            fourthOfNineRow(top, ext_row_bytes, o, search ? lowest : nullptr, cols, bpp, scratch);
         else if (n == 5)
             medianOf25Row(top, ext_row_bytes, o, lowest, cols, bpp, scratch);
         else
             rankOfWindowRow(top, ext_row_bytes, n, k, o, lowest, cols, bpp);
-        if (kinds != nullptr)
-            holes += holed(y + n - 1);
-        if (kinds == nullptr || holes > 0)
+        if (search)
             opaqueMedians(top, ext_row_bytes, o, lowest, cols, bpp, n);
         if (kinds != nullptr)
             holes -= holed(y);

@@ -227,7 +227,8 @@ RANK_INLINE int32_t fourthBytes(unsigned char *const sorted[3], int32_t bpp, uns
         typename OPS::V f, l;
         fourthOfSortedColumns<OPS>(col[0], col[1], col[2], f, l);
         OUT::store(fourth + i, f);
-        OPS::store(lowest + i, l);
+        if (lowest != nullptr)
+            OPS::store(lowest + i, l);
     }
     return stepsDone<OPS>(from, n);
 }

@@ -18,8 +18,9 @@ void extremeOfNine(const unsigned char *ext, int32_t ext_row_bytes, unsigned cha
                    int32_t bpp, bool largest, unsigned char *scratch);
 
 // One output row from the three rows at `top`: `fourth` gets the fourth
-// smallest of each byte's nine, `lowest` the smallest.  `scratch` holds
-// 3 x (cols + 2) x bpp bytes.  `fourth` may be written past the caches:
+// smallest of each byte's nine, `lowest` (unless null) the smallest.
+// `scratch` holds 3 x (cols + 2) x bpp bytes.  `fourth` may be written
+// past the caches:
 // finishStreamedRows() after the last row, before anything else reads
 // them.
 void fourthOfNineRow(const unsigned char *top, int32_t ext_row_bytes, unsigned char *fourth, unsigned char *lowest,
