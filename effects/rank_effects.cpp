@@ -13,6 +13,7 @@
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
+#include "foundation/worker_pool.h"
 #include "kernels/otype.h"
 
 namespace {
@@ -101,6 +102,28 @@ void runStraightTile(bool overlay, int32_t bpp, int32_t window_height, unsigned 
             premultiplyPixels(out + ptrdiff_t(y) * cols * bpp, size_t(cols), bpp);
         translucent -= counted(y);
     }
+}
+
+// On the worker pool a box of one small tile is less work than handing it
+// to a thread and back: the walk's boxes are then runs of this many tiles
+// of a tile row (their output goes through a buffer instead of straight
+// into its page).
+constexpr int32_t POOL_BOX_TILES = 4;
+
+// The tiles of the walk in runs of `span` tiles of a tile row, inside
+// the area box.
+std::vector<BBOX> spanBoxes(const BBOX &area, int32_t top, int32_t left, int32_t tw, int32_t th, int32_t rows,
+                            int32_t cols, int32_t span)
+{
+    std::vector<BBOX> boxes;
+    for (int32_t r = 0; r < rows; ++r)
+        for (int32_t c = 0; c < cols; c += span) {
+            const int32_t y = top + r * th;
+            const int32_t x = left + c * tw;
+            const int32_t last = std::min(c + span, cols);
+            boxes.push_back(overlapOf(BBOX(y, x, left + last * tw - 1, y + th - 1), area));
+        }
+    return boxes;
 }
 
 } // namespace
@@ -198,9 +221,10 @@ void opaqueMedians(const unsigned char *top, int32_t ext_row_bytes, unsigned cha
 // its colours from the general rule, over the opaque pixels only; `kinds`
 // (each extended row's ROW_ bits, null when not known) spares the rows
 // whose windows hold none the search.  The windows of 3 and 5 sort each
-// column once for the windows that share it.  `line` is scratch.
+// column once for the windows that share it.  `stream`: the 3 x 3 rows may
+// bypass the caches.  `line` is scratch.
 void mediansByRows(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, int32_t rows, int32_t cols,
-                   int32_t bpp, int32_t n, const uint8_t *kinds, std::vector<uint8_t> &line)
+                   int32_t bpp, int32_t n, const uint8_t *kinds, bool stream, std::vector<uint8_t> &line)
 {
     const int32_t out_bytes = cols * bpp;
     const int32_t ext_bytes = (cols + n - 1) * bpp;
@@ -221,7 +245,7 @@ void mediansByRows(const unsigned char *ext, int32_t ext_row_bytes, unsigned cha
             holes += holed(y + n - 1);
         const bool search = kinds == nullptr || holes > 0;
         if (n == 3)
-            fourthOfNineRow(top, ext_row_bytes, o, search ? lowest : nullptr, cols, bpp, scratch);
+            fourthOfNineRow(top, ext_row_bytes, o, search ? lowest : nullptr, cols, bpp, scratch, stream);
         else if (n == 5)
             medianOf25Row(top, ext_row_bytes, o, lowest, cols, bpp, scratch);
         else
@@ -237,7 +261,7 @@ void mediansByRows(const unsigned char *ext, int32_t ext_row_bytes, unsigned cha
 } // namespace
 
 void EXTREME_EFFECT::extremeTile(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
-                                 const BBOX &out_box) const
+                                 const BBOX &out_box, bool stream) const
 {
     const int32_t bpp = bytesPerPixel;
     const int32_t rows = out_box.bottom - out_box.top + 1;
@@ -249,7 +273,7 @@ void EXTREME_EFFECT::extremeTile(const unsigned char *ext, int32_t ext_row_bytes
     if (windowWidth == 3 && windowHeight == 3 && oneSense) {
         thread_local std::vector<uint8_t> line;
         line.resize(size_t(ext_cols) * size_t(bpp));
-        extremeOfNine(ext, ext_row_bytes, out, rows, cols, bpp, upFor(0), line.data());
+        extremeOfNine(ext, ext_row_bytes, out, rows, cols, bpp, upFor(0), stream, line.data());
         return;
     }
     bool smallest[8] = {};
@@ -262,11 +286,22 @@ void EXTREME_EFFECT::extremeTile(const unsigned char *ext, int32_t ext_row_bytes
 void EXTREME_EFFECT::_perform()
 {
     CALL_GUARD guard;
-    walkAreaTiles(true,
-                  [this](unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box) {
+    const int32_t span = workerCount() > 1 ? POOL_BOX_TILES : 1;
+    std::vector<BBOX> boxes;
+    try {
+        boxes = spanBoxes(areaBox, walkTop, walkLeft, tileWidth, tileHeight, tileRowsCovered, tileColsCovered, span);
+    } catch (const std::bad_alloc &) {
+        reportOutOfMemory("EXTREME_EFFECT::_perform( )");
+        return;
+    }
+    const bool stream = span == 1;
+    walkAreaBoxes(boxes, true,
+                  [this, stream](unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box) {
                       runStraightTile(overlayMode != FALSE, bytesPerPixel, windowHeight, ext, ext_row_bytes, out, out_box,
-                                      [this](const unsigned char *e, int32_t row_bytes, unsigned char *o,
-                                             const BBOX &box, const uint8_t *) { extremeTile(e, row_bytes, o, box); });
+                                      [this, stream](const unsigned char *e, int32_t row_bytes, unsigned char *o,
+                                                     const BBOX &box, const uint8_t *) {
+                                          extremeTile(e, row_bytes, o, box, stream);
+                                      });
                       return true;
                   },
                   "EXTREME_EFFECT::_perform( )");
@@ -495,7 +530,7 @@ private:
 } // namespace
 
 void MEDIAN_EFFECT::medianTile(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
-                               const BBOX &out_box, const uint8_t *kinds) const
+                               const BBOX &out_box, const uint8_t *kinds, bool stream) const
 {
     const int32_t bpp = bytesPerPixel;
     const int32_t rows = out_box.bottom - out_box.top + 1;
@@ -506,7 +541,7 @@ void MEDIAN_EFFECT::medianTile(const unsigned char *ext, int32_t ext_row_bytes, 
                          (networkWalk || windowWidth == 3);
     if (network) {
         thread_local std::vector<uint8_t> line;
-        mediansByRows(ext, ext_row_bytes, out, rows, cols, bpp, windowWidth, kinds, line);
+        mediansByRows(ext, ext_row_bytes, out, rows, cols, bpp, windowWidth, kinds, stream, line);
         return;
     }
     MEDIAN_COLUMNS hist(bpp, cols + windowWidth - 1, windowWidth);
@@ -530,19 +565,30 @@ void MEDIAN_EFFECT::medianTile(const unsigned char *ext, int32_t ext_row_bytes, 
 
 void MEDIAN_EFFECT::_applyToBlock(const unsigned char *ext, unsigned char *out, const BBOX &out_box)
 {
-    medianTile(ext, extendedStepBytes, out, out_box, nullptr);
+    medianTile(ext, extendedStepBytes, out, out_box, nullptr, false);
 }
 
 void MEDIAN_EFFECT::_perform()
 {
     CALL_GUARD guard;
     // Each tile keeps its own histograms: the tiles run side by side.
-    walkAreaTiles(true,
-                  [this](unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box) {
+    const int32_t span = workerCount() > 1 ? POOL_BOX_TILES : 1;
+    std::vector<BBOX> boxes;
+    try {
+        boxes = spanBoxes(areaBox, walkTop, walkLeft, tileWidth, tileHeight, tileRowsCovered, tileColsCovered, span);
+    } catch (const std::bad_alloc &) {
+        reportOutOfMemory("MEDIAN_EFFECT::_perform( )");
+        return;
+    }
+    // Only a box of one tile is written straight into its page, where its
+    // rows may bypass the caches.
+    const bool stream = span == 1;
+    walkAreaBoxes(boxes, true,
+                  [this, stream](unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box) {
                       runStraightTile(overlayMode != FALSE, bytesPerPixel, windowHeight, ext, ext_row_bytes, out, out_box,
-                                      [this](const unsigned char *e, int32_t row_bytes, unsigned char *o,
-                                             const BBOX &box, const uint8_t *kinds) {
-                                          medianTile(e, row_bytes, o, box, kinds);
+                                      [this, stream](const unsigned char *e, int32_t row_bytes, unsigned char *o,
+                                                     const BBOX &box, const uint8_t *kinds) {
+                                          medianTile(e, row_bytes, o, box, kinds, stream);
                                       });
                       return true;
                   },

@@ -76,8 +76,10 @@ private:
     // Whether byte c takes the largest value.
     bool upFor(int32_t c) const;
     // One tile of the block road, from straight colours; only `out` and
-    // its own buffers are written.
-    void extremeTile(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box) const;
+    // its own buffers are written (`stream`: the rows of a 3 x 3 window
+    // may bypass the caches).
+    void extremeTile(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box,
+                     bool stream) const;
     int32_t ownType;
     bool largest = true;
 };
@@ -115,9 +117,10 @@ protected:
 private:
     // The tile of `_applyToBlock` with the row length given, so that
     // tiles may run side by side; `kinds` holds each extended row's
-    // ROW_ bits of rank_kernels.h, or is null when they are not known.
+    // ROW_ bits of rank_kernels.h, or is null when they are not known;
+    // `stream`: the rows of a 3 x 3 window may bypass the caches.
     void medianTile(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box,
-                    const uint8_t *kinds) const;
+                    const uint8_t *kinds, bool stream) const;
 
     bool networkWalk = true;
 };

@@ -243,9 +243,9 @@ RANK_AVX2 int32_t extremeBytesAvx2(const unsigned char *a, const unsigned char *
 // The same into a tile's output.
 template <bool UP>
 RANK_AVX2 int32_t extremeOutAvx2(const unsigned char *a, const unsigned char *b, const unsigned char *c,
-                                 unsigned char *out, int32_t n, int32_t i)
+                                 unsigned char *out, int32_t n, int32_t i, bool stream)
 {
-    if (streamable(out, n, i))
+    if (stream && streamable(out, n, i))
         return extremeBytes<AVX2_STREAMED, UP>(a, b, c, out, n, i);
     return extremeBytes<AVX2_BYTES, UP>(a, b, c, out, n, i);
 }
@@ -261,9 +261,9 @@ RANK_AVX2 int32_t sortColumnsAvx2(const unsigned char *r0, const unsigned char *
     return sortColumns<AVX2_BYTES>(r0, r1, r2, sorted, n, i);
 }
 RANK_AVX2 int32_t fourthBytesAvx2(unsigned char *const sorted[3], int32_t bpp, unsigned char *fourth,
-                                  unsigned char *lowest, int32_t n, int32_t i)
+                                  unsigned char *lowest, int32_t n, int32_t i, bool stream)
 {
-    if (streamable(fourth, n, i))
+    if (stream && streamable(fourth, n, i))
         return fourthBytes<AVX2_BYTES, AVX2_STREAMED>(sorted, bpp, fourth, lowest, n, i);
     return fourthBytes<AVX2_BYTES>(sorted, bpp, fourth, lowest, n, i);
 }
@@ -483,7 +483,7 @@ struct WIDTHS {
 
 template <bool UP>
 void extremeRows(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, int32_t rows, int32_t cols,
-                 int32_t bpp, unsigned char *line)
+                 int32_t bpp, bool stream, unsigned char *line)
 {
     const WIDTHS widths;
     const int32_t ext_bytes = (cols + 2) * bpp;
@@ -497,7 +497,7 @@ void extremeRows(const unsigned char *ext, int32_t ext_row_bytes, unsigned char 
         i = widths.sse2 ? extremeBytesSse2<UP>(r0, r1, r2, line, ext_bytes, i) : i;
         extremeBytes<ONE_BYTE, UP>(r0, r1, r2, line, ext_bytes, i);
         unsigned char *o = out + ptrdiff_t(y) * out_bytes;
-        i = widths.avx2 ? extremeOutAvx2<UP>(line, line + bpp, line + 2 * bpp, o, out_bytes, 0) : 0;
+        i = widths.avx2 ? extremeOutAvx2<UP>(line, line + bpp, line + 2 * bpp, o, out_bytes, 0, stream) : 0;
         i = widths.sse2 ? extremeBytesSse2<UP>(line, line + bpp, line + 2 * bpp, o, out_bytes, i) : i;
         extremeBytes<ONE_BYTE, UP>(line, line + bpp, line + 2 * bpp, o, out_bytes, i);
     }
@@ -597,18 +597,18 @@ void extremeOfWindow(const unsigned char *ext, int32_t ext_row_bytes, unsigned c
 }
 
 void extremeOfNine(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, int32_t rows, int32_t cols,
-                   int32_t bpp, bool largest, unsigned char *scratch)
+                   int32_t bpp, bool largest, bool stream, unsigned char *scratch)
 {
     if (largest)
-        extremeRows<true>(ext, ext_row_bytes, out, rows, cols, bpp, scratch);
+        extremeRows<true>(ext, ext_row_bytes, out, rows, cols, bpp, stream, scratch);
     else
-        extremeRows<false>(ext, ext_row_bytes, out, rows, cols, bpp, scratch);
+        extremeRows<false>(ext, ext_row_bytes, out, rows, cols, bpp, stream, scratch);
 }
 
 void finishStreamedRows() { _mm_sfence(); }
 
 void fourthOfNineRow(const unsigned char *top, int32_t ext_row_bytes, unsigned char *fourth, unsigned char *lowest,
-                     int32_t cols, int32_t bpp, unsigned char *scratch)
+                     int32_t cols, int32_t bpp, unsigned char *scratch, bool stream)
 {
     const WIDTHS widths;
     const int32_t ext_bytes = (cols + 2) * bpp;
@@ -620,7 +620,7 @@ void fourthOfNineRow(const unsigned char *top, int32_t ext_row_bytes, unsigned c
     int32_t i = widths.avx2 ? sortColumnsAvx2(top, r1, r2, sorted, ext_bytes, 0) : 0;
     i = widths.sse2 ? sortColumns<SSE2_BYTES>(top, r1, r2, sorted, ext_bytes, i) : i;
     sortColumns<ONE_BYTE>(top, r1, r2, sorted, ext_bytes, i);
-    i = widths.avx2 ? fourthBytesAvx2(sorted, bpp, fourth, lowest, out_bytes, 0) : 0;
+    i = widths.avx2 ? fourthBytesAvx2(sorted, bpp, fourth, lowest, out_bytes, 0, stream) : 0;
     i = widths.sse2 ? fourthBytes<SSE2_BYTES>(sorted, bpp, fourth, lowest, out_bytes, i) : i;
     fourthBytes<ONE_BYTE>(sorted, bpp, fourth, lowest, out_bytes, i);
 }
