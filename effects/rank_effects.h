@@ -7,16 +7,17 @@
 // the effect's own sense).  The block road runs the window's rows and then
 // its columns, each by extremes of 1, 2, 4, ... pixels whole rows at a
 // time, so its cost grows with the logarithm of the window; tiles go to
-// the worker pool.  The vector
-// road keeps the
-// hotspot's alpha (0 gives all zero) and takes each colour's extreme over
-// the window's non-transparent pixels.
+// the worker pool (runs of four tiles of a row when it has more than one
+// thread), a row's translucent pixels straightened only where its alpha
+// asks for it.  The vector road keeps the hotspot's alpha (0 gives all
+// zero) and takes each colour's extreme over the window's non-transparent
+// pixels.
 // MEDIAN_EFFECT (106): on the block road, a square window of up to 7
 // pixels a side sorts each byte's values through a sorting network, many
 // bytes at a time; a larger one keeps running histograms (with a coarse
 // one of 16 bins over them, so a median is found in at most 32 steps)
-// moved by one column a pixel; each tile runs on the worker pool;
-// the alpha byte's median counts every window pixel, a
+// moved by one column a pixel; the tiles go to the worker pool as the
+// maximum's do; the alpha byte's median counts every window pixel, a
 // colour's only the opaque ones; the result is the smallest value whose
 // running count reaches half the total (integer halves: nine values give
 // the fourth smallest); no opaque pixel gives 0, one gives its colour.
