@@ -102,8 +102,8 @@ RANK_INLINE void extremeOfThree(typename OPS::V &r, const typename OPS::V &a, co
     }
 }
 
-// Bytes i .. of n: out[k] = extreme of a[k], b[k], c[k]; answers where it
-// stopped (the bytes left are fewer than a step).
+// Bytes from .. of n: out[k] = extreme of a[k], b[k], c[k]; answers where
+// it stopped (n, unless the bytes were fewer than a step).
 template <class OPS, bool UP>
 RANK_INLINE int32_t extremeBytes(const unsigned char *a, const unsigned char *b, const unsigned char *c,
                                  unsigned char *out, int32_t n, int32_t from)
