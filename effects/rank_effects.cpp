@@ -13,6 +13,7 @@
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
+#include "foundation/worker_pool.h"
 #include "kernels/otype.h"
 
 namespace {
@@ -68,18 +69,61 @@ void despeckleWindow(AT at, int32_t bpp, int32_t threshold, OUT out)
 }
 
 // A tile of the block road in straight colours when the overlay asks for
-// them: straightened, computed, multiplied by alpha again.
+// them: straightened, computed, multiplied by alpha again.  Each extended
+// row is sorted by its alpha first (`compute` gets the ROW_ bits of every
+// row): an opaque row is the same straight, and an output row whose window
+// rows are all opaque is opaque (every rule takes its alpha from the
+// window's), so neither pass needs to look at those.
 template <class COMPUTE>
 void runStraightTile(bool overlay, int32_t bpp, int32_t window_height, unsigned char *ext, int32_t ext_row_bytes,
                      unsigned char *out, const BBOX &out_box, COMPUTE compute)
 {
     const int32_t rows = out_box.bottom - out_box.top + 1;
     const int32_t cols = out_box.right - out_box.left + 1;
-    if (overlay)
-        straightenPixels(ext, size_t(ext_row_bytes / bpp) * size_t(rows + window_height - 1), bpp);
-    compute(ext, ext_row_bytes, out, out_box);
-    if (overlay)
-        premultiplyPixels(out, size_t(rows) * size_t(cols), bpp);
+    const int32_t ext_rows = rows + window_height - 1;
+    const int32_t ext_cols = ext_row_bytes / bpp;
+    thread_local std::vector<uint8_t> kinds;
+    kinds.resize(size_t(std::max(ext_rows, 0)));
+    alphaKindsOfRows(ext, ext_row_bytes, ext_rows, ext_cols, bpp, kinds.data());
+    for (int32_t r = 0; overlay && r < ext_rows; ++r)
+        if ((kinds[size_t(r)] & ROW_TRANSLUCENT) != 0)
+            straightenPixels(ext + ptrdiff_t(r) * ext_row_bytes, size_t(ext_cols), bpp);
+    compute(ext, ext_row_bytes, out, out_box, kinds.data());
+    if (!overlay)
+        return;
+    // The extended rows below 255 somewhere among the current window's.
+    int32_t translucent = 0;
+    const auto counted = [&](int32_t r) { return (kinds[size_t(r)] & ROW_TRANSLUCENT) != 0 ? 1 : 0; };
+    for (int32_t r = 0; r < window_height - 1; ++r)
+        translucent += counted(r);
+    for (int32_t y = 0; y < rows; ++y) {
+        translucent += counted(y + window_height - 1);
+        if (translucent > 0)
+            premultiplyPixels(out + ptrdiff_t(y) * cols * bpp, size_t(cols), bpp);
+        translucent -= counted(y);
+    }
+}
+
+// On the worker pool a box of one small tile is less work than handing it
+// to a thread and back: the walk's boxes are then runs of this many tiles
+// of a tile row (their output goes through a buffer instead of straight
+// into its page).
+constexpr int32_t POOL_BOX_TILES = 4;
+
+// The tiles of the walk in runs of `span` tiles of a tile row, inside
+// the area box.
+std::vector<BBOX> spanBoxes(const BBOX &area, int32_t top, int32_t left, int32_t tw, int32_t th, int32_t rows,
+                            int32_t cols, int32_t span)
+{
+    std::vector<BBOX> boxes;
+    for (int32_t r = 0; r < rows; ++r)
+        for (int32_t c = 0; c < cols; c += span) {
+            const int32_t y = top + r * th;
+            const int32_t x = left + c * tw;
+            const int32_t last = std::min(c + span, cols);
+            boxes.push_back(overlapOf(BBOX(y, x, left + last * tw - 1, y + th - 1), area));
+        }
+    return boxes;
 }
 
 } // namespace
@@ -168,65 +212,56 @@ void opaqueMedians(const unsigned char *top, int32_t ext_row_bytes, unsigned cha
     }
 }
 
-// The 3 x 3 median rule of every byte of a tile's output: the fourth
-// smallest of the nine (half of nine, rounded down), which is the rule for
-// the alpha and for colours whose window holds no transparent pixel.  A
-// pixel whose window holds one gets its colours from the general rule,
-// over the opaque pixels only.  `line` is scratch.
-void median3(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, int32_t rows, int32_t cols,
-             int32_t bpp, std::vector<uint8_t> &line)
+// The median rule over a square window of n pixels a side (n at most
+// RANK_NETWORK_MOST) through a sorting network, row after row: the
+// smallest value whose running count reaches half of n^2 is the window's
+// (max(n^2 / 2, 1) - 1)-th smallest from 0 (the fourth of nine, the
+// twelfth of 25), which is the rule for the alpha and for colours whose
+// window holds no transparent pixel.  A pixel whose window holds one gets
+// its colours from the general rule, over the opaque pixels only; `kinds`
+// (each extended row's ROW_ bits, null when not known) spares the rows
+// whose windows hold none the search.  The windows of 3 and 5 sort each
+// column once for the windows that share it.  `stream`: the 3 x 3 rows may
+// bypass the caches.  `line` is scratch.
+void mediansByRows(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, int32_t rows, int32_t cols,
+                   int32_t bpp, int32_t n, const uint8_t *kinds, bool stream, std::vector<uint8_t> &line)
 {
     const int32_t out_bytes = cols * bpp;
-    const int32_t ext_bytes = (cols + 2) * bpp;
-    line.resize(size_t(out_bytes) + 3 * size_t(ext_bytes));
+    const int32_t ext_bytes = (cols + n - 1) * bpp;
+    const int32_t scratch_rows = n == 3 ? 3 : n == 5 ? 15 : 0;
+    line.resize(size_t(out_bytes) + size_t(scratch_rows) * size_t(ext_bytes));
     uint8_t *lowest = line.data();
-    for (int32_t y = 0; y < rows; ++y) {
-        const unsigned char *top = ext + ptrdiff_t(y) * ext_row_bytes;
-        unsigned char *o = out + ptrdiff_t(y) * out_bytes;
-        fourthOfNineRow(top, ext_row_bytes, o, lowest, cols, bpp, lowest + out_bytes);
-        opaqueMedians(top, ext_row_bytes, o, lowest, cols, bpp, 3);
-    }
-}
-
-// The same rule over a 5 x 5 window: the twelfth smallest of the 25.
-void median5(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, int32_t rows, int32_t cols,
-             int32_t bpp, std::vector<uint8_t> &line)
-{
-    const int32_t out_bytes = cols * bpp;
-    const int32_t ext_bytes = (cols + 4) * bpp;
-    line.resize(size_t(out_bytes) + 15 * size_t(ext_bytes));
-    uint8_t *lowest = line.data();
-    for (int32_t y = 0; y < rows; ++y) {
-        const unsigned char *top = ext + ptrdiff_t(y) * ext_row_bytes;
-        unsigned char *o = out + ptrdiff_t(y) * out_bytes;
-        medianOf25Row(top, ext_row_bytes, o, lowest, cols, bpp, lowest + out_bytes);
-        opaqueMedians(top, ext_row_bytes, o, lowest, cols, bpp, 5);
-    }
-}
-
-// The same rule over a square window of up to RANK_NETWORK_MOST pixels a
-// side: the smallest value whose running count reaches half of n^2 is the
-// window's (max(n^2 / 2, 1) - 1)-th smallest from 0, taken from a sorting
-// network.
-void medianOfNetwork(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, int32_t rows, int32_t cols,
-                     int32_t bpp, int32_t n, std::vector<uint8_t> &line)
-{
-    const int32_t out_bytes = cols * bpp;
-    line.resize(size_t(out_bytes));
-    uint8_t *lowest = line.data();
+    uint8_t *scratch = lowest + out_bytes;
     const int32_t k = std::max(n * n / 2, 1) - 1;
+    const auto holed = [kinds](int32_t r) { return (kinds[r] & ROW_TRANSPARENT) != 0 ? 1 : 0; };
+    // The extended rows with a transparent pixel among the current window's.
+    int32_t holes = 0;
+    for (int32_t r = 0; kinds != nullptr && r < n - 1; ++r)
+        holes += holed(r);
     for (int32_t y = 0; y < rows; ++y) {
         const unsigned char *top = ext + ptrdiff_t(y) * ext_row_bytes;
         unsigned char *o = out + ptrdiff_t(y) * out_bytes;
-        rankOfWindowRow(top, ext_row_bytes, n, k, o, lowest, cols, bpp);
-        opaqueMedians(top, ext_row_bytes, o, lowest, cols, bpp, n);
+        if (kinds != nullptr)
+            holes += holed(y + n - 1);
+        const bool search = kinds == nullptr || holes > 0;
+        if (n == 3)
+            fourthOfNineRow(top, ext_row_bytes, o, search ? lowest : nullptr, cols, bpp, scratch, stream);
+        else if (n == 5)
+            medianOf25Row(top, ext_row_bytes, o, lowest, cols, bpp, scratch);
+        else
+            rankOfWindowRow(top, ext_row_bytes, n, k, o, lowest, cols, bpp);
+        if (search)
+            opaqueMedians(top, ext_row_bytes, o, lowest, cols, bpp, n);
+        if (kinds != nullptr)
+            holes -= holed(y);
     }
+    finishStreamedRows();
 }
 
 } // namespace
 
 void EXTREME_EFFECT::extremeTile(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
-                                 const BBOX &out_box) const
+                                 const BBOX &out_box, bool stream) const
 {
     const int32_t bpp = bytesPerPixel;
     const int32_t rows = out_box.bottom - out_box.top + 1;
@@ -238,7 +273,7 @@ void EXTREME_EFFECT::extremeTile(const unsigned char *ext, int32_t ext_row_bytes
     if (windowWidth == 3 && windowHeight == 3 && oneSense) {
         thread_local std::vector<uint8_t> line;
         line.resize(size_t(ext_cols) * size_t(bpp));
-        extremeOfNine(ext, ext_row_bytes, out, rows, cols, bpp, upFor(0), line.data());
+        extremeOfNine(ext, ext_row_bytes, out, rows, cols, bpp, upFor(0), stream, line.data());
         return;
     }
     bool smallest[8] = {};
@@ -251,11 +286,22 @@ void EXTREME_EFFECT::extremeTile(const unsigned char *ext, int32_t ext_row_bytes
 void EXTREME_EFFECT::_perform()
 {
     CALL_GUARD guard;
-    walkAreaTiles(true,
-                  [this](unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box) {
+    const int32_t span = workerCount() > 1 ? POOL_BOX_TILES : 1;
+    std::vector<BBOX> boxes;
+    try {
+        boxes = spanBoxes(areaBox, walkTop, walkLeft, tileWidth, tileHeight, tileRowsCovered, tileColsCovered, span);
+    } catch (const std::bad_alloc &) {
+        reportOutOfMemory("EXTREME_EFFECT::_perform( )");
+        return;
+    }
+    const bool stream = span == 1;
+    walkAreaBoxes(boxes, true,
+                  [this, stream](unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box) {
                       runStraightTile(overlayMode != FALSE, bytesPerPixel, windowHeight, ext, ext_row_bytes, out, out_box,
-                                      [this](const unsigned char *e, int32_t row_bytes, unsigned char *o,
-                                             const BBOX &box) { extremeTile(e, row_bytes, o, box); });
+                                      [this, stream](const unsigned char *e, int32_t row_bytes, unsigned char *o,
+                                                     const BBOX &box, const uint8_t *) {
+                                          extremeTile(e, row_bytes, o, box, stream);
+                                      });
                       return true;
                   },
                   "EXTREME_EFFECT::_perform( )");
@@ -484,26 +530,18 @@ private:
 } // namespace
 
 void MEDIAN_EFFECT::medianTile(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
-                               const BBOX &out_box) const
+                               const BBOX &out_box, const uint8_t *kinds, bool stream) const
 {
     const int32_t bpp = bytesPerPixel;
     const int32_t rows = out_box.bottom - out_box.top + 1;
     const int32_t cols = out_box.right - out_box.left + 1;
     if (rows <= 0 || cols <= 0)
         return;
-    if (windowWidth == 3 && windowHeight == 3) {
+    const bool network = windowWidth == windowHeight && windowWidth <= RANK_NETWORK_MOST &&
+                         (networkWalk || windowWidth == 3);
+    if (network) {
         thread_local std::vector<uint8_t> line;
-        median3(ext, ext_row_bytes, out, rows, cols, bpp, line);
-        return;
-    }
-    if (windowWidth == 5 && windowHeight == 5 && networkWalk) {
-        thread_local std::vector<uint8_t> line;
-        median5(ext, ext_row_bytes, out, rows, cols, bpp, line);
-        return;
-    }
-    if (windowWidth == windowHeight && windowWidth <= RANK_NETWORK_MOST && networkWalk) {
-        thread_local std::vector<uint8_t> line;
-        medianOfNetwork(ext, ext_row_bytes, out, rows, cols, bpp, windowWidth, line);
+        mediansByRows(ext, ext_row_bytes, out, rows, cols, bpp, windowWidth, kinds, stream, line);
         return;
     }
     MEDIAN_COLUMNS hist(bpp, cols + windowWidth - 1, windowWidth);
@@ -527,18 +565,31 @@ void MEDIAN_EFFECT::medianTile(const unsigned char *ext, int32_t ext_row_bytes, 
 
 void MEDIAN_EFFECT::_applyToBlock(const unsigned char *ext, unsigned char *out, const BBOX &out_box)
 {
-    medianTile(ext, extendedStepBytes, out, out_box);
+    medianTile(ext, extendedStepBytes, out, out_box, nullptr, false);
 }
 
 void MEDIAN_EFFECT::_perform()
 {
     CALL_GUARD guard;
     // Each tile keeps its own histograms: the tiles run side by side.
-    walkAreaTiles(true,
-                  [this](unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box) {
+    const int32_t span = workerCount() > 1 ? POOL_BOX_TILES : 1;
+    std::vector<BBOX> boxes;
+    try {
+        boxes = spanBoxes(areaBox, walkTop, walkLeft, tileWidth, tileHeight, tileRowsCovered, tileColsCovered, span);
+    } catch (const std::bad_alloc &) {
+        reportOutOfMemory("MEDIAN_EFFECT::_perform( )");
+        return;
+    }
+    // Only a box of one tile is written straight into its page, where its
+    // rows may bypass the caches.
+    const bool stream = span == 1;
+    walkAreaBoxes(boxes, true,
+                  [this, stream](unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box) {
                       runStraightTile(overlayMode != FALSE, bytesPerPixel, windowHeight, ext, ext_row_bytes, out, out_box,
-                                      [this](const unsigned char *e, int32_t row_bytes, unsigned char *o,
-                                             const BBOX &box) { medianTile(e, row_bytes, o, box); });
+                                      [this, stream](const unsigned char *e, int32_t row_bytes, unsigned char *o,
+                                                     const BBOX &box, const uint8_t *kinds) {
+                                          medianTile(e, row_bytes, o, box, kinds, stream);
+                                      });
                       return true;
                   },
                   "MEDIAN_EFFECT::_perform( )");

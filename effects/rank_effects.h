@@ -7,16 +7,17 @@
 // the effect's own sense).  The block road runs the window's rows and then
 // its columns, each by extremes of 1, 2, 4, ... pixels whole rows at a
 // time, so its cost grows with the logarithm of the window; tiles go to
-// the worker pool.  The vector
-// road keeps the
-// hotspot's alpha (0 gives all zero) and takes each colour's extreme over
-// the window's non-transparent pixels.
+// the worker pool (runs of four tiles of a row when it has more than one
+// thread), a row's translucent pixels straightened only where its alpha
+// asks for it.  The vector road keeps the hotspot's alpha (0 gives all
+// zero) and takes each colour's extreme over the window's non-transparent
+// pixels.
 // MEDIAN_EFFECT (106): on the block road, a square window of up to 7
 // pixels a side sorts each byte's values through a sorting network, many
 // bytes at a time; a larger one keeps running histograms (with a coarse
 // one of 16 bins over them, so a median is found in at most 32 steps)
-// moved by one column a pixel; each tile runs on the worker pool;
-// the alpha byte's median counts every window pixel, a
+// moved by one column a pixel; the tiles go to the worker pool as the
+// maximum's do; the alpha byte's median counts every window pixel, a
 // colour's only the opaque ones; the result is the smallest value whose
 // running count reaches half the total (integer halves: nine values give
 // the fourth smallest); no opaque pixel gives 0, one gives its colour.
@@ -76,8 +77,10 @@ private:
     // Whether byte c takes the largest value.
     bool upFor(int32_t c) const;
     // One tile of the block road, from straight colours; only `out` and
-    // its own buffers are written.
-    void extremeTile(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box) const;
+    // its own buffers are written (`stream`: the rows of a 3 x 3 window
+    // may bypass the caches).
+    void extremeTile(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box,
+                     bool stream) const;
     int32_t ownType;
     bool largest = true;
 };
@@ -114,8 +117,11 @@ protected:
 
 private:
     // The tile of `_applyToBlock` with the row length given, so that
-    // tiles may run side by side.
-    void medianTile(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box) const;
+    // tiles may run side by side; `kinds` holds each extended row's
+    // ROW_ bits of rank_kernels.h, or is null when they are not known;
+    // `stream`: the rows of a 3 x 3 window may bypass the caches.
+    void medianTile(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box,
+                    const uint8_t *kinds, bool stream) const;
 
     bool networkWalk = true;
 };

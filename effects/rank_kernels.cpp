@@ -30,6 +30,20 @@ struct AVX2_BYTES {
     RANK_AVX2 static void flip(V &r, const V &a, const V &b) { r = _mm256_xor_si256(a, b); }
 };
 
+// The same, but each result written past the caches: a tile's output is
+// not read again soon, and a write that misses the caches would first
+// read in the line it fills.  Every store on a 32-byte bound.
+struct AVX2_STREAMED : AVX2_BYTES {
+    RANK_AVX2 static void store(unsigned char *p, const V &v) { _mm256_stream_si256(reinterpret_cast<V *>(p), v); }
+};
+
+// Whether an output of n bytes from `from` may be streamed: whole steps
+// from a 32-byte bound.
+bool streamable(const unsigned char *out, int32_t n, int32_t from)
+{
+    return from == 0 && ((uintptr_t(out) | uintptr_t(n)) & 31) == 0;
+}
+
 struct SSE2_BYTES {
     using V = __m128i;
     static constexpr int32_t WIDTH = 16;
@@ -50,6 +64,29 @@ struct ONE_BYTE {
     static void flip(V &r, const V &a, const V &b) { r = V(a ^ b); }
 };
 
+// The steps of a kernel over bytes from .. n whose results go elsewhere
+// than its values: whole steps, then, for the bytes left when they are
+// fewer than a step, one step ending at the last byte (the bytes it does
+// again come out the same).  -1 ends the walk.
+template <class OPS>
+RANK_INLINE int32_t firstStep(int32_t from, int32_t n)
+{
+    if (from + OPS::WIDTH <= n)
+        return from;
+    return from < n && n >= OPS::WIDTH ? n - OPS::WIDTH : -1;
+}
+template <class OPS>
+RANK_INLINE int32_t nextStep(int32_t i, int32_t n)
+{
+    return i + OPS::WIDTH >= n ? -1 : firstStep<OPS>(i + OPS::WIDTH, n);
+}
+// Where such a walk from `from` stopped.
+template <class OPS>
+RANK_INLINE int32_t stepsDone(int32_t from, int32_t n)
+{
+    return from < n && n >= OPS::WIDTH ? n : from;
+}
+
 // r = the extreme of a, b and c.
 template <class OPS, bool UP>
 RANK_INLINE void extremeOfThree(typename OPS::V &r, const typename OPS::V &a, const typename OPS::V &b,
@@ -65,13 +102,13 @@ RANK_INLINE void extremeOfThree(typename OPS::V &r, const typename OPS::V &a, co
     }
 }
 
-// Bytes i .. of n: out[k] = extreme of a[k], b[k], c[k]; answers where it
-// stopped (the bytes left are fewer than a step).
+// Bytes from .. of n: out[k] = extreme of a[k], b[k], c[k]; answers where
+// it stopped (n, unless the bytes were fewer than a step).
 template <class OPS, bool UP>
 RANK_INLINE int32_t extremeBytes(const unsigned char *a, const unsigned char *b, const unsigned char *c,
-                                 unsigned char *out, int32_t n, int32_t i)
+                                 unsigned char *out, int32_t n, int32_t from)
 {
-    for (; i + OPS::WIDTH <= n; i += OPS::WIDTH) {
+    for (int32_t i = firstStep<OPS>(from, n); i >= 0; i = nextStep<OPS>(i, n)) {
         typename OPS::V x, y, z, r;
         OPS::load(x, a + i);
         OPS::load(y, b + i);
@@ -79,7 +116,7 @@ RANK_INLINE int32_t extremeBytes(const unsigned char *a, const unsigned char *b,
         extremeOfThree<OPS, UP>(r, x, y, z);
         OPS::store(out + i, r);
     }
-    return i;
+    return stepsDone<OPS>(from, n);
 }
 
 // Bytes i .. of n: out[k] = the larger of a[k] and b[k].  out may be a
@@ -128,9 +165,9 @@ RANK_INLINE void sortThree(const typename OPS::V &a, const typename OPS::V &b, c
 
 template <class OPS>
 RANK_INLINE int32_t sortColumns(const unsigned char *r0, const unsigned char *r1, const unsigned char *r2,
-                                unsigned char *const sorted[3], int32_t n, int32_t i)
+                                unsigned char *const sorted[3], int32_t n, int32_t from)
 {
-    for (; i + OPS::WIDTH <= n; i += OPS::WIDTH) {
+    for (int32_t i = firstStep<OPS>(from, n); i >= 0; i = nextStep<OPS>(i, n)) {
         typename OPS::V a, b, c, lo, mid, hi;
         OPS::load(a, r0 + i);
         OPS::load(b, r1 + i);
@@ -140,7 +177,7 @@ RANK_INLINE int32_t sortColumns(const unsigned char *r0, const unsigned char *r1
         OPS::store(sorted[1] + i, mid);
         OPS::store(sorted[2] + i, hi);
     }
-    return i;
+    return stepsDone<OPS>(from, n);
 }
 
 // The fourth smallest and the smallest of nine values given as three
@@ -178,21 +215,22 @@ RANK_INLINE void fourthOfSortedColumns(const typename OPS::V a[3], const typenam
     OPS::low(lowest, a[0], q1);
 }
 
-template <class OPS>
+template <class OPS, class OUT = OPS>
 RANK_INLINE int32_t fourthBytes(unsigned char *const sorted[3], int32_t bpp, unsigned char *fourth,
-                                unsigned char *lowest, int32_t n, int32_t i)
+                                unsigned char *lowest, int32_t n, int32_t from)
 {
-    for (; i + OPS::WIDTH <= n; i += OPS::WIDTH) {
+    for (int32_t i = firstStep<OPS>(from, n); i >= 0; i = nextStep<OPS>(i, n)) {
         typename OPS::V col[3][3];
         for (int32_t k = 0; k < 3; ++k)
             for (int32_t j = 0; j < 3; ++j)
                 OPS::load(col[k][j], sorted[j] + i + k * bpp);
         typename OPS::V f, l;
         fourthOfSortedColumns<OPS>(col[0], col[1], col[2], f, l);
-        OPS::store(fourth + i, f);
-        OPS::store(lowest + i, l);
+        OUT::store(fourth + i, f);
+        if (lowest != nullptr)
+            OPS::store(lowest + i, l);
     }
-    return i;
+    return stepsDone<OPS>(from, n);
 }
 
 // One function a width for each kernel step.
@@ -200,6 +238,15 @@ template <bool UP>
 RANK_AVX2 int32_t extremeBytesAvx2(const unsigned char *a, const unsigned char *b, const unsigned char *c,
                                    unsigned char *out, int32_t n, int32_t i)
 {
+    return extremeBytes<AVX2_BYTES, UP>(a, b, c, out, n, i);
+}
+// The same into a tile's output.
+template <bool UP>
+RANK_AVX2 int32_t extremeOutAvx2(const unsigned char *a, const unsigned char *b, const unsigned char *c,
+                                 unsigned char *out, int32_t n, int32_t i, bool stream)
+{
+    if (stream && streamable(out, n, i))
+        return extremeBytes<AVX2_STREAMED, UP>(a, b, c, out, n, i);
     return extremeBytes<AVX2_BYTES, UP>(a, b, c, out, n, i);
 }
 template <bool UP>
@@ -214,8 +261,10 @@ RANK_AVX2 int32_t sortColumnsAvx2(const unsigned char *r0, const unsigned char *
     return sortColumns<AVX2_BYTES>(r0, r1, r2, sorted, n, i);
 }
 RANK_AVX2 int32_t fourthBytesAvx2(unsigned char *const sorted[3], int32_t bpp, unsigned char *fourth,
-                                  unsigned char *lowest, int32_t n, int32_t i)
+                                  unsigned char *lowest, int32_t n, int32_t i, bool stream)
 {
+    if (stream && streamable(fourth, n, i))
+        return fourthBytes<AVX2_BYTES, AVX2_STREAMED>(sorted, bpp, fourth, lowest, n, i);
     return fourthBytes<AVX2_BYTES>(sorted, bpp, fourth, lowest, n, i);
 }
 
@@ -266,9 +315,9 @@ const std::vector<std::pair<uint8_t, uint8_t>> &windowNetwork(int32_t n)
 template <class OPS>
 RANK_INLINE int32_t rankBytes(const unsigned char *top, int32_t ext_row_bytes, int32_t side, int32_t bpp,
                               const std::pair<uint8_t, uint8_t> *pairs, int32_t pair_count, int32_t k,
-                              unsigned char *kth, unsigned char *lowest, int32_t n, int32_t i, typename OPS::V *v)
+                              unsigned char *kth, unsigned char *lowest, int32_t n, int32_t from, typename OPS::V *v)
 {
-    for (; i + OPS::WIDTH <= n; i += OPS::WIDTH) {
+    for (int32_t i = firstStep<OPS>(from, n); i >= 0; i = nextStep<OPS>(i, n)) {
         int32_t at = 0;
         for (int32_t r = 0; r < side; ++r)
             for (int32_t s = 0; s < side; ++s)
@@ -282,7 +331,7 @@ RANK_INLINE int32_t rankBytes(const unsigned char *top, int32_t ext_row_bytes, i
         OPS::store(kth + i, v[k]);
         OPS::store(lowest + i, v[0]);
     }
-    return i;
+    return stepsDone<OPS>(from, n);
 }
 
 RANK_AVX2 int32_t rankBytesAvx2(const unsigned char *top, int32_t ext_row_bytes, int32_t side, int32_t bpp,
@@ -339,9 +388,9 @@ RANK_INLINE void exchangeAll(typename OPS::V *v, std::index_sequence<P...>)
 
 template <class OPS>
 RANK_INLINE int32_t sortFiveColumns(const unsigned char *top, int32_t ext_row_bytes, unsigned char *const sorted[5],
-                                    int32_t n, int32_t i)
+                                    int32_t n, int32_t from)
 {
-    for (; i + OPS::WIDTH <= n; i += OPS::WIDTH) {
+    for (int32_t i = firstStep<OPS>(from, n); i >= 0; i = nextStep<OPS>(i, n)) {
         typename OPS::V v[5];
         for (int32_t r = 0; r < 5; ++r)
             OPS::load(v[r], top + ptrdiff_t(r) * ext_row_bytes + i);
@@ -349,14 +398,14 @@ RANK_INLINE int32_t sortFiveColumns(const unsigned char *top, int32_t ext_row_by
         for (int32_t r = 0; r < 5; ++r)
             OPS::store(sorted[r] + i, v[r]);
     }
-    return i;
+    return stepsDone<OPS>(from, n);
 }
 
 template <class OPS>
 RANK_INLINE int32_t mergeColumnPairs(unsigned char *const sorted[5], int32_t bpp, unsigned char *const merged[10],
-                                     int32_t n, int32_t i)
+                                     int32_t n, int32_t from)
 {
-    for (; i + OPS::WIDTH <= n; i += OPS::WIDTH) {
+    for (int32_t i = firstStep<OPS>(from, n); i >= 0; i = nextStep<OPS>(i, n)) {
         typename OPS::V v[10];
         for (int32_t r = 0; r < 5; ++r) {
             OPS::load(v[r], sorted[r] + i);
@@ -366,14 +415,14 @@ RANK_INLINE int32_t mergeColumnPairs(unsigned char *const sorted[5], int32_t bpp
         for (int32_t r = 0; r < 10; ++r)
             OPS::store(merged[r] + i, v[MERGED_TEN[size_t(r)]]);
     }
-    return i;
+    return stepsDone<OPS>(from, n);
 }
 
 template <class OPS>
 RANK_INLINE int32_t twelfthBytes(unsigned char *const sorted[5], unsigned char *const merged[10], int32_t bpp,
-                                 unsigned char *kth, unsigned char *lowest, int32_t n, int32_t i)
+                                 unsigned char *kth, unsigned char *lowest, int32_t n, int32_t from)
 {
-    for (; i + OPS::WIDTH <= n; i += OPS::WIDTH) {
+    for (int32_t i = firstStep<OPS>(from, n); i >= 0; i = nextStep<OPS>(i, n)) {
         typename OPS::V v[25];
         for (int32_t r = 0; r < 10; ++r) {
             OPS::load(v[r], merged[r] + i);
@@ -388,7 +437,7 @@ RANK_INLINE int32_t twelfthBytes(unsigned char *const sorted[5], unsigned char *
         exchangeAll<OPS, TWELFTH_NETWORK>(v, std::make_index_sequence<TWELFTH_NETWORK.size()>());
         OPS::store(kth + i, v[TWELFTH_OF_25]);
     }
-    return i;
+    return stepsDone<OPS>(from, n);
 }
 
 RANK_AVX2 int32_t sortFiveColumnsAvx2(const unsigned char *top, int32_t ext_row_bytes, unsigned char *const sorted[5],
@@ -407,6 +456,25 @@ RANK_AVX2 int32_t twelfthBytesAvx2(unsigned char *const sorted[5], unsigned char
     return twelfthBytes<AVX2_BYTES>(sorted, merged, bpp, kth, lowest, n, i);
 }
 
+// The ROW_ bits of rows of at least eight four-byte pixels, eight pixels a
+// step (the last step ends at the last pixel).
+RANK_AVX2 void alphaKindsAvx2(const unsigned char *first, int32_t row_bytes, int32_t rows, int32_t pixels,
+                              uint8_t *kinds)
+{
+    const __m256i ones = _mm256_set1_epi8(char(-1));
+    const __m256i zero = _mm256_setzero_si256();
+    const int32_t last = (pixels - 8) * 4;
+    for (int32_t r = 0; r < rows; ++r) {
+        const unsigned char *row = first + ptrdiff_t(r) * row_bytes;
+        __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + last));
+        for (int32_t i = 0; i < last; i += 32)
+            low = _mm256_min_epu8(low, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + i)));
+        const uint32_t opaque = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, ones))) & 0x11111111u;
+        const uint32_t holes = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, zero))) & 0x11111111u;
+        kinds[r] = uint8_t((opaque != 0x11111111u ? ROW_TRANSLUCENT : 0) | (holes != 0 ? ROW_TRANSPARENT : 0));
+    }
+}
+
 // The widths a call may use.
 struct WIDTHS {
     bool avx2 = useAvx2();
@@ -415,7 +483,7 @@ struct WIDTHS {
 
 template <bool UP>
 void extremeRows(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, int32_t rows, int32_t cols,
-                 int32_t bpp, unsigned char *line)
+                 int32_t bpp, bool stream, unsigned char *line)
 {
     const WIDTHS widths;
     const int32_t ext_bytes = (cols + 2) * bpp;
@@ -429,10 +497,13 @@ void extremeRows(const unsigned char *ext, int32_t ext_row_bytes, unsigned char 
         i = widths.sse2 ? extremeBytesSse2<UP>(r0, r1, r2, line, ext_bytes, i) : i;
         extremeBytes<ONE_BYTE, UP>(r0, r1, r2, line, ext_bytes, i);
         unsigned char *o = out + ptrdiff_t(y) * out_bytes;
-        i = widths.avx2 ? extremeBytesAvx2<UP>(line, line + bpp, line + 2 * bpp, o, out_bytes, 0) : 0;
+        i = widths.avx2 ? extremeOutAvx2<UP>(line, line + bpp, line + 2 * bpp, o, out_bytes, 0, stream) : 0;
         i = widths.sse2 ? extremeBytesSse2<UP>(line, line + bpp, line + 2 * bpp, o, out_bytes, i) : i;
         extremeBytes<ONE_BYTE, UP>(line, line + bpp, line + 2 * bpp, o, out_bytes, i);
     }
+    // Streamed results reach memory in no set order: the tile is handed
+    // on only after them.
+    _mm_sfence();
 }
 
 // out[k] = the larger of a[k] and b[k] for k < n, at the widest width.
@@ -452,6 +523,22 @@ void flippedRun(const WIDTHS &widths, const unsigned char *a, const unsigned cha
 }
 
 } // namespace
+
+void alphaKindsOfRows(const unsigned char *first, int32_t row_bytes, int32_t rows, int32_t pixels, int32_t bpp,
+                      uint8_t *kinds)
+{
+    if (bpp == 4 && pixels >= 8 && useAvx2()) {
+        alphaKindsAvx2(first, row_bytes, rows, pixels, kinds);
+        return;
+    }
+    for (int32_t r = 0; r < rows; ++r) {
+        const unsigned char *row = first + ptrdiff_t(r) * row_bytes;
+        uint8_t lowest = 255;
+        for (int32_t x = 0; x < pixels; ++x)
+            lowest = std::min(lowest, row[ptrdiff_t(x) * bpp]);
+        kinds[r] = uint8_t((lowest < 255 ? ROW_TRANSLUCENT : 0) | (lowest == 0 ? ROW_TRANSPARENT : 0));
+    }
+}
 
 void extremeOfWindow(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, int32_t rows, int32_t cols,
                      int32_t bpp, int32_t nw, int32_t nh, const bool *smallest, std::vector<unsigned char> &scratch)
@@ -510,16 +597,18 @@ void extremeOfWindow(const unsigned char *ext, int32_t ext_row_bytes, unsigned c
 }
 
 void extremeOfNine(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, int32_t rows, int32_t cols,
-                   int32_t bpp, bool largest, unsigned char *scratch)
+                   int32_t bpp, bool largest, bool stream, unsigned char *scratch)
 {
     if (largest)
-        extremeRows<true>(ext, ext_row_bytes, out, rows, cols, bpp, scratch);
+        extremeRows<true>(ext, ext_row_bytes, out, rows, cols, bpp, stream, scratch);
     else
-        extremeRows<false>(ext, ext_row_bytes, out, rows, cols, bpp, scratch);
+        extremeRows<false>(ext, ext_row_bytes, out, rows, cols, bpp, stream, scratch);
 }
 
+void finishStreamedRows() { _mm_sfence(); }
+
 void fourthOfNineRow(const unsigned char *top, int32_t ext_row_bytes, unsigned char *fourth, unsigned char *lowest,
-                     int32_t cols, int32_t bpp, unsigned char *scratch)
+                     int32_t cols, int32_t bpp, unsigned char *scratch, bool stream)
 {
     const WIDTHS widths;
     const int32_t ext_bytes = (cols + 2) * bpp;
@@ -531,7 +620,7 @@ void fourthOfNineRow(const unsigned char *top, int32_t ext_row_bytes, unsigned c
     int32_t i = widths.avx2 ? sortColumnsAvx2(top, r1, r2, sorted, ext_bytes, 0) : 0;
     i = widths.sse2 ? sortColumns<SSE2_BYTES>(top, r1, r2, sorted, ext_bytes, i) : i;
     sortColumns<ONE_BYTE>(top, r1, r2, sorted, ext_bytes, i);
-    i = widths.avx2 ? fourthBytesAvx2(sorted, bpp, fourth, lowest, out_bytes, 0) : 0;
+    i = widths.avx2 ? fourthBytesAvx2(sorted, bpp, fourth, lowest, out_bytes, 0, stream) : 0;
     i = widths.sse2 ? fourthBytes<SSE2_BYTES>(sorted, bpp, fourth, lowest, out_bytes, i) : i;
     fourthBytes<ONE_BYTE>(sorted, bpp, fourth, lowest, out_bytes, i);
 }

@@ -13,15 +13,19 @@
 #include <vector>
 
 // out (rows x cols pixels, dense) gets the largest (`largest`) or the
-// smallest of each byte's nine.  `scratch` holds (cols + 2) x bpp bytes.
+// smallest of each byte's nine; with `stream` its rows may be written past
+// the caches (for an output not read again soon).  `scratch` holds
+// (cols + 2) x bpp bytes.
 void extremeOfNine(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, int32_t rows, int32_t cols,
-                   int32_t bpp, bool largest, unsigned char *scratch);
+                   int32_t bpp, bool largest, bool stream, unsigned char *scratch);
 
 // One output row from the three rows at `top`: `fourth` gets the fourth
-// smallest of each byte's nine, `lowest` the smallest.  `scratch` holds
-// 3 x (cols + 2) x bpp bytes.
+// smallest of each byte's nine, `lowest` (unless null) the smallest.
+// `scratch` holds 3 x (cols + 2) x bpp bytes.  With `stream`, `fourth`
+// may be written past the caches: finishStreamedRows() after the last
+// row, before anything else reads them.
 void fourthOfNineRow(const unsigned char *top, int32_t ext_row_bytes, unsigned char *fourth, unsigned char *lowest,
-                     int32_t cols, int32_t bpp, unsigned char *scratch);
+                     int32_t cols, int32_t bpp, unsigned char *scratch, bool stream);
 
 // out (rows x cols pixels, dense) gets each byte's largest over the window
 // of nw x nh pixels whose top left corner is that pixel in `ext` (rows +
@@ -32,6 +36,19 @@ void fourthOfNineRow(const unsigned char *top, int32_t ext_row_bytes, unsigned c
 // complement of the largest of the complements.
 void extremeOfWindow(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, int32_t rows, int32_t cols,
                      int32_t bpp, int32_t nw, int32_t nh, const bool *smallest, std::vector<unsigned char> &scratch);
+
+// What a row of pixels holds, by alpha: ROW_TRANSLUCENT when some alpha
+// is below 255, ROW_TRANSPARENT (with ROW_TRANSLUCENT) when some is 0.
+constexpr uint8_t ROW_TRANSLUCENT = 1;
+constexpr uint8_t ROW_TRANSPARENT = 2;
+
+// kinds[r] gets the ROW_ bits of row r of `rows` rows (`row_bytes` apart)
+// of `pixels` pixels of `bpp` bytes each, alpha first.
+void alphaKindsOfRows(const unsigned char *first, int32_t row_bytes, int32_t rows, int32_t pixels, int32_t bpp,
+                      uint8_t *kinds);
+
+// Orders the rows written past the caches before every later write.
+void finishStreamedRows();
 
 // The widest square window `rankOfWindowRow` takes.
 constexpr int32_t RANK_NETWORK_MOST = 7;

@@ -7,7 +7,8 @@
 // all nine, a colour over the pixels that are not transparent) with the
 // picture's edges repeated, multiplied by alpha again.  Random pictures of
 // every kind of alpha, pictures of one pixel, one row and one column,
-// tiles smaller and larger than the picture.
+// tiles smaller and larger than the picture; pictures whose rows differ in
+// alpha for the walks that look at a row's alpha first, at 1 to 8 threads.
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "effects/blur_sharp_effects.h"
 #include "effects/rank_effects.h"
 #include "effects/tests/point_fixtures.h"
+#include "foundation/worker_pool.h"
 #include "kernels/vector_paths.h"
 
 namespace {
@@ -255,6 +257,131 @@ TEST_F(SmallWindowKernels, MedianNetworkEqualsTheHistogramWalk)
                                               << int(alpha) << ", road " << road;
             }
             setVectorLimit(VECTOR_LIMIT::Any);
+        }
+    }
+}
+
+namespace {
+
+// A row's alpha, for pictures whose rows differ in kind: opaque, below
+// 255 somewhere without a hole, with transparent holes, or opaque but for
+// its last pixel (the last vector step of a row) being partly covered or
+// transparent.
+enum class ROW_ALPHA { OPAQUE, TRANSLUCENT, HOLED, LAST_TRANSLUCENT, LAST_HOLED };
+
+// Premultiplied pixels in runs of one to five rows of one kind each, so
+// that windows meet opaque rows alone, with translucent rows and with
+// holes, across tile edges.
+std::vector<BYTES> rowKindPicture(std::mt19937 &gen, int32_t w, int32_t h)
+{
+    std::vector<BYTES> pixels;
+    ROW_ALPHA kind = ROW_ALPHA::OPAQUE;
+    int32_t left = 0;
+    for (int32_t y = 0; y < h; ++y) {
+        if (left-- == 0) {
+            kind = gen() % 2 == 0 ? ROW_ALPHA::OPAQUE : ROW_ALPHA(1 + gen() % 4);
+            left = int32_t(gen() % 5);
+        }
+        for (int32_t x = 0; x < w; ++x) {
+            const bool last = x == w - 1;
+            uint8_t a = 255;
+            if (kind == ROW_ALPHA::TRANSLUCENT || (kind == ROW_ALPHA::LAST_TRANSLUCENT && last))
+                a = uint8_t(1 + gen() % 255);
+            else if (kind == ROW_ALPHA::HOLED)
+                a = gen() % 4 == 0 ? 0 : uint8_t(1 + gen() % 255);
+            else if (kind == ROW_ALPHA::LAST_HOLED && last)
+                a = 0;
+            BYTES p{a, 0, 0, 0};
+            for (size_t c = 1; c < 4; ++c)
+                p[c] = a == 0 ? 0 : uint8_t(gen() % (uint32_t(a) + 1));
+            pixels.push_back(p);
+        }
+    }
+    return pixels;
+}
+
+// The block road's rule plainly, for an n x n window centred on the
+// pixel: straightened, each byte's extreme over every pixel, or the median
+// rule (the alpha over all, a colour over the pixels not transparent),
+// edges repeated, multiplied by alpha again.
+std::vector<uint8_t> plainRankOf(const std::vector<BYTES> &pixels, int32_t w, int32_t h, RANK rank, int32_t n)
+{
+    std::vector<BYTES> straight = pixels;
+    for (BYTES &p : straight)
+        straightenPixels(p.data(), 1, 4);
+    std::vector<uint8_t> out;
+    std::vector<int32_t> values;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            BYTES p(4, 0);
+            for (size_t c = 0; c < 4; ++c) {
+                values.clear();
+                for (int32_t dy = 0; dy < n; ++dy)
+                    for (int32_t dx = 0; dx < n; ++dx) {
+                        const BYTES &q = straight[size_t(std::clamp(y + dy - (n - 1) / 2, 0, h - 1) * w +
+                                                         std::clamp(x + dx - (n - 1) / 2, 0, w - 1))];
+                        if (rank != RANK::MEDIAN || c == 0 || q[0] != 0)
+                            values.push_back(q[c]);
+                    }
+                if (values.empty())
+                    continue;
+                std::sort(values.begin(), values.end());
+                const size_t half = std::max<size_t>(values.size() / 2, 1);
+                p[c] = uint8_t(rank == RANK::MAXIMUM   ? values.back()
+                               : rank == RANK::MINIMUM ? values.front()
+                                                       : values[half - 1]);
+            }
+            premultiplyPixels(p.data(), 1, 4);
+            out.insert(out.end(), p.begin(), p.end());
+        }
+    return out;
+}
+
+struct ROW_ROAD_CASE {
+    RANK rank;
+    int32_t window;
+};
+
+// Every walk these pictures take: the 3 x 3 kernels, the extreme of any
+// window, the median's networks (3, 5, 7) and its histograms (9).
+const ROW_ROAD_CASE rowRoadCases[] = {{RANK::MAXIMUM, 3}, {RANK::MINIMUM, 3}, {RANK::MAXIMUM, 5},
+                                      {RANK::MEDIAN, 3},  {RANK::MEDIAN, 5},  {RANK::MEDIAN, 7},
+                                      {RANK::MEDIAN, 9}};
+
+} // namespace
+
+// Rows are straightened, searched for holes and multiplied by alpha again
+// only where their alpha asks for it, and rows end with a whole vector
+// step: the plain rule's bytes over pictures whose rows differ in alpha,
+// tiles of every size against the picture (rows a whole number of vector
+// steps or not), at 1, 2, 4 and 8 threads.
+TEST_F(SmallWindowKernels, RowsOfEveryAlphaKindGiveThePlainRuleAtEveryThreadCount)
+{
+    const uint32_t seed = smallWindowSeed();
+    std::mt19937 gen(seed + 4);
+    const SMALL_CASE sizes[] = {{37, 23, 8}, {45, 19, 16}, {70, 12, 64}, {9, 40, 16}};
+    for (const SMALL_CASE &size : sizes) {
+        const std::vector<BYTES> pixels = rowKindPicture(gen, size.width, size.height);
+        const auto value = [&](int32_t x, int32_t y) {
+            return x < size.width && y < size.height ? pixels[size_t(y * size.width + x)] : BYTES{0, 0, 0, 0};
+        };
+        for (const ROW_ROAD_CASE &c : rowRoadCases) {
+            const std::vector<uint8_t> expected = plainRankOf(pixels, size.width, size.height, c.rank, c.window);
+            for (int32_t threads : {1, 2, 4, 8}) {
+                SCOPED_TRACE("seed " + std::to_string(seed + 4) + ", " + std::to_string(size.width) + " x " +
+                             std::to_string(size.height) + ", tiles " + std::to_string(size.tile) + ", rank " +
+                             std::to_string(int(c.rank)) + ", window " + std::to_string(c.window) + ", threads " +
+                             std::to_string(threads));
+                setWorkerCount(threads);
+                std::unique_ptr<NEIGHBOR_EFFECT> effect(rankOfThree(c.rank));
+                effect->setWindowSize(c.window);
+                MEMORY_TEST_STORE *store = paintedStore(uint32_t(size.width), uint32_t(size.height), OTYPE_RGBA,
+                                                        size.tile, size.tile, value);
+                store->effect(BBOX(0, 0, size.width - 1, size.height - 1), effect.get(), 255);
+                ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+                EXPECT_EQ(storeBytes(store, size.width, size.height), expected);
+            }
+            setWorkerCount(0);
         }
     }
 }
