@@ -94,6 +94,13 @@ LW_AVX2 int32_t weightOverAvx2(const uint8_t *source, const uint8_t *run, uint8_
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(c32, zero)) == -1)
             continue;
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(source + 4 * i));
+        // Full coverage of an opaque source gives the source itself:
+        // (s 255 + 127) / 255 is s, and nothing of the destination is kept.
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(_mm256_and_si256(s, r), _mm256_set1_epi32(0xFF)),
+                                                    _mm256_set1_epi32(0xFF))) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(dest + 4 * i), s);
+            continue;
+        }
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(dest + 4 * i));
         const __m256i c16 = _mm256_or_si256(c32, _mm256_slli_epi32(c32, 16));
         const __m256i lo = weightOverHalf8(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi32(c16, c16),
@@ -147,6 +154,11 @@ void weightOverPackedRun(const uint8_t *source, const uint8_t *run, uint8_t *des
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(r, _mm_set1_epi32(0xFF)), zero)) == 0xFFFF)
             continue;
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + 4 * i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(_mm_and_si128(s, r), _mm_set1_epi32(0xFF)),
+                                              _mm_set1_epi32(0xFF))) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dest + 4 * i), s);
+            continue;
+        }
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dest + 4 * i));
         __m128i c_low, c_high;
         spreadCoverage(r, &c_low, &c_high);

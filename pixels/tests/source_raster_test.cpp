@@ -363,6 +363,8 @@ TEST_F(SourceRaster, CompositeOverTileGivesTheRunsRoadsBytes)
                     paint(stores[k], [&](int32_t x, int32_t y) {
                         return c.type == OTYPE_GRAYA ? greyAt(x, y) : otherAt(x, y);
                     });
+                    // The source reads the previous level: the pattern too.
+                    stores[k]->commit();
                 }
             }
             const uint8_t kind = c.from == FROM::OWN_CURRENT ? SOURCE_TILE_CURRENT : SOURCE_TILE_PREVIOUS;
@@ -384,6 +386,15 @@ TEST_F(SourceRaster, CompositeOverTileGivesTheRunsRoadsBytes)
             const Boolean direct = sources[0].compositeOverTile(lists[0].get(), tiles[0]);
             ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
             EXPECT_EQ(direct, c.direct ? TRUE : FALSE);
+            // Every byte of the edited tile as the road left it, before
+            // the store takes it back: a write past a run's share shows here.
+            if (direct) {
+                TILE_LAYOUT edited[2];
+                for (int k = 0; k < 2; ++k) tiles[k]->viewLayout(&edited[k]);
+                const size_t size = size_t(edited[0].row_bytes) * size_t(edited[0].height);
+                ASSERT_EQ(std::vector<uint8_t>(edited[0].data, edited[0].data + size),
+                          std::vector<uint8_t>(edited[1].data, edited[1].data + size));
+            }
             for (int k = 0; k < 2; ++k) pictures[k]->releaseTile(tiles[k]);
             for (int32_t y = 16; y < 32; ++y)
                 for (int32_t x = 16; x < 32; ++x) {
