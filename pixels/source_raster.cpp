@@ -193,7 +193,7 @@ PLACED_TILE placedTile(const TILE *tile, int32_t dx, int32_t dy)
 
 SOURCE_RASTER::SOURCE_RASTER() : SOURCE(newPersArgs(0, 4, 4)) {}
 
-SOURCE_RASTER::~SOURCE_RASTER() = default;
+SOURCE_RASTER::~SOURCE_RASTER() { releaseHeldTiles(); }
 
 void SOURCE_RASTER::fetchTile(int32_t row, int32_t column, TILE **tile, const char *where)
 {
@@ -272,6 +272,15 @@ void SOURCE_RASTER::_loadPixelData(PIX_VEC_LIST *list)
 Boolean SOURCE_RASTER::compositeOverTile(PIX_VEC_LIST *list, TILE *tile)
 {
     CALL_GUARD guard;
+    const Boolean taken = compositeStraight(list, tile);
+    // The runs' road fetches its own tiles: it finds none held.
+    if (heldStore != nullptr && (!taken || errorPending()))
+        releaseHeldTiles();
+    return taken;
+}
+
+Boolean SOURCE_RASTER::compositeStraight(PIX_VEC_LIST *list, TILE *tile)
+{
     if (sourceType() != SOURCE_TYPE_RASTER || pixStore == nullptr || list == nullptr || tile == nullptr ||
         pointSample || !convertingLoad || skipColourPass)
         return FALSE;
@@ -301,9 +310,20 @@ Boolean SOURCE_RASTER::compositeOverTile(PIX_VEC_LIST *list, TILE *tile)
     const int64_t count = (int64_t(last_row) - first_row + 1) * (int64_t(last_col) - first_col + 1);
     if (last_row < first_row || last_col < first_col || count > MOST_TILES)
         return FALSE;
-    pixStore->open(FALSE);
+    if (holding && heldStore != nullptr &&
+        (heldStore != pixStore || heldKind != tileKind || heldCount + count > MOST_HELD_TILES))
+        releaseHeldTiles();
     if (errorPending())
         return TRUE;
+    if (!holding || heldStore == nullptr) {
+        pixStore->open(FALSE);
+        if (errorPending())
+            return TRUE;
+        if (holding) {
+            heldStore = pixStore;
+            heldKind = tileKind;
+        }
+    }
     // All the store tiles first: a tile whose bytes are the edited tile's
     // (a level with no earlier version) would be read after it was written
     // to, where the runs' road reads every value before writing any.
@@ -313,7 +333,18 @@ Boolean SOURCE_RASTER::compositeOverTile(PIX_VEC_LIST *list, TILE *tile)
     for (int32_t row = first_row; row <= last_row && direct && !errorPending(); ++row)
         for (int32_t col = first_col; col <= last_col && direct && !errorPending(); ++col) {
             TILE *source = nullptr;
-            fetchTile(row, col, &source, W_LOAD);
+            if (holding) {
+                for (int32_t k = 0; k < heldCount && source == nullptr; ++k)
+                    if (heldTiles[k].row == row && heldTiles[k].column == col)
+                        source = heldTiles[k].tile;
+                if (source == nullptr) {
+                    fetchTile(row, col, &source, W_LOAD);
+                    if (!errorPending() && source != nullptr)
+                        heldTiles[heldCount++] = HELD_TILE{row, col, source};
+                }
+            } else {
+                fetchTile(row, col, &source, W_LOAD);
+            }
             if (errorPending() || source == nullptr)
                 break;
             held[held_count++] = source;
@@ -371,6 +402,8 @@ Boolean SOURCE_RASTER::compositeOverTile(PIX_VEC_LIST *list, TILE *tile)
         }
     }
     const Boolean taken = direct || errorPending() ? TRUE : FALSE;
+    if (holding)
+        return taken;
     {
         NESTED_LEVEL release;
         for (int32_t k = 0; k < held_count; ++k)
@@ -378,6 +411,32 @@ Boolean SOURCE_RASTER::compositeOverTile(PIX_VEC_LIST *list, TILE *tile)
         pixStore->close(FALSE);
     }
     return taken;
+}
+
+void SOURCE_RASTER::holdTiles(Boolean hold)
+{
+    holding = hold;
+    if (!hold)
+        releaseHeldTiles();
+}
+
+void SOURCE_RASTER::setPixStore(PIX_STORE *store)
+{
+    if (store != pixStore && heldStore != nullptr)
+        releaseHeldTiles();
+    pixStore = store;
+}
+
+void SOURCE_RASTER::releaseHeldTiles()
+{
+    if (heldStore == nullptr)
+        return;
+    NESTED_LEVEL release;
+    for (int32_t k = 0; k < heldCount; ++k)
+        heldStore->releaseTile(heldTiles[k].tile);
+    heldCount = 0;
+    heldStore->close(FALSE);
+    heldStore = nullptr;
 }
 
 void SOURCE_RASTER::loadSampledPixel(PIX_VEC_LIST *list)

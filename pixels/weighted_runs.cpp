@@ -2,6 +2,8 @@
 
 #include <immintrin.h>
 
+#include <cstring>
+
 #include "kernels/vector_paths.h"
 
 namespace {
@@ -112,6 +114,19 @@ LW_AVX2 int32_t weightOverAvx2(const uint8_t *source, const uint8_t *run, uint8_
     return i;
 }
 
+// The last n < 8 pixels through one eight-pixel step on copies: the missing
+// pixels are uncovered, so the step leaves them, and only n go back.
+LW_AVX2 void weightOverAvx2Tail(const uint8_t *source, const uint8_t *run, uint8_t *dest, int32_t n)
+{
+    alignas(32) uint8_t s[32] = {}, r[32] = {}, d[32] = {};
+    const size_t bytes = size_t(n) * 4;
+    std::memcpy(s, source, bytes);
+    std::memcpy(r, run, bytes);
+    std::memcpy(d, dest, bytes);
+    weightOverAvx2(s, r, d, 8);
+    std::memcpy(dest, d, bytes);
+}
+
 } // namespace
 
 void weightPackedRun(const uint8_t *source, uint8_t *run, int32_t n)
@@ -146,8 +161,12 @@ void weightOverPackedRun(const uint8_t *source, const uint8_t *run, uint8_t *des
     const __m128i zero = _mm_setzero_si128();
     int32_t i = 0;
     const int32_t vector_end = useVectorPaths() ? n : 0;
-    if (vector_end > 0 && useAvx2())
+    if (vector_end > 0 && useAvx2()) {
         i = weightOverAvx2(source, run, dest, n);
+        if (i < n)
+            weightOverAvx2Tail(source + 4 * i, run + 4 * i, dest + 4 * i, n - i);
+        return;
+    }
     for (; i + 4 <= vector_end; i += 4) {
         const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i *>(run + 4 * i));
         // Four uncovered pixels leave the destination as it is.

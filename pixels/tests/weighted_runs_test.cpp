@@ -53,11 +53,25 @@ TEST(WeightedRuns, OverTheDestinationOnEveryPathAsTheLoadedRunWouldGo)
                                                 : uint8_t(w[k] + (dest[4 * p + k] * (255u - w[0]) + 127u) / 255u);
             }
             const std::vector<uint8_t> run_before = run;
-            // 253 pixels: every path's groups and a tail.
+            // 253 pixels: every path's groups and a tail; then runs shorter
+            // than a group, the pixels after them left alone.
             weightOverPackedRun(source.data(), run.data(), dest.data(), 253);
             for (size_t i = 0; i < 4 * 253; ++i)
                 ASSERT_EQ(dest[i], want[i]) << "limit " << int(limit) << " coverage " << coverage << " byte " << i;
             EXPECT_EQ(run, run_before);
+            for (int32_t length : {7, 3, 1}) {
+                std::vector<uint8_t> short_dest(4 * 8), short_want(4 * 8);
+                for (size_t i = 0; i < short_dest.size(); ++i) short_dest[i] = uint8_t(i * 19 + coverage);
+                short_want = short_dest;
+                for (size_t i = 0; i < 4 * size_t(length); ++i) {
+                    const size_t p = i / 4;
+                    const uint32_t w0 = (uint32_t(source[4 * p]) * coverage + 127u) / 255u;
+                    const uint32_t w = (uint32_t(source[i]) * coverage + 127u) / 255u;
+                    if (w0 > 1) short_want[i] = uint8_t(w + (short_dest[i] * (255u - w0) + 127u) / 255u);
+                }
+                weightOverPackedRun(source.data(), run.data(), short_dest.data(), length);
+                ASSERT_EQ(short_dest, short_want) << "limit " << int(limit) << " coverage " << coverage << " length " << length;
+            }
         }
     }
     setVectorLimit(VECTOR_LIMIT::Any);
