@@ -156,7 +156,8 @@ struct PLACED_TILE {
 
     // The run pixels [first, last) of a run of n starting at (along,
     // across) that lie on the tile; false for none.
-    bool share(bool is_column, int64_t along, int64_t across, int64_t n, int64_t *first, int64_t *last) const
+    [[gnu::always_inline]] bool share(bool is_column, int64_t along, int64_t across, int64_t n, int64_t *first,
+                                      int64_t *last) const
     {
         const int64_t across_low = is_column ? left : top, across_high = is_column ? right : bottom;
         if (across < across_low || across >= across_high)
@@ -168,7 +169,7 @@ struct PLACED_TILE {
     }
     // The tile's bytes of the run's pixel 0 (outside the tile when the run
     // starts before it: only offsets into the run's share are used).
-    uint8_t *at(bool is_column, int64_t along, int64_t across) const
+    [[gnu::always_inline]] uint8_t *at(bool is_column, int64_t along, int64_t across) const
     {
         const int64_t x = is_column ? across : along, y = is_column ? along : across;
         return data + (y - top) * row_bytes + (x - left) * 4;

@@ -503,7 +503,8 @@ TEST_F(SourceRaster, HeldTilesGiveTheBytesOfFetchingThemForEveryChunk)
         }
         EXPECT_EQ(sources[0].isHoldingTiles(), TRUE);
         for (int32_t y = 0; y < 64; ++y)
-            for (int32_t x = 0; x < 64; ++x) ASSERT_EQ(pixelAt(pictures[0], x, y), pixelAt(pictures[1], x, y)) << x << "," << y;
+            for (int32_t x = 0; x < 64; ++x)
+                ASSERT_EQ(pixelAt(pictures[0], x, y), pixelAt(pictures[1], x, y)) << x << "," << y;
         // Another store (none) gives the held tiles back; so does the end
         // of the holding.
         sources[0].setPixStore(nullptr);

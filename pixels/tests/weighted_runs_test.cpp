@@ -70,7 +70,8 @@ TEST(WeightedRuns, OverTheDestinationOnEveryPathAsTheLoadedRunWouldGo)
                     if (w0 > 1) short_want[i] = uint8_t(w + (short_dest[i] * (255u - w0) + 127u) / 255u);
                 }
                 weightOverPackedRun(source.data(), run.data(), short_dest.data(), length);
-                ASSERT_EQ(short_dest, short_want) << "limit " << int(limit) << " coverage " << coverage << " length " << length;
+                ASSERT_EQ(short_dest, short_want)
+                    << "limit " << int(limit) << " coverage " << coverage << " length " << length;
             }
         }
     }
@@ -113,7 +114,8 @@ TEST(WeightedRuns, FullCoverageOfAnOpaqueSourceIsTheSourceOnlyWhereItHolds)
                     for (int32_t k = 0; k < 4; ++k) w[k] = uint8_t((source[size_t(4 * p + k)] * cov + 127u) / 255u);
                     for (int32_t k = 0; k < 4; ++k) {
                         const uint32_t d = dest[size_t(4 * p + k)];
-                        want[size_t(4 * p + k)] = w[0] <= 1 ? uint8_t(d) : uint8_t(w[k] + (d * (255u - w[0]) + 127u) / 255u);
+                        want[size_t(4 * p + k)] =
+                            w[0] <= 1 ? uint8_t(d) : uint8_t(w[k] + (d * (255u - w[0]) + 127u) / 255u);
                     }
                 }
                 weightOverPackedRun(source.data(), run.data(), dest.data(), N);
