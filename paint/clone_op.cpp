@@ -13,6 +13,7 @@
 #include "picture/picture/picture.h"
 #include "picture/render_layers/rband_layer.h"
 #include "pixels/pix_store.h"
+#include "pixels/source_raster.h"
 
 namespace {
 
@@ -192,6 +193,20 @@ void CLONE_OP::duplicate(OP_RASTER_MGR *mgr, BRED_OP **copy_ptr, Boolean *is_new
 void CLONE_OP::_perform()
 {
     CALL_GUARD guard;
+    // The source tiles stay fetched from one chunk of the stroke's runs to
+    // the next while it paints; nothing here commits a level meanwhile.
+    SOURCE_RASTER *raster = viewSourceRaster();
+    if (raster != nullptr)
+        raster->holdTiles(TRUE);
+    performStroke();
+    if (raster != nullptr) {
+        NESTED_LEVEL releasing;
+        raster->holdTiles(FALSE);
+    }
+}
+
+void CLONE_OP::performStroke()
+{
     CLONE_STROKE_STATE &state = cloneState();
     RBAND_REND_LAYER *layer = state.sourcePicture != nullptr ? state.sourcePicture->viewRbandLayer() : nullptr;
     if (!onMarker || state.crossHair == nullptr || layer == nullptr) {

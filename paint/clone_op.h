@@ -78,6 +78,9 @@ private:
     // The pointer from the event; whether it lies in the limit box.
     Boolean takePointer(const V787_EVENT &event);
     void centreMarkerOnSource();
+    // The stroke painted, the marker taken off meanwhile where it lies in
+    // the way.
+    void performStroke();
 
     Boolean onMarker = FALSE;
     LONG_POINT strokeOffset;

@@ -147,11 +147,54 @@ void forEachStoreTile(PIX_STORE *store, const BBOX &box, LOAD load)
             load(row, col);
 }
 
+// A full-size four-byte tile as a run meets it: its pixel (x, y) is the
+// run's plane position (x + dx, y + dy).
+struct PLACED_TILE {
+    int64_t left = 0, top = 0, right = 0, bottom = 0; // plane positions, right and bottom excluded
+    uint8_t *data = nullptr;
+    ptrdiff_t row_bytes = 0;
+
+    // The run pixels [first, last) of a run of n starting at (along,
+    // across) that lie on the tile; false for none.
+    [[gnu::always_inline]] bool share(bool is_column, int64_t along, int64_t across, int64_t n, int64_t *first,
+                                      int64_t *last) const
+    {
+        const int64_t across_low = is_column ? left : top, across_high = is_column ? right : bottom;
+        if (across < across_low || across >= across_high)
+            return false;
+        const int64_t low = is_column ? top : left, high = is_column ? bottom : right;
+        *first = std::max<int64_t>(0, low - along);
+        *last = std::min<int64_t>(n, high - along);
+        return *first < *last;
+    }
+    // The tile's bytes of the run's pixel 0 (outside the tile when the run
+    // starts before it: only offsets into the run's share are used).
+    [[gnu::always_inline]] uint8_t *at(bool is_column, int64_t along, int64_t across) const
+    {
+        const int64_t x = is_column ? across : along, y = is_column ? along : across;
+        return data + (y - top) * row_bytes + (x - left) * 4;
+    }
+};
+
+PLACED_TILE placedTile(const TILE *tile, int32_t dx, int32_t dy)
+{
+    TILE_LAYOUT lay;
+    tile->viewLayout(&lay);
+    PLACED_TILE placed;
+    placed.left = int64_t(lay.origin_x) + dx;
+    placed.top = int64_t(lay.origin_y) + dy;
+    placed.right = placed.left + lay.width;
+    placed.bottom = placed.top + lay.height;
+    placed.data = lay.data;
+    placed.row_bytes = lay.row_bytes;
+    return placed;
+}
+
 } // namespace
 
 SOURCE_RASTER::SOURCE_RASTER() : SOURCE(newPersArgs(0, 4, 4)) {}
 
-SOURCE_RASTER::~SOURCE_RASTER() = default;
+SOURCE_RASTER::~SOURCE_RASTER() { releaseHeldTiles(); }
 
 void SOURCE_RASTER::fetchTile(int32_t row, int32_t column, TILE **tile, const char *where)
 {
@@ -230,6 +273,15 @@ void SOURCE_RASTER::_loadPixelData(PIX_VEC_LIST *list)
 Boolean SOURCE_RASTER::compositeOverTile(PIX_VEC_LIST *list, TILE *tile)
 {
     CALL_GUARD guard;
+    const Boolean taken = compositeStraight(list, tile);
+    // The runs' road fetches its own tiles: it finds none held.
+    if (heldStore != nullptr && (!taken || errorPending()))
+        releaseHeldTiles();
+    return taken;
+}
+
+Boolean SOURCE_RASTER::compositeStraight(PIX_VEC_LIST *list, TILE *tile)
+{
     if (sourceType() != SOURCE_TYPE_RASTER || pixStore == nullptr || list == nullptr || tile == nullptr ||
         pointSample || !convertingLoad || skipColourPass)
         return FALSE;
@@ -259,9 +311,20 @@ Boolean SOURCE_RASTER::compositeOverTile(PIX_VEC_LIST *list, TILE *tile)
     const int64_t count = (int64_t(last_row) - first_row + 1) * (int64_t(last_col) - first_col + 1);
     if (last_row < first_row || last_col < first_col || count > MOST_TILES)
         return FALSE;
-    pixStore->open(FALSE);
+    if (holding && heldStore != nullptr &&
+        (heldStore != pixStore || heldKind != tileKind || heldCount + count > MOST_HELD_TILES))
+        releaseHeldTiles();
     if (errorPending())
         return TRUE;
+    if (!holding || heldStore == nullptr) {
+        pixStore->open(FALSE);
+        if (errorPending())
+            return TRUE;
+        if (holding) {
+            heldStore = pixStore;
+            heldKind = tileKind;
+        }
+    }
     // All the store tiles first: a tile whose bytes are the edited tile's
     // (a level with no earlier version) would be read after it was written
     // to, where the runs' road reads every value before writing any.
@@ -271,7 +334,18 @@ Boolean SOURCE_RASTER::compositeOverTile(PIX_VEC_LIST *list, TILE *tile)
     for (int32_t row = first_row; row <= last_row && direct && !errorPending(); ++row)
         for (int32_t col = first_col; col <= last_col && direct && !errorPending(); ++col) {
             TILE *source = nullptr;
-            fetchTile(row, col, &source, W_LOAD);
+            if (holding) {
+                for (int32_t k = 0; k < heldCount && source == nullptr; ++k)
+                    if (heldTiles[k].row == row && heldTiles[k].column == col)
+                        source = heldTiles[k].tile;
+                if (source == nullptr) {
+                    fetchTile(row, col, &source, W_LOAD);
+                    if (!errorPending() && source != nullptr)
+                        heldTiles[heldCount++] = HELD_TILE{row, col, source};
+                }
+            } else {
+                fetchTile(row, col, &source, W_LOAD);
+            }
             if (errorPending() || source == nullptr)
                 break;
             held[held_count++] = source;
@@ -281,32 +355,56 @@ Boolean SOURCE_RASTER::compositeOverTile(PIX_VEC_LIST *list, TILE *tile)
                      source->viewScale() == 1;
         }
     if (direct && !errorPending()) {
+        // Where each tile lies, taken once: every run then finds its
+        // pixels on the edited tile and on the store tiles by arithmetic.
+        PLACED_TILE from[MOST_TILES];
+        for (int32_t k = 0; k < held_count; ++k)
+            from[k] = placedTile(held[k], int32_t(dx), int32_t(dy));
+        const PLACED_TILE to = placedTile(tile, 0, 0);
         PIX_VEC *vec = nullptr;
         Boolean found = FALSE;
         list->viewFirstVec(&vec, &found);
         for (; found && !errorPending(); list->viewNextVec(&vec, &found)) {
-            Proc_Data to;
-            tile->initForPixVec(vec, 0, 0, &to, 1);
-            if (errorPending() || to.count <= 0 || to.vec_step <= 0)
+            const Otype kind = vec->viewKind();
+            if (kind < PIX_VEC::SINGLE_PIXEL || kind > PIX_VEC::OWNED_COLUMN) {
+                // Let the tile report the run it cannot place.
+                Proc_Data unused;
+                tile->initForPixVec(vec, 0, 0, &unused, 1);
                 continue;
+            }
+            const int64_t n = vec->viewCount();
+            const int64_t vec_step = vec->viewPixelStep();
+            uint8_t *run = vec->viewData();
+            if (n <= 0 || vec_step <= 0 || run == nullptr)
+                continue;
+            const bool is_column = kind >= PIX_VEC::COLUMN;
+            const int64_t along = is_column ? vec->viewY() : vec->viewX();
+            const int64_t across = is_column ? vec->viewX() : vec->viewY();
             // Run pixels first to last - 1 land on the tile; each store
             // tile gives its share of them.
-            const int64_t first = (to.vec_ptr - vec->viewData()) / to.vec_step, last = first + to.count;
-            for (int32_t k = 0; k < held_count && !errorPending(); ++k) {
-                Proc_Data from;
-                held[k]->initForPixVec(vec, int32_t(dx), int32_t(dy), &from, 1);
-                if (from.count <= 0 || from.vec_step != to.vec_step)
+            int64_t first = 0, last = 0;
+            if (!to.share(is_column, along, across, n, &first, &last))
+                continue;
+            uint8_t *dest_base = to.at(is_column, along, across);
+            const ptrdiff_t dest_step = is_column ? to.row_bytes : 4;
+            for (int32_t k = 0; k < held_count; ++k) {
+                int64_t low = 0, high = 0;
+                if (!from[k].share(is_column, along, across, n, &low, &high))
                     continue;
-                const int64_t from_first = (from.vec_ptr - vec->viewData()) / from.vec_step;
-                const int64_t low = std::max(first, from_first), high = std::min(last, from_first + from.count);
-                if (low < high)
-                    weightOverRun(from.tile_ptr + (low - from_first) * from.tile_step, from.tile_step,
-                                  vec->viewData() + low * to.vec_step, to.vec_step,
-                                  to.tile_ptr + (low - first) * to.tile_step, to.tile_step, int32_t(high - low));
+                low = std::max(low, first);
+                high = std::min(high, last);
+                if (low >= high)
+                    continue;
+                const ptrdiff_t source_step = is_column ? from[k].row_bytes : 4;
+                weightOverRun(from[k].at(is_column, along, across) + low * source_step, source_step,
+                              run + low * vec_step, vec_step, dest_base + low * dest_step, dest_step,
+                              int32_t(high - low));
             }
         }
     }
     const Boolean taken = direct || errorPending() ? TRUE : FALSE;
+    if (holding)
+        return taken;
     {
         NESTED_LEVEL release;
         for (int32_t k = 0; k < held_count; ++k)
@@ -314,6 +412,32 @@ Boolean SOURCE_RASTER::compositeOverTile(PIX_VEC_LIST *list, TILE *tile)
         pixStore->close(FALSE);
     }
     return taken;
+}
+
+void SOURCE_RASTER::holdTiles(Boolean hold)
+{
+    holding = hold;
+    if (!hold)
+        releaseHeldTiles();
+}
+
+void SOURCE_RASTER::setPixStore(PIX_STORE *store)
+{
+    if (store != pixStore && heldStore != nullptr)
+        releaseHeldTiles();
+    pixStore = store;
+}
+
+void SOURCE_RASTER::releaseHeldTiles()
+{
+    if (heldStore == nullptr)
+        return;
+    NESTED_LEVEL release;
+    for (int32_t k = 0; k < heldCount; ++k)
+        heldStore->releaseTile(heldTiles[k].tile);
+    heldCount = 0;
+    heldStore->close(FALSE);
+    heldStore = nullptr;
 }
 
 void SOURCE_RASTER::loadSampledPixel(PIX_VEC_LIST *list)

@@ -67,8 +67,17 @@ public:
     // else answers FALSE having done nothing.  TRUE also when an error
     // stopped it (the error stays pending).
     Boolean compositeOverTile(PIX_VEC_LIST *list, TILE *tile);
+    // While holding, the store tiles that road fetched stay fetched (and the
+    // store open) from one call to the next, so that the chunks of runs of
+    // one stroke do not fetch the same tiles again; they are given back when
+    // the store, the tile kind or the road changes, when more would be held
+    // than one call may use, and when holding ends.  Only for a caller that
+    // leaves the store's levels alone until it ends the holding.
+    void holdTiles(Boolean hold);
+    Boolean isHoldingTiles() const { return holding; }
 
-    void setPixStore(PIX_STORE *store) { pixStore = store; }
+    // Another store gives back the tiles held from the one before.
+    void setPixStore(PIX_STORE *store);
     PIX_STORE *viewPixStore() const { return pixStore; }
 
     // Set directly by the operations that use the source.
@@ -89,8 +98,25 @@ protected:
 
 private:
     void loadSampledPixel(PIX_VEC_LIST *list);
+    Boolean compositeStraight(PIX_VEC_LIST *list, TILE *tile);
+    // The held tiles back to their store, which is closed.
+    void releaseHeldTiles();
+
+    static constexpr int32_t MOST_HELD_TILES = 16;
+    struct HELD_TILE {
+        int32_t row = 0;
+        int32_t column = 0;
+        TILE *tile = nullptr;
+    };
 
     PIX_STORE *pixStore = nullptr;
+    Boolean holding = FALSE;
+    // The store the held tiles came from (open while any is held), and
+    // their kind.
+    PIX_STORE *heldStore = nullptr;
+    uint8_t heldKind = SOURCE_TILE_UNMODIFIED;
+    HELD_TILE heldTiles[MOST_HELD_TILES];
+    int32_t heldCount = 0;
 };
 
 class TILED_SOURCE_RASTER : public SOURCE_RASTER {

@@ -83,6 +83,20 @@ LW_AVX2 inline __m256i weightOverHalf8(__m256i s16, __m256i c16, __m256i d16)
     return _mm256_blendv_epi8(d16, over, _mm256_cmpgt_epi16(alpha, _mm256_set1_epi16(1)));
 }
 
+// Eight pixels: the weighted source OVER the destination, the
+// destination kept where no pixel is covered.
+LW_AVX2 inline __m256i weightOverStep(__m256i s, __m256i r, __m256i d)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i c32 = _mm256_and_si256(r, _mm256_set1_epi32(0xFF));
+    const __m256i c16 = _mm256_or_si256(c32, _mm256_slli_epi32(c32, 16));
+    const __m256i lo = weightOverHalf8(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi32(c16, c16),
+                                       _mm256_unpacklo_epi8(d, zero));
+    const __m256i hi = weightOverHalf8(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi32(c16, c16),
+                                       _mm256_unpackhi_epi8(d, zero));
+    return _mm256_packus_epi16(lo, hi);
+}
+
 // Whole groups of eight; answers how many pixels it did.
 LW_AVX2 int32_t weightOverAvx2(const uint8_t *source, const uint8_t *run, uint8_t *dest, int32_t n)
 {
@@ -94,15 +108,31 @@ LW_AVX2 int32_t weightOverAvx2(const uint8_t *source, const uint8_t *run, uint8_
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(c32, zero)) == -1)
             continue;
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(source + 4 * i));
+        // Full coverage of an opaque source gives the source itself:
+        // (s 255 + 127) / 255 is s, and nothing of the destination is kept.
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(_mm256_and_si256(s, r), _mm256_set1_epi32(0xFF)),
+                                                    _mm256_set1_epi32(0xFF))) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(dest + 4 * i), s);
+            continue;
+        }
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(dest + 4 * i));
-        const __m256i c16 = _mm256_or_si256(c32, _mm256_slli_epi32(c32, 16));
-        const __m256i lo = weightOverHalf8(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi32(c16, c16),
-                                           _mm256_unpacklo_epi8(d, zero));
-        const __m256i hi = weightOverHalf8(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi32(c16, c16),
-                                           _mm256_unpackhi_epi8(d, zero));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dest + 4 * i), _mm256_packus_epi16(lo, hi));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dest + 4 * i), weightOverStep(s, r, d));
     }
     return i;
+}
+
+// The last n < 8 pixels in one step through masked loads and stores: the
+// lanes past them read nothing (uncovered) and write nothing.
+LW_AVX2 void weightOverAvx2Tail(const uint8_t *source, const uint8_t *run, uint8_t *dest, int32_t n)
+{
+    const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i r = _mm256_maskload_epi32(reinterpret_cast<const int *>(run), lanes);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(r, _mm256_set1_epi32(0xFF)),
+                                                _mm256_setzero_si256())) == -1)
+        return;
+    const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int *>(source), lanes);
+    const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int *>(dest), lanes);
+    _mm256_maskstore_epi32(reinterpret_cast<int *>(dest), lanes, weightOverStep(s, r, d));
 }
 
 } // namespace
@@ -139,14 +169,23 @@ void weightOverPackedRun(const uint8_t *source, const uint8_t *run, uint8_t *des
     const __m128i zero = _mm_setzero_si128();
     int32_t i = 0;
     const int32_t vector_end = useVectorPaths() ? n : 0;
-    if (vector_end > 0 && useAvx2())
+    if (vector_end > 0 && useAvx2()) {
         i = weightOverAvx2(source, run, dest, n);
+        if (i < n)
+            weightOverAvx2Tail(source + 4 * i, run + 4 * i, dest + 4 * i, n - i);
+        return;
+    }
     for (; i + 4 <= vector_end; i += 4) {
         const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i *>(run + 4 * i));
         // Four uncovered pixels leave the destination as it is.
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(r, _mm_set1_epi32(0xFF)), zero)) == 0xFFFF)
             continue;
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + 4 * i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(_mm_and_si128(s, r), _mm_set1_epi32(0xFF)),
+                                              _mm_set1_epi32(0xFF))) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dest + 4 * i), s);
+            continue;
+        }
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dest + 4 * i));
         __m128i c_low, c_high;
         spreadCoverage(r, &c_low, &c_high);

@@ -363,6 +363,8 @@ TEST_F(SourceRaster, CompositeOverTileGivesTheRunsRoadsBytes)
                     paint(stores[k], [&](int32_t x, int32_t y) {
                         return c.type == OTYPE_GRAYA ? greyAt(x, y) : otherAt(x, y);
                     });
+                    // The source reads the previous level: the pattern too.
+                    stores[k]->commit();
                 }
             }
             const uint8_t kind = c.from == FROM::OWN_CURRENT ? SOURCE_TILE_CURRENT : SOURCE_TILE_PREVIOUS;
@@ -384,6 +386,15 @@ TEST_F(SourceRaster, CompositeOverTileGivesTheRunsRoadsBytes)
             const Boolean direct = sources[0].compositeOverTile(lists[0].get(), tiles[0]);
             ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
             EXPECT_EQ(direct, c.direct ? TRUE : FALSE);
+            // Every byte of the edited tile as the road left it, before
+            // the store takes it back: a write past a run's share shows here.
+            if (direct) {
+                TILE_LAYOUT edited[2];
+                for (int k = 0; k < 2; ++k) tiles[k]->viewLayout(&edited[k]);
+                const size_t size = size_t(edited[0].row_bytes) * size_t(edited[0].height);
+                ASSERT_EQ(std::vector<uint8_t>(edited[0].data, edited[0].data + size),
+                          std::vector<uint8_t>(edited[1].data, edited[1].data + size));
+            }
             for (int k = 0; k < 2; ++k) pictures[k]->releaseTile(tiles[k]);
             for (int32_t y = 16; y < 32; ++y)
                 for (int32_t x = 16; x < 32; ++x) {
@@ -398,6 +409,112 @@ TEST_F(SourceRaster, CompositeOverTileGivesTheRunsRoadsBytes)
         }
     }
     setVectorLimit(VECTOR_LIMIT::Any);
+}
+
+// A source holding its tiles between calls of the straight road: chunk
+// after chunk over the same and other edited tiles, reads across store tile
+// edges, more store tiles than it holds, and a chunk that road refuses in
+// between, give the bytes of fetching every tile for every chunk (the runs'
+// road taking the refused chunk); the store is left with nothing held once
+// the store changes or the holding ends.
+TEST_F(SourceRaster, HeldTilesGiveTheBytesOfFetchingThemForEveryChunk)
+{
+    struct RUN {
+        int32_t x, y, width;
+    };
+    struct CHUNK {
+        int32_t tile_row, tile_col; // the edited tile
+        std::vector<RUN> runs;
+    };
+    struct CASE {
+        const char *name;
+        bool own_previous; // the picture's previous level, else another store
+        LONG_POINT offset;
+        std::vector<CHUNK> chunks;
+    };
+    const CASE cases[] = {
+        {"chunks over one edited tile", false, LONG_POINT(-7, 9),
+         {{1, 1, {{16, 16, 16}, {18, 20, 9}}}, {1, 1, {{16, 23, 16}, {20, 24, 3}}}, {1, 1, {{17, 31, 15}}}}},
+        {"chunks moving on and back", false, LONG_POINT(3, -4),
+         {{1, 1, {{16, 20, 16}}}, {1, 2, {{32, 20, 16}, {30, 21, 10}}}, {2, 2, {{33, 40, 12}}},
+          {1, 1, {{20, 30, 9}}}}},
+        {"more store tiles than it holds", false, LONG_POINT(-40, -40),
+         {{0, 0, {{0, 0, 16}}}, {1, 1, {{16, 16, 16}, {16, 31, 16}}}, {0, 0, {{0, 3, 14}, {0, 15, 16}}},
+          {2, 2, {{32, 33, 16}, {32, 47, 16}}}, {3, 3, {{48, 48, 16}, {48, 63, 16}}},
+          {3, 0, {{0, 48, 16}, {0, 63, 16}}}, {0, 3, {{48, 0, 16}, {48, 15, 16}}}, {0, 0, {{0, 9, 16}}}}},
+        {"a refused chunk in between", false, LONG_POINT(1, 1),
+         {{1, 1, {{16, 18, 16}}}, {1, 1, {{16, 20, 16}, {0, 20, 4}}}, {1, 1, {{16, 22, 16}}}}},
+        {"the picture's earlier level", true, LONG_POINT(5, -3),
+         {{1, 1, {{16, 19, 16}}}, {1, 2, {{32, 24, 14}}}, {1, 1, {{20, 24, 5}}}}},
+    };
+    auto otherAt = [](int32_t x, int32_t y) {
+        return std::vector<uint8_t>{uint8_t((x + y) % 3 == 0 ? 255 : x * 29 + y * 13), uint8_t(x * 31 + y),
+                                    uint8_t(y * 17), uint8_t(x * 11 + y * 5)};
+    };
+    auto runsOf = [](const CHUNK &chunk) {
+        auto list = std::make_unique<PIX_VEC_LIST>(4096, OTYPE_RGBA);
+        for (const RUN &r : chunk.runs) {
+            PIX_ROW *row = nullptr;
+            Boolean full = FALSE;
+            list->addPixRow(r.x, r.y, r.width, &row, full);
+            for (int32_t i = 0; i < r.width; ++i) {
+                const int32_t x = r.x + i;
+                row->viewData()[4 * i] = uint8_t(x % 5 == 0 ? 255 : x % 7 == 0 ? 0 : x * 37 + r.y * 11);
+                std::memset(row->viewData() + 4 * i + 1, SENTINEL, 3);
+            }
+        }
+        return list;
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Road 0 holds its tiles, road 1 fetches them for every chunk.
+        MEMORY_TEST_STORE *pictures[2] = {};
+        MEMORY_TEST_STORE *stores[2] = {};
+        SOURCE_RASTER sources[2];
+        for (int k = 0; k < 2; ++k) {
+            pictures[k] = memoryStore(64, 64, OTYPE_RGBA, 16, 16);
+            paint(pictures[k], otherAt);
+            pictures[k]->commit();
+            paint(pictures[k], [&](int32_t x, int32_t y) { return rgbaAt(y, x); });
+            stores[k] = pictures[k];
+            if (!c.own_previous) {
+                stores[k] = memoryStore(128, 128, OTYPE_RGBA, 16, 16);
+                paint(stores[k], otherAt);
+                stores[k]->commit();
+            }
+            sources[k].setPixStore(stores[k]);
+            sources[k].tileKind = SOURCE_TILE_PREVIOUS;
+            sources[k].offset = c.offset;
+        }
+        sources[0].holdTiles(TRUE);
+        for (const CHUNK &chunk : c.chunks) {
+            for (int k = 0; k < 2; ++k) {
+                auto list = runsOf(chunk);
+                TILE *tile = nullptr;
+                pictures[k]->editTile(chunk.tile_row, chunk.tile_col, &tile);
+                ASSERT_NE(tile, nullptr);
+                if (!sources[k].compositeOverTile(list.get(), tile)) {
+                    sources[k].loadPixelData(list.get());
+                    tile->compositePixels(list.get(), 0, 0, FALSE, FALSE, TRUE, 0, 0, 0, 0, nullptr, FALSE, FALSE);
+                }
+                pictures[k]->releaseTile(tile);
+                ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            }
+        }
+        EXPECT_EQ(sources[0].isHoldingTiles(), TRUE);
+        for (int32_t y = 0; y < 64; ++y)
+            for (int32_t x = 0; x < 64; ++x)
+                ASSERT_EQ(pixelAt(pictures[0], x, y), pixelAt(pictures[1], x, y)) << x << "," << y;
+        // Another store (none) gives the held tiles back; so does the end
+        // of the holding.
+        sources[0].setPixStore(nullptr);
+        EXPECT_EQ(stores[0]->heldPages(), 0);
+        EXPECT_EQ(stores[0]->opens, stores[0]->closes);
+        sources[0].holdTiles(FALSE);
+        EXPECT_EQ(sources[0].isHoldingTiles(), FALSE);
+        EXPECT_EQ(stores[0]->heldPages(), 0);
+        EXPECT_EQ(stores[0]->opens, stores[0]->closes);
+    }
 }
 
 // The tiled source repeats the store's whole box without gaps, into
