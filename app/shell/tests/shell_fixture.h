@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QTest>
+#include <QWidget>
 
 #include <filesystem>
 #include <memory>
@@ -35,6 +37,11 @@ protected:
         // earlier test, no settings it saved (a unit of measure it chose).
         AfxScriptReset();
         std::filesystem::remove(SETTINGS_FILE::defaultPath());
+        // Nor a modifier held: Qt keeps the modifiers of the last key it
+        // was given as input, and an earlier test's Control+Z left Control
+        // held, and a lasso drawn with Control held selects no lens.
+        QWidget keys;
+        QTest::keyRelease(&keys, Qt::Key_Control);
         AfxScriptEnable(true);
         app = std::make_unique<CTessalyApp>();
         ASSERT_TRUE(app->InitEngine());
