@@ -485,7 +485,7 @@ TEST_F(Polystr, SegmentHitTest)
 // source point is hashed after every call too.
 namespace {
 
-uint64_t hashOfWindowWalks(uint32_t seed, bool spacing)
+uint64_t hashOfWindowWalks(uint32_t seed, bool spacing, bool held = false)
 {
     uint32_t state = seed;
     auto next = [&](int n) {
@@ -521,6 +521,8 @@ uint64_t hashOfWindowWalks(uint32_t seed, bool spacing)
         }
         const Boolean closed = next(2) == 0 ? TRUE : FALSE;
         TEST_POLYSTR shape(closed, knots);
+        if (held)
+            shape.holdKnots(TRUE);
         shape.setFrequency(float(1 + next(12)));
         if (spacing)
             shape.setDisplayPercent(int16_t(5 + next(300)));
@@ -575,4 +577,18 @@ TEST_F(Polystr, PointPathsWindowByWindowCarryTheSpacingOverMissedSegments)
     const uint64_t hash = hashOfWindowWalks(seed, true);
     ASSERT_NO_SHAPE_ERROR();
     EXPECT_EQ(hash, 15782816430112940234ull) << "seed " << seed;
+}
+
+// A brush's walk holds the knots, and a walk then passes over whole blocks
+// of segments lying to one side of its window: every window's points and
+// source points must be those of the walk segment by segment.
+TEST_F(Polystr, PointPathsWithHeldKnotsKeepTheirPointsAndSpacing)
+{
+    const uint32_t seed = walkSeed();
+    for (const bool spacing : {false, true}) {
+        const uint64_t bySegment = hashOfWindowWalks(seed, spacing);
+        const uint64_t held = hashOfWindowWalks(seed, spacing, true);
+        ASSERT_NO_SHAPE_ERROR();
+        EXPECT_EQ(held, bySegment) << "seed " << seed << (spacing ? ", with spacing" : "");
+    }
 }
