@@ -591,6 +591,13 @@ void POLYSTR::holdKnots(Boolean held)
     }
 }
 
+void POLYSTR::compBBox()
+{
+    blockKnots = nullptr;
+    blockKnotCount = -1;
+    ANALYTIC_SHAPE::compBBox();
+}
+
 bool POLYSTR::segmentBlocksFor(const FLOAT_POINT_ARRAY *knots)
 {
     if (!knotsHeld)

@@ -142,6 +142,8 @@ private:
 
 public:
     void holdKnots(Boolean held) override;
+    // Every edit of the knots ends here: the blocks are made again.
+    void compBBox() override;
 
 private:
     // While a brush's walk holds the knots: the truncated box of every
