@@ -182,6 +182,10 @@ public:
     virtual void showKnots();
     virtual void hideKnots();
     virtual void setDisplayBBox(const BBOX &box);
+    // A brush's walk holds the knots as they are from its start to its
+    // end (TRUE, then FALSE): a shape may keep what it learns of them
+    // across the walk's restarts, one for every tile painted.
+    virtual void holdKnots(Boolean held) { (void)held; }
     virtual void setInteriorBBox(const BBOX &box);
     virtual void setRbandBBox(const BBOX &box);
     virtual void setKnotBBox(const BBOX &box);

@@ -1,6 +1,8 @@
 #include "geometry/polystr.h"
 
+#include <algorithm>
 #include <cmath>
+#include <new>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -576,10 +578,108 @@ bool POLYSTR::segmentMissesWindow(const FLOAT_POINT &a, const FLOAT_POINT &b, co
 // most of its segments miss any one tile.  Stops at the first segment that
 // may touch the window, and before the last one, which the walker always
 // sees.
+void POLYSTR::holdKnots(Boolean held)
+{
+    knotsHeld = held;
+    // A new hold may follow edits of the knots in place: what was learnt
+    // of them is made again.
+    blockKnots = nullptr;
+    blockKnotCount = -1;
+    if (!held) {
+        segmentBlocks.clear();
+        segmentBlocks.shrink_to_fit();
+    }
+}
+
+void POLYSTR::compBBox()
+{
+    blockKnots = nullptr;
+    blockKnotCount = -1;
+    ANALYTIC_SHAPE::compBBox();
+}
+
+bool POLYSTR::segmentBlocksFor(const FLOAT_POINT_ARRAY *knots)
+{
+    if (!knotsHeld)
+        return false;
+    if (blockKnots == knots && blockKnotCount == knotCount)
+        return true;
+    segmentBlocks.clear();
+    // Whole blocks only: block b needs knot (b + 1) x SKIP_BLOCK.
+    const int32_t blocks = knotCount > 0 ? (knotCount - 1) / SKIP_BLOCK : 0;
+    try {
+        segmentBlocks.resize(size_t(blocks));
+    } catch (const std::bad_alloc &) {
+        segmentBlocks.clear();
+        return false;
+    }
+    for (int32_t b = 0; b < blocks; ++b) {
+        const int32_t first = b * SKIP_BLOCK;
+        const FLOAT_POINT p = knots->viewPoint(first);
+        SEGMENT_BLOCK box{lineTrunc(p.x), lineTrunc(p.x), lineTrunc(p.y), lineTrunc(p.y)};
+        for (int32_t k = first + 1; k <= first + SKIP_BLOCK; ++k) {
+            const FLOAT_POINT q = knots->viewPoint(k);
+            const int32_t x = lineTrunc(q.x), y = lineTrunc(q.y);
+            box.left = std::min(box.left, x);
+            box.right = std::max(box.right, x);
+            box.top = std::min(box.top, y);
+            box.bottom = std::max(box.bottom, y);
+        }
+        segmentBlocks[size_t(b)] = box;
+    }
+    blockKnots = knots;
+    blockKnotCount = knotCount;
+    return true;
+}
+
+void POLYSTR::passOverBlock(const FLOAT_POINT_ARRAY *knots)
+{
+    const int32_t first = pathSegment;
+    if (!constructionFlag) {
+        // The spacing carried on over every segment, and the source point
+        // left where the last reset of the travelled distance put it.
+        float travelled = travelledDistance;
+        const float spacing = spacingDistance;
+        int32_t lastReset = -1;
+        for (int32_t k = first; k < first + SKIP_BLOCK; ++k) {
+            if (travelled >= 1.001f) {
+                travelled -= std::floor(travelled);
+                lastReset = k;
+            } else {
+                travelled += spacing;
+            }
+        }
+        travelledDistance = travelled;
+        if (lastReset >= 0) {
+            const FLOAT_POINT from = lastReset == first ? previousPoint : knots->viewPoint(lastReset);
+            srcPoint = LONG_POINT(int32_t(from.x), int32_t(from.y));
+            srcPoint.tag = from.tag;
+        }
+    }
+    pathSegment = first + SKIP_BLOCK;
+    previousPoint = knots->viewPoint(pathSegment);
+}
+
 void POLYSTR::skipSegmentsOutside(const FLOAT_POINT_ARRAY *knots, const BBOX &window)
 {
+    const bool blocks = segmentBlocksFor(knots);
     int32_t x1 = lineTrunc(previousPoint.x), y1 = lineTrunc(previousPoint.y);
     while (pathSegment < pathLastSegment) {
+        // A whole block to one side of the window, starting from its first
+        // knot, is passed over at once.
+        if (blocks && pathSegment % SKIP_BLOCK == 0 && pathSegment + SKIP_BLOCK <= pathLastSegment) {
+            const SEGMENT_BLOCK &box = segmentBlocks[size_t(pathSegment / SKIP_BLOCK)];
+            if (box.right < window.left || box.left > window.right || box.bottom < window.top ||
+                box.top > window.bottom) {
+                const FLOAT_POINT start = knots->viewPoint(pathSegment);
+                if (start.x == previousPoint.x && start.y == previousPoint.y) {
+                    passOverBlock(knots);
+                    x1 = lineTrunc(previousPoint.x);
+                    y1 = lineTrunc(previousPoint.y);
+                    continue;
+                }
+            }
+        }
         // Short of the last segment, the end is the next knot.
         const FLOAT_POINT end_point = knots->viewPoint(pathSegment + 1);
         const int32_t x2 = lineTrunc(end_point.x), y2 = lineTrunc(end_point.y);

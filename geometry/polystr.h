@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "geometry/analytic_shape.h"
 
@@ -138,6 +139,30 @@ private:
     void segmentEnds(int32_t i, const std::vector<uint32_t> &sizes, int32_t &end, int32_t &next_start);
     static bool segmentMissesWindow(const FLOAT_POINT &a, const FLOAT_POINT &b, const BBOX &window);
     void skipSegmentsOutside(const FLOAT_POINT_ARRAY *knots, const BBOX &window);
+
+public:
+    void holdKnots(Boolean held) override;
+    // Every edit of the knots ends here: the blocks are made again.
+    void compBBox() override;
+
+private:
+    // While a brush's walk holds the knots: the truncated box of every
+    // block of SKIP_BLOCK segments (knots b x SKIP_BLOCK to (b + 1) x
+    // SKIP_BLOCK), so that a walk passes over a block lying wholly to one
+    // side of its window without reading its knots.  Made on the first
+    // walk that needs it, for the knot array and count it was made from.
+    struct SEGMENT_BLOCK {
+        int32_t left, right, top, bottom;
+    };
+    static constexpr int32_t SKIP_BLOCK = 32;
+    bool segmentBlocksFor(const FLOAT_POINT_ARRAY *knots);
+    // The main walk's work for the SKIP_BLOCK segments from pathSegment,
+    // none of which lays a point in the window.
+    void passOverBlock(const FLOAT_POINT_ARRAY *knots);
+    Boolean knotsHeld = FALSE;
+    const FLOAT_POINT_ARRAY *blockKnots = nullptr;
+    int32_t blockKnotCount = -1;
+    std::vector<SEGMENT_BLOCK> segmentBlocks;
 
     FLOAT_POINT previousPoint;
 

@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "foundation/error_slots.h"
+#include "foundation/object_cache.h"
 #include "kernels/otype.h"
 #include "pixels/pix_vec.h"
 
@@ -17,11 +18,13 @@ const char WHERE_ADD_ROW[] = "PIX_VEC_LIST::addPixRow( long start_x, long start_
                              "PIX_ROW **pix_row_ptr_ptr, Boolean& bucket_overflowed )";
 const char WHERE_COPY[] = "PIX_VEC_LIST::copyFrom( PIX_VEC_LIST *src_pvl_ptr, Boolean& is_bucket_full_ptr )";
 const char WHERE_SET_TYPE[] = "PIX_VEC_LIST::setPixelType( Otype type )";
+const char WHERE_ADD_AT_END[] = "LINKED_LIST::addAtEnd( LL_Member member )";
 
 constexpr int32_t ERR_INVALID_BUCKET = -14500;
 
-// Row storage kept for reuse by one list at most.
+// Row storage and links kept for reuse by one list at most.
 constexpr size_t MAX_SPARE_ROWS = 4096;
+constexpr size_t MAX_SPARE_LINKS = 4096;
 
 LL_Member toMember(PIX_VEC *vec) { return reinterpret_cast<LL_Member>(vec); }
 PIX_VEC *toVec(LL_Member member) { return reinterpret_cast<PIX_VEC *>(member); }
@@ -40,6 +43,11 @@ PIX_VEC_LIST::~PIX_VEC_LIST()
     empty();
     for (void *storage : spareRows)
         ::operator delete(storage);
+    while (spareLinks != nullptr) {
+        LL_Link *next = spareLinks->next;
+        linkCache().deAllocate(spareLinks);
+        spareLinks = next;
+    }
     delete[] bucket;
 }
 
@@ -112,7 +120,7 @@ Boolean PIX_VEC_LIST::appendVector(PIX_VEC *vec, int32_t x, int32_t y, int32_t p
         vec->clearIndirect();
     }
     if (!errorPending())
-        addAtEnd(toMember(vec));
+        appendLink(vec);
     if (errorPending()) {
         NESTED_LEVEL cleanup;
         delete vec;
@@ -124,6 +132,33 @@ Boolean PIX_VEC_LIST::appendVector(PIX_VEC *vec, int32_t x, int32_t y, int32_t p
     lastY = y;
     extendBBox(x, y);
     return TRUE;
+}
+
+void PIX_VEC_LIST::appendLink(PIX_VEC *vec)
+{
+    LL_Link *link = spareLinks;
+    if (link != nullptr) {
+        spareLinks = link->next;
+        --spareLinkCount;
+    } else {
+        link = static_cast<LL_Link *>(linkCache().tryAllocate());
+        if (link == nullptr) {
+            reportOutOfMemory(WHERE_ADD_AT_END);
+            return;
+        }
+    }
+    link->next = nullptr;
+    link->member = toMember(vec);
+    // Appended and made current, as addAtEnd leaves the position.
+    LL_Link *last = tail;
+    if (last != nullptr)
+        last->next = link;
+    else
+        head = link;
+    tail = link;
+    ++count;
+    prevLink = last;
+    nextLink = nullptr;
 }
 
 void PIX_VEC_LIST::addPixel(int32_t x, int32_t y, PIXEL **pixel_ptr_ptr, Boolean &bucket_overflowed)
@@ -175,11 +210,8 @@ void PIX_VEC_LIST::empty()
     CALL_GUARD guard;
     if (count == 0)
         return;
-    LL_Member member{};
-    Boolean found = FALSE;
-    viewFirst(&member, &found);
-    while (found) {
-        PIX_VEC *vec = toVec(member);
+    for (LL_Link *link = head; link != nullptr; link = link->next) {
+        PIX_VEC *vec = toVec(link->member);
         // A plain row cursor's storage is kept for the next rows (it owns
         // no pixels); everything else is deleted.
         if (typeid(*vec) == typeid(SCAN_PIX_ROW) && spareRows.size() < MAX_SPARE_ROWS) {
@@ -192,8 +224,18 @@ void PIX_VEC_LIST::empty()
         } else {
             delete vec;
         }
-        viewNext(&member, &found);
     }
+    // The links are kept for the next vectors too; removeAll gives back the
+    // ones beyond the bound and forgets the rest.
+    LL_Link *link = head;
+    while (link != nullptr && spareLinkCount < MAX_SPARE_LINKS) {
+        LL_Link *next = link->next;
+        link->next = spareLinks;
+        spareLinks = link;
+        ++spareLinkCount;
+        link = next;
+    }
+    head = link;
     removeAll();
     pixelsLeft = (bucket && bytesPerPixel > 0) ? bucketBytes / bytesPerPixel : 0;
     writePtr = bucket;
@@ -276,12 +318,5 @@ void PIX_VEC_LIST::viewFirstVec(PIX_VEC **vec, Boolean *found)
 {
     LL_Member member{};
     viewFirst(&member, found);
-    *vec = *found ? toVec(member) : nullptr;
-}
-
-void PIX_VEC_LIST::viewNextVec(PIX_VEC **vec, Boolean *found)
-{
-    LL_Member member{};
-    viewNext(&member, found);
     *vec = *found ? toVec(member) : nullptr;
 }

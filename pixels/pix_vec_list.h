@@ -69,7 +69,23 @@ public:
 
     // List walking with the vectors' own type.
     void viewFirstVec(PIX_VEC **vec, Boolean *found);
-    void viewNextVec(PIX_VEC **vec, Boolean *found);
+    // LINKED_LIST::viewNext for the vectors, inline: a tile walks its lists
+    // a vector at a time, and a stroke's lists hold a row per dab row.
+    void viewNextVec(PIX_VEC **vec, Boolean *found)
+    {
+        if (prevLink == noReference() || nextLink == nullptr) {
+            *found = FALSE;
+            *vec = nullptr;
+            prevLink = nextLink = noReference();
+            return;
+        }
+        LL_Link *current = prevLink ? prevLink->next : head;
+        if (current != nextLink)
+            prevLink = current;
+        *vec = reinterpret_cast<PIX_VEC *>(nextLink->member);
+        nextLink = nextLink->next;
+        *found = TRUE;
+    }
 
 private:
     void _construct(uint32_t size_of_bucket, Otype type_of_pixel);
@@ -77,6 +93,9 @@ private:
     // bucket; deletes it again when the append fails.
     Boolean appendVector(PIX_VEC *vec, int32_t x, int32_t y, int32_t pixels);
     void extendBBox(int32_t x, int32_t y);
+    // LINKED_LIST::addAtEnd with a link kept from an earlier emptying when
+    // there is one.
+    void appendLink(PIX_VEC *vec);
 
     Otype pixelType = 0;
     int32_t bytesPerPixel = -1;
@@ -92,4 +111,9 @@ private:
     // The storage of rows an emptying took back, for the next rows: a
     // stroke empties and refills its list for every piece of every dab.
     std::vector<void *> spareRows;
+    // The links an emptying took back, chained through their next fields,
+    // for the next vectors (so many at most; the rest go back to the
+    // links' cache).
+    LL_Link *spareLinks = nullptr;
+    size_t spareLinkCount = 0;
 };

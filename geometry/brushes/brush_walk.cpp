@@ -222,6 +222,8 @@ void BRUSH::initForInterpreting(int32_t zoom)
     const double dx = double(getLong(brush_body::WIDTH)) - hot.x, dy = double(getLong(brush_body::HEIGHT)) - hot.y;
     const int32_t spacing = 100 - viewFrequencyPercent();
     if (shape != nullptr) {
+        // The stroke's knots stay as they are until endInterpreting.
+        shape->holdKnots(TRUE);
         // A walk needs a step: a zero interval would never leave its point.
         const double interval = std::sqrt(dx * dx + dy * dy) * spacing * 0.01;
         shape->setFrequency(float(interval < 1.0 && interval >= 0.0 ? 1.0 : interval));
@@ -345,6 +347,8 @@ void BRUSH::endInterpreting()
     w.walking = FALSE;
     if (reader != nullptr)
         reader->reset();
+    if (shape != nullptr)
+        shape->holdKnots(FALSE);
     if (cachedTile != nullptr) {
         NESTED_LEVEL cleanup;
         PIX_STORE *store = viewAlphaStore();

@@ -485,7 +485,7 @@ TEST_F(Polystr, SegmentHitTest)
 // source point is hashed after every call too.
 namespace {
 
-uint64_t hashOfWindowWalks(uint32_t seed, bool spacing)
+uint64_t hashOfWindowWalks(uint32_t seed, bool spacing, bool held = false)
 {
     uint32_t state = seed;
     auto next = [&](int n) {
@@ -521,6 +521,8 @@ uint64_t hashOfWindowWalks(uint32_t seed, bool spacing)
         }
         const Boolean closed = next(2) == 0 ? TRUE : FALSE;
         TEST_POLYSTR shape(closed, knots);
+        if (held)
+            shape.holdKnots(TRUE);
         shape.setFrequency(float(1 + next(12)));
         if (spacing)
             shape.setDisplayPercent(int16_t(5 + next(300)));
@@ -575,4 +577,59 @@ TEST_F(Polystr, PointPathsWindowByWindowCarryTheSpacingOverMissedSegments)
     const uint64_t hash = hashOfWindowWalks(seed, true);
     ASSERT_NO_SHAPE_ERROR();
     EXPECT_EQ(hash, 15782816430112940234ull) << "seed " << seed;
+}
+
+// A brush's walk holds the knots, and a walk then passes over whole blocks
+// of segments lying to one side of its window: every window's points and
+// source points must be those of the walk segment by segment.
+TEST_F(Polystr, PointPathsWithHeldKnotsKeepTheirPointsAndSpacing)
+{
+    const uint32_t seed = walkSeed();
+    for (const bool spacing : {false, true}) {
+        const uint64_t bySegment = hashOfWindowWalks(seed, spacing);
+        const uint64_t held = hashOfWindowWalks(seed, spacing, true);
+        ASSERT_NO_SHAPE_ERROR();
+        EXPECT_EQ(held, bySegment) << "seed " << seed << (spacing ? ", with spacing" : "");
+    }
+}
+
+// A knot moved in place while the knots are held (the count unchanged):
+// the next walk sees the moved knot, as a walk segment by segment does.
+TEST_F(Polystr, HeldKnotsMovedInPlaceAreWalkedWhereTheyAreNow)
+{
+    std::vector<FLOAT_POINT> knots;
+    for (int i = 0; i < 200; ++i)
+        knots.emplace_back(float(5 * i), 0.0f);
+    const FLOAT_POINT from = knots[70], to(350.0f, 400.0f);
+    auto pointsInWindow = [&](bool held) {
+        TEST_POLYSTR shape(FALSE, knots);
+        if (held)
+            shape.holdKnots(TRUE);
+        shape.setFrequency(1.0f);
+        shape.initForDisplay();
+        std::vector<std::vector<int32_t>> walks;
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1)
+                shape._replaceKnot(from, to);
+            shape.setDisplayBBox(BBOX(380, 330, 370, 420));
+            POINT_ARRAY points(4096, POINT_ARRAY::newArgs());
+            Boolean complete = FALSE;
+            std::vector<int32_t> walk;
+            for (int calls = 0; !complete && calls < 100; ++calls) {
+                shape.loadPointPath(&points, &complete);
+                for (int32_t i = 0; i < points.viewUsedCount(); ++i) {
+                    walk.push_back(points.viewPoint(i).x);
+                    walk.push_back(points.viewPoint(i).y);
+                }
+            }
+            walks.push_back(walk);
+        }
+        return walks;
+    };
+    const auto bySegment = pointsInWindow(false);
+    const auto held = pointsInWindow(true);
+    ASSERT_NO_SHAPE_ERROR();
+    EXPECT_TRUE(bySegment[0].empty());
+    EXPECT_FALSE(bySegment[1].empty());
+    EXPECT_EQ(held, bySegment);
 }
