@@ -13,7 +13,6 @@
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
-#include "foundation/worker_pool.h"
 #include "kernels/otype.h"
 
 namespace {
@@ -102,28 +101,6 @@ void runStraightTile(bool overlay, int32_t bpp, int32_t window_height, unsigned 
             premultiplyPixels(out + ptrdiff_t(y) * cols * bpp, size_t(cols), bpp);
         translucent -= counted(y);
     }
-}
-
-// On the worker pool a box of one small tile is less work than handing it
-// to a thread and back: the walk's boxes are then runs of this many tiles
-// of a tile row (their output goes through a buffer instead of straight
-// into its page).
-constexpr int32_t POOL_BOX_TILES = 4;
-
-// The tiles of the walk in runs of `span` tiles of a tile row, inside
-// the area box.
-std::vector<BBOX> spanBoxes(const BBOX &area, int32_t top, int32_t left, int32_t tw, int32_t th, int32_t rows,
-                            int32_t cols, int32_t span)
-{
-    std::vector<BBOX> boxes;
-    for (int32_t r = 0; r < rows; ++r)
-        for (int32_t c = 0; c < cols; c += span) {
-            const int32_t y = top + r * th;
-            const int32_t x = left + c * tw;
-            const int32_t last = std::min(c + span, cols);
-            boxes.push_back(overlapOf(BBOX(y, x, left + last * tw - 1, y + th - 1), area));
-        }
-    return boxes;
 }
 
 } // namespace
@@ -286,21 +263,14 @@ void EXTREME_EFFECT::extremeTile(const unsigned char *ext, int32_t ext_row_bytes
 void EXTREME_EFFECT::_perform()
 {
     CALL_GUARD guard;
-    const int32_t span = workerCount() > 1 ? POOL_BOX_TILES : 1;
-    std::vector<BBOX> boxes;
-    try {
-        boxes = spanBoxes(areaBox, walkTop, walkLeft, tileWidth, tileHeight, tileRowsCovered, tileColsCovered, span);
-    } catch (const std::bad_alloc &) {
-        reportOutOfMemory("EXTREME_EFFECT::_perform( )");
-        return;
-    }
-    const bool stream = span == 1;
-    walkAreaBoxes(boxes, true,
-                  [this, stream](unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box) {
+    // A tile is written straight into its page, where its rows may bypass
+    // the caches (streamed).
+    walkAreaTiles(true,
+                  [this](unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box) {
                       runStraightTile(overlayMode != FALSE, bytesPerPixel, windowHeight, ext, ext_row_bytes, out, out_box,
-                                      [this, stream](const unsigned char *e, int32_t row_bytes, unsigned char *o,
+                                      [this](const unsigned char *e, int32_t row_bytes, unsigned char *o,
                                                      const BBOX &box, const uint8_t *) {
-                                          extremeTile(e, row_bytes, o, box, stream);
+                                          extremeTile(e, row_bytes, o, box, true);
                                       });
                       return true;
                   },
@@ -571,24 +541,15 @@ void MEDIAN_EFFECT::_applyToBlock(const unsigned char *ext, unsigned char *out, 
 void MEDIAN_EFFECT::_perform()
 {
     CALL_GUARD guard;
-    // Each tile keeps its own histograms: the tiles run side by side.
-    const int32_t span = workerCount() > 1 ? POOL_BOX_TILES : 1;
-    std::vector<BBOX> boxes;
-    try {
-        boxes = spanBoxes(areaBox, walkTop, walkLeft, tileWidth, tileHeight, tileRowsCovered, tileColsCovered, span);
-    } catch (const std::bad_alloc &) {
-        reportOutOfMemory("MEDIAN_EFFECT::_perform( )");
-        return;
-    }
-    // Only a box of one tile is written straight into its page, where its
-    // rows may bypass the caches.
-    const bool stream = span == 1;
-    walkAreaBoxes(boxes, true,
-                  [this, stream](unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box) {
+    // Each tile keeps its own histograms: the tiles run side by side.  A
+    // tile is written straight into its page, where its rows may bypass
+    // the caches (streamed).
+    walkAreaTiles(true,
+                  [this](unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box) {
                       runStraightTile(overlayMode != FALSE, bytesPerPixel, windowHeight, ext, ext_row_bytes, out, out_box,
-                                      [this, stream](const unsigned char *e, int32_t row_bytes, unsigned char *o,
+                                      [this](const unsigned char *e, int32_t row_bytes, unsigned char *o,
                                                      const BBOX &box, const uint8_t *kinds) {
-                                          medianTile(e, row_bytes, o, box, kinds, stream);
+                                          medianTile(e, row_bytes, o, box, kinds, true);
                                       });
                       return true;
                   },

@@ -7,7 +7,7 @@
 // the effect's own sense).  The block road runs the window's rows and then
 // its columns, each by extremes of 1, 2, 4, ... pixels whole rows at a
 // time, so its cost grows with the logarithm of the window; tiles go to
-// the worker pool (runs of four tiles of a row when it has more than one
+// the worker pool (runs of tiles down a column when it has more than one
 // thread), a row's translucent pixels straightened only where its alpha
 // asks for it.  The vector road keeps the hotspot's alpha (0 gives all
 // zero) and takes each colour's extreme over the window's non-transparent

@@ -230,7 +230,9 @@ void holdTiles(PIX_STORE *store, const BBOX &box, TILE_HOLD how, HELD_TILES *hel
             if (!errorPending() && tile != nullptr) held->tiles.push_back(tile);
         }
     }
-    if (errorPending()) releaseTiles(store, held);
+    // Pages handed out without their earlier bytes must be written before
+    // they go back: those stay with the caller.
+    if (errorPending() && how != TILE_HOLD::REPLACE) releaseTiles(store, held);
 }
 
 void releaseTiles(PIX_STORE *store, HELD_TILES *held)

@@ -174,7 +174,9 @@ struct BAND_STEPS {
 // took; releaseTiles gives them all back, also while an error is pending.
 // REPLACE goes further for a page wholly inside: it comes without the
 // bytes of its earlier version (editTileToOverwrite), so the caller must
-// write every pixel of the box even when it stops on a failure.
+// write every pixel of the box even when it stops on a failure, and a
+// failure part of the way leaves the tiles taken held for the caller to
+// write and give back.
 struct HELD_TILES {
     std::vector<TILE *> tiles;
 };

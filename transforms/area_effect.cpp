@@ -290,14 +290,21 @@ void AREA_EFFECT::walkAreaTiles(bool parallel, const TILE_STEP &step, const char
     CALL_GUARD guard;
     if (store == nullptr || areaBox.isEmpty() || tileWidth <= 0 || tileHeight <= 0)
         return;
+    // On the worker pool a box of one small tile is less work than handing
+    // it to a thread and back (and its neighbourhood is held by the calling
+    // thread, tile by tile): the boxes are then runs of tiles down a tile
+    // column, whose pages each take their own rows of the output.
+    const int32_t run = parallel && workerCount() > 1 ? POOL_RUN_TILES : 1;
     std::vector<BBOX> boxes;
     try {
         boxes.reserve(size_t(std::max<int32_t>(tileRowsCovered, 0)) * size_t(std::max<int32_t>(tileColsCovered, 0)));
-        for (int32_t r = 0; r < tileRowsCovered; ++r)
+        for (int32_t r = 0; r < tileRowsCovered; r += run)
             for (int32_t c = 0; c < tileColsCovered; ++c) {
                 const int32_t top = walkTop + r * tileHeight;
                 const int32_t left = walkLeft + c * tileWidth;
-                boxes.push_back(overlapOf(BBOX(top, left, left + tileWidth - 1, top + tileHeight - 1), areaBox));
+                const int32_t rows = std::min<int32_t>(run, tileRowsCovered - r);
+                boxes.push_back(
+                    overlapOf(BBOX(top, left, left + tileWidth - 1, top + rows * tileHeight - 1), areaBox));
             }
     } catch (const std::bad_alloc &) {
         reportOutOfMemory(where);
@@ -356,21 +363,26 @@ bool AREA_EFFECT::boxesOnPool(const std::vector<BBOX> &boxes)
 
 namespace {
 
-// The rows of the one held tile that is exactly the box, packed as a
-// step's output is (full-resolution pixels): the step may write there
-// instead of into a buffer copied in afterwards.  Null otherwise.
-unsigned char *wholeTileRows(const HELD_TILES &held, const BBOX &box)
+// Whether the held tiles are the box cut into whole pages: each as wide
+// as the box, its rows packed as a step's output is (full-resolution
+// pixels), one under the other from the box's top to its bottom.  A step
+// may then write each page's rows there instead of into a buffer copied
+// in afterwards.
+bool tilesStackedInBox(const HELD_TILES &held, const BBOX &box)
 {
-    if (held.tiles.size() != 1)
-        return nullptr;
-    TILE_LAYOUT layout;
-    held.tiles.front()->viewLayout(&layout);
+    if (held.tiles.empty())
+        return false;
     const int32_t cols = box.right - box.left + 1;
-    const int32_t rows = box.bottom - box.top + 1;
-    const bool exact = layout.data != nullptr && layout.origin_x == box.left && layout.origin_y == box.top &&
-                       layout.width == cols && layout.height == rows &&
-                       int64_t(layout.row_bytes) == int64_t(cols) * layout.bytes_per_pixel;
-    return exact ? layout.data : nullptr;
+    int64_t next = box.top;
+    for (TILE *tile : held.tiles) {
+        TILE_LAYOUT layout;
+        tile->viewLayout(&layout);
+        if (layout.data == nullptr || layout.origin_x != box.left || layout.width != cols || layout.origin_y != next ||
+            int64_t(layout.row_bytes) != int64_t(cols) * layout.bytes_per_pixel)
+            return false;
+        next += layout.height;
+    }
+    return next == int64_t(box.bottom) + 1;
 }
 
 } // namespace
@@ -421,22 +433,39 @@ void AREA_EFFECT::walkBoxesOnPool(const std::vector<BBOX> &boxes, const TILE_STE
         holdPreviousTiles(store, fullResolutionBox(clip), &sources[size_t(slot)]);
         if (!errorPending())
             holdTiles(store, fullResolutionBox(boxes[size_t(b)]), outputHold, &targets[size_t(slot)]);
-        if (errorPending())
-            releaseTiles(store, &sources[size_t(slot)]);
+        // Output pages taken before a refusal are computed all the same.
+        if (errorPending()) {
+            NESTED_LEVEL cleanup;
+            steps.discard(b, slot);
+        }
     };
     auto computeBox = [&](int32_t b, int32_t slot, unsigned char *e, unsigned char *buffer) {
         const HELD_TILES &from = sources[size_t(slot)];
         if (from.tiles.empty())
             return;
+        // The step over part of the box: its neighbourhood copied out of
+        // the held tiles, the store's edges repeated.
+        const auto stepOver = [&](const BBOX &part, unsigned char *into) {
+            const BBOX ext = extendedBoxOf(part);
+            copyHeldTiles(from, fullResolutionBox(ext), e, false);
+            repeatStoreEdges(ext, overlapOf(ext, whole), e, bytesPerPixel);
+            return step(e, int32_t(size_t(ext.right - ext.left + 1) * bpp), into, part);
+        };
         const BBOX &out = boxes[size_t(b)];
-        const BBOX ext = extendedBoxOf(out);
-        const BBOX clip = overlapOf(ext, whole);
-        copyHeldTiles(from, fullResolutionBox(ext), e, false);
-        repeatStoreEdges(ext, clip, e, bytesPerPixel);
-        unsigned char *page = wholeTileRows(targets[size_t(slot)], fullResolutionBox(out));
-        if (step(e, int32_t(size_t(ext.right - ext.left + 1) * bpp), page != nullptr ? page : buffer, out) &&
-            page == nullptr)
-            copyHeldTiles(targets[size_t(slot)], fullResolutionBox(out), buffer, true);
+        const HELD_TILES &targetTiles = targets[size_t(slot)];
+        if (!tilesStackedInBox(targetTiles, fullResolutionBox(out))) {
+            if (stepOver(out, buffer))
+                copyHeldTiles(targetTiles, fullResolutionBox(out), buffer, true);
+            return;
+        }
+        // Page by page, each with a neighbourhood of its own, since a step
+        // may change its neighbourhood's pixels in place (the walk on the
+        // pool is at full scale, so the pages' boxes are the step's).
+        for (TILE *tile : targetTiles.tiles) {
+            TILE_LAYOUT layout;
+            tile->viewLayout(&layout);
+            stepOver(BBOX(layout.origin_y, out.left, out.right, layout.origin_y + layout.height - 1), layout.data);
+        }
     };
     steps.compute = [&](int32_t b, int32_t slot, int32_t place) {
         computeBox(b, slot, extPixels[size_t(place)].data(), outPixels[size_t(place)].data());

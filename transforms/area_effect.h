@@ -89,8 +89,11 @@ protected:
                                          const BBOX &out_box)>;
     // Walks the area box in tiles from its top-left; each step's output
     // goes to `_writePixels` (level -2) in tile order.  `parallel` lets
-    // the steps of a tile row run on the worker pool.
+    // the steps run on the worker pool; with more than one thread the
+    // boxes are then runs of up to POOL_RUN_TILES tiles down a tile
+    // column (a step may get such a box, or each tile of it in turn).
     void walkAreaTiles(bool parallel, const TILE_STEP &step, const char *where);
+    static constexpr int32_t POOL_RUN_TILES = 4;
     // The same over a list of output boxes (stored pixels, inside the
     // area box, none overlapping another), written in list order.
     void walkAreaBoxes(const std::vector<BBOX> &boxes, bool parallel, const TILE_STEP &step, const char *where);

@@ -39,7 +39,9 @@ struct SMALL_CASE {
     uint32_t tile;
 };
 
-const SMALL_CASE smallCases[] = {{1, 1, 8}, {1, 9, 8}, {9, 1, 8}, {2, 3, 8}, {37, 23, 8}, {37, 23, 64}, {50, 17, 16}};
+// The last has more tile rows than one box of the worker pool takes.
+const SMALL_CASE smallCases[] = {{1, 1, 8},    {1, 9, 8},     {9, 1, 8},   {2, 3, 8},
+                                 {37, 23, 8}, {37, 23, 64}, {50, 17, 16}, {23, 45, 8}};
 
 class SmallWindowKernels : public PointEffectTest {
 protected:
@@ -354,12 +356,16 @@ const ROW_ROAD_CASE rowRoadCases[] = {{RANK::MAXIMUM, 3}, {RANK::MINIMUM, 3}, {R
 // only where their alpha asks for it, and rows end with a whole vector
 // step: the plain rule's bytes over pictures whose rows differ in alpha,
 // tiles of every size against the picture (rows a whole number of vector
-// steps or not), at 1, 2, 4 and 8 threads.
+// steps or not, more tile rows than one box of the pool takes), at 1, 2,
+// 4 and 8 threads.
 TEST_F(SmallWindowKernels, RowsOfEveryAlphaKindGiveThePlainRuleAtEveryThreadCount)
 {
     const uint32_t seed = smallWindowSeed();
     std::mt19937 gen(seed + 4);
-    const SMALL_CASE sizes[] = {{37, 23, 8}, {45, 19, 16}, {70, 12, 64}, {9, 40, 16}};
+    // The last two have more tile rows than the pool's runs of tiles down a
+    // column: whole runs and a shorter last one, the picture's bottom tile
+    // cut or whole.
+    const SMALL_CASE sizes[] = {{37, 23, 8}, {45, 19, 16}, {70, 12, 64}, {9, 40, 16}, {23, 45, 8}, {24, 72, 8}};
     for (const SMALL_CASE &size : sizes) {
         const std::vector<BYTES> pixels = rowKindPicture(gen, size.width, size.height);
         const auto value = [&](int32_t x, int32_t y) {

@@ -502,7 +502,8 @@ TEST_F(WindowFilters, AverageDirectSumsGiveTheRunningSumsBytes)
         int32_t w, h;
         uint32_t tw, th;
     };
-    const SHAPE shapes[] = {{1, 1, 8, 8}, {3, 7, 4, 4}, {9, 2, 8, 8}, {37, 21, 16, 8}, {70, 33, 32, 16}};
+    // The last has more tile rows than one box of the worker pool takes.
+    const SHAPE shapes[] = {{1, 1, 8, 8}, {3, 7, 4, 4}, {9, 2, 8, 8}, {37, 21, 16, 8}, {70, 33, 32, 16}, {23, 45, 16, 8}};
     int32_t direct_runs = 0, direct_cases = 0;
     uint64_t index = 0;  // sanitized builds take a share of the cases
     for (int32_t size : {2, 3, 4, 5, 6})

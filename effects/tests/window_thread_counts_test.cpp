@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "effects/average.h"
 #include "effects/blur_sharp_effects.h"
@@ -20,6 +21,7 @@
 #include "effects/trace_contours.h"
 #include "effects/unsharp_mask.h"
 #include "effects/tests/point_fixtures.h"
+#include "foundation/tests/sanitized_share.h"
 #include "foundation/worker_pool.h"
 
 namespace {
@@ -204,7 +206,8 @@ INSTANTIATE_TEST_SUITE_P(WindowFilters, WindowThreadCounts, ::testing::ValuesIn(
 // level's pixels, an uncommitted edit included, and tiles read ahead when
 // the walk stops on a refused page are computed all the same.  Every
 // pixel is then either as before or as the whole run makes it, at every
-// thread count.
+// thread count.  The refusals come at many points of the walk, so that
+// some come part of the way through a box's output pages.
 using WindowBoxesNotComputed = WindowPictureTest;
 
 TEST_F(WindowBoxesNotComputed, KeepTheirPixels)
@@ -212,7 +215,7 @@ TEST_F(WindowBoxesNotComputed, KeepTheirPixels)
     struct NOT_COMPUTED {
         const char *name;
         std::function<EFFECT *()> make;
-        int32_t failAfter;  // page operations before the refusal, -1 none
+        bool refused;  // refused at many points of the walk, or never
     };
     const NOT_COMPUTED cases[] = {
         {"motion blur of no distance",
@@ -221,13 +224,18 @@ TEST_F(WindowBoxesNotComputed, KeepTheirPixels)
              e->setMotionParams(0, 0, 0, 0);
              return static_cast<EFFECT *>(e);
          },
-         -1},
-        {"sharpen, refused early", levelOf<SHARP_3X3_EFFECT>(1), 40},
-        {"maximum 3, refused late", windowOf<MAXIMUM_EFFECT>(3), 150},
-        {"median 3, refused midway", windowOf<MEDIAN_EFFECT>(3), 90},
+         false},
+        {"sharpen", levelOf<SHARP_3X3_EFFECT>(1), true},
+        {"maximum 3", windowOf<MAXIMUM_EFFECT>(3), true},
+        {"median 3", windowOf<MEDIAN_EFFECT>(3), true},
     };
+    // Page operations before the refusal (-1: none).
+    std::vector<int32_t> refusals;
+    for (int32_t failAfter = 20; failAfter <= 240; failAfter += 23)
+        refusals.push_back(failAfter);
     const uint32_t seed = threadsSeed();
     const BBOX box(0, 0, W - 1, H - 1);
+    uint64_t index = 0;  // sanitized builds take a share of the refusals
     for (const NOT_COMPUTED &c : cases)
         for (int32_t threads : {1, 2, 4, 8}) {
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(threads) + " threads");
@@ -240,25 +248,30 @@ TEST_F(WindowBoxesNotComputed, KeepTheirPixels)
             whole->effect(box, effect.get(), 255);
             ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
             const std::vector<uint8_t> done = storeBytes(whole, W, H);
-            if (c.failAfter < 0) {
+            if (!c.refused) {
                 EXPECT_EQ(hashOf(done), hashOf(before));
             }
-
-            MEMORY_TEST_STORE *store = paintedStore(W, H, OTYPE_RGBA, 16, 16, picture(seed));
-            setPixel(store, 40, 40, edit);
-            std::unique_ptr<EFFECT> failing(c.make());
-            store->failPageOpAfter = c.failAfter;
-            store->effect(box, failing.get(), 255);
-            if (c.failAfter >= 0) {
-                EXPECT_TRUE(errorPending());
+            for (int32_t failAfter : c.refused ? refusals : std::vector<int32_t>{-1}) {
+                if (failAfter >= 0 && sanitizedSkips(index++))
+                    continue;
+                SCOPED_TRACE("refused after " + std::to_string(failAfter) + " page operations");
+                MEMORY_TEST_STORE *store = paintedStore(W, H, OTYPE_RGBA, 16, 16, picture(seed));
+                setPixel(store, 40, 40, edit);
+                std::unique_ptr<EFFECT> failing(c.make());
+                store->failPageOpAfter = failAfter;
+                store->effect(box, failing.get(), 255);
+                if (failAfter >= 0) {
+                    EXPECT_TRUE(errorPending());
+                }
+                resetErrorState();
+                store->failPageOpAfter = -1;
+                EXPECT_EQ(store->heldPages(), 0);
+                const std::vector<uint8_t> after = storeBytes(store, W, H);
+                for (size_t i = 0; i < after.size(); i += 4)
+                    ASSERT_TRUE(std::memcmp(&after[i], &before[i], 4) == 0 ||
+                                std::memcmp(&after[i], &done[i], 4) == 0)
+                        << "pixel (" << (i / 4) % W << ", " << (i / 4) / W << "), seed " << seed;
             }
-            resetErrorState();
-            store->failPageOpAfter = -1;
-            EXPECT_EQ(store->heldPages(), 0);
-            const std::vector<uint8_t> after = storeBytes(store, W, H);
-            for (size_t i = 0; i < after.size(); i += 4)
-                ASSERT_TRUE(std::memcmp(&after[i], &before[i], 4) == 0 || std::memcmp(&after[i], &done[i], 4) == 0)
-                    << "pixel (" << (i / 4) % W << ", " << (i / 4) / W << "), seed " << seed;
         }
 }
 
