@@ -675,31 +675,41 @@ void CANVAS_LAYER::drawCore(const SOURCE &source, const BBOX &box, const LONG_PO
             // fifth of the copy's own time).
             const uint8_t *from = sourceAt(dx0 * q, dy0 * q);
             uint8_t *to = targetAt(dx0, dy0);
-            // Plain stores: the tile's rows are read from memory anyway,
-            // and the buffer stays in cache for whatever shows it.
-            // Each row of a tile lands on other pages of the buffer, a few
-            // lines on each, too few for the processor's own prefetching
-            // to start: the lines of a row some rows ahead are asked for
-            // while this one is copied.  Picking pixels, the source rows
-            // between are skipped, which the processor cannot foresee
-            // either: the source row some rows ahead is asked for too.
+            // Whole rows of a redraw larger than the caches keep are
+            // streamed past them (the display box of the whole redraw
+            // decides, as for a magnified draw); others are plain stores,
+            // so that a scroll's few rows stay in cache for whatever shows
+            // them.  Each row of a tile lands on other pages of the buffer,
+            // a few lines on each, too few for the processor's own
+            // prefetching to start: the lines of a row some rows ahead are
+            // asked for while this one is copied.  Picking pixels, the
+            // source rows between are skipped, which the processor cannot
+            // foresee either: the source row some rows ahead is asked for
+            // too.
+            const BBOX redrawn = intersectBoxes(displayBox, window);
+            const bool stream = source_pixel_step == 4 && !redrawn.isEmpty() &&
+                                uint64_t(int64_t(redrawn.right) - redrawn.left + 1) *
+                                        uint64_t(int64_t(redrawn.bottom) - redrawn.top + 1) * 4 >=
+                                    streamFromBytes;
             const std::size_t row_len = std::size_t(columns) * 4;
             const std::size_t source_len = std::size_t(columns - 1) * std::size_t(source_pixel_step) + 4;
             for (int64_t r = 0; r < rows; ++r, from += source_row_step, to += row_bytes) {
-                if (r + PREFETCH_ROWS < rows) {
+                if (r + PREFETCH_ROWS < rows && !stream) {
                     prefetchForWriting(to + PREFETCH_ROWS * int64_t(row_bytes), row_len);
                     if (source_pixel_step != 4)
                         prefetchForReading(from + PREFETCH_ROWS * source_row_step, source_len,
                                            std::max<std::size_t>(64, std::size_t(source_pixel_step)));
                 }
                 if (source_pixel_step == 4) {
-                    copyToDisplay(to, from, row_len, false);
+                    copyToDisplay(to, from, row_len, stream);
                     continue;
                 }
                 const uint8_t *pixel = from;
                 for (int64_t c = 0; c < columns; ++c, pixel += source_pixel_step)
                     std::memcpy(to + c * 4, pixel, 4);
             }
+            if (stream)
+                finishDisplayWrites();
         } else if (blockRoutine && block_fits) {
             blockRoutine(sourceAt(dx0 * q, dy0 * q), targetAt(dx0, dy0), opacity, color, int32_t(rows),
                          int32_t(columns), row_bytes, 4, int32_t(source_row_step), int32_t(source_pixel_step), 0, 0);
