@@ -12,6 +12,7 @@
 #include "formats/store_bands.h"
 #include "kernels/otype.h"
 #include "pixels/pix_store.h"
+#include "pixels/pix_store_resample.h"
 #include "pixels/tile.h"
 
 namespace {
@@ -158,15 +159,7 @@ public:
     }
     void release()
     {
-        for (TILE *tile : tiles) {
-            if (errorPending()) {
-                NESTED_LEVEL cleanup;
-                store->releaseTile(tile);
-            } else {
-                store->releaseTile(tile);
-            }
-        }
-        tiles.clear();
+        releaseTiles(store, &held);
         layouts.clear();
         heldTileRow = -1;
     }
@@ -207,7 +200,7 @@ private:
             store->viewTile(row, c, &tile);
             if (tile == nullptr || errorPending())
                 break;
-            tiles.push_back(tile);
+            held.tiles.push_back(tile);
             TILE_LAYOUT lay;
             tile->viewLayout(&lay);
             if (tile->viewScale() != 1 || lay.data == nullptr || lay.pixel_type != OTYPE_RGBA ||
@@ -229,7 +222,7 @@ private:
     BBOX area;
     int32_t components;
     bool gather = false;
-    std::vector<TILE *> tiles;
+    HELD_TILES held;
     std::vector<TILE_LAYOUT> layouts;
     int32_t heldTileRow = -1;
     int32_t refusedTileRow = -1;

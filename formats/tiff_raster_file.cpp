@@ -11,6 +11,7 @@
 #include "kernels/foreign_layouts.h"
 #include "kernels/otype.h"
 #include "pixels/pix_store.h"
+#include "pixels/pix_store_resample.h"
 #include "pixels/tile.h"
 
 namespace {
@@ -584,20 +585,12 @@ void TIFF_RASTER_FILE::convert(PIX_STORE *store, Boolean bottom_up)
     // A band the tiles cannot give straight (a tile missing, scaled or of
     // another type) is read through the store into this buffer first.
     std::vector<char> pixels;
-    std::vector<TILE *> tiles;
+    HELD_TILES held;
     std::vector<TILE_LAYOUT> layouts;
     allocateBuffer(chunk, size_t(chunk_rows) * row_bytes, W_TIFF_CREATE);
     uint32_t offset = writeOffset, filled = 0;
-    auto releaseTiles = [&] {
-        for (TILE *tile : tiles) {
-            if (errorPending()) {
-                NESTED_LEVEL cleanup;
-                store->releaseTile(tile);
-            } else {
-                store->releaseTile(tile);
-            }
-        }
-        tiles.clear();
+    auto releaseHeld = [&] {
+        releaseTiles(store, &held);
         layouts.clear();
     };
     for (uint32_t top = 0; top < height && !errorPending(); top += band) {
@@ -614,7 +607,7 @@ void TIFF_RASTER_FILE::convert(PIX_STORE *store, Boolean bottom_up)
             store->viewTile(first_row, c, &tile);
             if (tile == nullptr || errorPending())
                 break;
-            tiles.push_back(tile);
+            held.tiles.push_back(tile);
             TILE_LAYOUT lay;
             tile->viewLayout(&lay);
             direct = tile->viewScale() == 1 && lay.data != nullptr && lay.pixel_type == pixelType &&
@@ -625,7 +618,7 @@ void TIFF_RASTER_FILE::convert(PIX_STORE *store, Boolean bottom_up)
         }
         direct = direct && !errorPending() && next_x >= int32_t(width);
         if (!direct && !errorPending()) {
-            releaseTiles();
+            releaseHeld();
             if (pixels.empty() && !allocateBuffer(pixels, size_t(band) * width * pixelBytes, W_TIFF_CREATE))
                 break;
             store->fillPixelBuffer(pixelType, box, pixels.data(), TRUE);
@@ -650,7 +643,7 @@ void TIFF_RASTER_FILE::convert(PIX_STORE *store, Boolean bottom_up)
                 filled = 0;
             }
         }
-        releaseTiles();
+        releaseHeld();
     }
     if (filled > 0 && !errorPending())
         writeBytes(reinterpret_cast<const char *>(chunk.data()), uint32_t(filled * row_bytes), offset);
