@@ -376,6 +376,28 @@ void POLY_GC::rebuildCache()
     delete temp;
 }
 
+// A point placeholder with this shape's attributes at the end of the
+// stored list, standing for a glyph of the cache; null after a failure
+// (reported, nothing added).
+POLYPOINT *POLY_GC::addPlaceholder(SHAPE_LIST *stored, const char *where)
+{
+    POLYPOINT *placeholder = new (std::nothrow) POLYPOINT(POLYPOINT::newArgs());
+    if (placeholder == nullptr) {
+        reportOutOfMemory(where);
+        return nullptr;
+    }
+    if (!errorPending())
+        placeholder->copyAttributes(this);
+    if (!errorPending())
+        stored->addAtEnd(placeholder);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete placeholder;
+        return nullptr;
+    }
+    return placeholder;
+}
+
 void POLY_GC::addGC(GEOM_COMP **shape) { addGC(shape, GLYPH_PLACE()); }
 
 void POLY_GC::addGC(GEOM_COMP **shape, const GLYPH_PLACE &place)
@@ -405,20 +427,9 @@ void POLY_GC::addGC(GEOM_COMP **shape, const GLYPH_PLACE &place)
         places.push_back(place);
     else
         places.clear();
-    POLYPOINT *placeholder = new (std::nothrow) POLYPOINT(POLYPOINT::newArgs());
-    if (placeholder == nullptr) {
-        reportOutOfMemory("POLY_GC::addGC( GEOM_COMP ** )");
+    POLYPOINT *placeholder = addPlaceholder(stored, "POLY_GC::addGC( GEOM_COMP ** )");
+    if (placeholder == nullptr)
         return;
-    }
-    if (!errorPending())
-        placeholder->copyAttributes(this);
-    if (!errorPending())
-        stored->addAtEnd(placeholder);
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete placeholder;
-        return;
-    }
     // The placeholder takes over its glyph's transform (a point
     // placeholder has no geometry for it to move).
     float *matrix = nullptr;
@@ -449,20 +460,9 @@ void POLY_GC::addGlyphForm(const GLYPH_PLACE &place)
     }
     setGCIdx(-1, -1);
     storeBBox(FLOAT_BBOX());
-    POLYPOINT *placeholder = new (std::nothrow) POLYPOINT(POLYPOINT::newArgs());
-    if (placeholder == nullptr) {
-        reportOutOfMemory("POLY_GC::addGlyphForm( const GLYPH_PLACE & )");
+    POLYPOINT *placeholder = addPlaceholder(stored, "POLY_GC::addGlyphForm( const GLYPH_PLACE & )");
+    if (placeholder == nullptr)
         return;
-    }
-    if (!errorPending())
-        placeholder->copyAttributes(this);
-    if (!errorPending())
-        stored->addAtEnd(placeholder);
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete placeholder;
-        return;
-    }
     // A glyph built at its pen carries no transform yet.
     placeholder->resetTransform();
     places.push_back(place);

@@ -30,6 +30,7 @@
 #include "geometry/ty_text.h"
 #include "shapesets/glyph_mask_cache.h"
 
+class POLYPOINT;
 class SHAPE_LIST;
 
 constexpr int32_t POLY_GC_TYPE = 218;
@@ -192,6 +193,7 @@ private:
     void followPlaces(int32_t first, int32_t last, const float m[9]);
     // Builds the glyphs appended by form.
     void buildPendingGlyphs();
+    POLYPOINT *addPlaceholder(SHAPE_LIST *stored, const char *where);
     // The keyed fill of a whole text over a raster (in a pass, reduction 1).
     void loadPlacedGlyphs(Otype type, char *buffer, const BBOX &box);
     void endChange();
