@@ -324,20 +324,12 @@ TEST_F(BrightenEffect, OpaquePathHoldsToTheFormula)
 TEST_F(BrightenEffect, OpaqueRunsBrokenAnywhereHoldToTheFormula)
 {
     const int32_t w = 70, h = 4;
-    const struct {
-        const char *name;
-        uint8_t alpha;
-    } odd_ones[] = {{"none", 255}, {"clear", 0}, {"half", 130}};
     for (int16_t level : {int16_t(137), int16_t(41)})
         for (VECTOR_LIMIT limit : {VECTOR_LIMIT::None, VECTOR_LIMIT::Any})
-            for (const auto &odd : odd_ones)
+            for (const ODD_PIXEL &odd : ODD_PIXELS)
                 for (int32_t at = 0; at < w; ++at) {
                     setVectorLimit(limit);
-                    auto value = [&](int32_t x, int32_t y) {
-                        const uint8_t a = x == at && y == 1 ? odd.alpha : 255;
-                        return BYTES{a, uint8_t((x * 37 + y * 11) % (a + 1)), uint8_t((x * 13 + 200) % (a + 1)),
-                                     uint8_t((y * 29 + x) % (a + 1))};
-                    };
+                    const auto value = brokenRunPicture(odd, at);
                     MEMORY_TEST_STORE *store = paintedStore(uint32_t(w), uint32_t(h), OTYPE_RGBA, 32, 4, value);
                     BRIGHTEN_EFFECT effect(BRIGHTEN_EFFECT::newArgs());
                     effect.setLevel(level);

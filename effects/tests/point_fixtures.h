@@ -31,6 +31,25 @@ inline std::function<BYTES(int32_t, int32_t)> mixedAlphaPicture(int32_t w, int32
     };
 }
 
+// The pixel of a kind that breaks an opaque run: none, a clear one, a
+// half covered one.
+struct ODD_PIXEL {
+    const char *name;
+    uint8_t alpha;
+};
+inline constexpr ODD_PIXEL ODD_PIXELS[] = {{"none", 255}, {"clear", 0}, {"half", 130}};
+
+// The runs tests' picture: premultiplied RGBA, opaque but for `odd` at
+// (at, 1).
+inline std::function<BYTES(int32_t, int32_t)> brokenRunPicture(const ODD_PIXEL &odd, int32_t at)
+{
+    return [odd, at](int32_t x, int32_t y) {
+        const uint8_t a = x == at && y == 1 ? odd.alpha : 255;
+        return BYTES{a, uint8_t((x * 37 + y * 11) % (a + 1)), uint8_t((x * 13 + 200) % (a + 1)),
+                     uint8_t((y * 29 + x * 3) % (a + 1))};
+    };
+}
+
 class PointEffectTest : public PixStoreTest {
 protected:
     // A w x h store of the type, tiles tw x th, painted and committed.

@@ -251,23 +251,15 @@ TEST_F(TonalEffects, BothRoadsAgreeOnOpaquePictures)
 TEST_F(TonalEffects, OpaqueRunsBrokenAnywhereMatchTheReference)
 {
     const int32_t w = 70, h = 4;
-    const struct {
-        const char *name;
-        uint8_t alpha;
-    } odd_ones[] = {{"none", 255}, {"clear", 0}, {"half", 130}};
     for (const TONAL_CASE &c : TONAL_CASES)
         for (VECTOR_LIMIT limit : {VECTOR_LIMIT::None, VECTOR_LIMIT::Any})
-            for (const auto &odd : odd_ones)
+            for (const ODD_PIXEL &odd : ODD_PIXELS)
                 for (int32_t at = 0; at < (odd.alpha == 255 ? 1 : w); ++at) {
                     setVectorLimit(limit);
                     std::unique_ptr<POINT_EFFECT> effect(c.make(false));
                     if (!effect->canPerformOnBlock())
                         break;
-                    auto value = [&](int32_t x, int32_t y) {
-                        const uint8_t a = x == at && y == 1 ? odd.alpha : 255;
-                        return BYTES{a, uint8_t((x * 37 + y * 11) % (a + 1)), uint8_t((x * 13 + 200) % (a + 1)),
-                                     uint8_t((y * 29 + x * 3) % (a + 1))};
-                    };
+                    const auto value = brokenRunPicture(odd, at);
                     MEMORY_TEST_STORE *store = paintedStore(uint32_t(w), uint32_t(h), OTYPE_RGBA, 32, 4, value);
                     store->effect(BBOX(0, 0, w - 1, h - 1), effect.get(), 255);
                     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
