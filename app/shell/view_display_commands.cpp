@@ -11,6 +11,7 @@
 #include "editor/session.h"
 #include "editor/tool_switcher.h"
 #include "foundation/error_slots.h"
+#include "picture/op_bases/bred_op.h"
 #include "picture/picture/picture.h"
 #include "resources/string_table.h"
 

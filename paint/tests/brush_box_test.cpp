@@ -8,6 +8,7 @@
 #include "foundation/pers_linked_list.h"
 #include "geometry/brushes/ellipse_brush.h"
 #include "geometry/freehand_str.h"
+#include "kernels/otype.h"
 #include "paint/brush_box.h"
 #include "picture/libraries/library_files.h"
 #include "pixels/pix_store.h"

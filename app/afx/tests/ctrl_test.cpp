@@ -1,5 +1,6 @@
 #include "app/afx/afx_common_dlg.h"
 #include "app/afx/afx_dc.h"
+#include "app/afx/afx_mouse.h"
 #include "app/afx/afx_script.h"
 #include "app/afx/qt/peer.h"
 

@@ -9,6 +9,7 @@
 #include "app/afx/afx_screen.h"
 #include "app/controls/pix_store_bitmap.h"
 #include "app/controls/sheet_position.h"
+#include "foundation/error_slots.h"
 #include "platform/message_host.h"
 
 #include <QTest>

@@ -4,6 +4,7 @@
 // wheel and the shadow edits kept in step both ways, the shadow colour the
 // wheel draws with, the mask removal question and the shadow preview.
 #include "app/lens_dialogs/lens_setup_dialog.h"
+#include "app/lens_dialogs/drop_shadow_dialog.h"
 #include "app/lens_dialogs/tests/lens_dialogs_fixture.h"
 
 #include "app/panels/colors/color_drawing.h"

@@ -4,6 +4,7 @@
 // question, the width toggle, and the settings kept in the profile; and
 // the Options holder's Window > Options command.
 #include "app/afx/afx_screen.h"
+#include "app/afx/afx_mouse.h"
 #include "app/panels/colors/color_drawing.h"
 #include "app/panels/colors/color_palette_dialog.h"
 #include "app/panels/palettes/options_holder.h"
