@@ -197,20 +197,42 @@ void opaqueMedians(const unsigned char *top, int32_t ext_row_bytes, unsigned cha
 // window holds no transparent pixel.  A pixel whose window holds one gets
 // its colours from the general rule, over the opaque pixels only; `kinds`
 // (each extended row's ROW_ bits, null when not known) spares the rows
-// whose windows hold none the search.  The windows of 3 and 5 sort each
-// column once for the windows that share it.  `stream`: the 3 x 3 rows may
-// bypass the caches.  `line` is scratch.
+// whose windows hold none the search.  The window of 3 takes two rows at
+// a time straight from the neighbourhood's rows (fourthOfNineRows); that
+// of 5 sorts each column once for the windows that share it.  `stream`:
+// the 3 x 3 rows may bypass the caches.  `line` is scratch.
 void mediansByRows(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, int32_t rows, int32_t cols,
                    int32_t bpp, int32_t n, const uint8_t *kinds, bool stream, std::vector<uint8_t> &line)
 {
     const int32_t out_bytes = cols * bpp;
     const int32_t ext_bytes = (cols + n - 1) * bpp;
-    const int32_t scratch_rows = n == 3 ? 3 : n == 5 ? 15 : 0;
+    const auto holed = [kinds](int32_t r) { return (kinds[r] & ROW_TRANSPARENT) != 0 ? 1 : 0; };
+    if (n == 3) {
+        // Two rows at a time; `lowest` holds both rows' smallest bytes.
+        line.resize(2 * size_t(out_bytes));
+        uint8_t *lowest = line.data();
+        for (int32_t y = 0; y < rows; y += 2) {
+            const int32_t count = std::min(rows - y, 2);
+            bool search[2] = {false, false};
+            for (int32_t r = 0; r < count; ++r)
+                search[r] = kinds == nullptr || holed(y + r) + holed(y + r + 1) + holed(y + r + 2) > 0;
+            const unsigned char *top = ext + ptrdiff_t(y) * ext_row_bytes;
+            unsigned char *o = out + ptrdiff_t(y) * out_bytes;
+            fourthOfNineRows(top, ext_row_bytes, o, search[0] || search[1] ? lowest : nullptr, count, cols, bpp,
+                             stream);
+            for (int32_t r = 0; r < count; ++r)
+                if (search[r])
+                    opaqueMedians(top + ptrdiff_t(r) * ext_row_bytes, ext_row_bytes, o + ptrdiff_t(r) * out_bytes,
+                                  lowest + ptrdiff_t(r) * out_bytes, cols, bpp, n);
+        }
+        finishStreamedRows();
+        return;
+    }
+    const int32_t scratch_rows = n == 5 ? 15 : 0;
     line.resize(size_t(out_bytes) + size_t(scratch_rows) * size_t(ext_bytes));
     uint8_t *lowest = line.data();
     uint8_t *scratch = lowest + out_bytes;
     const int32_t k = std::max(n * n / 2, 1) - 1;
-    const auto holed = [kinds](int32_t r) { return (kinds[r] & ROW_TRANSPARENT) != 0 ? 1 : 0; };
     // The extended rows with a transparent pixel among the current window's.
     int32_t holes = 0;
     for (int32_t r = 0; kinds != nullptr && r < n - 1; ++r)
@@ -221,9 +243,7 @@ void mediansByRows(const unsigned char *ext, int32_t ext_row_bytes, unsigned cha
         if (kinds != nullptr)
             holes += holed(y + n - 1);
         const bool search = kinds == nullptr || holes > 0;
-        if (n == 3)
-            fourthOfNineRow(top, ext_row_bytes, o, search ? lowest : nullptr, cols, bpp, scratch, stream);
-        else if (n == 5)
+        if (n == 5)
             medianOf25Row(top, ext_row_bytes, o, lowest, cols, bpp, scratch);
         else
             rankOfWindowRow(top, ext_row_bytes, n, k, o, lowest, cols, bpp);

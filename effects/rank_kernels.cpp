@@ -149,90 +149,6 @@ RANK_INLINE int32_t flippedBytes(const unsigned char *a, const unsigned char *ma
     return i;
 }
 
-// Sorts the column of three a, b, c into lo <= mid <= hi.
-template <class OPS>
-RANK_INLINE void sortThree(const typename OPS::V &a, const typename OPS::V &b, const typename OPS::V &c,
-                           typename OPS::V &lo, typename OPS::V &mid, typename OPS::V &hi)
-{
-    typename OPS::V ab_lo, ab_hi, rest;
-    OPS::low(ab_lo, a, b);
-    OPS::high(ab_hi, a, b);
-    OPS::high(hi, ab_hi, c);
-    OPS::low(rest, ab_hi, c);
-    OPS::low(lo, ab_lo, rest);
-    OPS::high(mid, ab_lo, rest);
-}
-
-template <class OPS>
-RANK_INLINE int32_t sortColumns(const unsigned char *r0, const unsigned char *r1, const unsigned char *r2,
-                                unsigned char *const sorted[3], int32_t n, int32_t from)
-{
-    for (int32_t i = firstStep<OPS>(from, n); i >= 0; i = nextStep<OPS>(i, n)) {
-        typename OPS::V a, b, c, lo, mid, hi;
-        OPS::load(a, r0 + i);
-        OPS::load(b, r1 + i);
-        OPS::load(c, r2 + i);
-        sortThree<OPS>(a, b, c, lo, mid, hi);
-        OPS::store(sorted[0] + i, lo);
-        OPS::store(sorted[1] + i, mid);
-        OPS::store(sorted[2] + i, hi);
-    }
-    return stepsDone<OPS>(from, n);
-}
-
-// The fourth smallest and the smallest of nine values given as three
-// sorted columns (a[0] <= a[1] <= a[2] and so on).  The k-th smallest of
-// sorted lists is the least, over every way of taking k values as a first
-// part of each list, of the largest value taken: q1 .. q4 are the first
-// four of columns b and c merged, and the fourth of all nine takes i
-// values of a and 4 - i of the merge.
-template <class OPS>
-RANK_INLINE void fourthOfSortedColumns(const typename OPS::V a[3], const typename OPS::V b[3],
-                                       const typename OPS::V c[3], typename OPS::V &fourth, typename OPS::V &lowest)
-{
-    using V = typename OPS::V;
-    V q1, q2, q3, q4, s, t, u;
-    OPS::low(q1, b[0], c[0]);
-    OPS::low(s, b[1], c[1]);
-    OPS::high(t, b[0], c[0]);
-    OPS::low(q2, s, t);
-    OPS::high(s, b[1], c[0]);
-    OPS::high(t, b[0], c[1]);
-    OPS::low(u, s, t);
-    OPS::low(s, b[2], c[2]);
-    OPS::low(q3, s, u);
-    OPS::high(s, b[2], c[0]);
-    OPS::high(t, b[1], c[1]);
-    OPS::low(u, s, t);
-    OPS::high(s, b[0], c[2]);
-    OPS::low(q4, u, s);
-    OPS::high(s, a[0], q3);
-    OPS::low(u, q4, s);
-    OPS::high(s, a[1], q2);
-    OPS::high(t, a[2], q1);
-    OPS::low(s, s, t);
-    OPS::low(fourth, u, s);
-    OPS::low(lowest, a[0], q1);
-}
-
-template <class OPS, class OUT = OPS>
-RANK_INLINE int32_t fourthBytes(unsigned char *const sorted[3], int32_t bpp, unsigned char *fourth,
-                                unsigned char *lowest, int32_t n, int32_t from)
-{
-    for (int32_t i = firstStep<OPS>(from, n); i >= 0; i = nextStep<OPS>(i, n)) {
-        typename OPS::V col[3][3];
-        for (int32_t k = 0; k < 3; ++k)
-            for (int32_t j = 0; j < 3; ++j)
-                OPS::load(col[k][j], sorted[j] + i + k * bpp);
-        typename OPS::V f, l;
-        fourthOfSortedColumns<OPS>(col[0], col[1], col[2], f, l);
-        OUT::store(fourth + i, f);
-        if (lowest != nullptr)
-            OPS::store(lowest + i, l);
-    }
-    return stepsDone<OPS>(from, n);
-}
-
 // One function a width for each kernel step.
 template <bool UP>
 RANK_AVX2 int32_t extremeBytesAvx2(const unsigned char *a, const unsigned char *b, const unsigned char *c,
@@ -255,19 +171,6 @@ int32_t extremeBytesSse2(const unsigned char *a, const unsigned char *b, const u
 {
     return extremeBytes<SSE2_BYTES, UP>(a, b, c, out, n, i);
 }
-RANK_AVX2 int32_t sortColumnsAvx2(const unsigned char *r0, const unsigned char *r1, const unsigned char *r2,
-                                  unsigned char *const sorted[3], int32_t n, int32_t i)
-{
-    return sortColumns<AVX2_BYTES>(r0, r1, r2, sorted, n, i);
-}
-RANK_AVX2 int32_t fourthBytesAvx2(unsigned char *const sorted[3], int32_t bpp, unsigned char *fourth,
-                                  unsigned char *lowest, int32_t n, int32_t i, bool stream)
-{
-    if (stream && streamable(fourth, n, i))
-        return fourthBytes<AVX2_BYTES, AVX2_STREAMED>(sorted, bpp, fourth, lowest, n, i);
-    return fourthBytes<AVX2_BYTES>(sorted, bpp, fourth, lowest, n, i);
-}
-
 RANK_AVX2 int32_t largerBytesAvx2(const unsigned char *a, const unsigned char *b, unsigned char *out, int32_t n,
                                   int32_t i)
 {
@@ -456,6 +359,115 @@ RANK_AVX2 int32_t twelfthBytesAvx2(unsigned char *const sorted[5], unsigned char
     return twelfthBytes<AVX2_BYTES>(sorted, merged, bpp, kth, lowest, n, i);
 }
 
+// Merges c into the sorted pair lo <= hi: the three sorted.
+template <class OPS>
+RANK_INLINE void mergeIntoPair(const typename OPS::V &lo, const typename OPS::V &hi, const typename OPS::V &c,
+                               typename OPS::V &first, typename OPS::V &second, typename OPS::V &third)
+{
+    typename OPS::V t;
+    OPS::high(third, hi, c);
+    OPS::low(t, hi, c);
+    OPS::low(first, lo, t);
+    OPS::high(second, lo, t);
+}
+
+// The fourth smallest and the smallest of nine values given as three
+// sorted columns (lo[k] <= mid[k] <= hi[k]).  Read the columns as the rows
+// of a 3 x 3 table (the smallest values of the columns, their middles,
+// their largest) and sort each of those rows in turn: its columns stay
+// sorted, so with t[i][j] the table, t[0][0] lies at or below the eight
+// others, and t[1][2], t[2][1] and t[2][2] each at or above five others.
+// The fourth smallest is then the middle of the five t[0][1], t[0][2],
+// t[1][0], t[1][1] and t[2][0], of which t[0][1] <= t[0][2], t[1][0] <=
+// t[2][0], and t[0][1], t[1][0] <= t[1][1]: the smaller of t[0][1] and
+// t[1][0] is their smallest, and the second of the other four is
+// min(t[1][1], max(t[0][2], t[2][0]), max(max(t[0][1], t[1][0]),
+// min(t[0][2], t[2][0]))).  Only min and max: the tests prove it on every
+// input of zeros and ones, which proves it for every input.
+template <class OPS>
+RANK_INLINE void fourthOfColumns(const typename OPS::V lo[3], const typename OPS::V mid[3],
+                                 const typename OPS::V hi[3], typename OPS::V &fourth, typename OPS::V &lowest)
+{
+    using V = typename OPS::V;
+    V s, u, t, t01, t02, t10, t11, t20, a, b;
+    // Along the smallest: the middle and the largest (and the smallest).
+    OPS::low(s, lo[0], lo[1]);
+    OPS::high(u, lo[0], lo[1]);
+    OPS::high(t02, u, lo[2]);
+    OPS::low(t, u, lo[2]);
+    OPS::high(t01, s, t);
+    OPS::low(lowest, s, lo[2]);
+    // Along the middles: the smallest and the middle.
+    OPS::low(s, mid[0], mid[1]);
+    OPS::high(u, mid[0], mid[1]);
+    OPS::low(t10, s, mid[2]);
+    OPS::high(t, s, mid[2]);
+    OPS::low(t11, u, t);
+    // Along the largest: the smallest.
+    OPS::low(t, hi[0], hi[1]);
+    OPS::low(t20, t, hi[2]);
+    OPS::high(a, t02, t20);
+    OPS::low(b, t02, t20);
+    OPS::high(t, t01, t10);
+    OPS::high(b, t, b);
+    OPS::low(a, t11, a);
+    OPS::low(fourth, a, b);
+}
+
+// Bytes from .. of n of ROWS (1 or 2) output rows of the 3 x 3 median
+// rule, from the ROWS + 2 rows at `top`: each column of three sorted in
+// registers (the two middle rows of a pair once for both), then
+// fourthOfColumns.  `lowest[r]`, unless null, gets each byte's smallest.
+template <class OPS, int ROWS, class OUT = OPS>
+RANK_INLINE int32_t fourthRows(const unsigned char *top, int32_t ext_row_bytes, int32_t bpp,
+                               unsigned char *const fourth[2], unsigned char *const lowest[2], int32_t n,
+                               int32_t from)
+{
+    using V = typename OPS::V;
+    for (int32_t i = firstStep<OPS>(from, n); i >= 0; i = nextStep<OPS>(i, n)) {
+        V lo[ROWS][3], mid[ROWS][3], hi[ROWS][3];
+        // Unrolled, so that every value stays in a register.
+#pragma GCC unroll 3
+        for (int32_t k = 0; k < 3; ++k) {
+            const unsigned char *p = top + i + ptrdiff_t(k) * bpp;
+            V a, b, c, pl, ph;
+            OPS::load(a, p);
+            OPS::load(b, p + ext_row_bytes);
+            OPS::load(c, p + 2 * ptrdiff_t(ext_row_bytes));
+            OPS::low(pl, b, c);
+            OPS::high(ph, b, c);
+            mergeIntoPair<OPS>(pl, ph, a, lo[0][k], mid[0][k], hi[0][k]);
+            if constexpr (ROWS == 2) {
+                V d;
+                OPS::load(d, p + 3 * ptrdiff_t(ext_row_bytes));
+                mergeIntoPair<OPS>(pl, ph, d, lo[1][k], mid[1][k], hi[1][k]);
+            }
+        }
+#pragma GCC unroll 2
+        for (int32_t r = 0; r < ROWS; ++r) {
+            V f, l;
+            fourthOfColumns<OPS>(lo[r], mid[r], hi[r], f, l);
+            OUT::store(fourth[r] + i, f);
+            if (lowest[r] != nullptr)
+                OPS::store(lowest[r] + i, l);
+        }
+    }
+    return stepsDone<OPS>(from, n);
+}
+
+template <int ROWS>
+RANK_AVX2 int32_t fourthRowsAvx2(const unsigned char *top, int32_t ext_row_bytes, int32_t bpp,
+                                 unsigned char *const fourth[2], unsigned char *const lowest[2], int32_t n,
+                                 int32_t i, bool stream)
+{
+    bool streamed = stream;
+    for (int32_t r = 0; r < ROWS; ++r)
+        streamed = streamed && streamable(fourth[r], n, i);
+    if (streamed)
+        return fourthRows<AVX2_BYTES, ROWS, AVX2_STREAMED>(top, ext_row_bytes, bpp, fourth, lowest, n, i);
+    return fourthRows<AVX2_BYTES, ROWS>(top, ext_row_bytes, bpp, fourth, lowest, n, i);
+}
+
 // The ROW_ bits of rows of at least eight four-byte pixels, eight pixels a
 // step (the last step ends at the last pixel).
 RANK_AVX2 void alphaKindsAvx2(const unsigned char *first, int32_t row_bytes, int32_t rows, int32_t pixels,
@@ -607,24 +619,6 @@ void extremeOfNine(const unsigned char *ext, int32_t ext_row_bytes, unsigned cha
 
 void finishStreamedRows() { _mm_sfence(); }
 
-void fourthOfNineRow(const unsigned char *top, int32_t ext_row_bytes, unsigned char *fourth, unsigned char *lowest,
-                     int32_t cols, int32_t bpp, unsigned char *scratch, bool stream)
-{
-    const WIDTHS widths;
-    const int32_t ext_bytes = (cols + 2) * bpp;
-    const int32_t out_bytes = cols * bpp;
-    unsigned char *const sorted[3] = {scratch, scratch + ext_bytes, scratch + 2 * ext_bytes};
-    const unsigned char *r1 = top + ext_row_bytes;
-    const unsigned char *r2 = r1 + ext_row_bytes;
-    // Each column of three is sorted once: it serves three windows.
-    int32_t i = widths.avx2 ? sortColumnsAvx2(top, r1, r2, sorted, ext_bytes, 0) : 0;
-    i = widths.sse2 ? sortColumns<SSE2_BYTES>(top, r1, r2, sorted, ext_bytes, i) : i;
-    sortColumns<ONE_BYTE>(top, r1, r2, sorted, ext_bytes, i);
-    i = widths.avx2 ? fourthBytesAvx2(sorted, bpp, fourth, lowest, out_bytes, 0, stream) : 0;
-    i = widths.sse2 ? fourthBytes<SSE2_BYTES>(sorted, bpp, fourth, lowest, out_bytes, i) : i;
-    fourthBytes<ONE_BYTE>(sorted, bpp, fourth, lowest, out_bytes, i);
-}
-
 void rankOfWindowRow(const unsigned char *top, int32_t ext_row_bytes, int32_t n, int32_t k, unsigned char *kth,
                      unsigned char *lowest, int32_t cols, int32_t bpp)
 {
@@ -667,4 +661,26 @@ void medianOf25Row(const unsigned char *top, int32_t ext_row_bytes, unsigned cha
     i = widths.avx2 ? twelfthBytesAvx2(sorted, merged, bpp, kth, lowest, out_bytes, 0) : 0;
     i = widths.sse2 ? twelfthBytes<SSE2_BYTES>(sorted, merged, bpp, kth, lowest, out_bytes, i) : i;
     twelfthBytes<ONE_BYTE>(sorted, merged, bpp, kth, lowest, out_bytes, i);
+}
+
+void fourthOfNineRows(const unsigned char *top, int32_t ext_row_bytes, unsigned char *fourth, unsigned char *lowest,
+                      int32_t rows, int32_t cols, int32_t bpp, bool stream)
+{
+    const WIDTHS widths;
+    const int32_t out_bytes = cols * bpp;
+    for (int32_t y = 0; y < rows; y += 2) {
+        const unsigned char *t = top + ptrdiff_t(y) * ext_row_bytes;
+        unsigned char *const f[2] = {fourth + ptrdiff_t(y) * out_bytes, fourth + ptrdiff_t(y + 1) * out_bytes};
+        unsigned char *const l[2] = {lowest != nullptr ? lowest + ptrdiff_t(y) * out_bytes : nullptr,
+                                     lowest != nullptr ? lowest + ptrdiff_t(y + 1) * out_bytes : nullptr};
+        if (rows - y >= 2) {
+            int32_t i = widths.avx2 ? fourthRowsAvx2<2>(t, ext_row_bytes, bpp, f, l, out_bytes, 0, stream) : 0;
+            i = widths.sse2 ? fourthRows<SSE2_BYTES, 2>(t, ext_row_bytes, bpp, f, l, out_bytes, i) : i;
+            fourthRows<ONE_BYTE, 2>(t, ext_row_bytes, bpp, f, l, out_bytes, i);
+        } else {
+            int32_t i = widths.avx2 ? fourthRowsAvx2<1>(t, ext_row_bytes, bpp, f, l, out_bytes, 0, stream) : 0;
+            i = widths.sse2 ? fourthRows<SSE2_BYTES, 1>(t, ext_row_bytes, bpp, f, l, out_bytes, i) : i;
+            fourthRows<ONE_BYTE, 1>(t, ext_row_bytes, bpp, f, l, out_bytes, i);
+        }
+    }
 }

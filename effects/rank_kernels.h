@@ -19,13 +19,14 @@
 void extremeOfNine(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, int32_t rows, int32_t cols,
                    int32_t bpp, bool largest, bool stream, unsigned char *scratch);
 
-// One output row from the three rows at `top`: `fourth` gets the fourth
-// smallest of each byte's nine, `lowest` (unless null) the smallest.
-// `scratch` holds 3 x (cols + 2) x bpp bytes.  With `stream`, `fourth`
-// may be written past the caches: finishStreamedRows() after the last
-// row, before anything else reads them.
-void fourthOfNineRow(const unsigned char *top, int32_t ext_row_bytes, unsigned char *fourth, unsigned char *lowest,
-                     int32_t cols, int32_t bpp, unsigned char *scratch, bool stream);
+// `rows` output rows (dense, cols pixels each) from the rows + 2 rows at
+// `top`: `fourth` gets the fourth smallest of each byte's nine, `lowest`
+// (unless null; rows x cols pixels) the smallest.  Two rows at a time,
+// straight from the rows, no scratch.  With `stream`, `fourth` may be
+// written past the caches: finishStreamedRows() after the last row,
+// before anything else reads them.
+void fourthOfNineRows(const unsigned char *top, int32_t ext_row_bytes, unsigned char *fourth, unsigned char *lowest,
+                      int32_t rows, int32_t cols, int32_t bpp, bool stream);
 
 // out (rows x cols pixels, dense) gets each byte's largest over the window
 // of nw x nh pixels whose top left corner is that pixel in `ext` (rows +

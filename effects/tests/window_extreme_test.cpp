@@ -121,3 +121,94 @@ TEST(WindowExtreme, EveryRankOfTheNetworkWindowsEqualsTheSortedWindow)
             }
         }
 }
+
+namespace {
+
+// The 3 x 3 median road's rows (fourthOfNineRows) against the sorted
+// window: the fourth smallest of each byte's nine and the smallest, for
+// `rows` output rows of `cols` pixels.
+struct FOURTH_CASE {
+    int32_t rows;
+    int32_t cols;
+    int32_t bpp;
+};
+
+// Rows counts odd and even (the road takes two rows at a time); rows that
+// end short of, on and just past a 16- and a 32-byte step; one pixel;
+// pixels of one to five bytes.
+const FOURTH_CASE fourthCases[] = {{1, 1, 4},  {2, 1, 4},  {3, 3, 4},  {4, 4, 4},  {5, 7, 4},  {2, 8, 4},
+                                   {3, 9, 4},  {1, 16, 4}, {6, 17, 4}, {2, 31, 1}, {3, 33, 1}, {4, 11, 3},
+                                   {5, 21, 5}, {2, 13, 2}, {7, 40, 4}, {1, 128, 4}};
+
+void expectFourthRows(const std::vector<unsigned char> &ext, int32_t ext_row_bytes, const FOURTH_CASE &c,
+                      const std::string &what)
+{
+    const int32_t out_bytes = c.cols * c.bpp;
+    std::vector<unsigned char> want(size_t(c.rows) * size_t(out_bytes)), want_low(want.size());
+    for (int32_t y = 0; y < c.rows; ++y)
+        for (int32_t i = 0; i < out_bytes; ++i) {
+            unsigned char values[9];
+            for (int32_t r = 0; r < 3; ++r)
+                for (int32_t s = 0; s < 3; ++s)
+                    values[r * 3 + s] = ext[size_t((y + r) * ext_row_bytes + i + s * c.bpp)];
+            std::sort(values, values + 9);
+            want[size_t(y * out_bytes + i)] = values[3];
+            want_low[size_t(y * out_bytes + i)] = values[0];
+        }
+    for (VECTOR_LIMIT limit : {VECTOR_LIMIT::None, VECTOR_LIMIT::Sse2, VECTOR_LIMIT::Any})
+        for (bool stream : {false, true}) {
+            setVectorLimit(limit);
+            // On a 32-byte bound, so that whole rows may be streamed.
+            std::vector<unsigned char> space(want.size() + 32, 0x5A);
+            unsigned char *got = space.data() + (32 - uintptr_t(space.data()) % 32) % 32;
+            std::vector<unsigned char> low(want.size(), 0x5A);
+            fourthOfNineRows(ext.data(), ext_row_bytes, got, low.data(), c.rows, c.cols, c.bpp, stream);
+            finishStreamedRows();
+            EXPECT_EQ(std::vector<unsigned char>(got, got + want.size()), want)
+                << what << ", " << c.rows << " rows of " << c.cols << " pixels of " << c.bpp
+                << " bytes, vector limit " << int(limit) << ", streamed " << stream;
+            EXPECT_EQ(low, want_low) << what << ", " << c.rows << " rows of " << c.cols << " pixels of " << c.bpp
+                                     << " bytes, vector limit " << int(limit);
+            // Without the smallest asked for, the same fourth.
+            std::fill(space.begin(), space.end(), 0x5A);
+            fourthOfNineRows(ext.data(), ext_row_bytes, got, nullptr, c.rows, c.cols, c.bpp, stream);
+            finishStreamedRows();
+            EXPECT_EQ(std::vector<unsigned char>(got, got + want.size()), want) << what << ", no smallest";
+        }
+    setVectorLimit(VECTOR_LIMIT::Any);
+}
+
+} // namespace
+
+// The road picks by min and max alone, so the windows of zeros and ones
+// prove it for every byte: every such window of nine, then random bytes
+// and bytes of 0 and 255 over every case of the table.
+TEST(WindowExtreme, FourthOfNineRowsEqualsTheSortedWindow)
+{
+    {
+        // One pixel of 512 bytes: byte i's window is byte i of each third
+        // of the three rows, and its value j (row j / 3, third j % 3) is
+        // bit j of i, so that the 512 bytes hold every window of nine, at
+        // every vector width.  The second output row's window (rows 1 to
+        // 3, the last row all ones) is checked all the same.
+        const FOURTH_CASE c{2, 1, 512};
+        const int32_t ext_row_bytes = 3 * c.bpp;
+        std::vector<unsigned char> ext(size_t(ext_row_bytes) * 4, 1);
+        for (int32_t i = 0; i < c.bpp; ++i)
+            for (int32_t j = 0; j < 9; ++j)
+                ext[size_t((j / 3) * ext_row_bytes + (j % 3) * c.bpp + i)] = (i >> j) & 1;
+        expectFourthRows(ext, ext_row_bytes, c, "every window of zeros and ones");
+    }
+    const uint32_t seed = windowExtremeSeed();
+    std::mt19937 gen(seed + 2);
+    for (const FOURTH_CASE &c : fourthCases) {
+        const int32_t ext_row_bytes = (c.cols + 2) * c.bpp;
+        std::vector<unsigned char> ext(size_t(ext_row_bytes) * size_t(c.rows + 2));
+        for (int32_t kind = 0; kind < 2; ++kind) {
+            for (unsigned char &b : ext)
+                b = static_cast<unsigned char>(kind == 0 ? gen() : gen() % 2 * 255);
+            expectFourthRows(ext, ext_row_bytes, c,
+                             "seed " + std::to_string(seed + 2) + (kind == 0 ? ", bytes" : ", zeros and 255s"));
+        }
+    }
+}
