@@ -263,14 +263,11 @@ void EXTREME_EFFECT::extremeTile(const unsigned char *ext, int32_t ext_row_bytes
     const int32_t bpp = bytesPerPixel;
     const int32_t rows = out_box.bottom - out_box.top + 1;
     const int32_t cols = out_box.right - out_box.left + 1;
-    const int32_t ext_cols = cols + windowWidth - 1;
     bool oneSense = true;
     for (int32_t c = 1; c < bpp; ++c)
         oneSense = oneSense && upFor(c) == upFor(0);
     if (windowWidth == 3 && windowHeight == 3 && oneSense) {
-        thread_local std::vector<uint8_t> line;
-        line.resize(size_t(ext_cols) * size_t(bpp));
-        extremeOfNine(ext, ext_row_bytes, out, rows, cols, bpp, upFor(0), stream, line.data());
+        extremeOfNine(ext, ext_row_bytes, out, rows, cols, bpp, upFor(0), stream);
         return;
     }
     bool smallest[8] = {};

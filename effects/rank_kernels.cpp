@@ -87,6 +87,16 @@ RANK_INLINE int32_t stepsDone(int32_t from, int32_t n)
     return from < n && n >= OPS::WIDTH ? n : from;
 }
 
+// r = the extreme of a and b.
+template <class OPS, bool UP>
+RANK_INLINE void extremeOfTwo(typename OPS::V &r, const typename OPS::V &a, const typename OPS::V &b)
+{
+    if (UP)
+        OPS::high(r, a, b);
+    else
+        OPS::low(r, a, b);
+}
+
 // r = the extreme of a, b and c.
 template <class OPS, bool UP>
 RANK_INLINE void extremeOfThree(typename OPS::V &r, const typename OPS::V &a, const typename OPS::V &b,
@@ -102,19 +112,39 @@ RANK_INLINE void extremeOfThree(typename OPS::V &r, const typename OPS::V &a, co
     }
 }
 
-// Bytes from .. of n: out[k] = extreme of a[k], b[k], c[k]; answers where
-// it stopped (n, unless the bytes were fewer than a step).
-template <class OPS, bool UP>
-RANK_INLINE int32_t extremeBytes(const unsigned char *a, const unsigned char *b, const unsigned char *c,
-                                 unsigned char *out, int32_t n, int32_t from)
+// Bytes from .. of n of ROWS (1 or 2) output rows of the 3 x 3 extreme,
+// from the ROWS + 2 rows at `top`: down the columns (the two middle rows
+// of a pair once for both), then along the row, every value in a
+// register; answers where it stopped (n, unless the bytes were fewer than
+// a step).
+template <class OPS, bool UP, int ROWS, class OUT = OPS>
+RANK_INLINE int32_t extremeRowsBytes(const unsigned char *top, int32_t ext_row_bytes, int32_t bpp,
+                                     unsigned char *const out[2], int32_t n, int32_t from)
 {
+    using V = typename OPS::V;
     for (int32_t i = firstStep<OPS>(from, n); i >= 0; i = nextStep<OPS>(i, n)) {
-        typename OPS::V x, y, z, r;
-        OPS::load(x, a + i);
-        OPS::load(y, b + i);
-        OPS::load(z, c + i);
-        extremeOfThree<OPS, UP>(r, x, y, z);
-        OPS::store(out + i, r);
+        V down[ROWS][3];
+#pragma GCC unroll 3
+        for (int32_t k = 0; k < 3; ++k) {
+            const unsigned char *p = top + i + ptrdiff_t(k) * bpp;
+            V a, b, c, middle;
+            OPS::load(a, p);
+            OPS::load(b, p + ext_row_bytes);
+            OPS::load(c, p + 2 * ptrdiff_t(ext_row_bytes));
+            extremeOfTwo<OPS, UP>(middle, b, c);
+            extremeOfTwo<OPS, UP>(down[0][k], middle, a);
+            if constexpr (ROWS == 2) {
+                V d;
+                OPS::load(d, p + 3 * ptrdiff_t(ext_row_bytes));
+                extremeOfTwo<OPS, UP>(down[1][k], middle, d);
+            }
+        }
+#pragma GCC unroll 2
+        for (int32_t r = 0; r < ROWS; ++r) {
+            V e;
+            extremeOfThree<OPS, UP>(e, down[r][0], down[r][1], down[r][2]);
+            OUT::store(out[r] + i, e);
+        }
     }
     return stepsDone<OPS>(from, n);
 }
@@ -150,27 +180,18 @@ RANK_INLINE int32_t flippedBytes(const unsigned char *a, const unsigned char *ma
 }
 
 // One function a width for each kernel step.
-template <bool UP>
-RANK_AVX2 int32_t extremeBytesAvx2(const unsigned char *a, const unsigned char *b, const unsigned char *c,
-                                   unsigned char *out, int32_t n, int32_t i)
+template <bool UP, int ROWS>
+RANK_AVX2 int32_t extremeRowsAvx2(const unsigned char *top, int32_t ext_row_bytes, int32_t bpp,
+                                  unsigned char *const out[2], int32_t n, int32_t i, bool stream)
 {
-    return extremeBytes<AVX2_BYTES, UP>(a, b, c, out, n, i);
+    bool streamed = stream;
+    for (int32_t r = 0; r < ROWS; ++r)
+        streamed = streamed && streamable(out[r], n, i);
+    if (streamed)
+        return extremeRowsBytes<AVX2_BYTES, UP, ROWS, AVX2_STREAMED>(top, ext_row_bytes, bpp, out, n, i);
+    return extremeRowsBytes<AVX2_BYTES, UP, ROWS>(top, ext_row_bytes, bpp, out, n, i);
 }
-// The same into a tile's output.
-template <bool UP>
-RANK_AVX2 int32_t extremeOutAvx2(const unsigned char *a, const unsigned char *b, const unsigned char *c,
-                                 unsigned char *out, int32_t n, int32_t i, bool stream)
-{
-    if (stream && streamable(out, n, i))
-        return extremeBytes<AVX2_STREAMED, UP>(a, b, c, out, n, i);
-    return extremeBytes<AVX2_BYTES, UP>(a, b, c, out, n, i);
-}
-template <bool UP>
-int32_t extremeBytesSse2(const unsigned char *a, const unsigned char *b, const unsigned char *c, unsigned char *out,
-                         int32_t n, int32_t i)
-{
-    return extremeBytes<SSE2_BYTES, UP>(a, b, c, out, n, i);
-}
+
 RANK_AVX2 int32_t largerBytesAvx2(const unsigned char *a, const unsigned char *b, unsigned char *out, int32_t n,
                                   int32_t i)
 {
@@ -495,23 +516,22 @@ struct WIDTHS {
 
 template <bool UP>
 void extremeRows(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, int32_t rows, int32_t cols,
-                 int32_t bpp, bool stream, unsigned char *line)
+                 int32_t bpp, bool stream)
 {
     const WIDTHS widths;
-    const int32_t ext_bytes = (cols + 2) * bpp;
     const int32_t out_bytes = cols * bpp;
-    for (int32_t y = 0; y < rows; ++y) {
-        const unsigned char *r0 = ext + ptrdiff_t(y) * ext_row_bytes;
-        const unsigned char *r1 = r0 + ext_row_bytes;
-        const unsigned char *r2 = r1 + ext_row_bytes;
-        // Down the three rows, then along the row.
-        int32_t i = widths.avx2 ? extremeBytesAvx2<UP>(r0, r1, r2, line, ext_bytes, 0) : 0;
-        i = widths.sse2 ? extremeBytesSse2<UP>(r0, r1, r2, line, ext_bytes, i) : i;
-        extremeBytes<ONE_BYTE, UP>(r0, r1, r2, line, ext_bytes, i);
-        unsigned char *o = out + ptrdiff_t(y) * out_bytes;
-        i = widths.avx2 ? extremeOutAvx2<UP>(line, line + bpp, line + 2 * bpp, o, out_bytes, 0, stream) : 0;
-        i = widths.sse2 ? extremeBytesSse2<UP>(line, line + bpp, line + 2 * bpp, o, out_bytes, i) : i;
-        extremeBytes<ONE_BYTE, UP>(line, line + bpp, line + 2 * bpp, o, out_bytes, i);
+    for (int32_t y = 0; y < rows; y += 2) {
+        const unsigned char *top = ext + ptrdiff_t(y) * ext_row_bytes;
+        unsigned char *const o[2] = {out + ptrdiff_t(y) * out_bytes, out + ptrdiff_t(y + 1) * out_bytes};
+        if (rows - y >= 2) {
+            int32_t i = widths.avx2 ? extremeRowsAvx2<UP, 2>(top, ext_row_bytes, bpp, o, out_bytes, 0, stream) : 0;
+            i = widths.sse2 ? extremeRowsBytes<SSE2_BYTES, UP, 2>(top, ext_row_bytes, bpp, o, out_bytes, i) : i;
+            extremeRowsBytes<ONE_BYTE, UP, 2>(top, ext_row_bytes, bpp, o, out_bytes, i);
+        } else {
+            int32_t i = widths.avx2 ? extremeRowsAvx2<UP, 1>(top, ext_row_bytes, bpp, o, out_bytes, 0, stream) : 0;
+            i = widths.sse2 ? extremeRowsBytes<SSE2_BYTES, UP, 1>(top, ext_row_bytes, bpp, o, out_bytes, i) : i;
+            extremeRowsBytes<ONE_BYTE, UP, 1>(top, ext_row_bytes, bpp, o, out_bytes, i);
+        }
     }
     // Streamed results reach memory in no set order: the tile is handed
     // on only after them.
@@ -609,12 +629,12 @@ void extremeOfWindow(const unsigned char *ext, int32_t ext_row_bytes, unsigned c
 }
 
 void extremeOfNine(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, int32_t rows, int32_t cols,
-                   int32_t bpp, bool largest, bool stream, unsigned char *scratch)
+                   int32_t bpp, bool largest, bool stream)
 {
     if (largest)
-        extremeRows<true>(ext, ext_row_bytes, out, rows, cols, bpp, stream, scratch);
+        extremeRows<true>(ext, ext_row_bytes, out, rows, cols, bpp, stream);
     else
-        extremeRows<false>(ext, ext_row_bytes, out, rows, cols, bpp, stream, scratch);
+        extremeRows<false>(ext, ext_row_bytes, out, rows, cols, bpp, stream);
 }
 
 void finishStreamedRows() { _mm_sfence(); }

@@ -13,11 +13,11 @@
 #include <vector>
 
 // out (rows x cols pixels, dense) gets the largest (`largest`) or the
-// smallest of each byte's nine; with `stream` its rows may be written past
-// the caches (for an output not read again soon).  `scratch` holds
-// (cols + 2) x bpp bytes.
+// smallest of each byte's nine, two rows at a time straight from the
+// rows; with `stream` its rows may be written past the caches (for an
+// output not read again soon).
 void extremeOfNine(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, int32_t rows, int32_t cols,
-                   int32_t bpp, bool largest, bool stream, unsigned char *scratch);
+                   int32_t bpp, bool largest, bool stream);
 
 // `rows` output rows (dense, cols pixels each) from the rows + 2 rows at
 // `top`: `fourth` gets the fourth smallest of each byte's nine, `lowest`
