@@ -15,6 +15,7 @@
 // file before anything is allocated or read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -146,6 +147,13 @@ public:
     // refused (ERR_FOREIGN_DAMAGED).  Successive calls continue one stream.
     uint32_t LZWDecode(uint8_t *out, uint32_t count);
     void endLZWDecode();
+    // One whole stream (a strip's codes) decoded into exactly `count`
+    // bytes, without the state: TRUE when the stream gives what
+    // LZWDecode would give for those bytes and then ends (an end code or
+    // no further whole code) with nothing it would refuse.  FALSE for
+    // anything else, with `out` partly written; LZWDecode then reads the
+    // stream again and says what is wrong.
+    static Boolean decodeLZWStrip(const uint8_t *in, size_t in_bytes, uint8_t *out, uint32_t count);
     // The next code of the current width; LZW_END_CODE once the input ends.
     virtual int32_t getLZWCode();
     // Prepares the encoder; the output goes to writeLZWData.

@@ -13,6 +13,7 @@
 // clears the table when entry 4094 would be assigned and whenever the
 // compression ratio measured every 10000 input bytes stops improving.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cstdint>
@@ -414,6 +415,148 @@ uint32_t FOREIGN_RASTER_FILE::LZWDecode(uint8_t *out, uint32_t count)
     save();
     s.delivered = base + delivered;
     return delivered;
+}
+
+// ---- a whole strip in memory ---------------------------------------------------
+
+namespace {
+
+// Sixteen bytes at a time, each load before its store: right for a string
+// whose source ends at or before its destination begins, whatever lies
+// past either end (the caller leaves 15 bytes of room after the
+// destination; a source in the output precedes it and so has them too,
+// and the table of bytes has them).
+inline void copyLZWStringWide(uint8_t *to, const uint8_t *from, uint32_t n)
+{
+    for (uint32_t i = 0; i < n; i += 16) {
+        uint8_t chunk[16];
+        std::memcpy(chunk, from + i, 16);
+        std::memcpy(to + i, chunk, 16);
+    }
+}
+
+// The 256 one-byte strings, and room for a load of 16 bytes at the last.
+constexpr std::array<uint8_t, 256 + 15> LZW_BYTE_STRINGS = [] {
+    std::array<uint8_t, 256 + 15> bytes{};
+    for (uint32_t i = 0; i < 256; ++i)
+        bytes[i] = uint8_t(i);
+    return bytes;
+}();
+
+}  // namespace
+
+// Every string the stream makes lies whole in the output: an entry is the
+// previous code's string followed by the first byte of the code after it,
+// and those two sit side by side, so an entry needs only where its string
+// begins and how long it is.  A string is copied from there, never walked
+// through a chain.  The checks are those of LZWDecode, and anything the
+// stream would do past them (an error, a string that overruns the strip,
+// a stream that stops short or runs on, a code after the table is full
+// that LZWDecode would take as a repeat) answers FALSE instead.
+Boolean FOREIGN_RASTER_FILE::decodeLZWStrip(const uint8_t *in, size_t in_bytes, uint8_t *out, uint32_t count)
+{
+    struct ENTRY {
+        uint32_t at;
+        uint32_t length;
+    };
+    ENTRY table[LZW_TABLE_SIZE];
+    uint64_t acc = 0;
+    int32_t bits = 0;
+    size_t at = 0;
+    int32_t width = LZW_MIN_WIDTH, limit = lzwDecodeLimit(LZW_MIN_WIDTH), next_free = LZW_FIRST_CODE;
+    // -1 once the input holds no whole code.
+    auto readCode = [&]() __attribute__((always_inline)) -> int32_t {
+        if (bits < width) {
+            if (in_bytes - at >= 8) {
+                uint64_t next = 0;
+                std::memcpy(&next, in + at, 8);
+                if constexpr (std::endian::native == std::endian::little)
+                    next = __builtin_bswap64(next);
+                const int32_t take = (63 - bits) >> 3;
+                acc = (acc << (8 * take)) | (next >> (64 - 8 * take));
+                at += size_t(take);
+                bits += 8 * take;
+            } else {
+                while (bits <= 56 && at < in_bytes) {
+                    acc = (acc << 8) | in[at++];
+                    bits += 8;
+                }
+                if (bits < width)
+                    return -1;
+            }
+        }
+        bits -= width;
+        return int32_t((acc >> bits) & ((1u << width) - 1));
+    };
+    for (uint32_t c = 0; c < 256; ++c)
+        table[c] = {c, 1};
+    uint32_t delivered = 0;
+    // The previous code's string: where it begins, how long it is.
+    uint32_t previous_at = 0, previous_length = 0;
+    int32_t code = readCode();
+    if (code != LZW_CLEAR_CODE)
+        return FALSE;
+    for (;;) {
+        if (code == LZW_CLEAR_CODE) {
+            width = LZW_MIN_WIDTH;
+            limit = lzwDecodeLimit(LZW_MIN_WIDTH);
+            next_free = LZW_FIRST_CODE;
+            code = readCode();
+            if (code < 0 || code > 255 || delivered == count)
+                return FALSE;
+            previous_at = delivered;
+            previous_length = 1;
+            out[delivered++] = uint8_t(code);
+            code = readCode();
+            if (code < 0)
+                return delivered == count;
+            continue;
+        }
+        const uint32_t room = count - delivered;
+        uint32_t length = 1;
+        if (code < next_free && uint32_t(code - LZW_CLEAR_CODE) > 1) {
+            // A byte or an entry, copied alike: a byte from the table of
+            // bytes, an entry from where its string was delivered (which
+            // ends where this one begins, or before).
+            const ENTRY entry = table[code];
+            length = entry.length;
+            const uint8_t *from = (code < 256 ? LZW_BYTE_STRINGS.data() : out) + entry.at;
+            if (room >= length + 15)
+                copyLZWStringWide(out + delivered, from, length);
+            else if (length <= room)
+                std::memcpy(out + delivered, from, length);
+            else
+                return FALSE;
+        } else if (code == next_free && next_free < LZW_TABLE_SIZE - 1) {
+            // The entry being made: the previous string and its own first
+            // byte; the previous string ends where this one begins.
+            length = previous_length + 1;
+            if (length > room)
+                return FALSE;
+            if (room - length >= 15)
+                copyLZWStringWide(out + delivered, out + previous_at, previous_length);
+            else
+                std::memcpy(out + delivered, out + previous_at, previous_length);
+            out[delivered + previous_length] = out[previous_at];
+        } else if (code == LZW_END_CODE) {
+            return delivered == count;
+        } else {
+            return FALSE;
+        }
+        if (next_free < LZW_TABLE_SIZE - 1) {
+            table[next_free] = {previous_at, previous_length + 1};
+            if (++next_free > limit && width < LZW_MAX_WIDTH) {
+                ++width;
+                limit = lzwDecodeLimit(width);
+            }
+        }
+        previous_at = delivered;
+        previous_length = length;
+        delivered += length;
+        code = readCode();
+        if (code < 0)
+            return delivered == count;
+    }
 }
 
 // ---- encoding -----------------------------------------------------------------

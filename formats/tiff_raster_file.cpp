@@ -103,6 +103,7 @@ void TIFF_RASTER_FILE::validateWithOrWithoutFeedBack(Boolean *is_valid, Boolean,
     *is_valid = FALSE;
     width = height = 0;
     bandTop = -1;
+    lzwReading = LZW_READING::NONE;
     // A file validated again collects its paths afresh.
     pathRegions.clear();
     const int64_t file_size = viewFileSize();
@@ -432,14 +433,98 @@ uint32_t TIFF_RASTER_FILE::readLZWData(uint8_t *buffer, uint32_t size)
     return take;
 }
 
+namespace {
+
+// The most bytes a strip decoded whole may have; a file with larger
+// strips is read as one stream, a band at a time.
+constexpr uint64_t TIFF_WHOLE_STRIP_BYTES = uint64_t(16) << 20;
+// A strip's codes read for decoding it whole: at most this many bytes for
+// each byte it decodes to (a clear and a byte code take 21 bits), and a
+// few more.
+constexpr uint64_t TIFF_CODE_BYTES_PER_BYTE = 3;
+constexpr uint64_t TIFF_CODE_BYTES_SPARE = 64;
+
+}  // namespace
+
+Boolean TIFF_RASTER_FILE::decodeWholeStrip(uint32_t strip, uint8_t *out, uint32_t bytes)
+{
+    const int64_t size = viewFileSize();
+    const uint32_t offset = stripOffsets[strip];
+    const uint64_t left = size > int64_t(offset) ? uint64_t(size) - offset : 0;
+    const uint64_t take = std::min<uint64_t>(
+        {stripByteCounts[strip], left, uint64_t(bytes) * TIFF_CODE_BYTES_PER_BYTE + TIFF_CODE_BYTES_SPARE});
+    if (stripCodes.size() < take) {
+        try {
+            stripCodes.resize(size_t(take));
+        } catch (const std::bad_alloc &) {
+            return FALSE;
+        }
+    }
+    if (take > 0)
+        readAt(offset, uint32_t(take), reinterpret_cast<char *>(stripCodes.data()), W_TIFF_BAND);
+    if (errorPending())
+        return FALSE;
+    return decodeLZWStrip(stripCodes.data(), size_t(take), out, bytes);
+}
+
 // Sequential: a band above the rows already delivered restarts the stream.
+// The stream is read a strip at a time, each strip decoded whole straight
+// into the band's rows (or, when it straddles two bands, into a strip of
+// its own whose rows are handed out as the bands ask for them).  The first
+// strip that is not exactly its rows (damaged, short, running on) and
+// every strip after it are read as one stream through LZWDecode, as a
+// stream that ends early or runs on must be.
 void TIFF_RASTER_FILE::decodeRows(uint32_t top, uint32_t rows, uint8_t *packed)
 {
     CALL_GUARD guard;
-    if (lzwState == nullptr || top < decodedRows) {
-        startLZWStrip(0);
+    const uint32_t rps = uint32_t(rowsPerStrip), end = top + rows;
+    if (lzwReading == LZW_READING::NONE || top < decodedRows) {
+        endLZWDecode();
         decodedRows = 0;
+        heldStrip = -1;
+        lzwReading = uint64_t(rps) * fileRowBytes <= TIFF_WHOLE_STRIP_BYTES ? LZW_READING::WHOLE_STRIPS
+                                                                             : LZW_READING::STREAM;
+        if (lzwReading == LZW_READING::STREAM)
+            startLZWStrip(0);
     }
+    while (lzwReading == LZW_READING::WHOLE_STRIPS && decodedRows < end && !errorPending()) {
+        const uint32_t strip = decodedRows / rps, first = strip * rps;
+        const uint32_t strip_rows = std::min(rps, imageLength - first);
+        if (heldStrip == int64_t(strip)) {
+            const uint32_t from = std::max(decodedRows, top), to = std::min(end, first + strip_rows);
+            if (to > from)
+                std::memcpy(packed + size_t(from - top) * fileRowBytes,
+                            stripRows.data() + size_t(from - first) * fileRowBytes, size_t(to - from) * fileRowBytes);
+            decodedRows = to;
+            continue;
+        }
+        // A strip not held starts at the rows delivered.
+        heldStrip = -1;
+        const bool direct = first >= top && first + strip_rows <= end;
+        uint8_t *out = packed + size_t(first - std::min(first, top)) * fileRowBytes;
+        if (!direct) {
+            try {
+                if (stripRows.size() < size_t(rps) * fileRowBytes)
+                    stripRows.resize(size_t(rps) * fileRowBytes);
+                out = stripRows.data();
+            } catch (const std::bad_alloc &) {
+                out = nullptr;
+            }
+        }
+        if (out != nullptr && decodeWholeStrip(strip, out, strip_rows * fileRowBytes)) {
+            if (direct)
+                decodedRows = first + strip_rows;
+            else
+                heldStrip = strip;
+            continue;
+        }
+        if (errorPending())
+            return;
+        lzwReading = LZW_READING::STREAM;
+        startLZWStrip(strip);
+    }
+    if (errorPending() || lzwReading == LZW_READING::WHOLE_STRIPS)
+        return;
     while (decodedRows < top && !errorPending()) {
         LZWDecode(packed, fileRowBytes);
         ++decodedRows;
@@ -447,10 +532,11 @@ void TIFF_RASTER_FILE::decodeRows(uint32_t top, uint32_t rows, uint8_t *packed)
     if (errorPending())
         return;
     // What the stream does not deliver stays 0.
-    const uint64_t want = uint64_t(rows) * fileRowBytes;
-    const uint32_t got = LZWDecode(packed, uint32_t(want));
-    std::memset(packed + got, 0, size_t(want - std::min<uint64_t>(got, want)));
-    decodedRows = top + rows;
+    uint8_t *to = packed + size_t(decodedRows - top) * fileRowBytes;
+    const uint64_t want = uint64_t(end - decodedRows) * fileRowBytes;
+    const uint32_t got = LZWDecode(to, uint32_t(want));
+    std::memset(to + got, 0, size_t(want - std::min<uint64_t>(got, want)));
+    decodedRows = end;
 }
 
 void TIFF_RASTER_FILE::viewRowOfTiles(uint32_t top, uint32_t rows)

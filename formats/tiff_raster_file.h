@@ -75,6 +75,9 @@ private:
     void readRawRows(uint32_t top, uint32_t rows, uint8_t *packed);
     void decodeRows(uint32_t top, uint32_t rows, uint8_t *packed);
     void startLZWStrip(uint32_t strip);
+    // Strip `strip` decoded whole into `out` (its rows' bytes): FALSE when
+    // the strip is not one the stream reads as exactly those bytes.
+    Boolean decodeWholeStrip(uint32_t strip, uint8_t *out, uint32_t bytes);
     // One file row of packed samples into band bytes (in place when both
     // are the same row of whole bytes).
     void expandRow(const uint8_t *packed, uint8_t *out) const;
@@ -109,6 +112,16 @@ private:
     // LZW stream has delivered so far.
     int64_t bandTop = -1;
     uint32_t decodedRows = 0;
+    // How the LZW strips are read: not yet, each strip whole while every
+    // strip so far was exactly its rows, else as one stream from the
+    // first strip that was not.
+    enum class LZW_READING : uint8_t { NONE, WHOLE_STRIPS, STREAM };
+    LZW_READING lzwReading = LZW_READING::NONE;
+    // A strip's codes, and a strip decoded whole whose rows straddle two
+    // bands (`heldStrip`, -1 for none).
+    std::vector<uint8_t> stripCodes;
+    std::vector<uint8_t> stripRows;
+    int64_t heldStrip = -1;
     // Writing: the rows of the last band, differenced.
     std::vector<uint8_t> differenced;
     std::vector<uint8_t> pathResources;

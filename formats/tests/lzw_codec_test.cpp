@@ -5,7 +5,9 @@
 // The files libtiff reads and writes are in the TIFF tests.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
+#include <string>
 
 #include "formats/lzw_codec.h"
 #include "formats/tests/lzw_memory_stream.h"
@@ -182,6 +184,91 @@ TEST_F(LzwCodec, HostileCodesAreRefused)
         const LZW_BYTES got = LZW_MEMORY_STREAM::decode({packCodes(c.codes)}, 100);
         EXPECT_EQ(got.size(), c.delivered);
         EXPECT_EQ(errorCode[errorLevel], ERR_FOREIGN_DAMAGED);
+    }
+    resetErrorState();
+}
+
+// Codes of a stream that starts with a clear and a byte and then makes an
+// entry with each code, at the width the decoder reads it: `n` codes in
+// all, each the byte or (once it exists) the entry for two of them.
+std::vector<std::pair<int32_t, int32_t>> codesFillingTheTable(int32_t n, LZW_BYTES *bytes)
+{
+    std::vector<std::pair<int32_t, int32_t>> codes = {{256, 9}, {'a', 9}};
+    bytes->assign(1, 'a');
+    int32_t width = 9, next_free = 258;
+    for (int32_t i = 1; i < n; ++i) {
+        const bool pair = i % 2 == 0;
+        codes.push_back({pair ? 258 : 'a', width});
+        bytes->insert(bytes->end(), pair ? 2 : 1, 'a');
+        if (next_free < 4095 && ++next_free > (1 << width) - 2 && width < 12) ++width;
+    }
+    return codes;
+}
+
+// A strip decoded whole gives exactly what the stream gives for it, and
+// takes only a stream that delivers exactly the strip's bytes and then
+// ends; every other stream is left to the stream decoder.  The encoder's
+// streams cross every width and clear the table; the hand-made ones hold
+// what it never writes.
+TEST_F(LzwCodec, AWholeStripDecodesAsTheStreamDoes)
+{
+    struct CASE {
+        std::string what;
+        LZW_BYTES packed;
+        uint32_t count;
+        bool whole;
+    };
+    std::vector<CASE> cases;
+    for (size_t size : {size_t(1), size_t(600), size_t(5000), size_t(70000), size_t(300000)})
+        for (int kind = 0; kind < 4; ++kind) {
+            const LZW_BYTES packed = LZW_MEMORY_STREAM::encode(lzwSample(size, kind));
+            const std::string what = "size " + std::to_string(size) + " kind " + std::to_string(kind);
+            cases.push_back({what, packed, uint32_t(size), true});
+            cases.push_back({what + ", one byte more than the stream", packed, uint32_t(size + 1), false});
+            if (size > 1)
+                cases.push_back({what + ", one byte less than the stream", packed, uint32_t(size - 1), false});
+        }
+    LZW_BYTES full;
+    auto filled = codesFillingTheTable(4000, &full);
+    filled.push_back({'a', 12});
+    filled.push_back({257, 12});
+    cases.push_back({"a full table", packCodes(filled), uint32_t(full.size() + 1), true});
+    filled.pop_back();
+    filled.back() = {4095, 12};
+    cases.push_back({"a full table's next code, a repeat to the stream", packCodes(filled), uint32_t(full.size() + 2),
+                     false});
+    const std::vector<CASE> made = {
+        {"the entry being made", packCodes({{256, 9}, {'a', 9}, {258, 9}, {257, 9}}), 3, true},
+        {"entries of entries", packCodes({{256, 9}, {'a', 9}, {'b', 9}, {259, 9}, {258, 9}, {260, 9}, {257, 9}}), 9,
+         true},
+        {"no end code", packCodes({{256, 9}, {'a', 9}, {'b', 9}}), 2, true},
+        {"codes after the end code", packCodes({{256, 9}, {'a', 9}, {257, 9}, {300, 9}, {511, 9}}), 1, true},
+        {"a clear inside, then the entry being made",
+         packCodes({{256, 9}, {'a', 9}, {'b', 9}, {256, 9}, {'c', 9}, {258, 9}, {257, 9}}), 5, true},
+        {"a clear inside, then the entry it emptied",
+         packCodes({{256, 9}, {'a', 9}, {'b', 9}, {256, 9}, {'c', 9}, {'d', 9}, {258, 9}, {257, 9}}), 6, true},
+        {"a clear and the end after the strip's bytes", packCodes({{256, 9}, {'a', 9}, {256, 9}, {257, 9}}), 1, false},
+        {"a code before any clear", packCodes({{'a', 9}, {257, 9}}), 1, false},
+        {"a code past the next entry", packCodes({{256, 9}, {'a', 9}, {259, 9}, {257, 9}}), 3, false},
+        {"a clear followed by a string code", packCodes({{256, 9}, {300, 9}, {257, 9}}), 2, false},
+        {"an end code before the strip's bytes", packCodes({{256, 9}, {'a', 9}, {257, 9}, {'b', 9}}), 2, false},
+        {"no codes", {}, 0, false},
+    };
+    cases.insert(cases.end(), made.begin(), made.end());
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.what);
+        resetErrorState();
+        // Exactly the strip's bytes, so that a write past them is caught
+        // by the sanitized builds.
+        std::unique_ptr<uint8_t[]> out(new uint8_t[std::max<uint32_t>(c.count, 1)]);
+        const Boolean whole = FOREIGN_RASTER_FILE::decodeLZWStrip(c.packed.data(), c.packed.size(), out.get(), c.count);
+        EXPECT_EQ(whole != FALSE, c.whole);
+        EXPECT_FALSE(errorPending());
+        if (whole) {
+            const LZW_BYTES stream = LZW_MEMORY_STREAM::decode({c.packed}, size_t(c.count) + 100);
+            EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+            EXPECT_EQ(LZW_BYTES(out.get(), out.get() + c.count), stream);
+        }
     }
     resetErrorState();
 }

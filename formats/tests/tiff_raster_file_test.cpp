@@ -8,9 +8,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "formats/export_options.h"
 #include "formats/tests/format_test_support.h"
+#include "formats/tests/lzw_memory_stream.h"
 #include "formats/tests/tiff_test_support.h"
 #include "formats/tiff_raster_file.h"
 #include "foundation/ty_path.h"
@@ -392,6 +394,143 @@ TEST_F(TiffFiles, LibtiffStripsOfABusyPictureReadBack)
         PIX_STORE *read = readTiff(theirs, 4);
         ASSERT_NE(read, nullptr) << errorMessage[errorLevel];
         EXPECT_EQ(samplesOf(read, w, h), want);
+    }
+}
+
+// Samples of a busy picture: noise over a gradient, flat runs every few
+// rows, so that LZW strips of it cross every code width and fill the
+// table.
+BYTES busySamples(uint32_t w, uint32_t h, uint32_t samples)
+{
+    BYTES out;
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            uint32_t seed = x * 2654435761u ^ y * 40503u;
+            seed ^= seed >> 13;
+            seed *= 0x5bd1e995u;
+            const bool flat = y % 9 == 4;
+            for (uint32_t c = 0; c < samples; ++c)
+                out.push_back(uint8_t(flat ? 40 + 60 * c : x * (c + 1) + y + (seed >> (5 * c) & 31)));
+        }
+    return out;
+}
+
+// libtiff's LZW strips of grey, RGB and RGB with alpha, with and without
+// the predictor, from a row a strip to the whole image in one: every
+// sample comes back as libtiff wrote it.
+TEST_F(TiffFiles, LibtiffLZWOfEveryLayoutAndStripHeight)
+{
+    if (!haveProgram("command -v tiffcp"))
+        GTEST_SKIP() << "libtiff's tools are not installed";
+    const uint32_t w = 301, h = 203;
+    struct LAYOUT {
+        const char *what;
+        uint32_t photometric, samples, kind;
+    } layouts[] = {{"grey", 1, 1, 8}, {"RGB", 2, 3, 4}, {"RGB and alpha", 2, 4, 4}};
+    for (const LAYOUT &layout : layouts) {
+        const BYTES samples = busySamples(w, h, layout.samples);
+        std::vector<TIFF_TEST_TAG> tags = {{256, 4, {w}},
+                                           {257, 4, {h}},
+                                           {258, 3, std::vector<uint32_t>(layout.samples, 8)},
+                                           {262, 3, {layout.photometric}},
+                                           {273, 4, {8}},
+                                           {277, 3, {layout.samples}},
+                                           {278, 4, {h}},
+                                           {279, 4, {w * h * layout.samples}}};
+        if (layout.samples == 4)
+            tags.push_back({338, 3, {2}});
+        const std::string raw = writeBytes(temp, "raw.tif", tiffTestFile(true, tags, samples));
+        BYTES want;
+        for (size_t i = 0; i < samples.size(); i += layout.samples)
+            for (uint32_t c = 0; c < 3; ++c)
+                want.push_back(samples[i + (layout.samples == 1 ? 0 : c)]);
+        for (const char *compression : {"lzw", "lzw:2"})
+            for (uint32_t rows : {1u, 7u, 64u, h}) {
+                SCOPED_TRACE(testing::Message() << layout.what << ", " << compression << ", " << rows << " rows a strip");
+                const std::string theirs = temp.path("theirs.tif");
+                ASSERT_EQ(std::system(("tiffcp -c " + std::string(compression) + " -r " + std::to_string(rows) + " " +
+                                       raw + " " + theirs + " 2>/dev/null")
+                                          .c_str()),
+                          0);
+                PIX_STORE *read = readTiff(theirs, layout.kind);
+                ASSERT_NE(read, nullptr) << errorMessage[errorLevel];
+                EXPECT_EQ(samplesOf(read, w, h), want);
+            }
+    }
+}
+
+// The strips are one LZW stream: a strip that is not exactly its rows
+// (declared a row shorter or longer, cut short, damaged) carries on into
+// the next, and the rows come out as the stream decoder gives them, the
+// strips handed to it as segments; what it does not deliver stays 0.
+TEST_F(TiffFiles, StripsThatAreNotExactlyTheirRowsReadAsOneStream)
+{
+    const uint32_t w = 301, h = 203, spp = 3, rps = 5, row_bytes = w * spp;
+    const BYTES samples = busySamples(w, h, spp);
+    struct CASE {
+        const char *what;
+        uint32_t declared_rows;
+        std::function<void(std::vector<BYTES> &)> change;
+    };
+    const std::vector<CASE> cases = {
+        {"every strip its rows", rps, [](std::vector<BYTES> &) {}},
+        {"declared a row shorter: each strip runs on", rps - 1, [](std::vector<BYTES> &) {}},
+        {"declared a row longer: each strip stops short", rps + 1, [](std::vector<BYTES> &) {}},
+        {"one strip cut to half its codes", rps, [](std::vector<BYTES> &s) { s[9].resize(s[9].size() / 2); }},
+        {"bytes after one strip's end code", rps, [](std::vector<BYTES> &s) { s[9].insert(s[9].end(), 40, 0xFF); }},
+        {"one strip's codes past the table", rps, [](std::vector<BYTES> &s) { s[20] = {0x80, 0x7F, 0xFF, 0xFF, 0xFF}; }},
+    };
+    for (const int predictor : {1, 2}) {
+        BYTES coded = samples;
+        if (predictor == 2)
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t i = row_bytes; i-- > spp;)
+                    coded[size_t(y) * row_bytes + i] =
+                        uint8_t(coded[size_t(y) * row_bytes + i] - coded[size_t(y) * row_bytes + i - spp]);
+        for (const CASE &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << ", predictor " << predictor);
+            std::vector<BYTES> strips;
+            for (uint32_t top = 0; top < h; top += rps) {
+                const auto from = coded.begin() + ptrdiff_t(top) * row_bytes;
+                strips.push_back(LZW_MEMORY_STREAM::encode(BYTES(from, from + ptrdiff_t(std::min(rps, h - top)) * row_bytes)));
+            }
+            c.change(strips);
+            // The table covers the declared strips; those past the coded
+            // ones are empty.
+            strips.resize(std::max<size_t>(strips.size(), (h + c.declared_rows - 1) / c.declared_rows));
+            BYTES all;
+            std::vector<uint32_t> offsets, counts;
+            for (const BYTES &strip : strips) {
+                offsets.push_back(uint32_t(8 + all.size()));
+                counts.push_back(uint32_t(strip.size()));
+                all.insert(all.end(), strip.begin(), strip.end());
+            }
+            const std::vector<TIFF_TEST_TAG> tags = {
+                {256, 4, {w}},          {257, 4, {h}},       {258, 3, {8, 8, 8}},      {259, 3, {5}},
+                {262, 3, {2}},          {273, 4, offsets},   {277, 3, {spp}},          {278, 4, {c.declared_rows}},
+                {279, 4, counts},       {317, 3, {uint32_t(predictor)}}};
+            resetErrorState();
+            BYTES want = LZW_MEMORY_STREAM::decode(strips, size_t(h) * row_bytes);
+            const bool damaged = errorPending();
+            resetErrorState();
+            want.resize(size_t(h) * row_bytes, 0);
+            if (predictor == 2)
+                for (uint32_t y = 0; y < h; ++y)
+                    for (uint32_t i = spp; i < row_bytes; ++i)
+                        want[size_t(y) * row_bytes + i] =
+                            uint8_t(want[size_t(y) * row_bytes + i] + want[size_t(y) * row_bytes + i - spp]);
+            Boolean valid = FALSE;
+            PIX_STORE *read = readTiff(writeBytes(temp, "stream.tif", tiffTestFile(false, tags, all)), 4, &valid);
+            EXPECT_TRUE(valid);
+            if (damaged) {
+                EXPECT_EQ(read, nullptr);
+                EXPECT_EQ(errorCode[errorLevel], ERR_FOREIGN_DAMAGED);
+            } else {
+                ASSERT_NE(read, nullptr) << errorMessage[errorLevel];
+                EXPECT_EQ(samplesOf(read, w, h), want);
+            }
+            resetErrorState();
+        }
     }
 }
 
