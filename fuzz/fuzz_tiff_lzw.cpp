@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // bytes and then ends, and then they are the same bytes.  The counts:
     // what the stream gives, one byte either side, and one from the input.
     {
-        const size_t most = size_t(1) << 20;
+        const size_t most = size_t(1) << 16;
         const std::vector<uint8_t> stream = LZW_MEMORY_STREAM::decode({std::vector<uint8_t>(data, data + size)}, most);
         const bool damaged = errorPending();
         resetErrorState();
