@@ -8,6 +8,11 @@
 // non-byte code right after a clear is refused, so a hostile stream can
 // neither read stale entries nor loop.
 //
+// A whole strip held in memory is decoded by decodeLZWStrip without the
+// state: each entry is where its string was delivered and how long it is,
+// and each code's string is one copy.  It takes only a strip that
+// LZWDecode would read as exactly its bytes; any other goes to LZWDecode.
+//
 // Encoding hashes (byte, prefix) pairs into a 5003-slot open-addressed
 // table, grows the code width one code before the decoder needs it,
 // clears the table when entry 4094 would be assigned and whenever the
