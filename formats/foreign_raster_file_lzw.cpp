@@ -465,33 +465,30 @@ Boolean FOREIGN_RASTER_FILE::decodeLZWStrip(const uint8_t *in, size_t in_bytes, 
         uint32_t length;
     };
     ENTRY table[LZW_TABLE_SIZE];
-    uint64_t acc = 0;
-    int32_t bits = 0;
-    size_t at = 0;
     int32_t width = LZW_MIN_WIDTH, limit = lzwDecodeLimit(LZW_MIN_WIDTH), next_free = LZW_FIRST_CODE;
+    // Each code from one big-endian load of the 8 bytes where it starts,
+    // without a branch while 8 bytes are left; then from up to 3 bytes.
     // -1 once the input holds no whole code.
+    const uint64_t in_bits = uint64_t(in_bytes) * 8;
+    uint64_t bit_at = 0;
     auto readCode = [&]() __attribute__((always_inline)) -> int32_t {
-        if (bits < width) {
-            if (in_bytes - at >= 8) {
-                uint64_t next = 0;
-                std::memcpy(&next, in + at, 8);
-                if constexpr (std::endian::native == std::endian::little)
-                    next = __builtin_bswap64(next);
-                const int32_t take = (63 - bits) >> 3;
-                acc = (acc << (8 * take)) | (next >> (64 - 8 * take));
-                at += size_t(take);
-                bits += 8 * take;
-            } else {
-                while (bits <= 56 && at < in_bytes) {
-                    acc = (acc << 8) | in[at++];
-                    bits += 8;
-                }
-                if (bits < width)
-                    return -1;
-            }
+        const size_t byte = size_t(bit_at >> 3);
+        const uint32_t skip = uint32_t(bit_at & 7);
+        if (in_bytes >= 8 && byte <= in_bytes - 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, in + byte, 8);
+            if constexpr (std::endian::native == std::endian::little)
+                word = __builtin_bswap64(word);
+            bit_at += uint32_t(width);
+            return int32_t((word << skip) >> (64 - width));
         }
-        bits -= width;
-        return int32_t((acc >> bits) & ((1u << width) - 1));
+        if (bit_at + uint32_t(width) > in_bits)
+            return -1;
+        uint32_t word = 0;
+        for (size_t i = byte; i < byte + 3; ++i)
+            word = (word << 8) | (i < in_bytes ? in[i] : 0u);
+        bit_at += uint32_t(width);
+        return int32_t((word >> (24 - skip - uint32_t(width))) & ((1u << width) - 1));
     };
     for (uint32_t c = 0; c < 256; ++c)
         table[c] = {c, 1};
