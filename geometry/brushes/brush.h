@@ -203,6 +203,9 @@ protected:
     // The tiles of a tip larger than one tile, held for a stroke, and let go.
     void holdTipTiles(PIX_STORE *store);
     void releaseTipTiles(PIX_STORE *store);
+    // A larger tip's held tiles copied into one block of rows (when it is
+    // not too large to double): the walk then reads no tile per row.
+    void copyTipRows();
 
     int16_t acquireCount = 0;
     int32_t scatterPixels = 0;
@@ -215,6 +218,16 @@ protected:
     // initForInterpreting to endInterpreting (the store open meanwhile).
     std::vector<TILE *> tipTiles;
     int32_t tipTilesAcross = 0;
+    // The tip's coverage as the walk reads it, fixed for the stroke: tip
+    // pixel (x, y) at tipRows[(y - tipOriginY) x tipStride + x - tipOriginX]
+    // (the held tile's bytes for a tip of one tile, tipCopy for a larger
+    // one); null when the rows must be gathered from the tiles.
+    const unsigned char *tipRows = nullptr;
+    ptrdiff_t tipStride = 0;
+    int32_t tipOriginX = 0, tipOriginY = 0;
+    std::vector<unsigned char> tipCopy;
+    // The row a gathered tip row is put together in, made once a stroke.
+    std::vector<unsigned char> gatherRow;
     int32_t measuredWidth = 0;
     int32_t measuredHeight = 0;
     int32_t batchPosition = 0;

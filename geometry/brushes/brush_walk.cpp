@@ -24,6 +24,7 @@
 #include "geometry/opacity_array.h"
 #include "geometry/point_array.h"
 #include "geometry/point_path_reader.h"
+#include "kernels/coverage_spread.h"
 #include "pixels/pix_store.h"
 #include "pixels/pix_vec.h"
 #include "pixels/pix_vec_list.h"
@@ -35,6 +36,12 @@ const char W_WALK_INTERPRET[] = "BRUSH::interpretGeom(PIX_VEC_LIST*, Boolean*, B
 const char W_WALK_INIT[] = "BRUSH::initForInterpreting( long )";
 constexpr int32_t BATCH_POINTS = 4096;
 constexpr double MIN_COSINE = 0.8191520442889918; // cos(0.6108652), 35 degrees
+// The largest tip copied into one block of rows for a stroke (the tiles it
+// comes from stay in memory meanwhile); a larger one is gathered row by
+// row from its tiles.
+constexpr size_t MOST_COPIED_TIP_BYTES = size_t(16) << 20;
+// A copy kept from one stroke to the next when no larger than this.
+constexpr size_t KEPT_TIP_COPY_BYTES = size_t(1) << 20;
 
 struct WALK {
     BBOX roi;
@@ -285,6 +292,9 @@ void BRUSH::initForInterpreting(int32_t zoom)
     // The tip's measured size; a tip of one tile stays viewed all stroke.
     PIX_STORE *store = viewAlphaStore();
     measuredWidth = measuredHeight = 0;
+    tipRows = nullptr;
+    tipStride = 0;
+    tipOriginX = tipOriginY = 0;
     if (store != nullptr) {
         BBOX tip;
         store->viewBBox(tip);
@@ -297,9 +307,70 @@ void BRUSH::initForInterpreting(int32_t zoom)
         store->open(FALSE);
         if (!errorPending())
             store->viewTile(0, 0, &cachedTile);
+        if (!errorPending() && cachedTile != nullptr) {
+            // The held tile's bytes stay where they are until the stroke
+            // lets it go.
+            TILE_LAYOUT layout{};
+            cachedTile->viewLayout(&layout);
+            if (layout.data != nullptr) {
+                tipRows = layout.data;
+                tipStride = layout.row_bytes;
+                tipOriginX = layout.origin_x;
+                tipOriginY = layout.origin_y;
+            }
+        }
     } else if (store != nullptr && measuredWidth > 0 && measuredHeight > 0) {
         holdTipTiles(store);
+        if (!errorPending())
+            copyTipRows();
     }
+    if (!errorPending() && tipRows == nullptr && measuredWidth > 0) {
+        try {
+            gatherRow.resize(size_t(measuredWidth));
+        } catch (const std::bad_alloc &) {
+            reportOutOfMemory(W_WALK_INIT);
+        }
+    }
+}
+
+void BRUSH::copyTipRows()
+{
+    if (tipTiles.empty() || tipTilesAcross <= 0 || measuredWidth <= 0 || measuredHeight <= 0)
+        return;
+    const size_t bytes = size_t(measuredWidth) * size_t(measuredHeight);
+    if (bytes > MOST_COPIED_TIP_BYTES)
+        return;
+    try {
+        tipCopy.resize(bytes);
+    } catch (const std::bad_alloc &) {
+        // The rows are gathered from the tiles instead.
+        return;
+    }
+    // Every tip pixel from the tile holding it (the tiles do not overlap);
+    // a tip pixel no tile holds leaves the copy unused.
+    size_t copied = 0;
+    const size_t down = tipTiles.size() / size_t(tipTilesAcross);
+    for (size_t r = 0; r < down; ++r)
+        for (int32_t c = 0; c < tipTilesAcross; ++c) {
+            TILE *t = tipTiles[r * size_t(tipTilesAcross) + size_t(c)];
+            if (t == nullptr)
+                return;
+            TILE_LAYOUT layout{};
+            t->viewLayout(&layout);
+            if (layout.data == nullptr)
+                return;
+            const int32_t x0 = std::max(0, layout.origin_x), x1 = std::min(measuredWidth - 1, layout.origin_x + layout.width - 1);
+            const int32_t y0 = std::max(0, layout.origin_y), y1 = std::min(measuredHeight - 1, layout.origin_y + layout.height - 1);
+            for (int32_t y = y0; y <= y1 && x0 <= x1; ++y, copied += size_t(x1 - x0 + 1))
+                std::memcpy(tipCopy.data() + size_t(y) * size_t(measuredWidth) + size_t(x0),
+                            layout.data + ptrdiff_t(y - layout.origin_y) * layout.row_bytes + (x0 - layout.origin_x),
+                            size_t(x1 - x0 + 1));
+        }
+    if (copied != bytes)
+        return;
+    tipRows = tipCopy.data();
+    tipStride = measuredWidth;
+    tipOriginX = tipOriginY = 0;
 }
 
 // A larger tip is read from all its tiles for every plop: they are viewed
@@ -359,6 +430,9 @@ void BRUSH::endInterpreting()
         cachedTile = nullptr;
     }
     releaseTipTiles(viewAlphaStore());
+    tipRows = nullptr;
+    if (tipCopy.size() > KEPT_TIP_COPY_BYTES)
+        std::vector<unsigned char>().swap(tipCopy);
     releaseAlphas();
 }
 
@@ -525,19 +599,13 @@ void BRUSH::interpretGeom(PIX_VEC_LIST *list, Boolean *complete, Boolean one_plo
         return;
 
     const int32_t bpp = std::max(1, list->viewBytesPerPixel());
-    // The tip kept in one tile stays put for the whole call: its layout is
-    // read once, not for every row of every plop.
-    TILE_LAYOUT cachedLayout{};
-    if (cachedTile != nullptr)
-        cachedTile->viewLayout(&cachedLayout);
-    std::unique_ptr<unsigned char[]> rowBuffer;
-    if (cachedTile == nullptr && measuredWidth > 0) {
-        rowBuffer.reset(new (std::nothrow) unsigned char[size_t(measuredWidth)]);
-        if (!rowBuffer) {
-            reportOutOfMemory(W_WALK_INTERPRET);
-            return;
-        }
+    // Rows not read from the tip's block are gathered into the row made for
+    // the stroke.
+    if (tipRows == nullptr && gatherRow.size() < size_t(std::max(measuredWidth, 0))) {
+        reportOutOfMemory(W_WALK_INTERPRET);
+        return;
     }
+    unsigned char *const rowBuffer = gatherRow.data();
     PIX_STORE *store = viewAlphaStore();
     Boolean storeOpened = FALSE;
     std::vector<TILE *> held;
@@ -575,7 +643,7 @@ void BRUSH::interpretGeom(PIX_VEC_LIST *list, Boolean *complete, Boolean one_plo
                               to = std::min(c1, layout.origin_x + layout.width - 1);
                 if (from > to)
                     continue;
-                std::memcpy(rowBuffer.get() + (from - c0),
+                std::memcpy(rowBuffer + (from - c0),
                             layout.data + ptrdiff_t(tipRow - layout.origin_y) * layout.row_bytes +
                                 (from - layout.origin_x),
                             size_t(to - from + 1));
@@ -608,7 +676,7 @@ void BRUSH::interpretGeom(PIX_VEC_LIST *list, Boolean *complete, Boolean one_plo
             const int32_t from = std::max(c0, layout.origin_x), to = std::min(c1, layout.origin_x + layout.width - 1);
             if (from > to)
                 continue;
-            std::memcpy(rowBuffer.get() + (from - c0),
+            std::memcpy(rowBuffer + (from - c0),
                         layout.data + ptrdiff_t(tipRow - layout.origin_y) * layout.row_bytes + (from - layout.origin_x),
                         size_t(to - from + 1));
         }
@@ -622,15 +690,14 @@ void BRUSH::interpretGeom(PIX_VEC_LIST *list, Boolean *complete, Boolean one_plo
                 const int32_t c0 = w.resumeCol - w.plop.left, c1 = w.clipped.right - w.plop.left;
                 const int32_t span = c1 - c0 + 1;
                 const unsigned char *coverage = nullptr;
-                if (cachedTile != nullptr) {
-                    coverage = cachedLayout.data + ptrdiff_t(tipRow - cachedLayout.origin_y) * cachedLayout.row_bytes +
-                               (c0 - cachedLayout.origin_x);
+                if (tipRows != nullptr) {
+                    coverage = tipRows + ptrdiff_t(tipRow - tipOriginY) * tipStride + (c0 - tipOriginX);
                 } else {
                     if (store == nullptr || !gather(tipRow, c0, c1)) {
                         finishCall();
                         return;
                     }
-                    coverage = rowBuffer.get();
+                    coverage = rowBuffer;
                 }
                 PIX_ROW *row = nullptr;
                 Boolean overflowed = FALSE;
@@ -643,18 +710,10 @@ void BRUSH::interpretGeom(PIX_VEC_LIST *list, Boolean *complete, Boolean one_plo
                 int32_t granted = 0;
                 if (row != nullptr) {
                     granted = row->viewCount();
-                    unsigned char *data = row->viewData();
-                    if (bpp > 1)
-                        std::memset(data, 0, size_t(granted) * size_t(bpp));
-                    if (fade > 0) {
-                        for (int32_t i = 0; i < granted; ++i)
-                            data[size_t(i) * size_t(bpp)] = uint8_t(int32_t(coverage[i]) * fadeOpacity / 255);
-                    } else if (bpp == 1) {
-                        std::memcpy(data, coverage, size_t(granted));
-                    } else {
-                        for (int32_t i = 0; i < granted; ++i)
-                            data[size_t(i) * size_t(bpp)] = coverage[i];
-                    }
+                    if (fade > 0)
+                        spreadCoverageWeakened(coverage, row->viewData(), granted, bpp, fadeOpacity);
+                    else
+                        spreadCoverage(coverage, row->viewData(), granted, bpp);
                 }
                 if (overflowed) {
                     if (granted < span) {
@@ -670,7 +729,7 @@ void BRUSH::interpretGeom(PIX_VEC_LIST *list, Boolean *complete, Boolean one_plo
             }
         }
         w.clippedValid = FALSE;
-        if (store != nullptr && cachedTile == nullptr)
+        if (store != nullptr && tipRows == nullptr && cachedTile == nullptr)
             releaseHeld();
         // The next point.
         if (w.index < w.points->viewUsedCount()) {
