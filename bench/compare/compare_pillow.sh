@@ -24,5 +24,5 @@ fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLW_BENCH=ON -DLW_COMPARE_PILLOW=ON -DPython3_EXECUTABLE="$py" >/dev/null
 cmake --build "$build" -j3 --target compare_pillow >/dev/null
 echo "machine: $(nproc) cores; $(uptime)"
-"$build/bench/compare_pillow" "$rounds" $only "${@:4}"
+"$build/bench/compare_pillow" "$rounds" ${only:+"$only"} "${@:4}"
 echo "after: $(uptime)"
