@@ -8,14 +8,10 @@
 #include <vector>
 
 #include "kernels/coverage_spread.h"
+#include "kernels/tests/vector_limit_scope.h"
 #include "kernels/vector_paths.h"
 
 namespace {
-
-struct LIMIT_SCOPE {
-    explicit LIMIT_SCOPE(VECTOR_LIMIT limit) { setVectorLimit(limit); }
-    ~LIMIT_SCOPE() { setVectorLimit(VECTOR_LIMIT::Any); }
-};
 
 // Coverage running through every byte value, offset by the case.
 std::vector<uint8_t> coverageFor(int32_t n, int32_t seed)

@@ -12,14 +12,10 @@
 
 #include "kernels/otype.h"
 #include "kernels/routine_matrices.h"
+#include "kernels/tests/vector_limit_scope.h"
 #include "kernels/vector_paths.h"
 
 namespace {
-
-struct LIMIT_SCOPE {
-    explicit LIMIT_SCOPE(VECTOR_LIMIT limit) { setVectorLimit(limit); }
-    ~LIMIT_SCOPE() { setVectorLimit(VECTOR_LIMIT::Any); }
-};
 
 // One case of the walk: what it ran on and the destination it left.
 struct TRIAL {
