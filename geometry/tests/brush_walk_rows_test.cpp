@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "foundation/tests/sanitized_share.h"
 #include "geometry/tests/brush_fixtures.h"
 
 namespace {
@@ -85,6 +86,8 @@ TEST_F(BrushWalkRows, EveryPlopIsTheTipWhateverTheRoadAndTheRunWidth)
         {"three tiles wide, fading", 300, 0.7f, 20, {{500, 500}, {760, 640}}},
     };
     const Otype types[] = {OTYPE_MASK, OTYPE_RGBA, OTYPE_GRAYA, OTYPE_CMYKA};
+    // Each tiled road of each case is one entry of the table.
+    int64_t road = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         auto brush = ellipse(c.size, c.softness);
@@ -139,6 +142,8 @@ TEST_F(BrushWalkRows, EveryPlopIsTheTipWhateverTheRoadAndTheRunWidth)
         for (const Otype type : types)
             for (const uint32_t bucket : {1u << 20, 37u})
                 for (const Boolean one_plop : {FALSE, TRUE}) {
+                    if (sanitizedSkips(uint64_t(road++)))
+                        continue;
                     SCOPED_TRACE(testing::Message() << "type " << int(type) << " bucket " << bucket << " one plop "
                                                     << int(one_plop));
                     brush->setShape(line.get());
