@@ -376,10 +376,10 @@ void POLY_GC::rebuildCache()
     delete temp;
 }
 
-// A point placeholder with this shape's attributes at the end of the
-// stored list, standing for a glyph of the cache; null after a failure
-// (reported, nothing added).
-POLYPOINT *POLY_GC::addPlaceholder(SHAPE_LIST *stored, const char *where)
+// A point placeholder with the attributes of `from` at the end of a stored
+// list, standing for a glyph of the cache; null after a failure (reported,
+// nothing added).
+POLYPOINT *POLY_GC::addPlaceholder(SHAPE_LIST *stored, GEOM_COMP *from, const char *where)
 {
     POLYPOINT *placeholder = new (std::nothrow) POLYPOINT(POLYPOINT::newArgs());
     if (placeholder == nullptr) {
@@ -387,7 +387,7 @@ POLYPOINT *POLY_GC::addPlaceholder(SHAPE_LIST *stored, const char *where)
         return nullptr;
     }
     if (!errorPending())
-        placeholder->copyAttributes(this);
+        placeholder->copyAttributes(from);
     if (!errorPending())
         stored->addAtEnd(placeholder);
     if (errorPending()) {
@@ -427,7 +427,7 @@ void POLY_GC::addGC(GEOM_COMP **shape, const GLYPH_PLACE &place)
         places.push_back(place);
     else
         places.clear();
-    POLYPOINT *placeholder = addPlaceholder(stored, "POLY_GC::addGC( GEOM_COMP ** )");
+    POLYPOINT *placeholder = addPlaceholder(stored, this, "POLY_GC::addGC( GEOM_COMP ** )");
     if (placeholder == nullptr)
         return;
     // The placeholder takes over its glyph's transform (a point
@@ -460,7 +460,7 @@ void POLY_GC::addGlyphForm(const GLYPH_PLACE &place)
     }
     setGCIdx(-1, -1);
     storeBBox(FLOAT_BBOX());
-    POLYPOINT *placeholder = addPlaceholder(stored, "POLY_GC::addGlyphForm( const GLYPH_PLACE & )");
+    POLYPOINT *placeholder = addPlaceholder(stored, this, "POLY_GC::addGlyphForm( const GLYPH_PLACE & )");
     if (placeholder == nullptr)
         return;
     // A glyph built at its pen carries no transform yet.
@@ -1620,21 +1620,8 @@ void POLY_GC::copyTo(GEOM_COMP *dest)
             } else {
                 other_stored->deleteAll();
                 for (GEOM_COMP *glyph : membersOf(stored)) {
-                    if (errorPending())
+                    if (errorPending() || addPlaceholder(other_stored, glyph, W_POLY_GC_DUPLICATE) == nullptr)
                         break;
-                    POLYPOINT *placeholder = new (std::nothrow) POLYPOINT(POLYPOINT::newArgs());
-                    if (placeholder == nullptr) {
-                        reportOutOfMemory(W_POLY_GC_DUPLICATE);
-                        break;
-                    }
-                    if (!errorPending())
-                        placeholder->copyAttributes(glyph);
-                    if (!errorPending())
-                        other_stored->addAtEnd(placeholder);
-                    if (errorPending()) {
-                        NESTED_LEVEL cleanup;
-                        delete placeholder;
-                    }
                 }
                 if (!errorPending() && stored != nullptr && countOf(stored) > 0)
                     other_stored->copyTransforms(stored);

@@ -193,7 +193,7 @@ private:
     void followPlaces(int32_t first, int32_t last, const float m[9]);
     // Builds the glyphs appended by form.
     void buildPendingGlyphs();
-    POLYPOINT *addPlaceholder(SHAPE_LIST *stored, const char *where);
+    static POLYPOINT *addPlaceholder(SHAPE_LIST *stored, GEOM_COMP *from, const char *where);
     // The keyed fill of a whole text over a raster (in a pass, reduction 1).
     void loadPlacedGlyphs(Otype type, char *buffer, const BBOX &box);
     void endChange();
