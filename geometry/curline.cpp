@@ -409,13 +409,13 @@ Boolean CURLINE::stepPoints(const BBOX &clip_box, POINT_ARRAY *array, int16_t &t
             continue;
         s.last = candidate;
         if (s.clipStatus == CURLINE_INSIDE || isInsideBox(clip_box, candidate.x, candidate.y))
-            if (!appendNumbered(array, candidate, tag))
+            if (!appendStep(array, candidate, s.stepIndex, tag))
                 return FALSE;
     }
     double ex = double(end.x) - s.last.x, ey = double(end.y) - s.last.y;
     if (std::sqrt(ex * ex + ey * ey) >= s.spacing / 2.0) {
         s.last = LONG_POINT(lineTrunc(end.x), lineTrunc(end.y));
-        if (isInsideBox(clip_box, s.last.x, s.last.y) && !appendNumbered(array, s.last, tag)) {
+        if (isInsideBox(clip_box, s.last.x, s.last.y) && !appendStep(array, s.last, int64_t(s.stepCount) + 1, tag)) {
             s.endRefused = TRUE;
             return FALSE;
         }
@@ -423,16 +423,43 @@ Boolean CURLINE::stepPoints(const BBOX &clip_box, POINT_ARRAY *array, int16_t &t
     return TRUE;
 }
 
+Boolean CURLINE::appendStep(POINT_ARRAY *array, const LONG_POINT &point, int64_t step_index, int16_t &tag)
+{
+    return step.slotted ? appendAtSlot(array, point, step.firstSlot + uint32_t(step_index))
+                      : appendNumbered(array, point, tag);
+}
+
 void CURLINE::loadPointPath(const BBOX &clip_box, int32_t spacing, POINT_ARRAY *point_array_ptr,
                             Boolean *is_complete_ptr, int16_t &tag)
 {
     CALL_GUARD guard;
+    if (step.noLoadPending)
+        step.slotted = FALSE;
+    runLoad(clip_box, spacing, point_array_ptr, is_complete_ptr, tag);
+}
+
+void CURLINE::loadSlottedPath(const BBOX &clip_box, int32_t spacing, POINT_ARRAY *point_array_ptr,
+                              Boolean *is_complete_ptr, uint32_t first_slot)
+{
+    CALL_GUARD guard;
+    if (step.noLoadPending) {
+        step.slotted = TRUE;
+        step.firstSlot = first_slot;
+    }
+    int16_t unused = 0;
+    runLoad(clip_box, spacing, point_array_ptr, is_complete_ptr, unused);
+}
+
+void CURLINE::runLoad(const BBOX &clip_box, int32_t spacing, POINT_ARRAY *point_array_ptr, Boolean *is_complete_ptr,
+                      int16_t &tag)
+{
     *is_complete_ptr = TRUE;
     STEP_STATE &s = step;
     bool resumed = !s.noLoadPending;
     s.noLoadPending = TRUE;
     if (resumed) {
-        if (isInsideBox(clip_box, s.last.x, s.last.y) && !appendNumbered(point_array_ptr, s.last, tag)) {
+        const int64_t lastStep = s.endRefused ? int64_t(s.stepCount) + 1 : s.stepIndex;
+        if (isInsideBox(clip_box, s.last.x, s.last.y) && !appendStep(point_array_ptr, s.last, lastStep, tag)) {
             s.noLoadPending = FALSE;
             *is_complete_ptr = FALSE;
             return;

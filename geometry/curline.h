@@ -84,6 +84,13 @@ public:
     // load stays pending in this line and the next call continues it.
     void loadPointPath(const BBOX &clip_box, int32_t spacing, POINT_ARRAY *point_array_ptr,
                        Boolean *is_complete_ptr, int16_t &tag);
+    // The same points, each numbered by its place along the segment
+    // whatever the box lets through: `first_slot` + its step, the end point
+    // one past the last step (numbers kept to 16 bits).  Once a load has
+    // begun, viewSlotCount() is how many numbers the whole segment takes.
+    void loadSlottedPath(const BBOX &clip_box, int32_t spacing, POINT_ARRAY *point_array_ptr,
+                         Boolean *is_complete_ptr, uint32_t first_slot);
+    uint32_t viewSlotCount() const { return uint32_t(step.stepCount) + 1u; }
 
     // The point at a parameter, in double precision.
     void viewPointAt(double t, double *x, double *y) const;
@@ -110,7 +117,14 @@ private:
         Boolean noLoadPending = TRUE;
         Boolean endRefused = FALSE;
         int32_t spacing = 0;
+        Boolean slotted = FALSE;  // numbered by step, from firstSlot
+        uint32_t firstSlot = 0;
     };
+    // Appends the point at step `step_index` (stepCount + 1 for the end
+    // point), numbered as the load numbers its points.
+    Boolean appendStep(POINT_ARRAY *array, const LONG_POINT &point, int64_t step_index, int16_t &tag);
+    void runLoad(const BBOX &clip_box, int32_t spacing, POINT_ARRAY *point_array_ptr, Boolean *is_complete_ptr,
+                 int16_t &tag);
 
     void _calBBox();
     void _ensureBBox();

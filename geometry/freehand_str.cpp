@@ -7,6 +7,7 @@
 #include "geometry/float_point_array.h"
 #include "geometry/opacity_array.h"
 #include "geometry/point_array.h"
+#include "geometry/strline.h"
 
 namespace {
 
@@ -116,6 +117,22 @@ Boolean FREEHAND_STR::pathBeginsAtFirstKnot()
     // vertices begin); every later segment starts where the last ended.
     const size_t pressed = savedClosed ? 1 : 2;
     return strokeInProgress && strokePoints.size() > pressed ? FALSE : TRUE;
+}
+
+uint32_t FREEHAND_STR::firstPathOrdinal(int32_t spacing)
+{
+    if (pathBeginsAtFirstKnot())
+        return 0;
+    // The newest segment runs from the last sample but one to the last.
+    const size_t before = strokePoints.size() - 2;
+    if (spacing != slotsSpacing || slotsThrough > before) {
+        slotsTaken = 0;
+        slotsThrough = 0;
+        slotsSpacing = spacing;
+    }
+    for (; slotsThrough < before; ++slotsThrough)
+        slotsTaken += STRLINE::pointSlots(strokePoints[slotsThrough], strokePoints[slotsThrough + 1], spacing);
+    return slotsTaken;
 }
 
 void FREEHAND_STR::loadPointPath(POINT_ARRAY *points, OPACITY_ARRAY *opacities, Boolean *is_complete_ptr)

@@ -112,6 +112,9 @@ protected:
     // The newest segment of an open stroke being drawn continues the path
     // painted so far: its first point was the end of the segment before.
     Boolean pathBeginsAtFirstKnot() override;
+    // While drawn, the newest segment's path continues the stroke's: it
+    // starts at the number the segments before it took.
+    uint32_t firstPathOrdinal(int32_t spacing) override;
 
 private:
     static constexpr size_t HAS_OPACITIES = 72;
@@ -134,6 +137,11 @@ private:
     FLOAT_POINT lastPoint;
     FLOAT_POINT segmentFirst, segmentNewest;
     std::vector<FLOAT_POINT> strokePoints;
+    // The numbers taken by the path of the stroke's first `slotsThrough`
+    // segments at `slotsSpacing`, carried on as the stroke grows.
+    uint32_t slotsTaken = 0;
+    size_t slotsThrough = 0;
+    int32_t slotsSpacing = -1;
     // The newest segment, shown in the vertex reference while drawn.
     FLOAT_POINT_ARRAY *segment = nullptr;
     FLOAT_POINT_ARRAY *finalVertices = nullptr;

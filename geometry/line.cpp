@@ -13,3 +13,12 @@ Boolean appendNumbered(POINT_ARRAY *array, const LONG_POINT &point, int16_t &tag
         tag = int16_t(tag + 1);
     return ok;
 }
+
+Boolean appendAtSlot(POINT_ARRAY *array, const LONG_POINT &point, uint32_t slot)
+{
+    LONG_POINT numbered = point;
+    numbered.tag = int16_t(uint16_t(slot));
+    Boolean ok = FALSE;
+    array->append(numbered, ok);
+    return ok;
+}

@@ -80,6 +80,8 @@ inline int32_t lineTrunc(double value)
 // tag counter and advance the counter; a point the full array refuses
 // gives its number back (FALSE).
 Boolean appendNumbered(POINT_ARRAY *array, const LONG_POINT &point, int16_t &tag);
+// Appends the point numbered `slot` (kept to 16 bits).
+Boolean appendAtSlot(POINT_ARRAY *array, const LONG_POINT &point, uint32_t slot);
 // Whether a point lies in a box, all four sides inclusive.
 inline bool isInsideBox(const BBOX &box, int32_t x, int32_t y)
 {

@@ -564,23 +564,50 @@ bool POLYCUR::produce(WALK &walk, SEG_KIND kind, const BBOX &clip, int32_t spaci
     const SEG_WINDOW &w = walk.window;
     Boolean complete = TRUE;
     const bool resume = walk.pending;
+    uint32_t slots = 0;
     switch (kind) {
     case SEG_INVISIBLE:
         return true;
     case SEG_STRAIGHT:
-        walk.strline.loadPointPath(w.p1, w.p2, clip, spacing, points, &complete, counter);
+        if (walk.numbered) {
+            walk.strline.loadSlottedPath(w.p1, w.p2, clip, spacing, points, &complete, walk.ordinal);
+            slots = STRLINE::pointSlots(w.p1, w.p2, spacing);
+        } else {
+            walk.strline.loadPointPath(w.p1, w.p2, clip, spacing, points, &complete, counter);
+        }
         break;
-    case SEG_BEZLINE:
-        if (!resume) walk.bezline.set(w.p0, w.p1, w.p2, w.p3);
+    case SEG_BEZLINE: {
+        if (!resume) {
+            walk.bezline.set(w.p0, w.p1, w.p2, w.p3);
+            walk.handed = 0;
+        }
+        const int32_t before = points->viewUsedCount();
         walk.bezline.loadPointPath(clip, spacing, points, &complete, counter);
+        // A Bezier segment hands out all its points, in or out of the
+        // window: they are numbered in turn.
+        if (walk.numbered)
+            for (int32_t i = before; i < points->viewUsedCount(); ++i) {
+                LONG_POINT p = points->viewPoint(i);
+                p.tag = int16_t(uint16_t(walk.ordinal + ++walk.handed));
+                points->setPoint(i, p);
+            }
+        slots = walk.handed;
         break;
+    }
     case SEG_SMOOTH:
         if (!resume) walk.curline.set(w.p0, w.p1, w.p2, w.p3);
-        walk.curline.loadPointPath(clip, spacing, points, &complete, counter);
+        if (walk.numbered) {
+            walk.curline.loadSlottedPath(clip, spacing, points, &complete, walk.ordinal);
+            slots = walk.curline.viewSlotCount();
+        } else {
+            walk.curline.loadPointPath(clip, spacing, points, &complete, counter);
+        }
         break;
     }
     walk.pending = complete ? FALSE : TRUE;
     walk.pendingKind = kind;
+    if (complete && walk.numbered)
+        walk.ordinal += slots;
     return complete != 0;
 }
 
@@ -646,10 +673,12 @@ void POLYCUR::loadPointPath(POINT_ARRAY *points, Boolean *is_complete_ptr)
     if (!windowIdle[DISPLAY_WINDOW]) {
         if (!startWalk(walk, 1.0f, false, W_POINT_PATH)) return;
         windowIdle[DISPLAY_WINDOW] = TRUE;
+        walk.numbered = true;
+        walk.ordinal = 0;
         if (!isClosed() && segWindowMode != SEG_MODE_RUN && !viewCurveFlag()) {
             const FLOAT_POINT k = viewKnot(0);
             LONG_POINT first(truncToInt32(k.x), truncToInt32(k.y));
-            first.tag = k.tag;
+            first.tag = 0;
             if (isInsideBox(clip, first.x, first.y)) {
                 Boolean ok = TRUE;
                 points->append(first, ok);
@@ -661,6 +690,7 @@ void POLYCUR::loadPointPath(POINT_ARRAY *points, Boolean *is_complete_ptr)
     const int32_t spacing = ptInterval >= 2147483520.0f ? INT32_MAX : truncToInt32(ptInterval);
     Boolean interconnected = FALSE;
     drawWalk(walk, 1.0f, false, clip, spacing, points, is_complete_ptr, &interconnected, pointTag);
+    pointTag = int16_t(uint16_t(walk.ordinal));
     // A generator's error starts the next call afresh.
     if (errorPending()) windowIdle[DISPLAY_WINDOW] = FALSE;
 }

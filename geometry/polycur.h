@@ -293,6 +293,13 @@ private:
         CURLINE curline;
         STRLINE strline;
         BEZIER_LINE bezline;
+        // The point path numbers every point by its place along the whole
+        // path, whatever the window lets through (so that a brush fades
+        // and scatters alike in every tile): the number the segment under
+        // way starts from, and the points a Bezier segment handed out.
+        bool numbered = false;
+        uint32_t ordinal = 0;
+        uint32_t handed = 0;
     };
 
     void setUp(bool with_points);

@@ -598,11 +598,11 @@ void POLYSTR::compBBox()
     ANALYTIC_SHAPE::compBBox();
 }
 
-bool POLYSTR::segmentBlocksFor(const FLOAT_POINT_ARRAY *knots)
+bool POLYSTR::segmentBlocksFor(const FLOAT_POINT_ARRAY *knots, int32_t spacing)
 {
     if (!knotsHeld)
         return false;
-    if (blockKnots == knots && blockKnotCount == knotCount)
+    if (blockKnots == knots && blockKnotCount == knotCount && blockSpacing == spacing)
         return true;
     segmentBlocks.clear();
     // Whole blocks only: block b needs knot (b + 1) x SKIP_BLOCK.
@@ -616,9 +616,10 @@ bool POLYSTR::segmentBlocksFor(const FLOAT_POINT_ARRAY *knots)
     for (int32_t b = 0; b < blocks; ++b) {
         const int32_t first = b * SKIP_BLOCK;
         const FLOAT_POINT p = knots->viewPoint(first);
-        SEGMENT_BLOCK box{lineTrunc(p.x), lineTrunc(p.x), lineTrunc(p.y), lineTrunc(p.y)};
+        SEGMENT_BLOCK box{lineTrunc(p.x), lineTrunc(p.x), lineTrunc(p.y), lineTrunc(p.y), 0};
         for (int32_t k = first + 1; k <= first + SKIP_BLOCK; ++k) {
             const FLOAT_POINT q = knots->viewPoint(k);
+            box.slotCount += STRLINE::pointSlots(knots->viewPoint(k - 1), q, spacing);
             const int32_t x = lineTrunc(q.x), y = lineTrunc(q.y);
             box.left = std::min(box.left, x);
             box.right = std::max(box.right, x);
@@ -629,6 +630,7 @@ bool POLYSTR::segmentBlocksFor(const FLOAT_POINT_ARRAY *knots)
     }
     blockKnots = knots;
     blockKnotCount = knotCount;
+    blockSpacing = spacing;
     return true;
 }
 
@@ -656,13 +658,14 @@ void POLYSTR::passOverBlock(const FLOAT_POINT_ARRAY *knots)
             srcPoint.tag = from.tag;
         }
     }
+    pathOrdinal += segmentBlocks[size_t(first / SKIP_BLOCK)].slotCount;
     pathSegment = first + SKIP_BLOCK;
     previousPoint = knots->viewPoint(pathSegment);
 }
 
-void POLYSTR::skipSegmentsOutside(const FLOAT_POINT_ARRAY *knots, const BBOX &window)
+void POLYSTR::skipSegmentsOutside(const FLOAT_POINT_ARRAY *knots, const BBOX &window, int32_t spacing)
 {
-    const bool blocks = segmentBlocksFor(knots);
+    const bool blocks = segmentBlocksFor(knots, spacing);
     int32_t x1 = lineTrunc(previousPoint.x), y1 = lineTrunc(previousPoint.y);
     while (pathSegment < pathLastSegment) {
         // A whole block to one side of the window, starting from its first
@@ -687,6 +690,7 @@ void POLYSTR::skipSegmentsOutside(const FLOAT_POINT_ARRAY *knots, const BBOX &wi
                             (y1 < window.top && y2 < window.top) || (y1 > window.bottom && y2 > window.bottom);
         if (!misses)
             return;
+        pathOrdinal += STRLINE::pointSlots(previousPoint, end_point, spacing);
         if (!constructionFlag) {
             if (travelledDistance >= 1.001f) {
                 travelledDistance -= std::floor(travelledDistance);
@@ -710,11 +714,12 @@ void POLYSTR::loadPointPath(POINT_ARRAY *points, Boolean *is_complete_ptr)
     *is_complete_ptr = TRUE;
     const BBOX &window = windows[DISPLAY_WINDOW];
     if (viewKnotArray() == nullptr || window.isEmpty()) return;
+    const int32_t spacing = ptInterval >= 2147483520.0f ? INT32_MAX : int32_t(ptInterval);
     // The walk's started flag is window 1's idle flag, which the opener
     // clears.
     if (!windowIdle[DISPLAY_WINDOW]) {
         knotCount = viewKnotCount();
-        if (!constructionFlag) pathTag = 0;
+        if (!constructionFlag) pathOrdinal = firstPathOrdinal(spacing);
         if (knotCount == 0) return;
         windowIdle[DISPLAY_WINDOW] = TRUE;
         pathCompleted = FALSE;
@@ -729,7 +734,7 @@ void POLYSTR::loadPointPath(POINT_ARRAY *points, Boolean *is_complete_ptr)
         if (!isClosed() && !viewOutlineFlag() && pathBeginsAtFirstKnot()) {
             const FLOAT_POINT k = previousPoint;
             LONG_POINT first(int32_t(k.x), int32_t(k.y));
-            first.tag = k.tag;
+            first.tag = int16_t(uint16_t(pathOrdinal));
             if (window.left <= first.x && first.x <= window.right && window.top <= first.y && first.y <= window.bottom) {
                 Boolean ok = TRUE;
                 points->append(first, ok);
@@ -739,7 +744,7 @@ void POLYSTR::loadPointPath(POINT_ARRAY *points, Boolean *is_complete_ptr)
                     return;
                 }
             }
-            previousPoint.tag = pathTag;
+            previousPoint.tag = int16_t(uint16_t(pathOrdinal));
         }
     } else if (pathCompleted) {
         reportError(ERR_POLYSTR_PATH_INIT, "loadPointPath(...) has not been initialized",
@@ -753,14 +758,13 @@ void POLYSTR::loadPointPath(POINT_ARRAY *points, Boolean *is_complete_ptr)
         return;
     }
     const std::vector<uint32_t> sizes = loopSizes();
-    const int32_t spacing = ptInterval >= 2147483520.0f ? INT32_MAX : int32_t(ptInterval);
     // The knots are looked up once: a long stroke walks them again for
     // every tile it is painted through.
     const FLOAT_POINT_ARRAY *knots = viewKnotArray();
     const bool oneLoop = sizes.size() <= 1;
     for (; pathSegment <= pathLastSegment; ++pathSegment) {
         if (oneLoop && !pathResuming)
-            skipSegmentsOutside(knots, window);
+            skipSegmentsOutside(knots, window, spacing);
         if (!constructionFlag && !pathResuming) {
             if (travelledDistance >= 1.001f) {
                 travelledDistance -= std::floor(travelledDistance);
@@ -777,11 +781,12 @@ void POLYSTR::loadPointPath(POINT_ARRAY *points, Boolean *is_complete_ptr)
         // leaves the walker as the next segment sets it: it is passed over
         // (the last one still goes to the walker, whose state it leaves).
         if (!pathResuming && pathSegment < pathLastSegment && segmentMissesWindow(previousPoint, end_point, window)) {
+            pathOrdinal += STRLINE::pointSlots(previousPoint, end_point, spacing);
             previousPoint = end == next_start ? end_point : knots->viewPoint(next_start);
             continue;
         }
         Boolean complete = TRUE;
-        pathWalker().loadPointPath(previousPoint, end_point, window, spacing, points, &complete, pathTag);
+        pathWalker().loadSlottedPath(previousPoint, end_point, window, spacing, points, &complete, pathOrdinal);
         if (errorPending()) return;
         pathResuming = !complete;
         if (!complete) {
@@ -789,6 +794,7 @@ void POLYSTR::loadPointPath(POINT_ARRAY *points, Boolean *is_complete_ptr)
             pathCompleted = FALSE;
             return;
         }
+        pathOrdinal += STRLINE::pointSlots(previousPoint, end_point, spacing);
         previousPoint = end == next_start ? end_point : knots->viewPoint(next_start);
     }
     pathCompleted = *is_complete_ptr;

@@ -98,6 +98,13 @@ protected:
     // whose path continues one already handed out (the newest segment of
     // a stroke being drawn) answers false: that knot ended the walk before.
     virtual Boolean pathBeginsAtFirstKnot() { return TRUE; }
+    // The number the path's first point takes.  Every point of the path is
+    // numbered by its place along the whole path (STRLINE::loadSlottedPath),
+    // whatever window it is walked through, so that what a brush derives
+    // from the numbers (its fade, its scatter) is the same in every tile.
+    // A shape whose path continues one already handed out answers the
+    // numbers that one took, at the given point spacing.
+    virtual uint32_t firstPathOrdinal(int32_t spacing) { return 0; }
     explicit POLYSTR(const ImplConstr &args);
     POLYSTR(Boolean closed, const LONG_POINT *points, int32_t count, const ImplConstr &args);
     POLYSTR(Boolean closed, const FLOAT_POINT *points, int32_t count, const ImplConstr &args);
@@ -118,7 +125,8 @@ private:
 
     Boolean bandEnabled = TRUE;
     Boolean keepBucket = FALSE;
-    int16_t pathTag = 0;
+    // The number of the start of the segment the path walk is on.
+    uint32_t pathOrdinal = 0;
     int32_t knotCount = 0;
     FLOAT_POINT_ARRAY *editingWindow = nullptr;
     Boolean knotMoving = FALSE;
@@ -138,7 +146,7 @@ private:
     // The end knot of segment i and the knot the next segment starts from.
     void segmentEnds(int32_t i, const std::vector<uint32_t> &sizes, int32_t &end, int32_t &next_start);
     static bool segmentMissesWindow(const FLOAT_POINT &a, const FLOAT_POINT &b, const BBOX &window);
-    void skipSegmentsOutside(const FLOAT_POINT_ARRAY *knots, const BBOX &window);
+    void skipSegmentsOutside(const FLOAT_POINT_ARRAY *knots, const BBOX &window, int32_t spacing);
 
 public:
     void holdKnots(Boolean held) override;
@@ -149,19 +157,22 @@ private:
     // While a brush's walk holds the knots: the truncated box of every
     // block of SKIP_BLOCK segments (knots b x SKIP_BLOCK to (b + 1) x
     // SKIP_BLOCK), so that a walk passes over a block lying wholly to one
-    // side of its window without reading its knots.  Made on the first
-    // walk that needs it, for the knot array and count it was made from.
+    // side of its window without reading its knots, and the numbers its
+    // points take.  Made on the first walk that needs it, for the knot
+    // array, count and point spacing it was made from.
     struct SEGMENT_BLOCK {
         int32_t left, right, top, bottom;
+        uint32_t slotCount;
     };
     static constexpr int32_t SKIP_BLOCK = 32;
-    bool segmentBlocksFor(const FLOAT_POINT_ARRAY *knots);
+    bool segmentBlocksFor(const FLOAT_POINT_ARRAY *knots, int32_t spacing);
     // The main walk's work for the SKIP_BLOCK segments from pathSegment,
     // none of which lays a point in the window.
     void passOverBlock(const FLOAT_POINT_ARRAY *knots);
     Boolean knotsHeld = FALSE;
     const FLOAT_POINT_ARRAY *blockKnots = nullptr;
     int32_t blockKnotCount = -1;
+    int32_t blockSpacing = 0;
     std::vector<SEGMENT_BLOCK> segmentBlocks;
 
     FLOAT_POINT previousPoint;

@@ -334,6 +334,17 @@ void STRLINE::loadPixelPath(const FLOAT_POINT &start_pt, const FLOAT_POINT &end_
 // ---------------------------------------------------------------------------
 // Spaced point path
 
+int32_t STRLINE::stepCount(double length, int32_t spacing)
+{
+    return spacing <= 1 ? lineTrunc(length) : lineTrunc(length / spacing);
+}
+
+uint32_t STRLINE::pointSlots(const FLOAT_POINT &start, const FLOAT_POINT &end, int32_t spacing)
+{
+    const double ex = double(end.x) - start.x, ey = double(end.y) - start.y;
+    return uint32_t(stepCount(std::sqrt(ex * ex + ey * ey), spacing)) + 1u;
+}
+
 void STRLINE::startPointLoad(int32_t spacing)
 {
     POINT_LOAD &s = pointLoad;
@@ -342,13 +353,12 @@ void STRLINE::startPointLoad(int32_t spacing)
     double ey = double(end.y) - start.y;
     double length = std::sqrt(ex * ex + ey * ey);
     s.leftover = 0.0;
+    s.count = stepCount(length, spacing);
     if (spacing <= 1) {
-        s.count = lineTrunc(length);
         double divisor = s.count > 1 ? double(s.count) : 1.0;
         s.stepX = ex / divisor;
         s.stepY = ey / divisor;
     } else {
-        s.count = lineTrunc(length / spacing);
         if (s.count == 0) {
             s.stepX = ex;
             s.stepY = ey;
@@ -427,7 +437,7 @@ Boolean STRLINE::stepPoints(const BBOX &clip_box, POINT_ARRAY *array, int16_t &t
         s.last = candidate;
         if (isInsideBox(clip_box, candidate.x, candidate.y)) {
             s.entered = TRUE;
-            if (!appendNumbered(array, candidate, tag))
+            if (!appendStep(array, candidate, s.stepIndex, tag))
                 return FALSE;
         } else if (s.entered) {
             return TRUE;  // left the box: the rest lies outside
@@ -437,7 +447,8 @@ Boolean STRLINE::stepPoints(const BBOX &clip_box, POINT_ARRAY *array, int16_t &t
         LONG_POINT candidate(lineTrunc(end.x), lineTrunc(end.y));
         bool differs = !(candidate == s.last);
         s.last = candidate;
-        if (differs && isInsideBox(clip_box, candidate.x, candidate.y) && !appendNumbered(array, candidate, tag)) {
+        if (differs && isInsideBox(clip_box, candidate.x, candidate.y) &&
+            !appendStep(array, candidate, int64_t(s.count) + 1, tag)) {
             s.endRefused = TRUE;
             return FALSE;
         }
@@ -445,10 +456,37 @@ Boolean STRLINE::stepPoints(const BBOX &clip_box, POINT_ARRAY *array, int16_t &t
     return TRUE;
 }
 
+Boolean STRLINE::appendStep(POINT_ARRAY *array, const LONG_POINT &point, int64_t step, int16_t &tag)
+{
+    return pointLoad.slotted ? appendAtSlot(array, point, pointLoad.firstSlot + uint32_t(step))
+                           : appendNumbered(array, point, tag);
+}
+
 void STRLINE::loadPointPath(const FLOAT_POINT &start_pt, const FLOAT_POINT &end_pt, const BBOX &clip_box,
                             int32_t spacing, POINT_ARRAY *point_array_ptr, Boolean *is_complete_ptr, int16_t &tag)
 {
     CALL_GUARD guard;
+    if (!pointLoad.pending)
+        pointLoad.slotted = FALSE;
+    runPointLoad(start_pt, end_pt, clip_box, spacing, point_array_ptr, is_complete_ptr, tag);
+}
+
+void STRLINE::loadSlottedPath(const FLOAT_POINT &start_pt, const FLOAT_POINT &end_pt, const BBOX &clip_box,
+                              int32_t spacing, POINT_ARRAY *point_array_ptr, Boolean *is_complete_ptr,
+                              uint32_t first_slot)
+{
+    CALL_GUARD guard;
+    if (!pointLoad.pending) {
+        pointLoad.slotted = TRUE;
+        pointLoad.firstSlot = first_slot;
+    }
+    int16_t unused = 0;
+    runPointLoad(start_pt, end_pt, clip_box, spacing, point_array_ptr, is_complete_ptr, unused);
+}
+
+void STRLINE::runPointLoad(const FLOAT_POINT &start_pt, const FLOAT_POINT &end_pt, const BBOX &clip_box,
+                           int32_t spacing, POINT_ARRAY *point_array_ptr, Boolean *is_complete_ptr, int16_t &tag)
+{
     *is_complete_ptr = TRUE;
     POINT_LOAD &s = pointLoad;
     bool resumed = s.pending;
@@ -464,7 +502,8 @@ void STRLINE::loadPointPath(const FLOAT_POINT &start_pt, const FLOAT_POINT &end_
         boundPointsToBox(clip_box);
     }
     // The first point, or on a resumed load the point that was refused.
-    if (isInsideBox(clip_box, s.last.x, s.last.y) && !appendNumbered(point_array_ptr, s.last, tag)) {
+    const int64_t lastStep = resumed && s.endRefused ? int64_t(s.count) + 1 : s.stepIndex;
+    if (isInsideBox(clip_box, s.last.x, s.last.y) && !appendStep(point_array_ptr, s.last, lastStep, tag)) {
         s.pending = TRUE;
         *is_complete_ptr = FALSE;
         return;

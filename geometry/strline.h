@@ -70,6 +70,14 @@ public:
     // never), those in the box, tagged with consecutive numbers from `tag`.
     void loadPointPath(const FLOAT_POINT &start, const FLOAT_POINT &end, const BBOX &clip_box, int32_t spacing,
                        POINT_ARRAY *point_array_ptr, Boolean *is_complete_ptr, int16_t &tag);
+    // The same points, each numbered by its place along the line whatever
+    // the box lets through: `first_slot` + the step it lies at, the end
+    // point one past the last step (numbers kept to 16 bits).  The whole
+    // line takes pointSlots(start, end, spacing) numbers, so a path numbers
+    // its points alike however it is windowed.
+    void loadSlottedPath(const FLOAT_POINT &start, const FLOAT_POINT &end, const BBOX &clip_box, int32_t spacing,
+                         POINT_ARRAY *point_array_ptr, Boolean *is_complete_ptr, uint32_t first_slot);
+    static uint32_t pointSlots(const FLOAT_POINT &start, const FLOAT_POINT &end, int32_t spacing);
     // The 8-connected pixels after the start pixel up to the end pixel,
     // those in the box, tag 0.
     void loadPixelPath(const FLOAT_POINT &start, const FLOAT_POINT &end, const BBOX &clip_box,
@@ -112,7 +120,16 @@ private:
         int32_t lastStep = 0;  // no step after it can meet the box
         Boolean entered = FALSE;
         Boolean endRefused = FALSE;
+        Boolean slotted = FALSE;  // numbered by step, from firstSlot
+        uint32_t firstSlot = 0;
     };
+    // The steps of a spaced point load over a line of `length`.
+    static int32_t stepCount(double length, int32_t spacing);
+    // Appends the point at step `step` (count + 1 for the end point),
+    // numbered as the load numbers its points.
+    Boolean appendStep(POINT_ARRAY *array, const LONG_POINT &point, int64_t step, int16_t &tag);
+    void runPointLoad(const FLOAT_POINT &start, const FLOAT_POINT &end, const BBOX &clip_box, int32_t spacing,
+                      POINT_ARRAY *point_array_ptr, Boolean *is_complete_ptr, int16_t &tag);
 
     Boolean offerPixel(POINT_ARRAY *array, const BBOX &clip_box);
     void stepPixel();

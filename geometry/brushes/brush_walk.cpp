@@ -443,17 +443,24 @@ void BRUSH::viewCurrBrushPoint(LONG_POINT &point) { point = walk().current; }
 
 int32_t BRUSH::_brushQuery25() { return walk().opacities != nullptr ? walk().opacities->viewUsedCount() : 0; }
 
-// The batch holds the opacities of its own points: the ordinal is taken
-// relative to the batch's first point, and one outside it reads as full.
+// The batch holds the opacities of its own points, one beside each: the
+// entry of the point that carries the ordinal (the current point's, or else
+// the first in the batch); an ordinal no point of the batch carries reads
+// as full.
 void BRUSH::viewOpacityAt(int16_t &value, Ordinal ord)
 {
     WALK &w = walk();
-    const int64_t at = int64_t(ord) - (w.batchFirstOrdinal > 0 ? w.batchFirstOrdinal : 1);
-    if (w.opacities == nullptr || at < 0 || at >= w.opacities->viewUsedCount()) {
-        value = 255;
+    value = 255;
+    if (w.opacities == nullptr || w.points == nullptr)
         return;
-    }
-    w.opacities->viewValue(value, int32_t(at));
+    const int32_t count = std::min(w.opacities->viewUsedCount(), w.points->viewUsedCount());
+    const auto carries = [ord](const LONG_POINT &p) { return int64_t(uint16_t(p.tag)) == int64_t(ord); };
+    int32_t at = w.index - 1;
+    if (at < 0 || at >= count || !carries(w.current))
+        for (at = 0; at < count && !carries(w.points->viewPoint(at)); ++at) {
+        }
+    if (at < count)
+        w.opacities->viewValue(value, at);
 }
 
 void BRUSH::_viewValue9(int32_t &count)
@@ -480,6 +487,9 @@ int32_t BRUSH::viewNumPlops()
 
 namespace {
 
+// A point's ordinal along the stroke: its tag, read as the 16 bits it has.
+int32_t ordinalOf(const LONG_POINT &p) { return int32_t(uint16_t(p.tag)); }
+
 // The fade opacity at an ordinal: one step for every third point.
 int32_t fadeAt(int32_t ordinal, int32_t fade)
 {
@@ -487,6 +497,20 @@ int32_t fadeAt(int32_t ordinal, int32_t fade)
     if (fade <= 0)
         return opacity;
     for (int32_t i = ordinal / 3; i > 0 && opacity > 0; --i)
+        opacity = fadeStep(opacity, fade);
+    return opacity;
+}
+
+// The fade opacity at `ordinal`, carried on from `opacity` at `from`: one
+// step for every multiple of 3 passed.  A window hands out only the points
+// inside it, so the ordinals of consecutive points may leave gaps.
+int32_t fadeOn(int32_t opacity, int32_t from, int32_t ordinal, int32_t fade)
+{
+    if (fade <= 0)
+        return opacity;
+    if (ordinal < from)
+        return fadeAt(ordinal, fade);
+    for (int32_t i = ordinal / 3 - from / 3; i > 0 && opacity > 0; --i)
         opacity = fadeStep(opacity, fade);
     return opacity;
 }
@@ -591,7 +615,7 @@ void BRUSH::interpretGeom(PIX_VEC_LIST *list, Boolean *complete, Boolean one_plo
             w.batchFirstOrdinal = w.current.tag;
             makePlop(this, measuredWidth, measuredHeight, scatter, cachedTile);
         }
-        fadeOpacity = fadeAt(w.current.tag, fade);
+        fadeOpacity = fadeAt(ordinalOf(w.current), fade);
     }
     list->empty();
     *complete = TRUE;
@@ -733,9 +757,9 @@ void BRUSH::interpretGeom(PIX_VEC_LIST *list, Boolean *complete, Boolean one_plo
             releaseHeld();
         // The next point.
         if (w.index < w.points->viewUsedCount()) {
+            const int32_t from = ordinalOf(w.current);
             takePoint(w.index++);
-            if (fade > 0 && w.current.tag % 3 == 0)
-                fadeOpacity = fadeStep(fadeOpacity, fade);
+            fadeOpacity = fadeOn(fadeOpacity, from, ordinalOf(w.current), fade);
         } else if (w.readerExhausted || reader == nullptr) {
             w.readerExhausted = TRUE;
             w.walking = FALSE;
@@ -759,7 +783,7 @@ void BRUSH::interpretGeom(PIX_VEC_LIST *list, Boolean *complete, Boolean one_plo
                 continue;
             takePoint(w.index++);
             w.batchFirstOrdinal = w.current.tag;
-            fadeOpacity = fadeAt(w.current.tag, fade);
+            fadeOpacity = fadeAt(ordinalOf(w.current), fade);
         }
         makePlop(this, measuredWidth, measuredHeight, scatter, cachedTile);
         if (plopByPlop || one_plop_at_a_time) {

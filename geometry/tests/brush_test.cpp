@@ -260,7 +260,7 @@ TEST_F(Brush, ScatterMovesPlopsAlikeOnEveryWalk)
         corners.push_back({x, y});
     }
     brush->endInterpreting();
-    const std::vector<std::pair<int32_t, int32_t>> expected = {{20, 15}, {27, 15}, {34, 14}, {33, 13}};
+    const std::vector<std::pair<int32_t, int32_t>> expected = {{20, 15}, {27, 14}, {26, 13}, {35, 12}};
     EXPECT_EQ(corners, expected);
     // The box the scatter may reach holds every plop.
     BBOX op;

@@ -11,6 +11,7 @@
 
 #include "foundation/tests/sanitized_share.h"
 #include "geometry/tests/brush_fixtures.h"
+#include "geometry/tests/polycur_fixtures.h"
 
 namespace {
 
@@ -135,7 +136,6 @@ TEST_F(BrushWalkRows, EveryPlopIsTheTipWhateverTheRoadAndTheRunWidth)
             ASSERT_TRUE(matched) << "plop " << k << " at " << left << "," << top;
         }
         const auto expected = sortedCoverage(whole);
-        std::vector<std::tuple<int32_t, int32_t, int32_t>> tiledExpected;
 
         // Tile by tile as a picture renders it, each run type, in buckets
         // that end mid-row and plop by plop.
@@ -160,18 +160,76 @@ TEST_F(BrushWalkRows, EveryPlopIsTheTipWhateverTheRoadAndTheRunWidth)
                     for (const WIDE_PIXEL &p : tiled)
                         for (size_t b = 1; b < p.bytes.size(); ++b)
                             ASSERT_EQ(p.bytes[b], 0) << p.x << "," << p.y << " byte " << b;
-                    // A fading stroke walked tile by tile fades by the points
-                    // each tile's window hands out, not the whole stroke's:
-                    // it is held to its own tiled walk into one-byte runs.
-                    const auto got = sortedCoverage(tiled);
-                    if (c.fade == 0) {
-                        ASSERT_TRUE(got == expected);
-                    }
-                    if (tiledExpected.empty())
-                        tiledExpected = got;
-                    ASSERT_TRUE(got == tiledExpected);
+                    // A fading stroke fades alike in every tile: each point
+                    // carries its number along the whole stroke.
+                    ASSERT_TRUE(sortedCoverage(tiled) == expected);
                 }
     }
+}
+
+// A curved stroke fades and scatters by its points' places along the whole
+// curve: walked again, or tile by tile as a picture renders it, it hands
+// out the same coverage.  Smooth, closed, mixed and explicit Bezier curves,
+// a fading tip held in one tile and a wide scattering one.
+TEST_F(BrushWalkRows, ACurveFadesAndScattersAlikeOnEveryWalkAndInEveryTile)
+{
+    enum KIND { SMOOTH, CLOSED, MIXED, BEZIER };
+    const struct {
+        const char *name;
+        KIND kind;
+    } curves[] = {{"smooth", SMOOTH}, {"closed", CLOSED}, {"straight and Bezier segments", MIXED}, {"Bezier", BEZIER}};
+    const struct {
+        const char *name;
+        float size, softness;
+        int32_t fade, scatter;
+    } tips[] = {{"soft 40, fading", 40, 0.5f, 30, 0}, {"soft 140, fading and scattering", 140, 0.4f, 20, 30}};
+    // Far enough from the origin that every tile of the walk lies at
+    // positive coordinates.
+    const std::vector<FLOAT_POINT> knots = {{250, 250}, {400, 310}, {520, 260}, {600, 380}, {450, 430}};
+    int64_t index = 0;
+    for (const auto &c : curves)
+        for (const auto &t : tips) {
+            if (sanitizedSkips(uint64_t(index++)))
+                continue;
+            SCOPED_TRACE(testing::Message() << c.name << ", " << t.name);
+            TEST_POLYCUR curve(c.kind == CLOSED ? TRUE : FALSE, knots);
+            if (c.kind == MIXED) {
+                curve._setStrlineFlag(1);
+                curve._setBezlineFlag(2);
+            } else if (c.kind == BEZIER) {
+                curve.changeToBezierCurve();
+            }
+            auto brush = ellipse(t.size, t.softness);
+            brush->setFrequencyPercent(50);
+            brush->setFade(t.fade);
+            brush->setScatter(t.scatter);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            auto walkOver = [&](bool tiled) {
+                brush->setShape(&curve);
+                brush->initForInterpreting(1);
+                BBOX op;
+                brush->viewOpBBox(op);
+                std::vector<WIDE_PIXEL> out;
+                if (!tiled) {
+                    walkInto(brush.get(), &curve, op, 1u << 22, OTYPE_MASK, FALSE, out);
+                } else {
+                    for (int32_t ty = op.top / 128 * 128; ty <= op.bottom; ty += 128)
+                        for (int32_t tx = op.left / 128 * 128; tx <= op.right; tx += 128)
+                            walkInto(brush.get(), &curve,
+                                     BBOX(std::max(ty, op.top), std::max(tx, op.left), std::min(tx + 127, op.right),
+                                          std::min(ty + 127, op.bottom)),
+                                     1u << 22, OTYPE_MASK, FALSE, out);
+                }
+                brush->endInterpreting();
+                return sortedCoverage(out);
+            };
+            const auto first = walkOver(false);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            ASSERT_GT(first.size(), 1000u);
+            EXPECT_TRUE(walkOver(false) == first) << "walked again";
+            EXPECT_TRUE(walkOver(true) == first) << "tile by tile";
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "foundation/byte_fields.h"
@@ -566,7 +567,7 @@ TEST_F(Polystr, PointPathsWindowByWindowKeepTheirPoints)
     const uint32_t seed = walkSeed();
     const uint64_t hash = hashOfWindowWalks(seed, false);
     ASSERT_NO_SHAPE_ERROR();
-    EXPECT_EQ(hash, 11272010178716379024ull) << "seed " << seed;
+    EXPECT_EQ(hash, 1774637043712018894ull) << "seed " << seed;
 }
 
 // The segments a window misses are passed over without the walker, yet
@@ -576,7 +577,7 @@ TEST_F(Polystr, PointPathsWindowByWindowCarryTheSpacingOverMissedSegments)
     const uint32_t seed = walkSeed();
     const uint64_t hash = hashOfWindowWalks(seed, true);
     ASSERT_NO_SHAPE_ERROR();
-    EXPECT_EQ(hash, 15782816430112940234ull) << "seed " << seed;
+    EXPECT_EQ(hash, 8201905614246269412ull) << "seed " << seed;
 }
 
 // A brush's walk holds the knots, and a walk then passes over whole blocks
@@ -590,6 +591,74 @@ TEST_F(Polystr, PointPathsWithHeldKnotsKeepTheirPointsAndSpacing)
         const uint64_t held = hashOfWindowWalks(seed, spacing, true);
         ASSERT_NO_SHAPE_ERROR();
         EXPECT_EQ(held, bySegment) << "seed " << seed << (spacing ? ", with spacing" : "");
+    }
+}
+
+// Every point carries its number along the whole path, whatever window the
+// path is walked through: a brush derives its fade and scatter from it, so
+// a stroke painted tile by tile must see the numbers of one whole walk.
+// Each window hands out exactly the whole walk's points inside it, numbers
+// and all, on seeded random paths, open and closed, knots held or not.
+TEST_F(Polystr, EachWindowHandsOutTheWholeWalksNumberedPoints)
+{
+    const uint32_t seed = walkSeed();
+    uint32_t state = seed;
+    auto next = [&](int n) {
+        state = state * 1103515245u + 12345u;
+        return int((state >> 8) % uint32_t(n));
+    };
+    using NUMBERED = std::tuple<int32_t, int32_t, int16_t>;
+    auto walk = [](TEST_POLYSTR &shape, const BBOX &window, int capacity) {
+        std::vector<NUMBERED> out;
+        shape.setDisplayBBox(window);
+        POINT_ARRAY points(capacity, POINT_ARRAY::newArgs());
+        Boolean complete = FALSE;
+        for (int calls = 0; !complete && calls < 100000 && !errorPending(); ++calls) {
+            shape.loadPointPath(&points, &complete);
+            for (int32_t i = 0; i < points.viewUsedCount(); ++i) {
+                const LONG_POINT p = points.viewPoint(i);
+                out.emplace_back(p.x, p.y, p.tag);
+            }
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    for (int trial = 0; trial < 8; ++trial) {
+        const int n = 100 + next(300);
+        std::vector<FLOAT_POINT> knots;
+        float x = float(next(600)), y = float(next(600));
+        for (int i = 0; i < n; ++i) {
+            const int dx = next(41);
+            const int dy = next(41);
+            x = std::min(650.0f, std::max(-50.0f, x + float(dx - 20) * 0.75f));
+            y = std::min(650.0f, std::max(-50.0f, y + float(dy - 20) * 0.75f));
+            knots.emplace_back(x, y);
+        }
+        const Boolean closed = next(2) == 0 ? TRUE : FALSE;
+        const bool held = next(2) == 0;
+        const float frequency = float(1 + next(12));
+        const int side = 40 + next(90);
+        const int capacity = 3 + next(30);
+        SCOPED_TRACE(testing::Message() << "seed " << seed << " trial " << trial << (closed ? " closed" : " open")
+                                        << (held ? ", knots held" : ""));
+        TEST_POLYSTR shape(closed, knots);
+        if (held)
+            shape.holdKnots(TRUE);
+        shape.setFrequency(frequency);
+        shape.initForDisplay();
+        const std::vector<NUMBERED> whole = walk(shape, BBOX(-100, -100, 700, 700), 4096);
+        ASSERT_NO_SHAPE_ERROR();
+        ASSERT_GT(whole.size(), size_t(n / 2));
+        for (int top = -60; top < 660; top += side)
+            for (int left = -60; left < 660; left += side) {
+                const BBOX window(top, left, left + side - 1, top + side - 1);
+                std::vector<NUMBERED> inside;
+                for (const NUMBERED &p : whole)
+                    if (std::get<0>(p) >= window.left && std::get<0>(p) <= window.right &&
+                        std::get<1>(p) >= window.top && std::get<1>(p) <= window.bottom)
+                        inside.push_back(p);
+                ASSERT_EQ(walk(shape, window, capacity), inside) << "window at " << left << "," << top;
+            }
     }
 }
 

@@ -18,6 +18,7 @@ public:
     Boolean textureOn = FALSE;
     int32_t zoom = 0;
     int32_t frequency = 75;
+    int32_t fade = 0; // the Brushes panel's fade percent
     int invalidBrushShown = 0;
     int progressSteps = 0;
     BBOX lensBox;
@@ -33,7 +34,7 @@ public:
     Boolean viewRegionLayerFlag() override { return TRUE; }
     Otype viewCurrentChannels() override { return Otype(1); }
     int32_t viewBrushFrequency() override { return frequency; }
-    int32_t viewBrushFade() override { return 0; }
+    int32_t viewBrushFade() override { return fade; }
     void setPresetFlag(uint8_t) override {}
     void showInvalidBrush() override { ++invalidBrushShown; }
     void beginProgressStep() override { ++progressSteps; }

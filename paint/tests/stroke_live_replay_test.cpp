@@ -44,6 +44,8 @@ struct STROKE_CASE {
     float opacity;
     int32_t drags;
     float step;
+    int32_t fade = 0;    // the Brushes panel's fade percent
+    int32_t scatter = 0; // the paint tool's random spots percent
 };
 
 // The test host, but a replay opens its step on the picture's store as the
@@ -114,11 +116,13 @@ protected:
         resetErrorState();
     }
     // The paint tool with a round brush of the size and softness.
-    void takePaintTool(float size, float softness, int32_t frequency, float opacity)
+    void takePaintTool(float size, float softness, int32_t frequency, float opacity, int32_t fade = 0,
+                       int32_t scatter = 0)
     {
         brush = std::make_unique<ELLIPSE_BRUSH>(ELLIPSE_BRUSH::newArgs());
         brush->setNominalSize(size, size);
         brush->setSoftness(softness);
+        giHost.fade = fade;
         stroke = std::make_unique<FREEHAND_STR>(FALSE);
         giHost.gc = stroke.get();
         giHost.brush = brush.get();
@@ -126,6 +130,7 @@ protected:
         paintHost.brushOpacity = opacity;
         paintHost.foreground.setRGB(0.1f, 0.3f, 0.8f);
         op = std::make_unique<PAINT_OP>(PAINT_OP::newArgs());
+        op->setRandomSpots(scatter);
         switcher->setCurrentOp(op.get());
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     }
@@ -156,6 +161,19 @@ protected:
         }
         PIX_STORE::deletePixelBuffer(pixels);
         return out;
+    }
+    // How much paint lies in the columns [x0, x1]: the sum of what the
+    // pixels lost from white.
+    int64_t paintIn(const std::vector<uint8_t> &pixels, int32_t x0, int32_t x1) const
+    {
+        int64_t sum = 0;
+        const size_t width = size_t(whole.right + 1);
+        for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+            const int32_t x = int32_t((i / 4) % width);
+            if (x >= x0 && x <= x1)
+                sum += 3 * 255 - pixels[i + 1] - pixels[i + 2] - pixels[i + 3];
+        }
+        return sum;
     }
     static int64_t painted(const std::vector<uint8_t> &pixels)
     {
@@ -245,18 +263,30 @@ TEST_F(LiveReplayStroke, AStrokeReplaysAsItWasShownWhileDrawn)
         {"soft 64, spacing 25 %, half opacity, one drag", 64.0f, 0.5f, 75, 0.5f, 1, 20.0f},
         {"hard 9, spacing 70 %, full opacity, 60 drags", 9.0f, 0.0f, 30, 1.0f, 60, 3.0f},
         {"soft 21, spacing 5 %, 30 % opacity, 80 close drags", 21.0f, 0.7f, 95, 0.3f, 80, 1.5f},
+        // Across many tiles: the fade runs on along the whole stroke, and a
+        // scattered dab lies in the same place in every tile it reaches.
+        {"soft 40, fading 30 %, 120 drags", 40.0f, 0.5f, 75, 1.0f, 120, 6.0f, 30},
+        {"hard 30, fading 35 %, spacing 60 %, 100 drags", 30.0f, 0.0f, 40, 0.8f, 100, 7.0f, 35},
+        {"soft 140 (beyond one tile), scatter 40 %, 90 drags", 140.0f, 0.4f, 50, 0.7f, 90, 8.0f, 0, 40},
+        {"hard 24, fading 30 %, scatter 60 %, 110 drags", 24.0f, 0.0f, 60, 0.9f, 110, 7.0f, 30, 60},
     };
-    open(1000, 400);
     for (const STROKE_CASE &c : cases) {
         SCOPED_TRACE(c.name);
-        takePaintTool(c.brushSize, c.softness, c.frequency, c.opacity);
+        open(1000, 400);
+        takePaintTool(c.brushSize, c.softness, c.frequency, c.opacity, c.fade, c.scatter);
         std::vector<FLOAT_POINT> path;
         for (int32_t i = 0; i <= c.drags; ++i)
             path.emplace_back(100.0f + float(i) * c.step, 200.0f + 30.0f * std::sin(float(i) * 0.2f));
         drawStroke(path);
         const std::vector<uint8_t> live = shown();
         ASSERT_GT(painted(live), 0);
+        if (c.fade > 0) {
+            // The stroke's last stretch holds far less paint than its first.
+            const int32_t end = 100 + int32_t(float(c.drags) * c.step), quarter = (end - 100) / 4;
+            EXPECT_LT(paintIn(live, end - quarter, end) * 2, paintIn(live, 100, 100 + quarter));
+        }
         expectReplayedAsShown(live, c.name);
+        close();
     }
 }
 
