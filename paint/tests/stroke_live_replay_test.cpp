@@ -21,6 +21,8 @@
 #include "foundation/sm_file.h"
 #include "foundation/ty_path.h"
 #include "geometry/brushes/ellipse_brush.h"
+#include "geometry/controlled_cur.h"
+#include "geometry/controlled_str.h"
 #include "geometry/freehand_str.h"
 #include "geometry/shape_events.h"
 #include "kernels/otype.h"
@@ -362,6 +364,54 @@ TEST_F(LiveReplayStroke, UndoTakesEachStrokeOffInTurn)
         close();
     }
     SESSION::undoLevelCount = kept;
+}
+
+// Straight segments and curves placed click by click with the paint tool,
+// ended by a double click: a fading brush fades along the whole stroke as
+// it is drawn and as it is replayed, and lays about as many pixels as the
+// same stroke without the fade (the curve once kept counting its points
+// from walk to walk, so that it faded out almost at once).
+TEST_F(LiveReplayStroke, PlacedSegmentsAndCurvesFadeAlikeLiveAndOnReplay)
+{
+    enum KIND { SEGMENTS, CURVE };
+    const struct {
+        const char *name;
+        KIND kind;
+    } cases[] = {{"straight segments", SEGMENTS}, {"curve", CURVE}};
+    const FLOAT_POINT clicks[] = {{100, 100}, {300, 150}, {500, 120}, {700, 300}, {850, 200}};
+    for (const auto &c : cases) {
+        int64_t plain = 0;
+        for (const int32_t fade : {0, 30}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", fade " << fade);
+            open(1000, 400);
+            takePaintTool(30.0f, 0.3f, 60, 0.9f, fade);
+            std::unique_ptr<GEOM_COMP> shape;
+            if (c.kind == CURVE)
+                shape = std::make_unique<CONTROLLED_CUR>(FALSE);
+            else
+                shape = std::make_unique<CONTROLLED_STR>(FALSE);
+            giHost.gc = shape.get();
+            op = std::make_unique<PAINT_OP>(PAINT_OP::newArgs());
+            switcher->setCurrentOp(op.get());
+            for (const FLOAT_POINT &p : clicks) {
+                DOWN_EVENT down(p, 0, 0);
+                editor->handleEvent(down);
+                UP_EVENT up(p, 0, 0);
+                editor->handleEvent(up);
+            }
+            MULTI_CLICK_EVENT twice(clicks[4], 0, 0);
+            editor->handleEvent(twice);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " at " << errorWhere[errorLevel];
+            const std::vector<uint8_t> live = shown();
+            if (fade == 0)
+                plain = painted(live);
+            else
+                EXPECT_GT(painted(live) * 2, plain);
+            expectReplayedAsShown(live, c.name);
+            op.reset();
+            close();
+        }
+    }
 }
 
 }  // namespace
