@@ -82,6 +82,7 @@
 #include "geometry/graph_line.h"
 #include "geometry/pix_array_gc.h"
 #include "geometry/point_array.h"
+#include "geometry/polycur.h"
 #include "geometry/polypoint.h"
 #include "geometry/rectangle.h"
 #include "geometry/shape_events.h"
@@ -746,6 +747,19 @@ void usePictureObject(PERS_OBJECT *object)
         for (int batch = 0; walk != nullptr && batch < 64 && !walk->isDone() && !errorPending(); ++batch)
             walk->nextBatch(&points, &opacities);
         delete walk;
+        resetErrorState();
+    }
+    if (POLYCUR *curve = dynamic_cast<POLYCUR *>(object)) {
+        // The point path walks the stored knots segment by segment,
+        // numbering every point along the whole curve.
+        POINT_ARRAY points(64, POINT_ARRAY::newArgs());
+        Boolean complete = FALSE;
+        curve->setFrequency(2);
+        curve->setDisplayBBox(BBOX(-100, -100, 100, 100));
+        curve->initForDisplay();
+        for (int batch = 0; batch < 64 && !complete && !errorPending(); ++batch)
+            curve->loadPointPath(&points, &complete);
+        curve->endDisplay();
         resetErrorState();
     }
     if (CONTROLLED_BEZIER_CUR *bezier = dynamic_cast<CONTROLLED_BEZIER_CUR *>(object)) {
