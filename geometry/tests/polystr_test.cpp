@@ -486,13 +486,36 @@ TEST_F(Polystr, SegmentHitTest)
 // source point is hashed after every call too.
 namespace {
 
-uint64_t hashOfWindowWalks(uint32_t seed, bool spacing, bool held = false)
-{
-    uint32_t state = seed;
-    auto next = [&](int n) {
+// The seeded draws of the random path tests.
+struct PATH_DRAWS {
+    uint32_t state;
+    int next(int n)
+    {
         state = state * 1103515245u + 12345u;
         return int((state >> 8) % uint32_t(n));
-    };
+    }
+    // A path of `n` knots wandering within (-50, 650) from a random start.
+    std::vector<FLOAT_POINT> knots(int n)
+    {
+        std::vector<FLOAT_POINT> out;
+        float x = float(next(600)), y = float(next(600));
+        for (int i = 0; i < n; ++i) {
+            // Every draw in its own statement: the order of a call's
+            // arguments is the compiler's.
+            const int dx = next(41);
+            const int dy = next(41);
+            x = std::min(650.0f, std::max(-50.0f, x + float(dx - 20) * 0.75f));
+            y = std::min(650.0f, std::max(-50.0f, y + float(dy - 20) * 0.75f));
+            out.emplace_back(x, y);
+        }
+        return out;
+    }
+};
+
+uint64_t hashOfWindowWalks(uint32_t seed, bool spacing, bool held = false)
+{
+    PATH_DRAWS draws{seed};
+    auto next = [&](int n) { return draws.next(n); };
     uint64_t hash = 1469598103934665603ull;
     auto mix = [&](int64_t v) {
         for (int i = 0; i < 8; ++i) {
@@ -509,17 +532,7 @@ uint64_t hashOfWindowWalks(uint32_t seed, bool spacing, bool held = false)
     };
     for (int trial = 0; trial < 12; ++trial) {
         const int n = 150 + next(400);
-        std::vector<FLOAT_POINT> knots;
-        float x = float(next(600)), y = float(next(600));
-        for (int i = 0; i < n; ++i) {
-            // Every draw in its own statement: the order of a call's
-            // arguments is the compiler's.
-            const int dx = next(41);
-            const int dy = next(41);
-            x = std::min(650.0f, std::max(-50.0f, x + float(dx - 20) * 0.75f));
-            y = std::min(650.0f, std::max(-50.0f, y + float(dy - 20) * 0.75f));
-            knots.emplace_back(x, y);
-        }
+        const std::vector<FLOAT_POINT> knots = draws.knots(n);
         const Boolean closed = next(2) == 0 ? TRUE : FALSE;
         TEST_POLYSTR shape(closed, knots);
         if (held)
@@ -602,11 +615,8 @@ TEST_F(Polystr, PointPathsWithHeldKnotsKeepTheirPointsAndSpacing)
 TEST_F(Polystr, EachWindowHandsOutTheWholeWalksNumberedPoints)
 {
     const uint32_t seed = walkSeed();
-    uint32_t state = seed;
-    auto next = [&](int n) {
-        state = state * 1103515245u + 12345u;
-        return int((state >> 8) % uint32_t(n));
-    };
+    PATH_DRAWS draws{seed};
+    auto next = [&](int n) { return draws.next(n); };
     using NUMBERED = std::tuple<int32_t, int32_t, int16_t>;
     auto walk = [](TEST_POLYSTR &shape, const BBOX &window, int capacity) {
         std::vector<NUMBERED> out;
@@ -625,15 +635,7 @@ TEST_F(Polystr, EachWindowHandsOutTheWholeWalksNumberedPoints)
     };
     for (int trial = 0; trial < 8; ++trial) {
         const int n = 100 + next(300);
-        std::vector<FLOAT_POINT> knots;
-        float x = float(next(600)), y = float(next(600));
-        for (int i = 0; i < n; ++i) {
-            const int dx = next(41);
-            const int dy = next(41);
-            x = std::min(650.0f, std::max(-50.0f, x + float(dx - 20) * 0.75f));
-            y = std::min(650.0f, std::max(-50.0f, y + float(dy - 20) * 0.75f));
-            knots.emplace_back(x, y);
-        }
+        const std::vector<FLOAT_POINT> knots = draws.knots(n);
         const Boolean closed = next(2) == 0 ? TRUE : FALSE;
         const bool held = next(2) == 0;
         const float frequency = float(1 + next(12));
