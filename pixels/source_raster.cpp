@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #include "foundation/error_slots.h"
 #include "kernels/otype.h"
@@ -175,6 +176,25 @@ struct PLACED_TILE {
         return data + (y - top) * row_bytes + (x - left) * 4;
     }
 };
+
+// A brush lays its runs row after row, each below the last: the rows of
+// the tile and of the store tile that a run two rows further down reads
+// and writes are asked for now, so that they are in the cache by the time
+// it comes.  Only a hint: the addresses need not lie on the tiles (they are
+// never read from here), so they are reckoned as plain numbers.
+constexpr ptrdiff_t PREFETCH_ROWS_AHEAD = 2;
+
+inline void prefetchRowsAhead(const uint8_t *source, ptrdiff_t source_row_bytes, const uint8_t *dest,
+                              ptrdiff_t dest_row_bytes, int64_t pixels)
+{
+    const uintptr_t s = reinterpret_cast<uintptr_t>(source) + uintptr_t(PREFETCH_ROWS_AHEAD * source_row_bytes);
+    const uintptr_t d = reinterpret_cast<uintptr_t>(dest) + uintptr_t(PREFETCH_ROWS_AHEAD * dest_row_bytes);
+    const uintptr_t bytes = uintptr_t(pixels) * 4u;
+    for (uintptr_t at = 0; at < bytes + 63u; at += 64u) {
+        __builtin_prefetch(reinterpret_cast<const void *>(s + at));
+        __builtin_prefetch(reinterpret_cast<const void *>(d + at), 1);
+    }
+}
 
 PLACED_TILE placedTile(const TILE *tile, int32_t dx, int32_t dy)
 {
@@ -396,8 +416,11 @@ Boolean SOURCE_RASTER::compositeStraight(PIX_VEC_LIST *list, TILE *tile)
                 if (low >= high)
                     continue;
                 const ptrdiff_t source_step = is_column ? from[k].row_bytes : 4;
-                weightOverRun(from[k].at(is_column, along, across) + low * source_step, source_step,
-                              run + low * vec_step, vec_step, dest_base + low * dest_step, dest_step,
+                const uint8_t *source = from[k].at(is_column, along, across) + low * source_step;
+                uint8_t *dest = dest_base + low * dest_step;
+                if (!is_column)
+                    prefetchRowsAhead(source, from[k].row_bytes, dest, to.row_bytes, high - low);
+                weightOverRun(source, source_step, run + low * vec_step, vec_step, dest, dest_step,
                               int32_t(high - low));
             }
         }
