@@ -44,9 +44,13 @@ const char W_POINT_PERFORM[] = "POINT_EFFECT::_perform(  )";
 const char W_POINT_APPLY[] = "POINT_EFFECT::_applyEffect( PIX_VEC *scan_pix_vec_ptr,\t\t\t\t\t     "
                              "PIX_VEC *edit_pix_vec_ptr,\t\t\t\t\t     long pix_count )";
 
-// Tiles of one row mapped together: enough to keep the pool busy, few
-// enough that their buffers stay small beside the store's own pages.
+// Tiles mapped together, taken in rows across the region: enough to keep
+// the pool busy, few enough that their buffers stay small beside the
+// store's own pages.  A group written straight into the store needs no
+// buffers, only the tiles it holds, so it may be larger: the pool then
+// wakes a few times an effect instead of once a tile row.
 constexpr int32_t POINT_TILE_GROUP = 64;
+constexpr int32_t POINT_STRAIGHT_TILE_GROUP = 256;
 
 // One tile of a group: the previous-level tile, where the region starts in
 // it, the stored rectangle and the box written back.
@@ -235,28 +239,36 @@ void POINT_EFFECT::_perform()
     if (session != nullptr)
         session->beginProgressStep();
     int32_t done = 0;
-    for (int32_t r = first_row; r <= last_row && !errorPending(); ++r)
-        for (int32_t c = first_col; c <= last_col && !errorPending(); c += POINT_TILE_GROUP)
-            mapTileGroup(r, c, std::min(last_col, c + POINT_TILE_GROUP - 1), &done, total);
+    const int32_t group = writesGroupsStraight() ? POINT_STRAIGHT_TILE_GROUP : POINT_TILE_GROUP;
+    const TILE_SPAN span{first_row, first_col, last_col - first_col + 1};
+    for (int32_t first = 0; first < total && !errorPending(); first += group)
+        mapTileGroup(span, first, std::min(group, total - first), &done, total);
     if (session != nullptr && !errorPending())
         session->endProgressStep();
 }
 
-void POINT_EFFECT::mapTileGroup(int32_t tile_row, int32_t first_col, int32_t last_col, int32_t *done, int32_t total)
+// An effect that only replaces pixels of its own store at full resolution
+// has the workers write each tile's result straight into the tile's
+// current level, which is what _writePixels would do a tile later.
+bool POINT_EFFECT::writesGroupsStraight()
 {
-    const int32_t n = last_col - first_col + 1;
+    return storeType == pointType && std::max(scaleFactor, 1) == 1 && writesTilesStraight() &&
+           writesStraightIntoStore();
+}
+
+// The tiles numbered first to first + n - 1 in rows across the span.
+void POINT_EFFECT::mapTileGroup(const TILE_SPAN &span, int32_t first, int32_t n, int32_t *done, int32_t total)
+{
     const int32_t bs = pixBytesPerPixel[storeType];
     const int32_t be = pixBytesPerPixel[pointType];
     const bool converting = storeType != pointType;
     const size_t tile_pixels = size_t(std::max(tileWidth, 1)) * size_t(std::max(tileHeight, 1));
     std::vector<POINT_TILE> tiles(static_cast<size_t>(n));
+    const auto rowOf = [&](int32_t i) { return span.first_row + (first + i) / span.cols; };
+    const auto colOf = [&](int32_t i) { return span.first_col + (first + i) % span.cols; };
 
-    // An effect that only replaces pixels of its own store at full
-    // resolution has the workers write each tile's result straight into
-    // the tile's current level, which is what _writePixels would do a tile
-    // later.
     const int32_t s = std::max(scaleFactor, 1);
-    const bool straight = !converting && s == 1 && writesTilesStraight() && writesStraightIntoStore();
+    const bool straight = writesGroupsStraight();
     const bool in_place = straight && mapsInPlace();
     // Buffer B of each tile (the store's type) and, when the types differ,
     // buffer A (the effect's type); one allocation for the group, each
@@ -280,7 +292,7 @@ void POINT_EFFECT::mapTileGroup(int32_t tile_row, int32_t first_col, int32_t las
     const float f = 1.0f / float(s);
     for (int32_t i = 0; i < n && !errorPending(); ++i) {
         POINT_TILE &t = tiles[size_t(i)];
-        store->viewPreviousTile(tile_row, first_col + i, &t.tile);
+        store->viewPreviousTile(rowOf(i), colOf(i), &t.tile);
         if (errorPending())
             break;
         BBOX tile_box;
@@ -304,9 +316,9 @@ void POINT_EFFECT::mapTileGroup(int32_t tile_row, int32_t first_col, int32_t las
         const bool whole = part.top == tile_box.top && part.left == tile_box.left &&
                            part.right == tile_box.right && part.bottom == tile_box.bottom;
         if (in_place && whole)
-            store->editTileToOverwrite(tile_row, first_col + i, &t.edit);
+            store->editTileToOverwrite(rowOf(i), colOf(i), &t.edit);
         else if (straight)
-            store->editTile(tile_row, first_col + i, &t.edit);
+            store->editTile(rowOf(i), colOf(i), &t.edit);
     }
 
     // Map (worker pool): pixels only, each tile into its own buffers.

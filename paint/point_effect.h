@@ -102,7 +102,13 @@ protected:
     Otype pointType = 0;
 
 private:
-    void mapTileGroup(int32_t tile_row, int32_t first_col, int32_t last_col, int32_t *done, int32_t total);
+    // The tiles of a region: its first tile's row and column, and how many
+    // tiles each row of it holds.
+    struct TILE_SPAN {
+        int32_t first_row = 0, first_col = 0, cols = 1;
+    };
+    bool writesGroupsStraight();
+    void mapTileGroup(const TILE_SPAN &span, int32_t first, int32_t n, int32_t *done, int32_t total);
 
     std::vector<unsigned char> workBuffer;
 };

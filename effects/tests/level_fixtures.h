@@ -50,15 +50,19 @@ protected:
                                 q[size_t(k)] = reference(k - 1, q[size_t(k)], q[0]);
                         expected.insert(expected.end(), q.begin(), q.end());
                     }
+                // Small tiles make hundreds of them: the block road maps
+                // them in groups that start and end within tile rows.
                 const struct {
                     bool vectorRoad;
                     int32_t threads;
-                } runs[] = {{false, 1}, {false, 2}, {false, 4}, {false, 8}, {true, 1}};
+                    uint32_t tileSide;
+                } runs[] = {{false, 1, 16}, {false, 2, 16}, {false, 4, 16}, {false, 8, 16},
+                            {true, 1, 16},  {false, 1, 3},  {false, 8, 3}};
                 for (const auto &run : runs) {
                     if (run.vectorRoad && !opaque)
                         continue;
                     setWorkerCount(run.threads);
-                    MEMORY_TEST_STORE *store = paintedStore(uint32_t(w), uint32_t(h), type, 16, 16, value);
+                    MEMORY_TEST_STORE *store = paintedStore(uint32_t(w), uint32_t(h), type, run.tileSide, run.tileSide, value);
                     FX onBlock(FX::newArgs());
                     VECTOR_ROAD<FX> onRuns;
                     FX *effect = run.vectorRoad ? &onRuns : &onBlock;
@@ -74,7 +78,7 @@ protected:
                         << "first difference at pixel " << at % size_t(w) << "," << at / size_t(w) << ": source "
                         << testing::PrintToString(value(int32_t(at % size_t(w)), int32_t(at / size_t(w))))
                         << "; type " << int(type) << ", opaque " << opaque << ", vector road " << run.vectorRoad
-                        << ", threads " << run.threads << "; seed " << seed << " (" << seed_name << ")";
+                        << ", threads " << run.threads << ", tiles of " << run.tileSide << "; seed " << seed << " (" << seed_name << ")";
                 }
                 setWorkerCount(0);
             }
