@@ -1,8 +1,10 @@
 #include "foundation/page_buffer_heap.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
+#include "foundation/worker_pool.h"
 #include "platform/virtual_memory.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -96,12 +98,18 @@ PAGE_BUFFER_HEAP::REGION *PAGE_BUFFER_HEAP::reuseSpare(std::size_t stride)
     return nullptr;
 }
 
-PAGE_BUFFER_HEAP::REGION *PAGE_BUFFER_HEAP::newRegion(std::size_t stride)
+PAGE_BUFFER_HEAP::REGION *PAGE_BUFFER_HEAP::mapRegion(std::size_t stride)
 {
     const std::size_t bytes = regionBytesFor(stride);
     REGION *region = new (std::nothrow) REGION;
     if (region == nullptr)
         return nullptr;
+    try {
+        region->isFree.assign(bytes / stride, 0);
+    } catch (const std::bad_alloc &) {
+        delete region;
+        return nullptr;
+    }
     region->base = static_cast<unsigned char *>(mapLargeRegion(bytes));
     if (region->base == nullptr) {
         delete region;
@@ -110,12 +118,86 @@ PAGE_BUFFER_HEAP::REGION *PAGE_BUFFER_HEAP::newRegion(std::size_t stride)
     region->bytes = bytes;
     region->stride = stride;
     region->slots = uint32_t(bytes / stride);
-    region->isFree.assign(region->slots, 0);
-    POISON(region->base, bytes);
+    return region;
+}
+
+void PAGE_BUFFER_HEAP::addRegion(REGION *region)
+{
+    POISON(region->base, region->bytes);
     regionsByBase[reinterpret_cast<std::uintptr_t>(region->base)] = region;
     counts.regions += 1;
-    counts.regionBytes += int64_t(bytes);
+    counts.regionBytes += int64_t(region->bytes);
+}
+
+PAGE_BUFFER_HEAP::REGION *PAGE_BUFFER_HEAP::newRegion(std::size_t stride)
+{
+    REGION *region = mapRegion(stride);
+    if (region != nullptr)
+        addRegion(region);
     return region;
+}
+
+bool PAGE_BUFFER_HEAP::prepare(std::size_t bytes, std::size_t count)
+{
+    const std::size_t stride = strideFor(bytes);
+    if (stride < bytes || count == 0)
+        return true;
+    const std::size_t perRegion = regionBytesFor(stride) / stride;
+    // No more than the heap would keep spare: a larger store is written
+    // through its first part before the rest is needed.
+    count = std::min(count, std::max<std::size_t>(spareLimit / regionBytesFor(stride), 1) * perRegion);
+    std::size_t missing = 0;
+    {
+        std::lock_guard<std::mutex> held(lock);
+        // What take would hand out without a new region: the free slots of
+        // the regions with room, and every spare region of the size.
+        std::size_t ready = 0;
+        auto found = classes.find(stride);
+        if (found != classes.end())
+            for (const REGION *region : found->second.withRoom)
+                ready += region->slots - region->used;
+        for (const REGION *region : spares)
+            if (region->bytes == regionBytesFor(stride))
+                ready += perRegion;
+        if (ready >= count)
+            return true;
+        missing = (count - ready + perRegion - 1) / perRegion;
+    }
+    std::vector<REGION *> made;
+    try {
+        made.reserve(missing);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    for (std::size_t k = 0; k < missing; ++k) {
+        REGION *region = mapRegion(stride);
+        if (region == nullptr) {
+            for (REGION *r : made) {
+                unmapLargeRegion(r->base, r->bytes);
+                delete r;
+            }
+            return false;
+        }
+        made.push_back(region);
+    }
+    // Every small page of the new regions written once, the regions shared
+    // out among the workers: a zero where the system's zero already is.
+    // Nobody else knows the regions yet.
+    const std::size_t smallPage = 4096;
+    parallelFor(int32_t(made.size()), [&](int32_t k) {
+        REGION *region = made[std::size_t(k)];
+        volatile unsigned char *base = region->base;
+        for (std::size_t at = 0; at < region->bytes; at += smallPage)
+            base[at] = 0;
+    });
+    std::lock_guard<std::mutex> held(lock);
+    SIZE_CLASS &sizeClass = classes[stride];
+    for (REGION *region : made) {
+        addRegion(region);
+        region->roomAt = int32_t(sizeClass.withRoom.size());
+        sizeClass.withRoom.push_back(region);
+    }
+    return true;
 }
 
 void PAGE_BUFFER_HEAP::releaseRegion(REGION *region)

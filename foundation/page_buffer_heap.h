@@ -50,6 +50,15 @@ public:
     // Takes a buffer back; false (and nothing done) for a null pointer, one
     // the heap did not hand out, or one already given back.
     bool give(void *buffer);
+    // Readies `count` buffers of `bytes` for takers that will write them
+    // soon, on several threads: the regions still missing are mapped and
+    // their memory touched first on the worker pool, side by side, so that
+    // the takers find it in place and do not fault it in one by one.  The
+    // buffers are the ones take would hand out anyway (never-used ones,
+    // zero-filled); nothing is taken.  Buffers already free, in use or
+    // spare, count; false when the system has no memory left, and the heap
+    // is then as it was.
+    bool prepare(std::size_t bytes, std::size_t count);
     // Gives the spare regions back.
     void trim();
 
@@ -85,6 +94,10 @@ private:
     // there is none.
     REGION *reuseSpare(std::size_t stride);
     REGION *newRegion(std::size_t stride);
+    // A region mapped for the stride and not yet known to the heap; null
+    // when there is no memory.
+    static REGION *mapRegion(std::size_t stride);
+    void addRegion(REGION *region);
     void releaseRegion(REGION *region);
     void dropFromRoomList(SIZE_CLASS &sizeClass, REGION *region);
 

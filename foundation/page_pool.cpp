@@ -33,6 +33,17 @@ unsigned char *PAGE_POOL::newBuffer(int32_t size, bool cleared)
 #endif
 }
 
+bool PAGE_POOL::prepareBuffers(int32_t size, int64_t count)
+{
+    if (size <= 0 || count <= 0)
+        return true;
+#ifdef POOL_PLAIN_BUFFERS
+    return true;
+#else
+    return PAGE_BUFFER_HEAP::process().prepare(std::size_t(size), std::size_t(count));
+#endif
+}
+
 void PAGE_POOL::freeBuffer(unsigned char *buffer)
 {
     if (buffer == nullptr)

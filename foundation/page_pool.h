@@ -70,6 +70,11 @@ public:
     int32_t viewChargedBytes() const { return chargedBytes; }
     int32_t viewUnplacedBytes() const { return unplacedBytes; }
 
+    // Readies buffers for `count` pages of `size` bytes about to be made
+    // and written on several threads (PAGE_BUFFER_HEAP::prepare); false
+    // when the memory is not there.
+    static bool prepareBuffers(int32_t size, int64_t count);
+
 private:
     // A page buffer (PAGE_BUFFER_HEAP), zero-filled when `cleared`; null
     // when out of memory.

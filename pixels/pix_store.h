@@ -130,6 +130,12 @@ public:
     // by their caller: a store that fills new pages (background, pattern)
     // may leave them unfilled.  Stores that fill nothing ignore it.
     virtual void setWholePageWrites(Boolean) {}
+    // A new store whose every page is about to be made and written, on the
+    // worker pool (a resample's destination): a store that keeps its pages
+    // in memory readies their buffers first, so that the workers do not
+    // meet fresh memory one page at a time.  Stores that write pages out
+    // do nothing.
+    virtual void readyPagesForWriting() {}
     virtual void editPageIfCached(int32_t pageNumber, PAGE **page, Boolean *cached);
     virtual void editPageWithLayerStamp(int32_t pageNumber, PAGE **page);
     virtual void freePage(PAGE *page);

@@ -202,7 +202,7 @@ void runBandPipeline(int32_t count, int32_t group, const BAND_STEPS &steps)
     });
 }
 
-void holdTiles(PIX_STORE *store, const BBOX &box, TILE_HOLD how, HELD_TILES *held)
+void holdTiles(PIX_STORE *store, const BBOX &box, TILE_HOLD how, HELD_TILES *held, const BBOX *written)
 {
     CALL_GUARD guard;
     held->tiles.clear();
@@ -218,8 +218,9 @@ void holdTiles(PIX_STORE *store, const BBOX &box, TILE_HOLD how, HELD_TILES *hel
                 // partly written keeps its background under the rest.
                 BBOX whole;
                 store->viewTileBBox(r, c, whole);
-                const bool inside = how != TILE_HOLD::EDIT && whole.top >= box.top && whole.left >= box.left &&
-                                    whole.right <= box.right && whole.bottom <= box.bottom;
+                const BBOX &all = how == TILE_HOLD::OVERWRITE && written != nullptr ? *written : box;
+                const bool inside = how != TILE_HOLD::EDIT && whole.top >= all.top && whole.left >= all.left &&
+                                    whole.right <= all.right && whole.bottom <= all.bottom;
                 if (inside) store->setWholePageWrites(TRUE);
                 if (inside && how == TILE_HOLD::REPLACE)
                     store->editTileToOverwrite(r, c, &tile);
@@ -331,6 +332,7 @@ void runIntoNewDestination(PIX_STORE *source, PIX_STORE *destination, int32_t wi
                                   where);
         if (errorPending()) break;
         created = true;
+        destination->readyPagesForWriting();
         bands(background);
         if (errorPending()) break;
         busyIndicator();

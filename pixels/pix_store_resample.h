@@ -177,11 +177,18 @@ struct BAND_STEPS {
 // write every pixel of the box even when it stops on a failure, and a
 // failure part of the way leaves the tiles taken held for the caller to
 // write and give back.
+// An OVERWRITE into a new destination may name the box the whole operation
+// writes (`written`, the destination's box): a page wholly inside it is
+// then made without its fill even when this band writes only part of it,
+// since the later bands write the rest and a failed operation clears the
+// destination.  The fill is what would touch the fresh memory first, on
+// the calling thread, one page after another; unfilled, the workers
+// that write the pages touch it, side by side.
 struct HELD_TILES {
     std::vector<TILE *> tiles;
 };
 enum class TILE_HOLD { VIEW, EDIT, OVERWRITE, REPLACE };
-void holdTiles(PIX_STORE *store, const BBOX &box, TILE_HOLD how, HELD_TILES *held);
+void holdTiles(PIX_STORE *store, const BBOX &box, TILE_HOLD how, HELD_TILES *held, const BBOX *written = nullptr);
 void releaseTiles(PIX_STORE *store, HELD_TILES *held);
 // Worker-safe: whole pixels between the held tiles and a packed buffer
 // over box (store coordinates).

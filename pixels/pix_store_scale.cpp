@@ -267,11 +267,13 @@ void runFusedBands(const FUSED_BANDS &bands, PIX_STORE *source, PIX_STORE *desti
     // tiles it writes from its read to its write; the workers copy the
     // pixels out and in.
     std::vector<HELD_TILES> from(size_t(2 * group)), to(size_t(2 * group));
+    // The bands together write the whole destination.
+    const BBOX written = storeBoxOf(BBOX(0, 0, bands.outWidth - 1, bands.outHeight - 1), s);
     BAND_STEPS steps;
     steps.read = [&](int32_t band, int32_t slot) {
         holdTiles(source, fromBox(band), TILE_HOLD::VIEW, &from[size_t(slot)]);
         if (errorPending() || direct != nullptr) return;
-        holdTiles(destination, toBox(band), TILE_HOLD::OVERWRITE, &to[size_t(slot)]);
+        holdTiles(destination, toBox(band), TILE_HOLD::OVERWRITE, &to[size_t(slot)], &written);
         if (errorPending()) releaseTiles(source, &from[size_t(slot)]);
     };
     steps.compute = [&](int32_t band, int32_t slot, int32_t place) {

@@ -304,6 +304,16 @@ void SIMPLE_RASTER::duplicate(OP_RASTER_MGR *mgr, PIX_STORE **copy)
     *copy = made;
 }
 
+void SIMPLE_RASTER::readyPagesForWriting()
+{
+    // A store with a scratch file writes pages out past its budget: its
+    // pages need not all be in memory at once.
+    if (pageListMgr == nullptr || viewPathName().viewString()[0] != '\0' || pageSize <= 0)
+        return;
+    // Only a help: without the memory the pages are made one by one.
+    PAGE_POOL::prepareBuffers(pageSize, int64_t(tilesAcross) * int64_t(tilesDown));
+}
+
 TY_PATH SIMPLE_RASTER::viewPathName()
 {
     const TY_PATH *path = pageListMgr != nullptr ? pageListMgr->viewPath() : nullptr;

@@ -43,6 +43,7 @@ public:
     void editPage(int32_t pageNumber, PAGE **page) override;
     void createPage(int32_t pageNumber, PAGE **page) override;
     void setWholePageWrites(Boolean on) override { wholePageWrites = on; }
+    void readyPagesForWriting() override;
     void freePage(PAGE *page) override;
     void cleanup(int32_t priority) override;
     Boolean viewStoreFlag() override { return storeFlag; }

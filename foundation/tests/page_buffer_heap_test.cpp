@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "foundation/page_buffer_heap.h"
+#include "foundation/tests/model_test_support.h"
 
 namespace {
 
@@ -191,7 +193,9 @@ TEST(PageBufferHeap, ManySizesInterleaved)
         unsigned char tag;
     };
     std::vector<Live> live;
-    std::mt19937 random(12345);
+    const uint32_t seed = uint32_t(modelEnvNumber("LW_PAGE_HEAP_SEED", 12345));
+    SCOPED_TRACE("seed " + std::to_string(seed) + " (LW_PAGE_HEAP_SEED)");
+    std::mt19937 random(seed);
     const std::size_t sizes[] = {64, 100, 4096, 12288, 65536, 65536 + 1, 300000};
     auto intact = [](const Live &l) {
         for (std::size_t i = 0; i < l.bytes; i += 61)
@@ -201,6 +205,14 @@ TEST(PageBufferHeap, ManySizesInterleaved)
     };
     unsigned char tag = 1;
     for (int step = 0; step < 3000; ++step) {
+        // Now and then buffers are readied ahead: what is taken after is
+        // still zero-filled and what is live stays as it was.
+        if (random() % 100 < 5) {
+            const std::size_t bytes = sizes[random() % std::size(sizes)];
+            ASSERT_TRUE(heap.prepare(bytes, 1 + random() % 40)) << step;
+            ASSERT_EQ(heap.viewCounts().buffersOut, int64_t(live.size()));
+            continue;
+        }
         const bool take = live.empty() || random() % 100 < (step < 2000 ? 60 : 20);
         if (take) {
             const std::size_t bytes = sizes[random() % std::size(sizes)];
@@ -227,6 +239,60 @@ TEST(PageBufferHeap, ManySizesInterleaved)
     EXPECT_EQ(heap.viewCounts().regions, heap.viewCounts().spareRegions);
     heap.trim();
     EXPECT_EQ(heap.viewCounts().regions, 0);
+}
+
+// Readying buffers maps the regions they need once: taking that many
+// afterwards maps none, free and spare buffers count, and the heap readies
+// no more than it would keep spare.
+TEST(PageBufferHeap, ReadiedBuffersAreTakenWithoutNewRegions)
+{
+    const std::size_t region = std::size_t(2) << 20;
+    // 32 to a region, also with the sanitizer's gap after each.
+    const std::size_t bytes = 65536 - 64;
+    struct Case {
+        const char *name;
+        std::size_t spareLimit;
+        std::size_t takenBefore;  // taken and given back before readying
+        std::size_t readied;
+        int64_t regionsAfterReadying;
+    };
+    const Case cases[] = {
+        {"from nothing", PAGE_BUFFER_HEAP::DEFAULT_SPARE_LIMIT, 0, 100, 4},
+        {"one region's worth", PAGE_BUFFER_HEAP::DEFAULT_SPARE_LIMIT, 0, 32, 1},
+        {"spares count", PAGE_BUFFER_HEAP::DEFAULT_SPARE_LIMIT, 64, 100, 4},
+        {"all there already", PAGE_BUFFER_HEAP::DEFAULT_SPARE_LIMIT, 96, 90, 3},
+        {"no more than the spare limit", region * 2, 0, 200, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PAGE_BUFFER_HEAP heap(c.spareLimit);
+        std::vector<unsigned char *> taken;
+        for (std::size_t i = 0; i < c.takenBefore; ++i)
+            taken.push_back(heap.take(bytes));
+        for (unsigned char *b : taken) {
+            std::memset(b, 0x5A, bytes);
+            ASSERT_TRUE(heap.give(b));
+        }
+        taken.clear();
+        ASSERT_TRUE(heap.prepare(bytes, c.readied));
+        EXPECT_EQ(heap.viewCounts().regions, c.regionsAfterReadying);
+        EXPECT_EQ(heap.viewCounts().buffersOut, 0);
+        // Readying again changes nothing.
+        ASSERT_TRUE(heap.prepare(bytes, c.readied));
+        EXPECT_EQ(heap.viewCounts().regions, c.regionsAfterReadying);
+        const std::size_t fit = std::size_t(c.regionsAfterReadying) * (region / bytes);
+        for (std::size_t i = 0; i < std::min(c.readied, fit); ++i) {
+            unsigned char *b = heap.take(bytes);
+            ASSERT_NE(b, nullptr);
+            ASSERT_TRUE(allZero(b, bytes)) << i;
+            std::memset(b, 0xC3, bytes);
+            taken.push_back(b);
+        }
+        EXPECT_EQ(heap.viewCounts().regions, c.regionsAfterReadying);
+        for (unsigned char *b : taken)
+            EXPECT_TRUE(heap.give(b));
+        EXPECT_EQ(heap.viewCounts().buffersOut, 0);
+    }
 }
 
 #if defined(__SANITIZE_ADDRESS__)

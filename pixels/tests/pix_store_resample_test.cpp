@@ -1,9 +1,13 @@
 // The store's resampling and geometry, checked through the tiles' own bytes
 // against images computed here from the fixture's values.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
+#include "foundation/page_buffer_heap.h"
+#include "foundation/worker_pool.h"
 #include "pixels/tests/page_failures.h"
 #include "pixels/tests/pix_store_fixtures.h"
 #include "pixels/tests/resample_operations.h"
@@ -139,6 +143,67 @@ TEST_P(ResampleKinds, ValidBoxAwayFromTheOriginIsWhatMoves)
     EXPECT_EQ(point, LONG_POINT(6, 0));
     for (int32_t y = 0; y < 5; ++y)
         for (int32_t x = 0; x < 7; ++x) ASSERT_EQ(pixelAt(dst, 6 - x, y), rgbaAt(x + 3, y + 2));
+}
+
+// A resize writes each new tile wholly inside the new store as its bands
+// come, from buffers that may hold anyone's old bytes; a tile across the
+// store's edge keeps the background beyond it.  The page buffers are left
+// dirty first, and every factor gives a size off the tiles' grid.
+TEST_P(ResampleKinds, ResizedStoresKeepTheirBackgroundBeyondTheEdge)
+{
+    {
+        std::vector<unsigned char *> dirty;
+        for (int i = 0; i < 4000; ++i) {
+            unsigned char *b = PAGE_BUFFER_HEAP::process().take(8 * 8 * 4, false);
+            ASSERT_NE(b, nullptr);
+            std::memset(b, 0xEE, 8 * 8 * 4);
+            dirty.push_back(b);
+        }
+        for (unsigned char *b : dirty)
+            PAGE_BUFFER_HEAP::process().give(b);
+    }
+    const int32_t W = 21, H = 13;
+    PIX_STORE *src = source(W, H);
+    const struct {
+        float sx, sy;
+        int32_t threads;
+    } cases[] = {{1.5f, 1.5f, 1}, {1.5f, 1.5f, 8}, {0.9f, 0.9f, 8}, {1.5f, 1.0f, 8}, {1.0f, 0.7f, 8}, {0.5f, 2.0f, 4}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sx << " x " << c.sy << ", " << c.threads << " threads");
+        setWorkerCount(c.threads);
+        PIX_STORE *out = unsetStore();
+        src->scaleBy(c.sx, c.sy, out, 0, nullptr);
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        ASSERT_NO_FATAL_FAILURE(reopen(out));
+        // The background: clear, the same everywhere beyond the edge.
+        Pixel background;
+        uint32_t w = 0, h = 0, down = 0, across = 0;
+        out->viewSize(&w, &h);
+        out->viewTileCounts(&down, &across);
+        for (uint32_t r = 0; r < down; ++r)
+            for (uint32_t col = 0; col < across; ++col) {
+                TILE *tile = nullptr;
+                out->viewTile(int32_t(r), int32_t(col), &tile);
+                ASSERT_FALSE(errorPending());
+                TILE_LAYOUT lay;
+                tile->viewLayout(&lay);
+                for (int32_t y = 0; y < lay.height; ++y)
+                    for (int32_t x = 0; x < lay.width; ++x) {
+                        const int64_t px = int64_t(lay.origin_x) + x, py = int64_t(lay.origin_y) + y;
+                        if (px < int64_t(w) && py < int64_t(h))
+                            continue;
+                        const uint8_t *p = lay.data + ptrdiff_t(y) * lay.row_bytes + ptrdiff_t(x) * 4;
+                        if (background.empty()) {
+                            background.assign(p, p + 4);
+                            ASSERT_EQ(background[0], 0);
+                            ASSERT_EQ(std::count(background.begin(), background.end(), 0xEE), 0);
+                        }
+                        ASSERT_EQ(Pixel(p, p + 4), background) << "beyond the edge at " << px << "," << py;
+                    }
+                out->releaseTile(tile);
+            }
+    }
+    setWorkerCount(0);
 }
 
 TEST_P(ResampleKinds, DoubleAndHalfSizeExact)
