@@ -6,7 +6,6 @@
 
 #include "foundation/error_slots.h"
 #include "kernels/otype.h"
-#include "kernels/prefetch.h"
 #include "kernels/routine_matrices.h"
 #include "pixels/pix_store.h"
 #include "pixels/pix_vec.h"
@@ -181,19 +180,20 @@ struct PLACED_TILE {
 // A brush lays its runs row after row, each below the last: the rows of
 // the tile and of the store tile that a run two rows further down reads
 // and writes are asked for now, so that they are in the cache by the time
-// it comes.
+// it comes.  Only a hint: the addresses need not lie on the tiles (they are
+// never read from here), so they are reckoned as plain numbers.
 constexpr ptrdiff_t PREFETCH_ROWS_AHEAD = 2;
 
 inline void prefetchRowsAhead(const uint8_t *source, ptrdiff_t source_row_bytes, const uint8_t *dest,
                               ptrdiff_t dest_row_bytes, int64_t pixels)
 {
-    const std::size_t bytes = std::size_t(pixels) * 4u;
-    prefetchForReading(reinterpret_cast<const void *>(reinterpret_cast<uintptr_t>(source) +
-                                                      uintptr_t(PREFETCH_ROWS_AHEAD * source_row_bytes)),
-                       bytes);
-    prefetchForWriting(reinterpret_cast<const void *>(reinterpret_cast<uintptr_t>(dest) +
-                                                      uintptr_t(PREFETCH_ROWS_AHEAD * dest_row_bytes)),
-                       bytes);
+    const uintptr_t s = reinterpret_cast<uintptr_t>(source) + uintptr_t(PREFETCH_ROWS_AHEAD * source_row_bytes);
+    const uintptr_t d = reinterpret_cast<uintptr_t>(dest) + uintptr_t(PREFETCH_ROWS_AHEAD * dest_row_bytes);
+    const uintptr_t bytes = uintptr_t(pixels) * 4u;
+    for (uintptr_t at = 0; at < bytes + 63u; at += 64u) {
+        __builtin_prefetch(reinterpret_cast<const void *>(s + at));
+        __builtin_prefetch(reinterpret_cast<const void *>(d + at), 1);
+    }
 }
 
 PLACED_TILE placedTile(const TILE *tile, int32_t dx, int32_t dy)

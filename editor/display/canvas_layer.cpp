@@ -9,7 +9,6 @@
 #include "editor/display/canvas_window.h"
 #include "foundation/error_slots.h"
 #include "kernels/otype.h"
-#include "kernels/prefetch.h"
 #include "pixels/pix_store_helpers.h"
 #include "pixels/tile.h"
 #include "platform/display_surface.h"
@@ -91,6 +90,37 @@ void copyToDisplay(uint8_t *to, const uint8_t *from, std::size_t bytes, bool str
 
 // How many rows ahead a copy from tiles asks for the lines it will write.
 constexpr int64_t PREFETCH_ROWS = 4;
+
+// Asks for the cache lines of `bytes` bytes from `at`, to be written.
+void prefetchForWriting(const uint8_t *at, std::size_t bytes)
+{
+#if defined(__GNUC__)
+    const uint8_t *last = at + bytes - 1;
+    for (const uint8_t *p = at; p < last; p += 64)
+        __builtin_prefetch(p, 1, 3);
+    __builtin_prefetch(last, 1, 3);
+#else
+    (void)at;
+    (void)bytes;
+#endif
+}
+
+// Asks for the cache lines of `bytes` bytes from `at`, to be read, one
+// every `stride` bytes (64 for every line; a wider stride asks for the
+// lines of pixels that far apart) and the last.
+void prefetchForReading(const uint8_t *at, std::size_t bytes, std::size_t stride)
+{
+#if defined(__GNUC__)
+    const uint8_t *last = at + bytes - 1;
+    for (const uint8_t *p = at; p < last; p += stride)
+        __builtin_prefetch(p, 0, 3);
+    __builtin_prefetch(last, 0, 3);
+#else
+    (void)at;
+    (void)bytes;
+    (void)stride;
+#endif
+}
 
 // Orders the streaming stores of a draw before whatever follows it.
 void finishDisplayWrites()
