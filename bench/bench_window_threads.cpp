@@ -3,9 +3,14 @@
 // peers are in bench/compare/): how far each filter gains from the worker
 // pool.  Every iteration runs the filter through the store's block road
 // into its current level; the commit between iterations is not timed.
-// The argument is the thread count (0: the machine's).
+// The argument is the thread count (0: the machine's).  BM_SplitCopy is
+// the machine's own roof for the filters that read and write each pixel
+// once: the same 4000 x 4000 RGBA bytes copied into a second buffer,
+// split into bands across the same pool.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -89,8 +94,30 @@ void BM_Gaussian(benchmark::State &state)
     });
 }
 
+void BM_SplitCopy(benchmark::State &state)
+{
+    setWorkerCount(int32_t(state.range(0)));
+    const size_t bytes = size_t(PEER_SIDE) * PEER_SIDE * 4;
+    std::vector<uint8_t> from(bytes, 7), to(bytes, 0);
+    constexpr int32_t BANDS = 64;
+    const size_t band = (bytes + BANDS - 1) / BANDS;
+    const auto copy = [&](int32_t i) {
+        const size_t at = size_t(i) * band;
+        if (at < bytes)
+            std::memcpy(to.data() + at, from.data() + at, std::min(band, bytes - at));
+    };
+    parallelFor(BANDS, copy);
+    for (auto _ : state) {
+        parallelFor(BANDS, copy);
+        benchmark::DoNotOptimize(to.data());
+    }
+    state.counters["threads"] = workerCount();
+    setWorkerCount(0);
+}
+
 } // namespace
 
+BENCHMARK(BM_SplitCopy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Median3)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Maximum3)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Sharpen3)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();

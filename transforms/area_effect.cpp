@@ -399,15 +399,22 @@ void AREA_EFFECT::walkBoxesOnPool(const std::vector<BBOX> &boxes, const TILE_STE
         outMost = std::max(outMost, pixelsOf(b) * bpp);
     }
     const int32_t count = int32_t(boxes.size());
-    const int32_t group = bandsInFlight(count, extMost + outMost);
+    // One set of pixel buffers for each thread that computes (within the
+    // pipeline's memory budget).  When every thread has its set, the
+    // calling thread holds the tiles of several times as many boxes ahead:
+    // it writes boxes back in order, and with only two boxes a thread held
+    // ahead, one slow box left the other threads waiting for tiles.  Held
+    // tiles are the store's own pages, not copies.
+    const int32_t places = bandsInFlight(count, extMost + outMost);
+    const int32_t group = places >= workerCount() ? std::min(count, HELD_BOXES_PER_THREAD * places) : places;
     std::vector<HELD_TILES> sources, targets;
     std::vector<std::vector<unsigned char>> extPixels, outPixels;
     try {
         sources.resize(2 * size_t(group));
         targets.resize(2 * size_t(group));
-        extPixels.resize(size_t(group));
-        outPixels.resize(size_t(group));
-        for (int32_t p = 0; p < group; ++p) {
+        extPixels.resize(size_t(places));
+        outPixels.resize(size_t(places));
+        for (int32_t p = 0; p < places; ++p) {
             extPixels[size_t(p)].resize(extMost);
             outPixels[size_t(p)].resize(outMost);
         }

@@ -94,6 +94,9 @@ protected:
     // column (a step may get such a box, or each tile of it in turn).
     void walkAreaTiles(bool parallel, const TILE_STEP &step, const char *where);
     static constexpr int32_t POOL_RUN_TILES = 4;
+    // Boxes whose tiles the calling thread holds ahead, per computing
+    // thread, when the pool walks small boxes (see walkBoxesOnPool).
+    static constexpr int32_t HELD_BOXES_PER_THREAD = 4;
     // The same over a list of output boxes (stored pixels, inside the
     // area box, none overlapping another), written in list order.
     void walkAreaBoxes(const std::vector<BBOX> &boxes, bool parallel, const TILE_STEP &step, const char *where);

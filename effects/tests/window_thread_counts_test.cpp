@@ -162,33 +162,39 @@ TEST_P(WindowThreadCounts, SameBytesAtEveryThreadCountAndOnlyTheBoxWritten)
     const uint32_t seed = threadsSeed();
     const BBOX box(5, 7, 140, 83);
     const BYTES marked{255, 1, 2, 3};
-    std::vector<uint8_t> first;
-    for (int32_t threads : {1, 2, 4, 8}) {
-        setWorkerCount(threads);
-        MEMORY_TEST_STORE *store = paintedStore(W, H, OTYPE_RGBA, 32, 32, picture(seed));
-        // An uncommitted edit outside the box, on a tile the box covers in
-        // part: the effect must keep it.
-        setPixel(store, 3, 40, marked);
-        const std::vector<uint8_t> before = storeBytes(store, W, H);
-        std::unique_ptr<EFFECT> effect(c.make());
-        store->effect(box, effect.get(), 255);
-        ASSERT_FALSE(errorPending()) << c.name << ": " << errorMessage[errorLevel];
-        const std::vector<uint8_t> after = storeBytes(store, W, H);
-        for (int32_t y = 0; y < H; ++y) {
-            for (int32_t x = 0; x < W; ++x) {
-                if (y >= box.top && y <= box.bottom && x >= box.left && x <= box.right)
-                    continue;
-                for (size_t k = 0; k < 4; ++k) {
-                    ASSERT_EQ(after[size_t(y * W + x) * 4 + k], before[size_t(y * W + x) * 4 + k])
-                        << c.name << " wrote (" << x << ", " << y << ") at " << threads << " threads, seed "
-                        << seed;
+    // 32-px tiles give the pool a few boxes; 6-px tiles give it more boxes
+    // than the tiles it holds ahead, so that held slots and each thread's
+    // buffers are taken again and again.
+    for (int32_t side : {32, 6}) {
+        std::vector<uint8_t> first;
+        for (int32_t threads : {1, 2, 4, 8}) {
+            setWorkerCount(threads);
+            MEMORY_TEST_STORE *store = paintedStore(W, H, OTYPE_RGBA, side, side, picture(seed));
+            // An uncommitted edit outside the box (on a tile the box covers in
+            // part, with 32-px tiles): the effect must keep it.
+            setPixel(store, 3, 40, marked);
+            const std::vector<uint8_t> before = storeBytes(store, W, H);
+            std::unique_ptr<EFFECT> effect(c.make());
+            store->effect(box, effect.get(), 255);
+            ASSERT_FALSE(errorPending()) << c.name << ": " << errorMessage[errorLevel];
+            const std::vector<uint8_t> after = storeBytes(store, W, H);
+            for (int32_t y = 0; y < H; ++y) {
+                for (int32_t x = 0; x < W; ++x) {
+                    if (y >= box.top && y <= box.bottom && x >= box.left && x <= box.right)
+                        continue;
+                    for (size_t k = 0; k < 4; ++k) {
+                        ASSERT_EQ(after[size_t(y * W + x) * 4 + k], before[size_t(y * W + x) * 4 + k])
+                            << c.name << " wrote (" << x << ", " << y << ") at " << threads << " threads, tiles "
+                            << side << ", seed " << seed;
+                    }
                 }
             }
+            if (threads == 1)
+                first = after;
+            else
+                EXPECT_EQ(hashOf(after), hashOf(first))
+                    << c.name << " at " << threads << " threads, tiles " << side << ", seed " << seed;
         }
-        if (threads == 1)
-            first = after;
-        else
-            EXPECT_EQ(hashOf(after), hashOf(first)) << c.name << " at " << threads << " threads, seed " << seed;
     }
 }
 
