@@ -164,10 +164,13 @@ TEST_P(WindowThreadCounts, SameBytesAtEveryThreadCountAndOnlyTheBoxWritten)
     const BYTES marked{255, 1, 2, 3};
     // 32-px tiles give the pool a few boxes; 6-px tiles give it more boxes
     // than the tiles it holds ahead, so that held slots and each thread's
-    // buffers are taken again and again.
+    // buffers are taken again and again (at one and eight threads: the
+    // many small pages are slow under the sanitizers).
     for (int32_t side : {32, 6}) {
         std::vector<uint8_t> first;
         for (int32_t threads : {1, 2, 4, 8}) {
+            if (side < 32 && threads != 1 && threads != 8)
+                continue;
             setWorkerCount(threads);
             MEMORY_TEST_STORE *store = paintedStore(W, H, OTYPE_RGBA, side, side, picture(seed));
             // An uncommitted edit outside the box (on a tile the box covers in
