@@ -5,14 +5,18 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <unordered_map>
+#include <vector>
 
 #include <emmintrin.h>
 
 #include "foundation/error_slots.h"
+#include "foundation/page_buffer_heap.h"
 #include "foundation/session_services.h"
 #include "foundation/worker_pool.h"
 #include "kernels/otype.h"
 #include "pixels/pix_store.h"
+#include "pixels/pix_store_helpers.h"
 #include "pixels/pix_store_resample.h"
 #include "pixels/tile.h"
 #include "pixels/pix_vec.h"
@@ -60,25 +64,112 @@ void repeatStoreEdges(const BBOX &extended, const BBOX &clip, unsigned char *buf
     }
 }
 
-// The previous level's tiles under a box (full-resolution pixels), viewed
-// for a worker to copy from; on a failure those taken go back.
-void holdPreviousTiles(PIX_STORE *store, const BBOX &box, HELD_TILES *held)
-{
-    CALL_GUARD guard;
-    held->tiles.clear();
-    int32_t firstRow, firstCol, lastRow, lastCol;
-    store->viewTileRange(box, &firstRow, &firstCol, &lastRow, &lastCol);
-    for (int32_t r = firstRow; r <= lastRow && !errorPending(); ++r) {
-        for (int32_t c = firstCol; c <= lastCol && !errorPending(); ++c) {
-            TILE *tile = nullptr;
-            store->viewPreviousTile(r, c, &tile);
-            if (!errorPending() && tile != nullptr)
-                held->tiles.push_back(tile);
-        }
+// A zero-filled pixel buffer from the process's page-buffer heap, which
+// keeps the memory of buffers given back: an effect run again and again (a
+// preview, a replay, a batch) reuses it.  A plain allocation this size may
+// be given back to the system by the C library at once and come back as
+// fresh pages, faulted in and cleared on every run.
+class HEAP_BUFFER {
+public:
+    HEAP_BUFFER() = default;
+    ~HEAP_BUFFER() { PAGE_BUFFER_HEAP::process().give(bytes); }
+    HEAP_BUFFER(HEAP_BUFFER &&other) noexcept : bytes(other.bytes) { other.bytes = nullptr; }
+    HEAP_BUFFER(const HEAP_BUFFER &) = delete;
+    HEAP_BUFFER &operator=(const HEAP_BUFFER &) = delete;
+    HEAP_BUFFER &operator=(HEAP_BUFFER &&) = delete;
+
+    bool take(size_t n)
+    {
+        PAGE_BUFFER_HEAP::process().give(bytes);
+        bytes = PAGE_BUFFER_HEAP::process().take(n > 0 ? n : 1);
+        return bytes != nullptr;
     }
-    if (errorPending())
-        releaseTiles(store, held);
-}
+    unsigned char *data() const { return bytes; }
+
+private:
+    unsigned char *bytes = nullptr;
+};
+
+// The previous level's tiles the boxes on the pool read (full-resolution
+// pixels), for the pool's threads to copy from.  A box's neighbourhood
+// reaches into the tile columns either side of it and the tile rows above
+// and below, so neighbouring boxes read many of the same tiles: each is
+// taken from the store once and given back when the last box holding it
+// lets go.  Only the calling thread takes and gives back; the pool's
+// threads only read the tiles' pixels, which stay as they are while the
+// walk writes into the current level.
+class SHARED_SOURCES {
+public:
+    explicit SHARED_SOURCES(PIX_STORE *store) : store(store) {}
+    ~SHARED_SOURCES()
+    {
+        for (auto &entry : entries)
+            pixStoreCleanUp([&] { store->releaseTile(entry.second.tile); });
+    }
+    SHARED_SOURCES(const SHARED_SOURCES &) = delete;
+    SHARED_SOURCES &operator=(const SHARED_SOURCES &) = delete;
+
+    // The tiles under box into held, their places into keys; on a failure
+    // those taken go back.
+    void hold(const BBOX &box, HELD_TILES *held, std::vector<int64_t> *keys)
+    {
+        CALL_GUARD guard;
+        held->tiles.clear();
+        keys->clear();
+        int32_t firstRow, firstCol, lastRow, lastCol;
+        store->viewTileRange(box, &firstRow, &firstCol, &lastRow, &lastCol);
+        if (errorPending() || lastRow < firstRow || lastCol < firstCol)
+            return;
+        try {
+            const size_t count = size_t(lastRow - firstRow + 1) * size_t(lastCol - firstCol + 1);
+            held->tiles.reserve(count);
+            keys->reserve(count);
+            for (int32_t r = firstRow; r <= lastRow && !errorPending(); ++r) {
+                for (int32_t c = firstCol; c <= lastCol && !errorPending(); ++c) {
+                    const int64_t key = int64_t(r) << 32 | int64_t(uint32_t(c));
+                    auto found = entries.find(key);
+                    if (found == entries.end()) {
+                        TILE *tile = nullptr;
+                        store->viewPreviousTile(r, c, &tile);
+                        if (errorPending() || tile == nullptr)
+                            continue;
+                        found = entries.emplace(key, ENTRY{tile, 0}).first;
+                    }
+                    ++found->second.users;
+                    held->tiles.push_back(found->second.tile);
+                    keys->push_back(key);
+                }
+            }
+        } catch (const std::bad_alloc &) {
+            reportOutOfMemory("AREA_EFFECT::walkAreaBoxes( )");
+        }
+        if (errorPending())
+            release(held, keys);
+    }
+
+    void release(HELD_TILES *held, std::vector<int64_t> *keys)
+    {
+        CALL_GUARD guard;
+        for (int64_t key : *keys) {
+            auto found = entries.find(key);
+            if (found == entries.end() || --found->second.users > 0)
+                continue;
+            TILE *tile = found->second.tile;
+            entries.erase(found);
+            pixStoreCleanUp([&] { store->releaseTile(tile); });
+        }
+        held->tiles.clear();
+        keys->clear();
+    }
+
+private:
+    struct ENTRY {
+        TILE *tile;
+        int32_t users;
+    };
+    PIX_STORE *store;
+    std::unordered_map<int64_t, ENTRY> entries;
+};
 
 const unsigned char *tileData(TILE *tile)
 {
@@ -408,19 +499,24 @@ void AREA_EFFECT::walkBoxesOnPool(const std::vector<BBOX> &boxes, const TILE_STE
     const int32_t places = bandsInFlight(count, extMost + outMost);
     const int32_t group = places >= workerCount() ? std::min(count, HELD_BOXES_PER_THREAD * places) : places;
     std::vector<HELD_TILES> sources, targets;
-    std::vector<std::vector<unsigned char>> extPixels, outPixels;
+    std::vector<std::vector<int64_t>> sourceKeys;
+    std::vector<HEAP_BUFFER> extPixels, outPixels;
+    SHARED_SOURCES shared(store);
     try {
         sources.resize(2 * size_t(group));
+        sourceKeys.resize(2 * size_t(group));
         targets.resize(2 * size_t(group));
         extPixels.resize(size_t(places));
         outPixels.resize(size_t(places));
-        for (int32_t p = 0; p < places; ++p) {
-            extPixels[size_t(p)].resize(extMost);
-            outPixels[size_t(p)].resize(outMost);
-        }
     } catch (const std::bad_alloc &) {
         reportOutOfMemory("AREA_EFFECT::walkAreaBoxes( )");
         return;
+    }
+    for (int32_t p = 0; p < places; ++p) {
+        if (!extPixels[size_t(p)].take(extMost) || !outPixels[size_t(p)].take(outMost)) {
+            reportOutOfMemory("AREA_EFFECT::walkAreaBoxes( )");
+            return;
+        }
     }
     SESSION_SERVICES *session = SESSION_SERVICES::current();
     // Unless a step may write nothing, the output pages wholly inside a box
@@ -437,7 +533,7 @@ void AREA_EFFECT::walkBoxesOnPool(const std::vector<BBOX> &boxes, const TILE_STE
         const BBOX clip = overlapOf(extendedBoxOf(boxes[size_t(b)]), whole);
         if (clip.isEmpty())
             return;
-        holdPreviousTiles(store, fullResolutionBox(clip), &sources[size_t(slot)]);
+        shared.hold(fullResolutionBox(clip), &sources[size_t(slot)], &sourceKeys[size_t(slot)]);
         if (!errorPending())
             holdTiles(store, fullResolutionBox(boxes[size_t(b)]), outputHold, &targets[size_t(slot)]);
         // Output pages taken before a refusal are computed all the same.
@@ -478,7 +574,7 @@ void AREA_EFFECT::walkBoxesOnPool(const std::vector<BBOX> &boxes, const TILE_STE
         computeBox(b, slot, extPixels[size_t(place)].data(), outPixels[size_t(place)].data());
     };
     steps.write = [&](int32_t, int32_t slot) {
-        releaseTiles(store, &sources[size_t(slot)]);
+        shared.release(&sources[size_t(slot)], &sourceKeys[size_t(slot)]);
         releaseTiles(store, &targets[size_t(slot)]);
     };
     steps.discard = [&](int32_t b, int32_t slot) {

@@ -238,10 +238,6 @@ TEST_F(WindowBoxesNotComputed, KeepTheirPixels)
         {"maximum 3", windowOf<MAXIMUM_EFFECT>(3), true},
         {"median 3", windowOf<MEDIAN_EFFECT>(3), true},
     };
-    // Page operations before the refusal (-1: none).
-    std::vector<int32_t> refusals;
-    for (int32_t failAfter = 20; failAfter <= 240; failAfter += 23)
-        refusals.push_back(failAfter);
     const uint32_t seed = threadsSeed();
     const BBOX box(0, 0, W - 1, H - 1);
     uint64_t index = 0;  // sanitized builds take a share of the refusals
@@ -254,12 +250,26 @@ TEST_F(WindowBoxesNotComputed, KeepTheirPixels)
             setPixel(whole, 40, 40, edit);
             const std::vector<uint8_t> before = storeBytes(whole, W, H);
             std::unique_ptr<EFFECT> effect(c.make());
+            // Counted down by every page operation of the whole run.
+            constexpr int32_t UNLIMITED = 1 << 30;
+            whole->failPageOpAfter = UNLIMITED;
             whole->effect(box, effect.get(), 255);
             ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            const int32_t operations = UNLIMITED - whole->failPageOpAfter;
+            whole->failPageOpAfter = -1;
             const std::vector<uint8_t> done = storeBytes(whole, W, H);
+            // Page operations before the refusal (-1: none): ten points
+            // spread over the walk.  Tiles that neighbouring boxes share are
+            // taken once while one of those boxes still holds them, so on
+            // several threads a run may take fewer than the whole run did:
+            // a refusal it never reaches leaves it complete.
+            std::vector<int32_t> refusals;
+            for (int32_t k = 0; k < 10; ++k)
+                refusals.push_back(20 + k * (operations * 8 / 10 - 20) / 10);
             if (!c.refused) {
                 EXPECT_EQ(hashOf(done), hashOf(before));
             }
+            int32_t tried = 0, refused = 0;
             for (int32_t failAfter : c.refused ? refusals : std::vector<int32_t>{-1}) {
                 if (failAfter >= 0 && sanitizedSkips(index++))
                     continue;
@@ -269,18 +279,27 @@ TEST_F(WindowBoxesNotComputed, KeepTheirPixels)
                 std::unique_ptr<EFFECT> failing(c.make());
                 store->failPageOpAfter = failAfter;
                 store->effect(box, failing.get(), 255);
-                if (failAfter >= 0) {
-                    EXPECT_TRUE(errorPending());
-                }
+                const bool failed = errorPending();
+                const bool reached = store->failPageOpAfter == 0;
                 resetErrorState();
                 store->failPageOpAfter = -1;
+                if (failAfter >= 0) {
+                    ++tried;
+                    refused += failed ? 1 : 0;
+                }
+                EXPECT_TRUE(!failed || reached);
                 EXPECT_EQ(store->heldPages(), 0);
                 const std::vector<uint8_t> after = storeBytes(store, W, H);
+                if (!failed) {
+                    EXPECT_EQ(hashOf(after), hashOf(done));
+                }
                 for (size_t i = 0; i < after.size(); i += 4)
                     ASSERT_TRUE(std::memcmp(&after[i], &before[i], 4) == 0 ||
                                 std::memcmp(&after[i], &done[i], 4) == 0)
                         << "pixel (" << (i / 4) % W << ", " << (i / 4) / W << "), seed " << seed;
             }
+            // Most refusals fall inside the walk whatever the threads did.
+            EXPECT_GE(2 * refused, tried);
         }
 }
 
