@@ -1,0 +1,143 @@
+// How far each window filter of the effects folder gains from the worker
+// pool.  Every filter runs on an opaque 4000 x 4000 RGBA picture through
+// the store's block road into its current level: of an in-memory store,
+// or (side "file") of the pictures' own store kind, a native raster file
+// whose pages live in the session's page cache.  One thread and the
+// default count (LW_THREADS, else the CPUs this process may use) are
+// interleaved round by round, the first alternating; each run's step is
+// committed (in memory) or rolled back (on file) untimed, and each count
+// has one untimed run first.  It prints both medians and the median of
+// the per-round ratios one thread / default, and the same for the
+// machine's roof: the same bytes copied into a second buffer, split into
+// bands across the pool (a filter that reads and writes each byte once
+// gains no more than that from more threads).
+//
+// Usage: window_scaling [rounds] [filter name prefix] [memory|file]
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bench_user_folders.h"
+#include "bench/compare/compare_timing.h"
+#include "bench/compare/peer_image.h"
+#include "editor/session.h"
+#include "effects/tests/window_cases.h"
+#include "foundation/ty_path.h"
+#include "foundation/worker_pool.h"
+#include "pixels/ty_raster_file.h"
+#include "platform/file_system.h"
+#include "platform/temp_folder.h"
+
+namespace {
+
+struct SCALING {
+    double one = 0.0;
+    double all = 0.0;
+    double ratio = 0.0;
+};
+
+// `run` at one thread and at the default count, interleaved; `after` runs
+// untimed after each.
+SCALING interleaved(int rounds, const std::function<void()> &run, const std::function<void()> &after)
+{
+    for (int32_t threads : {1, 0}) {
+        setWorkerCount(threads);
+        run();
+        after();
+    }
+    std::vector<double> one, all, ratios;
+    for (int r = 0; r < rounds; ++r) {
+        double t[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            const int which = (k + r) % 2;
+            setWorkerCount(which == 0 ? 1 : 0);
+            t[which] = seconds(run);
+            after();
+        }
+        one.push_back(t[0]);
+        all.push_back(t[1]);
+        ratios.push_back(t[0] / t[1]);
+    }
+    setWorkerCount(0);
+    return {median(one), median(all), median(ratios)};
+}
+
+void print(const char *name, const SCALING &s)
+{
+    std::printf("| %s | %.2f | %.2f | %.2f |\n", name, s.one * 1e3, s.all * 1e3, s.ratio);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    const std::string only = argc > 2 ? argv[2] : "";
+    const bool on_file = argc > 3 && std::string(argv[3]) == "file";
+    useBenchUserFolders();
+    SESSION *session = new SESSION();
+    std::vector<uint8_t> pixels = peerImage();
+    MEMORY_TEST_STORE memory_store;
+    const std::string file_name =
+        systemTempFolder() + "/window_scaling_" + std::to_string(currentProcessId()) + ".ras";
+    TY_PATH file_path(file_name.c_str());
+    std::unique_ptr<TY_RASTER_FILE> file_store;
+    if (on_file) {
+        file_store = std::make_unique<TY_RASTER_FILE>(&file_path);
+        file_store->createWithBackground(PEER_SIDE, PEER_SIDE, OTYPE_RGBA, 72.0f, nullptr, 128, 128, 1, 0);
+        transferPeerImage(*file_store, pixels, true);
+        file_store->commit();
+        stopOnError("file");
+    } else {
+        loadPeerStore(memory_store, pixels);
+    }
+    PIX_STORE &store = on_file ? static_cast<PIX_STORE &>(*file_store) : memory_store;
+    const auto next_round = [&] {
+        if (on_file)
+            file_store->rollback();
+        else
+            store.commit();
+        stopOnError("next round");
+    };
+    setWorkerCount(0);
+    std::printf("%d x %d RGBA %s, %d rounds, default threads %d\n", PEER_SIDE, PEER_SIDE,
+                on_file ? "through a native raster file" : "in memory", rounds, workerCount());
+    std::printf("| filter | one thread ms | default ms | one / default |\n|---|---:|---:|---:|\n");
+
+    if (only.empty()) {
+        std::vector<uint8_t> to(pixels.size(), 0);
+        constexpr int32_t BANDS = 64;
+        const size_t band = (pixels.size() + BANDS - 1) / BANDS;
+        const auto copy = [&] {
+            parallelFor(BANDS, [&](int32_t i) {
+                const size_t at = size_t(i) * band;
+                if (at < pixels.size())
+                    std::memcpy(to.data() + at, pixels.data() + at, std::min(band, pixels.size() - at));
+            });
+        };
+        print("split copy (roof)", interleaved(rounds, copy, [] {}));
+    }
+    for (const WINDOW_CASE &c : windowCases) {
+        if (std::string(c.name).compare(0, only.size(), only) != 0)
+            continue;
+        std::unique_ptr<EFFECT> effect(c.make());
+        const auto run = [&] {
+            store.effect(BBOX(0, 0, PEER_SIDE - 1, PEER_SIDE - 1), effect.get(), 255);
+            stopOnError(c.name);
+        };
+        print(c.name, interleaved(rounds, run, next_round));
+    }
+    if (file_store != nullptr) {
+        file_store->close(FALSE);
+        file_store.reset();
+        deleteFile(file_name.c_str());
+    }
+    delete session;
+    return 0;
+}
