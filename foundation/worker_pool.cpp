@@ -158,6 +158,8 @@ void setWorkerCount(int32_t count)
     fixedCount.store(std::clamp(count, int32_t(0), MAX_WORKERS));
 }
 
+bool threadsHaveOwnCpus(int32_t threads) { return threads <= machineCount(); }
+
 namespace {
 
 void runJobs(int32_t count, const std::function<void(int32_t)> &job, const std::function<void()> *beside)

@@ -25,6 +25,12 @@ int32_t workerCount();
 // Fixes the number of threads; 0 goes back to the environment variable or
 // the CPUs the calling thread may run on.  Takes effect at the next parallelFor.
 void setWorkerCount(int32_t count);
+// Whether `threads` threads each have a CPU of their own among those the
+// calling thread may run on: a thread that expects work within moments
+// may then wait for it awake instead of sleeping (waking a sleeping
+// thread costs tens of microseconds), which on shared CPUs would take
+// their time from the threads that work.
+bool threadsHaveOwnCpus(int32_t threads);
 // Runs job(0) .. job(count - 1), in parallel where the pool allows.
 void parallelFor(int32_t count, const std::function<void(int32_t index)> &job);
 // The same, with beside() run on the calling thread while the pool's

@@ -1,10 +1,14 @@
 #include "pixels/pix_store_resample.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <vector>
+
+#include <immintrin.h>
 
 #include "foundation/session_services.h"
 #include "foundation/error_slots.h"
@@ -110,7 +114,45 @@ struct BAND_STREAM {
     int32_t computing = 0;
     std::vector<char> computed;
     bool stop = false;    // a step failed: no band is taken any more
+    // Bumped (under the mutex) by every change a waiter may wait for.
+    std::atomic<uint32_t> changes{0};
+    // How long a waiter stays awake for a change before it sleeps: a band
+    // is read or computed every few microseconds, while waking a sleeping
+    // thread takes tens of them.  Zero when the threads share CPUs.
+    std::chrono::microseconds awake{0};
+
+    // Bumps the changes and wakes one waiter on `condition`.
+    void changed(std::condition_variable &condition)
+    {
+        changes.fetch_add(1, std::memory_order_release);
+        condition.notify_one();
+    }
+
+    // Waits, the mutex held in `lock`, until a change (or a wake on
+    // `condition`): first awake for a while, the mutex let go, then asleep.
+    void wait(std::unique_lock<std::mutex> &lock, std::condition_variable &condition)
+    {
+        const uint32_t seen = changes.load(std::memory_order_relaxed);
+        if (awake.count() > 0) {
+            lock.unlock();
+            const auto until = std::chrono::steady_clock::now() + awake;
+            bool moved = false;
+            for (uint32_t k = 1; !moved; ++k) {
+                moved = changes.load(std::memory_order_acquire) != seen;
+                _mm_pause();
+                if (k % 64 == 0 && std::chrono::steady_clock::now() > until)
+                    break;
+            }
+            lock.lock();
+        }
+        // Every change is made under the mutex, so none comes between
+        // this look and the sleep.
+        if (changes.load(std::memory_order_relaxed) == seen)
+            condition.wait(lock);
+    }
 };
+
+constexpr std::chrono::microseconds BAND_WAIT_AWAKE{50};
 
 }  // namespace
 
@@ -140,6 +182,8 @@ void runBandPipeline(int32_t count, int32_t group, const BAND_STEPS &steps)
     } else {
         BAND_STREAM stream;
         stream.computed.assign(size_t(count), 0);
+        if (threadsHaveOwnCpus(threads))
+            stream.awake = BAND_WAIT_AWAKE;
         // Takes the next band read and computes it at the place; false when
         // there is none to take now.
         auto computeNext = [&](std::unique_lock<std::mutex> &lock, int32_t place) {
@@ -151,7 +195,7 @@ void runBandPipeline(int32_t count, int32_t group, const BAND_STEPS &steps)
             lock.lock();
             --stream.computing;
             stream.computed[size_t(band)] = 1;
-            stream.bandComputed.notify_one();
+            stream.changed(stream.bandComputed);
             return true;
         };
         // Each pool thread computes bands until none is left to take.
@@ -160,7 +204,7 @@ void runBandPipeline(int32_t count, int32_t group, const BAND_STEPS &steps)
             for (;;) {
                 if (computeNext(lock, job + 1)) continue;
                 if (stream.stop || stream.claimed >= count) return;
-                stream.bandRead.wait(lock);
+                stream.wait(lock, stream.bandRead);
             }
         };
         // The calling thread reads, writes and, between, computes: it
@@ -181,14 +225,15 @@ void runBandPipeline(int32_t count, int32_t group, const BAND_STEPS &steps)
                     lock.lock();
                     if (!errorPending()) {
                         stream.read = band + 1;
-                        stream.bandRead.notify_one();
+                        stream.changed(stream.bandRead);
                     }
                 } else if (!computeNext(lock, 0)) {
-                    stream.bandComputed.wait(lock);
+                    stream.wait(lock, stream.bandComputed);
                 }
                 if (errorPending()) break;
             }
             stream.stop = true;
+            stream.changes.fetch_add(1, std::memory_order_release);
             stream.bandRead.notify_all();
             // No band is given back while a thread still copies its pixels.
             stream.bandComputed.wait(lock, [&] { return stream.computing == 0; });

@@ -64,9 +64,11 @@ void repeatStoreEdges(const BBOX &extended, const BBOX &clip, unsigned char *buf
     }
 }
 
-// A zero-filled pixel buffer from the process's page-buffer heap, which
-// keeps the memory of buffers given back: an effect run again and again (a
-// preview, a replay, a batch) reuses it.  A plain allocation this size may
+// A pixel buffer from the process's page-buffer heap, which keeps the
+// memory of buffers given back: an effect run again and again (a preview,
+// a replay, a batch) reuses it.  It comes as it was left (the walk reuses
+// a place's buffers from box to box, and each box's neighbourhood is
+// copied in whole before its step reads it), so that no run clears them.  A plain allocation this size may
 // be given back to the system by the C library at once and come back as
 // fresh pages, faulted in and cleared on every run.
 class HEAP_BUFFER {
@@ -81,7 +83,7 @@ public:
     bool take(size_t n)
     {
         PAGE_BUFFER_HEAP::process().give(bytes);
-        bytes = PAGE_BUFFER_HEAP::process().take(n > 0 ? n : 1);
+        bytes = PAGE_BUFFER_HEAP::process().take(n > 0 ? n : 1, false);
         return bytes != nullptr;
     }
     unsigned char *data() const { return bytes; }
