@@ -156,10 +156,38 @@ Boolean TILE::layBuffer(const BBOX &buffer_bbox, const BBOX &region, int32_t buf
     return TRUE;
 }
 
+namespace {
+
+// Rows of N bytes each from `from` to `to`: a fixed-size copy the
+// compiler makes a single move, where a call a row would cost more than
+// the row (a neighbourhood's edge column, one pixel wide, from each tile
+// beside it).
+template <size_t N>
+void copyNarrowRows(const unsigned char *from, ptrdiff_t from_step, unsigned char *to, ptrdiff_t to_step, int32_t rows)
+{
+    for (int32_t r = 0; r < rows; ++r)
+        std::memcpy(to + ptrdiff_t(r) * to_step, from + ptrdiff_t(r) * from_step, N);
+}
+
+} // namespace
+
 void TILE::copyWholePixels(unsigned char *tile, unsigned char *buffer, Boolean tile_to_buffer, const BUFFER_SPAN &lay,
                            int32_t pixel_bytes)
 {
     const size_t row_bytes = size_t(lay.span.columns) * size_t(pixel_bytes);
+    if (pixel_step == pixel_bytes && (row_bytes == 1 || row_bytes == 2 || row_bytes == 4 || row_bytes == 8)) {
+        const unsigned char *from = tile_to_buffer ? tile : buffer;
+        unsigned char *to = tile_to_buffer ? buffer : tile;
+        const ptrdiff_t from_step = tile_to_buffer ? row_step : lay.row_step;
+        const ptrdiff_t to_step = tile_to_buffer ? lay.row_step : row_step;
+        switch (row_bytes) {
+        case 1: copyNarrowRows<1>(from, from_step, to, to_step, lay.span.rows); break;
+        case 2: copyNarrowRows<2>(from, from_step, to, to_step, lay.span.rows); break;
+        case 4: copyNarrowRows<4>(from, from_step, to, to_step, lay.span.rows); break;
+        default: copyNarrowRows<8>(from, from_step, to, to_step, lay.span.rows); break;
+        }
+        return;
+    }
     for (int32_t r = 0; r < lay.span.rows; ++r) {
         unsigned char *t = tile + ptrdiff_t(r) * row_step;
         unsigned char *b = buffer + ptrdiff_t(r) * lay.row_step;

@@ -388,6 +388,42 @@ TEST_F(Tile, PixelBuffersRoundTripOverTheOverlap)
     EXPECT_EQ(takeError(), ERR_INVALID_INVOCATION);
 }
 
+// Own-type copies of boxes one and two pixels wide (a neighbourhood's edge
+// columns) for every pixel size: each row from its own place in the tile,
+// packed in the buffer, both ways, nothing past the box touched.
+TEST_F(Tile, NarrowOwnPixelCopiesTakeEveryRow)
+{
+    struct CASE {
+        Otype type;
+        int32_t columns;
+    };
+    const CASE cases[] = {{OTYPE_MASK, 1},  {OTYPE_MASK, 2},  {OTYPE_GRAYA, 1}, {OTYPE_GRAYA, 2}, {OTYPE_RGBA, 1},
+                          {OTYPE_RGBA, 2},  {OTYPE_CMYKA, 1}, {OTYPE_CMYKA, 2}, {OTYPE_MASK, 8},  {OTYPE_GRAYA, 4}};
+    const BBOX whole(0, 0, 9, 6);  // 10 x 7
+    for (const CASE &c : cases) {
+        SCOPED_TRACE("type " + std::to_string(c.type) + ", " + std::to_string(c.columns) + " columns");
+        BufferTile source(c.type, whole);
+        for (size_t i = 0; i < source.bytes.size(); ++i)
+            source.bytes[i] = uint8_t(i * 7 + 3);
+        const BBOX box(0, 1, c.columns, 6);  // every row, from x = 1
+        const size_t row = size_t(c.columns) * size_t(source.bpp);
+        std::vector<unsigned char> expected(row * 7 + 16, 0xEE);
+        for (int32_t y = 0; y < 7; ++y)
+            std::memcpy(&expected[size_t(y) * row], source.at(y, 1), row);
+        std::vector<unsigned char> buffer(expected.size(), 0xEE);
+        source.tile.copyOwnPixels(box, buffer.data(), TRUE);
+        EXPECT_EQ(buffer, expected);
+        BufferTile target(c.type, whole);
+        target.tile.copyOwnPixels(box, buffer.data(), FALSE);
+        for (int32_t y = 0; y < 7; ++y)
+            for (int32_t x = 0; x < 10; ++x) {
+                const bool inside = x >= 1 && x <= c.columns;
+                for (size_t k = 0; k < size_t(source.bpp); ++k)
+                    ASSERT_EQ(target.at(y, x)[k], inside ? source.at(y, x)[k] : 0) << "(" << x << ", " << y << ")";
+            }
+    }
+}
+
 TEST_F(Tile, ReducedBufferFillsEveryTileOfTheReducedStore)
 {
     // A 4 x 4 picture reduced by 2 into a store of 2 x 1 tiles of 1 x 2
