@@ -156,12 +156,12 @@ constexpr std::chrono::microseconds BAND_WAIT_AWAKE{50};
 
 }  // namespace
 
-void runBandPipeline(int32_t count, int32_t group, const BAND_STEPS &steps)
+void runBandPipeline(int32_t count, int32_t group, const BAND_STEPS &steps, int32_t places)
 {
     if (count <= 0) return;
     group = std::clamp(group, int32_t(1), count);
     const int32_t window = 2 * group;
-    const int32_t threads = std::min(workerCount(), group);
+    const int32_t threads = std::min({workerCount(), group, places > 0 ? places : group});
     // The band each slot holds between its read and its write, or -1.
     std::vector<int32_t> held(size_t(window), -1);
     auto read = [&](int32_t band) {

@@ -152,8 +152,11 @@ int32_t bandsInFlight(int32_t bands, size_t bytesPerBand);
 // as soon as it and those before it are computed, and computes bands
 // itself when it has nothing to read or write, so that no thread waits
 // for a whole group to finish.  compute is also handed its place, 0 ..
-// group - 1, which no other band computing at the same time has: scratch
-// needed only while a band computes is kept a place, not a slot.  On one
+// group - 1 (or places - 1, when places is given and smaller), which no
+// other band computing at the same time has: scratch needed only while a
+// band computes is kept a place, not a slot.  A caller that sized its
+// places by the thread count before the call passes them: the count may
+// change meanwhile (the CPUs the process may use are asked again).  On one
 // thread each band is read, computed and written in turn.  Stops at the
 // first error the caller's steps report.  A band that was read is either
 // written or, after a failure, discarded (discard may be empty); discard
@@ -193,7 +196,7 @@ void releaseTiles(PIX_STORE *store, HELD_TILES *held);
 // Worker-safe: whole pixels between the held tiles and a packed buffer
 // over box (store coordinates).
 void copyHeldTiles(const HELD_TILES &held, const BBOX &box, uint8_t *buffer, bool intoTiles);
-void runBandPipeline(int32_t count, int32_t group, const BAND_STEPS &steps);
+void runBandPipeline(int32_t count, int32_t group, const BAND_STEPS &steps, int32_t places = 0);
 
 // The last two shears of a rotation in one pass, with no store between
 // them: the shear in Y of the source (with marginY) is made a band of rows

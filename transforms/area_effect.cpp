@@ -497,7 +497,9 @@ void AREA_EFFECT::walkBoxesOnPool(const std::vector<BBOX> &boxes, const TILE_STE
     // calling thread holds the tiles of several times as many boxes ahead:
     // it writes boxes back in order, and with only two boxes a thread held
     // ahead, one slow box left the other threads waiting for tiles.  Held
-    // tiles are the store's own pages, not copies.
+    // tiles are the store's own pages, not copies.  The pipeline computes
+    // at no more places than these buffers, whatever the thread count is
+    // by the time it starts.
     const int32_t places = bandsInFlight(count, extMost + outMost);
     const int32_t group = places >= workerCount() ? std::min(count, HELD_BOXES_PER_THREAD * places) : places;
     std::vector<HELD_TILES> sources, targets;
@@ -590,7 +592,7 @@ void AREA_EFFECT::walkBoxesOnPool(const std::vector<BBOX> &boxes, const TILE_STE
         }
         steps.write(b, slot);
     };
-    runBandPipeline(count, group, steps);
+    runBandPipeline(count, group, steps, places);
 }
 
 void AREA_EFFECT::walkBoxesInGroups(const std::vector<BBOX> &boxes, bool parallel, const TILE_STEP &step,

@@ -37,8 +37,9 @@ struct PIPELINE_LOG {
     std::atomic<bool> offThread{false}, placeShared{false}, slotMismatch{false}, orderBroken{false};
     std::mutex mutex;
 
-    PIPELINE_LOG(int32_t count, int32_t group)
-        : window(2 * group), readSlot(size_t(count), -1), computed(size_t(count), 0), placeBusy(size_t(group), 0)
+    PIPELINE_LOG(int32_t count, int32_t group, int32_t places = 0)
+        : window(2 * group), readSlot(size_t(count), -1), computed(size_t(count), 0),
+          placeBusy(size_t(places > 0 ? std::min(places, group) : group), 0)
     {
     }
 };
@@ -109,16 +110,18 @@ std::vector<int32_t> upTo(int32_t n)
 }
 
 // Every band is read, computed once and written, reads and writes in band
-// order on the calling thread; no more than a group computes at once, no
-// two computing bands share a place, and a slot is reused only after its
-// band was written; a slow first band holds back the writes, not the
+// order on the calling thread; no more than a group (or the places the
+// caller has buffers for) computes at once, every place is one of those,
+// no two computing bands share a place, and a slot is reused only after
+// its band was written; a slow first band holds back the writes, not the
 // other bands' computing.  Also from inside a pool job, where the pool
 // runs nothing beside the caller.
 TEST(BandPipeline, EveryBandReadComputedOnceAndWrittenInOrder)
 {
     const struct {
-        int32_t count, group, slowBand;
-    } cases[] = {{1, 1, -1}, {7, 3, 0}, {40, 8, 0}, {40, 8, 17}, {5, 8, 4}, {33, 2, 1}};
+        int32_t count, group, slowBand, places;
+    } cases[] = {{1, 1, -1, 0},  {7, 3, 0, 0},   {40, 8, 0, 0},  {40, 8, 17, 0},
+                 {5, 8, 4, 0},   {33, 2, 1, 0},  {40, 16, 3, 2}, {40, 32, 0, 5}};
     for (int32_t threads : {1, 2, 4, 8})
         for (const auto &c : cases)
             for (bool nested : {false, true}) {
@@ -126,23 +129,23 @@ TEST(BandPipeline, EveryBandReadComputedOnceAndWrittenInOrder)
                                                 << (nested ? ", inside a job" : ""));
                 PIPELINE_WORKERS workers(threads);
                 const int32_t group = std::min(c.group, c.count);
-                PIPELINE_LOG log(c.count, group);
+                PIPELINE_LOG log(c.count, group, c.places);
                 const BAND_STEPS steps = recordingSteps(log, c.slowBand, -1, -1);
                 if (nested) {
                     parallelFor(2, [&](int32_t job) {
                         if (job != 0) return;
                         log.caller = std::this_thread::get_id();
-                        runBandPipeline(c.count, c.group, steps);
+                        runBandPipeline(c.count, c.group, steps, c.places);
                     });
                 } else {
-                    runBandPipeline(c.count, c.group, steps);
+                    runBandPipeline(c.count, c.group, steps, c.places);
                 }
                 ASSERT_FALSE(errorPending());
                 EXPECT_EQ(log.reads, upTo(c.count));
                 EXPECT_EQ(log.writes, upTo(c.count));
                 EXPECT_TRUE(log.discards.empty());
                 EXPECT_EQ(log.computed, std::vector<int32_t>(size_t(c.count), 1));
-                EXPECT_LE(log.mostComputing.load(), std::min(threads, group));
+                EXPECT_LE(log.mostComputing.load(), std::min(threads, int32_t(log.placeBusy.size())));
                 EXPECT_FALSE(log.offThread);
                 EXPECT_FALSE(log.placeShared);
                 EXPECT_FALSE(log.slotMismatch);
