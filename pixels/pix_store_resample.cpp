@@ -310,15 +310,16 @@ void runBands(const RESAMPLE_PASS &pass, int32_t bpp, const uint8_t *background)
     const int32_t group = bandsInFlight(bands, inBytes + outBytes + scratchBytes);
     // Two groups of slots hold tiles, read ahead and waiting to be written;
     // a band's pixels live only while it is computed, so its buffers are
-    // those of the place it computes at.
+    // those of the place it computes at, kept in the page-buffer heap from
+    // run to run.
     const size_t slots = 2 * size_t(group);
-    auto in = resampleBuffer<uint8_t>(inBytes * size_t(group), pass.where);
-    if (errorPending()) return;
-    auto out = resampleBuffer<uint8_t>(outBytes * size_t(group), pass.where);
-    if (errorPending()) return;
-    auto scratch = resampleBuffer<uint64_t>((scratchBytes * size_t(group) + 16) / 8, pass.where);
-    if (errorPending()) return;
-    uint8_t *scratchBase = reinterpret_cast<uint8_t *>((reinterpret_cast<uintptr_t>(scratch.get()) + 15) & ~uintptr_t(15));
+    HEAP_BUFFER in, out, scratch;
+    if (!in.take(inBytes * size_t(group)) || !out.take(outBytes * size_t(group)) ||
+        !scratch.take(scratchBytes * size_t(group))) {
+        reportOutOfMemory(pass.where);
+        return;
+    }
+    uint8_t *scratchBase = scratch.data();
     auto fromBox = [&](int32_t band) {
         const int32_t first = band * pass.step;
         const int32_t count = std::min(pass.step, across - first);
@@ -343,7 +344,7 @@ void runBands(const RESAMPLE_PASS &pass, int32_t bpp, const uint8_t *background)
     steps.compute = [&](int32_t band, int32_t slot, int32_t computing) {
         const BBOX inBox = fromBox(band), outBox = toBox(band);
         const size_t place = size_t(computing);
-        uint8_t *inBand = in.get() + inBytes * place, *outBand = out.get() + outBytes * place;
+        uint8_t *inBand = in.data() + inBytes * place, *outBand = out.data() + outBytes * place;
         copyHeldTiles(from[size_t(slot)], storeBoxOf(inBox, s), inBand, false);
         pass.kernel(packedPlane(inBand, regionWidth(inBox), regionHeight(inBox), bpp),
                     packedPlane(outBand, regionWidth(outBox), regionHeight(outBox), bpp), band * pass.step,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/error_slots.h"
+#include "foundation/page_buffer_heap.h"
 
 #include "foundation/bbox.h"
 #include "pixels/pix_store.h"
@@ -65,6 +66,35 @@ std::unique_ptr<T[]> resampleBuffer(size_t n, const char *where)
     if (!p) reportOutOfMemory(where);
     return p;
 }
+
+// A work buffer from the process's page-buffer heap, which keeps the
+// memory of buffers given back: an operation run again and again (a
+// preview, a replay, a batch) reuses it, where a plain allocation this
+// size goes back to the system when freed and comes back as fresh pages,
+// faulted in and cleared on every run.  It comes as its last user left
+// it (not cleared): the caller writes whatever it reads.
+class HEAP_BUFFER {
+public:
+    HEAP_BUFFER() = default;
+    ~HEAP_BUFFER() { PAGE_BUFFER_HEAP::process().give(bytes); }
+    HEAP_BUFFER(HEAP_BUFFER &&other) noexcept : bytes(other.bytes) { other.bytes = nullptr; }
+    HEAP_BUFFER(const HEAP_BUFFER &) = delete;
+    HEAP_BUFFER &operator=(const HEAP_BUFFER &) = delete;
+    HEAP_BUFFER &operator=(HEAP_BUFFER &&) = delete;
+
+    // n bytes (64-byte aligned), the buffer held before given back; false
+    // when the system has no memory left.
+    bool take(size_t n)
+    {
+        PAGE_BUFFER_HEAP::process().give(bytes);
+        bytes = PAGE_BUFFER_HEAP::process().take(n > 0 ? n : 1, false);
+        return bytes != nullptr;
+    }
+    unsigned char *data() const { return bytes; }
+
+private:
+    unsigned char *bytes = nullptr;
+};
 
 // A plane over a packed buffer of width x height pixels.
 inline PIXEL_PLANE packedPlane(void *bytes, int32_t width, int32_t height, int32_t bytesPerPixel)

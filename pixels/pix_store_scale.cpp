@@ -245,9 +245,13 @@ void runFusedBands(const FUSED_BANDS &bands, PIX_STORE *source, PIX_STORE *desti
     // Two groups of slots hold tiles (read ahead, or waiting to be
     // written), but a band's pixels live only while it is computed and at
     // most a group computes at once: one scratch a place of the group.
-    auto buffer = resampleBuffer<uint8_t>(layout.total() * size_t(group) + 64, where);
-    if (errorPending()) return;
-    uint8_t *base = reinterpret_cast<uint8_t *>((reinterpret_cast<uintptr_t>(buffer.get()) + 63) & ~uintptr_t(63));
+    // They come from the page-buffer heap, which keeps them from run to run.
+    HEAP_BUFFER buffer;
+    if (!buffer.take(layout.total() * size_t(group))) {
+        reportOutOfMemory(where);
+        return;
+    }
+    uint8_t *base = buffer.data();
     auto in = [&](int32_t place) { return base + layout.total() * size_t(place); };
     auto out = [&](int32_t place) { return in(place) + layout.inBytes + layout.midBytes; };
     auto rowsOut = [&](int32_t band, int32_t place) {

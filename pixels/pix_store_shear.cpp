@@ -228,9 +228,15 @@ void runShearYThenXBands(const SHEAR_GEOMETRY &gy, const SHEAR_GEOMETRY &gx, int
     const size_t bandBytes = chunkBytes + betweenBytes + outBytes + workBytes;
     const int32_t group = bandsInFlight(bands, bandBytes);
     const size_t slots = 2 * size_t(group);
-    auto buffers = resampleBuffer<uint64_t>((bandBytes * slots + 16) / 8, where);
-    if (errorPending()) return;
-    uint8_t *base = reinterpret_cast<uint8_t *>((reinterpret_cast<uintptr_t>(buffers.get()) + 15) & ~uintptr_t(15));
+    // A band's pixels live only while it is computed: its buffers are
+    // those of the place it computes at, kept in the page-buffer heap
+    // from run to run.
+    HEAP_BUFFER buffers;
+    if (!buffers.take(bandBytes * size_t(group))) {
+        reportOutOfMemory(where);
+        return;
+    }
+    uint8_t *base = buffers.data();
     auto bandRows = [&](int32_t band) { return std::min(step, rows - band * step); };
     // Each slot holds, per chunk of columns, the source tiles its rows
     // need, and the destination tiles of its band.
@@ -258,9 +264,9 @@ void runShearYThenXBands(const SHEAR_GEOMETRY &gy, const SHEAR_GEOMETRY &gx, int
                       TILE_HOLD::OVERWRITE, &out[size_t(slot)]);
         if (errorPending()) pixStoreCleanUp([&] { steps.discard(band, slot); });
     };
-    steps.compute = [&](int32_t band, int32_t slot, int32_t) {
+    steps.compute = [&](int32_t band, int32_t slot, int32_t place) {
         const int32_t n = bandRows(band), first = band * step, p0 = first + gy.storedMargin;
-        uint8_t *chunk = base + bandBytes * size_t(slot);
+        uint8_t *chunk = base + bandBytes * size_t(place);
         uint8_t *between = chunk + chunkBytes, *outBand = between + betweenBytes, *work = outBand + outBytes;
         for (int32_t c = 0; c < chunks; ++c) {
             const int32_t x0 = c * Y_CHUNK, x1 = std::min(width, x0 + Y_CHUNK) - 1, w = x1 - x0 + 1;
@@ -283,7 +289,7 @@ void runShearYThenXBands(const SHEAR_GEOMETRY &gy, const SHEAR_GEOMETRY &gx, int
         steps.discard(band, slot);
         if (!errorPending()) progressCount(band + 1, bands);
     };
-    runBandPipeline(bands, group, steps);
+    runBandPipeline(bands, group, steps, group);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <emmintrin.h>
 
 #include "foundation/error_slots.h"
-#include "foundation/page_buffer_heap.h"
 #include "foundation/session_services.h"
 #include "foundation/worker_pool.h"
 #include "kernels/otype.h"
@@ -63,34 +62,6 @@ void repeatStoreEdges(const BBOX &extended, const BBOX &clip, unsigned char *buf
             std::memcpy(edge_r + (i + 1) * bpp, edge_r, bpp);
     }
 }
-
-// A pixel buffer from the process's page-buffer heap, which keeps the
-// memory of buffers given back: an effect run again and again (a preview,
-// a replay, a batch) reuses it.  It comes as it was left (the walk reuses
-// a place's buffers from box to box, and each box's neighbourhood is
-// copied in whole before its step reads it), so that no run clears them.  A plain allocation this size may
-// be given back to the system by the C library at once and come back as
-// fresh pages, faulted in and cleared on every run.
-class HEAP_BUFFER {
-public:
-    HEAP_BUFFER() = default;
-    ~HEAP_BUFFER() { PAGE_BUFFER_HEAP::process().give(bytes); }
-    HEAP_BUFFER(HEAP_BUFFER &&other) noexcept : bytes(other.bytes) { other.bytes = nullptr; }
-    HEAP_BUFFER(const HEAP_BUFFER &) = delete;
-    HEAP_BUFFER &operator=(const HEAP_BUFFER &) = delete;
-    HEAP_BUFFER &operator=(HEAP_BUFFER &&) = delete;
-
-    bool take(size_t n)
-    {
-        PAGE_BUFFER_HEAP::process().give(bytes);
-        bytes = PAGE_BUFFER_HEAP::process().take(n > 0 ? n : 1, false);
-        return bytes != nullptr;
-    }
-    unsigned char *data() const { return bytes; }
-
-private:
-    unsigned char *bytes = nullptr;
-};
 
 // The previous level's tiles the boxes on the pool read (full-resolution
 // pixels), for the pool's threads to copy from.  A box's neighbourhood

@@ -360,6 +360,50 @@ TEST_P(ResampleKinds, RotationThereAndBackWithinTolerance)
     EXPECT_NEAR(double(tw), W * std::fabs(std::cos(2.0)) + H * std::sin(2.0), 3.0);
 }
 
+// The passes' work buffers come from the page-buffer heap as their last
+// user left them: an operation run again (which takes back the buffers its
+// first run gave back) and at another thread count gives the same bytes.
+TEST_P(ResampleKinds, RunAgainGivesTheSameBytes)
+{
+    const int32_t W = 45, H = 37;
+    PIX_STORE *src = source(W, H, smoothAt);
+    const struct {
+        const char *name;
+        std::function<void(PIX_STORE *, PIX_STORE *)> run;
+    } cases[] = {
+        {"rotate 0.5", [](PIX_STORE *s, PIX_STORE *d) { s->rotate(0.5f, d, nullptr, FALSE); }},
+        {"rotate -2.5 cropped",
+         [](PIX_STORE *s, PIX_STORE *d) {
+             LONG_POINT centre(20, 15);
+             s->rotate(-2.5f, d, &centre, TRUE);
+         }},
+        {"scale 1.5", [](PIX_STORE *s, PIX_STORE *d) { s->scaleBy(1.5f, 1.5f, d, 0, nullptr); }},
+        {"scale 0.7 x 0.4", [](PIX_STORE *s, PIX_STORE *d) { s->scaleBy(0.7f, 0.4f, d, 0, nullptr); }},
+    };
+    for (const auto &c : cases) {
+        std::vector<Pixel> first;
+        for (int32_t threads : {1, 8, 8, 1}) {
+            SCOPED_TRACE(testing::Message() << c.name << " at " << threads << " threads");
+            setWorkerCount(threads);
+            PIX_STORE *out = unsetStore();
+            c.run(src, out);
+            ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+            ASSERT_NO_FATAL_FAILURE(reopen(out));
+            uint32_t w = 0, h = 0;
+            out->viewSize(&w, &h);
+            std::vector<Pixel> pixels;
+            for (int32_t y = 0; y < int32_t(h); ++y)
+                for (int32_t x = 0; x < int32_t(w); ++x)
+                    pixels.push_back(pixelAt(out, x, y));
+            if (first.empty())
+                first = pixels;
+            else
+                ASSERT_EQ(pixels, first);
+        }
+    }
+    setWorkerCount(0);
+}
+
 TEST_P(ResampleKinds, PerspectiveIdentityAndBadMatrices)
 {
     PIX_STORE *src = source(20, 12);
