@@ -289,7 +289,7 @@ void runShearYThenXBands(const SHEAR_GEOMETRY &gy, const SHEAR_GEOMETRY &gx, int
         steps.discard(band, slot);
         if (!errorPending()) progressCount(band + 1, bands);
     };
-    runBandPipeline(bands, group, steps, group);
+    runBandPipeline(bands, group, steps);
 }
 
 }  // namespace
