@@ -21,8 +21,9 @@ inline uint8_t rounded16581375(uint64_t x) { return uint8_t((x + 8290687u) / D3)
 #if defined(__x86_64__)
 // Eight RGBA or CMYK pixels at a time in 16-bit lanes: d + (c - d) m / 255
 // with the quotient truncated toward zero, as the walk's integer division:
-// |c - d| m is at most 65025, and (u + 1 + (u >> 8)) >> 8 is u / 255 for
-// every such u, so the sign goes back on after an unsigned division.
+// |c - d| m is at most 65025, and u 0x8081 >> 23 (the high half of the
+// product, shifted by 7) is u / 255 for every such u, so the sign goes back
+// on after an unsigned division.
 // Answers how many pixels it did; the caller does the rest.
 __attribute__((target("avx2"))) int32_t compositeOneColourAvx2(const uint8_t *sp, int32_t sPix, uint8_t *dp,
                                                                int32_t count, const uint8_t *c)
@@ -31,7 +32,7 @@ __attribute__((target("avx2"))) int32_t compositeOneColourAvx2(const uint8_t *sp
     std::memcpy(&c4, c, 4);
     const __m256i colour = _mm256_cvtepu8_epi16(_mm_set1_epi32(int32_t(c4)));
     const __m256i colour8 = _mm256_set1_epi32(int32_t(c4));
-    const __m256i one = _mm256_set1_epi16(1);
+    const __m256i reciprocal = _mm256_set1_epi16(int16_t(0x8081));
     const __m128i firstFour = _mm_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
     const __m128i lastFour = _mm_setr_epi8(4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
     int32_t k = 0;
@@ -58,8 +59,8 @@ __attribute__((target("avx2"))) int32_t compositeOneColourAvx2(const uint8_t *sp
         const __m256i diffA = _mm256_sub_epi16(colour, da), diffB = _mm256_sub_epi16(colour, db);
         const __m256i ua = _mm256_mullo_epi16(_mm256_abs_epi16(diffA), ma);
         const __m256i ub = _mm256_mullo_epi16(_mm256_abs_epi16(diffB), mb);
-        const __m256i qa = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(ua, one), _mm256_srli_epi16(ua, 8)), 8);
-        const __m256i qb = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(ub, one), _mm256_srli_epi16(ub, 8)), 8);
+        const __m256i qa = _mm256_srli_epi16(_mm256_mulhi_epu16(ua, reciprocal), 7);
+        const __m256i qb = _mm256_srli_epi16(_mm256_mulhi_epu16(ub, reciprocal), 7);
         const __m256i sa = _mm256_srai_epi16(diffA, 15), sb = _mm256_srai_epi16(diffB, 15);
         const __m256i ra = _mm256_add_epi16(da, _mm256_sub_epi16(_mm256_xor_si256(qa, sa), sa));
         const __m256i rb = _mm256_add_epi16(db, _mm256_sub_epi16(_mm256_xor_si256(qb, sb), sb));

@@ -68,20 +68,6 @@ void PIX_VEC::initAlpha(int32_t)
     reportInvalidInvocation("PIX_VEC::initAlpha( long alpha )");
 }
 
-int32_t PIX_VEC::setX(int32_t new_x)
-{
-    int32_t old = x;
-    x = new_x;
-    return old;
-}
-
-int32_t PIX_VEC::setY(int32_t new_y)
-{
-    int32_t old = y;
-    y = new_y;
-    return old;
-}
-
 void PIX_VEC::setData(void *data_ptr)
 {
     CALL_GUARD guard;
@@ -134,12 +120,6 @@ Boolean PIX_VEC::isDataWithin(const void *low, const void *high) const
     CALL_GUARD guard;
     uintptr_t d = reinterpret_cast<uintptr_t>(data);
     return d >= reinterpret_cast<uintptr_t>(low) && d <= reinterpret_cast<uintptr_t>(high);
-}
-
-void PIX_VEC::clearIndirect()
-{
-    CALL_GUARD guard;
-    attachedIndirectly = FALSE;
 }
 
 void PIX_VEC::getChan(int32_t i, int chan_index, int32_t *chan_val) const

@@ -42,14 +42,24 @@ public:
     virtual void initAlpha(int32_t alpha);
 
     // State.  setX and setY return the previous value.
-    int32_t setX(int32_t new_x);
-    int32_t setY(int32_t new_y);
+    int32_t setX(int32_t new_x)
+    {
+        const int32_t old = x;
+        x = new_x;
+        return old;
+    }
+    int32_t setY(int32_t new_y)
+    {
+        const int32_t old = y;
+        y = new_y;
+        return old;
+    }
     void setData(void *data_ptr);
     void setPixCount(int32_t new_count);
     void setPixelStep(int32_t step);
     void viewPixelAt(void **pixel_ptr_ptr, int32_t i) const;
     Boolean isDataWithin(const void *low, const void *high) const;
-    void clearIndirect();
+    void clearIndirect() { attachedIndirectly = FALSE; }
     Boolean isIndirect() const { return attachedIndirectly; }
 
     // Readers of the descriptor (tiles, lists and stores walk vectors by

@@ -30,25 +30,27 @@ inline void weightOverPixel(const uint8_t *s, const uint8_t *r, uint8_t *d)
         d[k] = uint8_t(weighted(s[k], c) + (d[k] * keep + 127u) / 255u);
 }
 
-inline __m128i divide255(__m128i x)
+// (x + 127) / 255 in each 16-bit lane, for x up to 255 x 255: the same as
+// x / 255 rounded, which is (x + 128) 257 / 65536 in that range, one
+// multiply taking the high half.
+inline __m128i rounded255(__m128i x)
 {
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+    return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
 
 // Two pixels in 16-bit lanes times their coverage, each lane
 // (s x c + 127) / 255.
 inline __m128i weightHalf(__m128i s16, __m128i c16)
 {
-    return divide255(_mm_add_epi16(_mm_mullo_epi16(s16, c16), _mm_set1_epi16(127)));
+    return rounded255(_mm_mullo_epi16(s16, c16));
 }
 
 // Two weighted pixels in 16-bit lanes OVER two destination pixels.
 inline __m128i overHalf(__m128i w16, __m128i d16)
 {
     const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(w16, 0), 0);
-    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(_mm_set1_epi16(255), alpha)),
-                                    _mm_set1_epi16(127));
-    const __m128i over = _mm_and_si128(_mm_add_epi16(w16, divide255(t)), _mm_set1_epi16(0xFF));
+    const __m128i t = _mm_mullo_epi16(d16, _mm_sub_epi16(_mm_set1_epi16(255), alpha));
+    const __m128i over = _mm_and_si128(_mm_add_epi16(w16, rounded255(t)), _mm_set1_epi16(0xFF));
     const __m128i apply = _mm_cmpgt_epi16(alpha, _mm_set1_epi16(1));
     return _mm_or_si128(_mm_and_si128(apply, over), _mm_andnot_si128(apply, d16));
 }
@@ -67,19 +69,17 @@ inline void spreadCoverage(__m128i r, __m128i *low, __m128i *high)
 
 #define LW_AVX2 __attribute__((target("avx2")))
 
-LW_AVX2 inline __m256i divide255x(__m256i x)
+LW_AVX2 inline __m256i rounded255x(__m256i x)
 {
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)),
-                             8);
+    return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
 LW_AVX2 inline __m256i weightOverHalf8(__m256i s16, __m256i c16, __m256i d16)
 {
-    const __m256i w = divide255x(_mm256_add_epi16(_mm256_mullo_epi16(s16, c16), _mm256_set1_epi16(127)));
+    const __m256i w = rounded255x(_mm256_mullo_epi16(s16, c16));
     const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(w, 0), 0);
-    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(d16, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha)),
-                                       _mm256_set1_epi16(127));
-    const __m256i over = _mm256_and_si256(_mm256_add_epi16(w, divide255x(t)), _mm256_set1_epi16(0xFF));
+    const __m256i t = _mm256_mullo_epi16(d16, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha));
+    const __m256i over = _mm256_and_si256(_mm256_add_epi16(w, rounded255x(t)), _mm256_set1_epi16(0xFF));
     return _mm256_blendv_epi8(d16, over, _mm256_cmpgt_epi16(alpha, _mm256_set1_epi16(1)));
 }
 
