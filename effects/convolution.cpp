@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -247,6 +248,91 @@ __attribute__((target("avx2"))) void multiplyPassAvx2(const unsigned char *in, p
             dst[i] = uint8_t(std::min(sum >> 2, 255));
         }
     }
+}
+#endif
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void bytesToFloats(const unsigned char *in, float *row, int32_t n)
+{
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps(row + i, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(
+                                      _mm_loadl_epi64(reinterpret_cast<const __m128i *>(in + i)))));
+    for (; i < n; ++i)
+        row[i] = float(in[i]);
+}
+
+// A sum held to 0 .. 255 and truncated, as the plain walk stores it.
+__attribute__((target("avx2"))) inline __m256i clampedBytes(__m256 v)
+{
+    return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(255.0f)));
+}
+
+// A fixed square kernel over four-byte pixels, eight pixels a step: each
+// byte's sum is taken in single precision in the order the plain walk takes
+// it (rows, then taps along the row, a product added at a time), so the
+// bytes are the plain walk's.  The window's rows are turned into floats
+// once each, into a ring of `side` rows.  Does the first columns of every
+// row that make whole groups of eight and answers how many.
+__attribute__((target("avx2"))) int32_t convolveFixedAvx2(const unsigned char *ext, int32_t ext_row_bytes,
+                                                          unsigned char *out, int32_t rows, int32_t cols,
+                                                          const float *kernel, int32_t side, bool convolveAlpha)
+{
+    const int32_t groups = cols / 8 * 8;
+    if (groups == 0)
+        return 0;
+    const int32_t row_floats = (cols + side - 1) * 4;
+    thread_local std::vector<float> ring;
+    try {
+        if (ring.size() < size_t(side) * size_t(row_floats))
+            ring.resize(size_t(side) * size_t(row_floats));
+    } catch (const std::bad_alloc &) {
+        return 0;  // the plain walk does every column
+    }
+    auto toFloats = [&](int32_t r) {
+        bytesToFloats(ext + ptrdiff_t(r) * ext_row_bytes, ring.data() + ptrdiff_t(r % side) * row_floats, row_floats);
+    };
+    for (int32_t r = 0; r < side - 1; ++r)
+        toFloats(r);
+    const int32_t reach = side / 2;
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m256i alphaByte = _mm256_set1_epi32(0xFF);
+    const __m256i spreadAlpha =
+        _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12,
+                         12, 12);
+    for (int32_t y = 0; y < rows; ++y) {
+        toFloats(y + side - 1);
+        unsigned char *o = out + ptrdiff_t(y) * cols * 4;
+        for (int32_t x = 0; x < groups; x += 8) {
+            __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+            for (int32_t r = 0; r < side; ++r) {
+                const float *row = ring.data() + ptrdiff_t((y + r) % side) * row_floats + ptrdiff_t(x) * 4;
+                const float *k = kernel + ptrdiff_t(r) * side;
+                for (int32_t t = 0; t < side; ++t) {
+                    const __m256 w = _mm256_broadcast_ss(k + t);
+                    const float *at = row + ptrdiff_t(t) * 4;
+                    a0 = _mm256_add_ps(a0, _mm256_mul_ps(_mm256_loadu_ps(at), w));
+                    a1 = _mm256_add_ps(a1, _mm256_mul_ps(_mm256_loadu_ps(at + 8), w));
+                    a2 = _mm256_add_ps(a2, _mm256_mul_ps(_mm256_loadu_ps(at + 16), w));
+                    a3 = _mm256_add_ps(a3, _mm256_mul_ps(_mm256_loadu_ps(at + 24), w));
+                }
+            }
+            // Packing works within 128-bit halves: the pixels come out as
+            // 0 2 4 6 1 3 5 7 and are put back in order.
+            __m256i px = _mm256_packus_epi16(_mm256_packs_epi32(clampedBytes(a0), clampedBytes(a1)),
+                                             _mm256_packs_epi32(clampedBytes(a2), clampedBytes(a3)));
+            px = _mm256_permutevar8x32_epi32(px, order);
+            if (!convolveAlpha) {
+                const __m256i centre = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(
+                    ext + ptrdiff_t(y + reach) * ext_row_bytes + ptrdiff_t(x + reach) * 4));
+                px = _mm256_blendv_epi8(px, centre, alphaByte);
+            }
+            // The colours stay within the alpha.
+            px = _mm256_min_epu8(px, _mm256_shuffle_epi8(px, spreadAlpha));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(o + ptrdiff_t(x) * 4), px);
+        }
+    }
+    return groups;
 }
 #endif
 
@@ -941,8 +1027,13 @@ bool FIXED_KERNEL_EFFECT::_convolveBlock(const unsigned char *ext, int32_t ext_r
     const int32_t rows = out_box.bottom - out_box.top + 1;
     const int32_t cols = out_box.right - out_box.left + 1;
     const ptrdiff_t centre = ptrdiff_t(side / 2) * ext_row_bytes + ptrdiff_t(side / 2) * bpp;
+    int32_t done = 0;
+#if defined(__x86_64__)
+    if (bpp == 4 && useAvx2())
+        done = convolveFixedAvx2(ext, ext_row_bytes, out, rows, cols, floatKernel.data(), side, kernelOption1 != FALSE);
+#endif
     for (int32_t y = 0; y < rows; ++y)
-        for (int32_t x = 0; x < cols; ++x) {
+        for (int32_t x = done; x < cols; ++x) {
             const unsigned char *p = ext + ptrdiff_t(y) * ext_row_bytes + ptrdiff_t(x) * bpp;
             unsigned char *o = out + (ptrdiff_t(y) * cols + x) * bpp;
             if (kernelOption1) {

@@ -5,6 +5,11 @@
 //   block road; libvips `vips_conv` with our mask as integers (centre 8,
 //   edges -1, scale 4, integer precision); OpenCV `filter2D` with the same
 //   kernel in single precision;
+// - the fixed kernels, 5 x 5 blur and sharpen and 3 x 3 edge: ours
+//   BLUR_5X5_EFFECT, SHARP_5X5_EFFECT and EDGE_EFFECT on the block road
+//   (single precision; the edge keeps the centre's alpha); libvips
+//   `vips_conv` with the same kernel as a float mask in float precision,
+//   cast back to bytes; OpenCV `filter2D` with it;
 // - Gaussian blur of radius 1, 10 and 50: ours GAUSSIAN_BLUR_EFFECT (the
 //   separable fast road, kernel length L from the radius); libvips
 //   `vips_gaussblur` with sigma = radius and `min_ampl` set so that its
@@ -48,6 +53,7 @@
 #include "editor/session.h"
 #include "effects/average.h"
 #include "effects/blur_sharp_effects.h"
+#include "effects/edge_effects.h"
 #include "effects/gaussian_blur.h"
 #include "foundation/error_slots.h"
 #include "foundation/ty_path.h"
@@ -179,6 +185,49 @@ int main(int argc, char **argv)
                          cv::filter2D(a, b, -1, cv::Mat(3, 3, CV_32F, const_cast<float *>(k)), cv::Point(-1, -1), 0,
                                       cv::BORDER_REPLICATE);
                      }});
+    // The fixed kernels in single precision on every side: libvips
+    // `vips_conv` with the kernel as a float mask (float precision), OpenCV
+    // `filter2D` with the same kernel.
+    struct FIXED {
+        const char *name;
+        const float *kernel;
+        int n;
+        std::function<EFFECT *()> make;
+    };
+    const FIXED fixed[] = {
+        {"5x5 blur", BLUR_5X5_KERNEL, 5, [] { return static_cast<EFFECT *>(new BLUR_5X5_EFFECT(BLUR_5X5_EFFECT::newArgs())); }},
+        {"5x5 sharpen", SHARP_5X5_KERNEL, 5,
+         [] { return static_cast<EFFECT *>(new SHARP_5X5_EFFECT(SHARP_5X5_EFFECT::newArgs())); }},
+        {"3x3 edge", EDGE_KERNEL, 3, [] { return static_cast<EFFECT *>(new EDGE_EFFECT(EDGE_EFFECT::newArgs())); }},
+    };
+    for (const FIXED &f : fixed) {
+        const float *kernel = f.kernel;
+        const int n = f.n;
+        cases.push_back({f.name, f.make,
+                         [kernel, n](VipsImage *image) {
+                             VipsImage *mask = vips_image_new_matrix(n, n);
+                             for (int r = 0; r < n; ++r)
+                                 for (int c = 0; c < n; ++c)
+                                     *VIPS_MATRIX(mask, c, r) = double(kernel[r * n + c]);
+                             vips_image_set_double(mask, "scale", 1.0);
+                             vips_image_set_double(mask, "offset", 0.0);
+                             VipsImage *out = nullptr;
+                             if (vips_conv(image, &out, mask, "precision", VIPS_PRECISION_FLOAT, nullptr))
+                                 vips_error_exit("conv");
+                             g_object_unref(mask);
+                             // Float precision gives float pixels: bytes
+                             // again, as ours and OpenCV's are.
+                             VipsImage *bytes = nullptr;
+                             if (vips_cast_uchar(out, &bytes, nullptr))
+                                 vips_error_exit("cast");
+                             g_object_unref(out);
+                             return bytes;
+                         },
+                         [kernel, n](const cv::Mat &a, cv::Mat &b) {
+                             cv::filter2D(a, b, -1, cv::Mat(n, n, CV_32F, const_cast<float *>(kernel)),
+                                          cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
+                         }});
+    }
     for (float radius : {1.0f, 10.0f, 50.0f}) {
         // Our kernel length at this radius.
         GAUSSIAN_BLUR_EFFECT probe(GAUSSIAN_BLUR_EFFECT::newArgs());

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <random>
 
 #include "effects/average.h"
 #include "effects/blur_sharp_effects.h"
+#include "effects/edge_effects.h"
 #include "effects/gaussian_blur.h"
 #include "effects/tests/point_fixtures.h"
 #include "foundation/tests/sanitized_share.h"
@@ -406,6 +409,43 @@ TEST_F(WindowFilters, KernelsEqualTheReferenceOnBothRoads)
             EXPECT_LE(worst(run(*block, picture), referenceConvolution(picture, kernel, 5, true, false)), 1);
             if (round != 2) {
                 EXPECT_LE(worst(run(*runs, picture), referenceConvolution(picture, kernel, 5, true, sharpen)), 1);
+            }
+        }
+    }
+}
+
+// The fixed kernels' block road on every vector path: the same bytes as the
+// plain walk, sums past either end and alpha convolved (the 5 x 5 kernels)
+// or kept from the centre (edge), on boxes whose widths leave groups of
+// eight pixels, a tail after them, or no group at all.
+TEST_F(WindowFilters, FixedKernelsGiveThePlainWalksBytesOnEveryPath)
+{
+    struct CASE {
+        const char *name;
+        std::function<CONVOLUTION *()> make;
+    };
+    const CASE cases[] = {
+        {"blur 5x5", [] { return new BLUR_5X5_EFFECT(BLUR_5X5_EFFECT::newArgs()); }},
+        {"sharpen 5x5", [] { return new SHARP_5X5_EFFECT(SHARP_5X5_EFFECT::newArgs()); }},
+        {"edge", [] { return new EDGE_EFFECT(EDGE_EFFECT::newArgs()); }},
+        {"enhance edge", [] { return new ENHANCE_EDGE_EFFECT(ENHANCE_EDGE_EFFECT::newArgs()); }},
+    };
+    const uint32_t seed = pictureSeed();
+    for (bool holes : {false, true}) {
+        const auto picture = randomPicture(seed + (holes ? 7u : 3u), holes);
+        for (const CASE &c : cases) {
+            for (uint32_t tile_width : {8u, 13u, 32u, 4u}) {
+                SCOPED_TRACE(std::string(c.name) + " tile width " + std::to_string(tile_width) +
+                             (holes ? " with holes" : " opaque") + " seed " + std::to_string(seed));
+                std::vector<uint8_t> plain, vector;
+                for (const VECTOR_LIMIT limit : {VECTOR_LIMIT::None, VECTOR_LIMIT::Any}) {
+                    setVectorLimit(limit);
+                    std::unique_ptr<CONVOLUTION> effect(c.make());
+                    effect->setSetupFlag(TRUE);
+                    (limit == VECTOR_LIMIT::None ? plain : vector) = run(*effect, picture, tile_width, 8);
+                }
+                setVectorLimit(VECTOR_LIMIT::Any);
+                ASSERT_EQ(vector, plain);
             }
         }
     }
