@@ -6,10 +6,14 @@
 #include <new>
 
 #include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
+#include "kernels/vector_paths.h"
 
 namespace {
 
@@ -95,6 +99,87 @@ int32_t sharpenFourByteRow(const unsigned char *top, ptrdiff_t ext_row_bytes, un
     }
     return i;
 }
+
+// The level-1 blur of four-byte pixels, 16 bytes (four pixels) at a time
+// in 16-bit lanes: (c M + edges) >> shift, M = 2^shift - 4, which is the
+// centre table's entry plus the edges, at most 255 x 2^shift and so within
+// the lanes for a shift up to 8 (the caller keeps larger shifts off this
+// road).  Answers how many bytes of the row it wrote.
+int32_t blurFourByteRow(const unsigned char *top, ptrdiff_t ext_row_bytes, unsigned char *o, int32_t bytes,
+                        int32_t shift)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i centre_weight = _mm_set1_epi16(int16_t((1 << shift) - 4));
+    const __m128i count = _mm_cvtsi32_si128(shift);
+    const auto lanes = [&](const unsigned char *p, bool high) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        return high ? _mm_unpackhi_epi8(v, zero) : _mm_unpacklo_epi8(v, zero);
+    };
+    const unsigned char *mid = top + ext_row_bytes;
+    const unsigned char *low = mid + ext_row_bytes;
+    int32_t i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        __m128i half[2];
+        for (int32_t h = 0; h < 2; ++h) {
+            const bool high = h == 1;
+            const __m128i around = _mm_add_epi16(_mm_add_epi16(lanes(top + i + 4, high), lanes(mid + i, high)),
+                                                 _mm_add_epi16(lanes(mid + i + 8, high), lanes(low + i + 4, high)));
+            half[h] = _mm_srl_epi16(_mm_add_epi16(_mm_mullo_epi16(lanes(mid + i + 4, high), centre_weight), around),
+                                    count);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(o + i), _mm_packus_epi16(half[0], half[1]));
+    }
+    return i;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) inline __m256i sixteenWords(const unsigned char *p)
+{
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
+}
+
+// The tables' sum of eight bytes: corner, centre and edge entries gathered
+// by the bytes' sums and their centres, shifted by 20.
+__attribute__((target("avx2"))) inline __m256i levelTwoEight(const int32_t *corner, const int32_t *centre,
+                                                           const int32_t *edge, __m128i corners, __m128i c,
+                                                           __m128i edges)
+{
+    const __m256i sum = _mm256_add_epi32(
+        _mm256_add_epi32(_mm256_i32gather_epi32(corner, _mm256_cvtepu16_epi32(corners), 4),
+                         _mm256_i32gather_epi32(centre, _mm256_cvtepu16_epi32(c), 4)),
+        _mm256_i32gather_epi32(edge, _mm256_cvtepu16_epi32(edges), 4));
+    return _mm256_srli_epi32(sum, 20);
+}
+
+// The level-2 blur of four-byte pixels, 16 bytes (four pixels) a step: the
+// same table entries as the plain walk, gathered; the entries are at most
+// 2^29 together, so the sums stay within 32-bit lanes, and the packs hold
+// them to 255.  Answers how many bytes of the row it wrote.
+__attribute__((target("avx2"))) int32_t blurTwoFourByteRow(const unsigned char *top, ptrdiff_t ext_row_bytes,
+                                                           unsigned char *o, int32_t bytes, const int32_t *corner,
+                                                           const int32_t *centre, const int32_t *edge)
+{
+    const unsigned char *mid = top + ext_row_bytes;
+    const unsigned char *low = mid + ext_row_bytes;
+    int32_t i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        const __m256i edges = _mm256_add_epi16(_mm256_add_epi16(sixteenWords(top + i + 4), sixteenWords(mid + i)),
+                                               _mm256_add_epi16(sixteenWords(mid + i + 8), sixteenWords(low + i + 4)));
+        const __m256i corners = _mm256_add_epi16(_mm256_add_epi16(sixteenWords(top + i), sixteenWords(top + i + 8)),
+                                                 _mm256_add_epi16(sixteenWords(low + i), sixteenWords(low + i + 8)));
+        const __m256i c = sixteenWords(mid + i + 4);
+        const __m256i first = levelTwoEight(corner, centre, edge, _mm256_castsi256_si128(corners),
+                                            _mm256_castsi256_si128(c), _mm256_castsi256_si128(edges));
+        const __m256i second = levelTwoEight(corner, centre, edge, _mm256_extracti128_si256(corners, 1),
+                                             _mm256_extracti128_si256(c, 1), _mm256_extracti128_si256(edges, 1));
+        // Packing works within 128-bit halves: put the quarters in order.
+        const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(first, second), 0xD8);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(o + i),
+                         _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)));
+    }
+    return i;
+}
+#endif
 
 } // namespace
 
@@ -206,6 +291,40 @@ void KERNEL_3X3_EFFECT::blurBlock(const unsigned char *ext, int32_t ext_row_byte
 {
     const int32_t bpp = bytesPerPixel;
     const bool level1 = cornerTable.empty();
+    const bool level1Road = level1 && blurShift >= 2 && blurShift <= 8 && useVectorPaths();
+    bool level2Road = false;
+#if defined(__x86_64__)
+    level2Road = !level1 && useAvx2();
+#endif
+    if (bpp == 4 && (level1Road || level2Road)) {
+        const int32_t rows = out_box.bottom - out_box.top + 1;
+        const int32_t cols = out_box.right - out_box.left + 1;
+        for (int32_t y = 0; y < rows; ++y) {
+            const unsigned char *top = ext + ptrdiff_t(y) * ext_row_bytes;
+            unsigned char *o = out + ptrdiff_t(y) * cols * 4;
+            int32_t done = 0;
+#if defined(__x86_64__)
+            if (level2Road)
+                done = blurTwoFourByteRow(top, ext_row_bytes, o, cols * 4, cornerTable.data(), centreTable.data(),
+                                          edgeTable.data());
+            else
+#endif
+                done = blurFourByteRow(top, ext_row_bytes, o, cols * 4, blurShift);
+            // The pixels left over, one at a time.
+            if (done < cols * 4)
+                blurBlockPlain(top + done, ext_row_bytes, o + done,
+                               BBOX(out_box.top + y, out_box.left + done / 4, out_box.right, out_box.top + y));
+        }
+        return;
+    }
+    blurBlockPlain(ext, ext_row_bytes, out, out_box);
+}
+
+void KERNEL_3X3_EFFECT::blurBlockPlain(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
+                                       const BBOX &out_box) const
+{
+    const int32_t bpp = bytesPerPixel;
+    const bool level1 = cornerTable.empty();
     eachOutputPixel(ext, ext_row_bytes, out, out_box, bpp, [&](const unsigned char *p, unsigned char *o) {
         const WINDOW_3X3 w{p, bpp, ext_row_bytes};
         for (int32_t k = 0; k < bpp; ++k) {
@@ -230,7 +349,7 @@ void KERNEL_3X3_EFFECT::sharpenBlock(const unsigned char *ext, int32_t ext_row_b
 {
     const int32_t bpp = bytesPerPixel;
     const bool level1 = viewEffectiveLevel() == 1;
-    if (bpp == 4) {
+    if (bpp == 4 && useVectorPaths()) {
         const int32_t rows = out_box.bottom - out_box.top + 1;
         const int32_t cols = out_box.right - out_box.left + 1;
         for (int32_t y = 0; y < rows; ++y) {

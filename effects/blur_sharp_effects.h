@@ -64,6 +64,8 @@ protected:
 private:
     void buildBlurTables();
     void blurBlock(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box) const;
+    void blurBlockPlain(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
+                        const BBOX &out_box) const;
     void sharpenBlock(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
                       const BBOX &out_box) const;
     // The same a pixel at a time, for any pixel size.

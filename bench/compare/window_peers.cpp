@@ -5,6 +5,9 @@
 //   block road; libvips `vips_conv` with our mask as integers (centre 8,
 //   edges -1, scale 4, integer precision); OpenCV `filter2D` with the same
 //   kernel in single precision;
+// - 3 x 3 blur, levels 1 and 2: ours BLUR_3X3_EFFECT on the block road;
+//   libvips `vips_conv` with the kernel as integers, integer precision;
+//   OpenCV `filter2D` with it in single precision;
 // - the fixed kernels, 5 x 5 blur and sharpen and 3 x 3 edge: ours
 //   BLUR_5X5_EFFECT, SHARP_5X5_EFFECT and EDGE_EFFECT on the block road
 //   (single precision; the edge keeps the centre's alpha); libvips
@@ -185,6 +188,37 @@ int main(int argc, char **argv)
                          cv::filter2D(a, b, -1, cv::Mat(3, 3, CV_32F, const_cast<float *>(k)), cv::Point(-1, -1), 0,
                                       cv::BORDER_REPLICATE);
                      }});
+    // The 3 x 3 blur at both levels: ours BLUR_3X3_EFFECT on the block road
+    // (its integer tables); libvips `vips_conv` with the kernel as integers
+    // (level 1: centre 4, edges 1, scale 8; level 2: corners 8, edges 13,
+    // centre 16, scale 100), integer precision; OpenCV `filter2D` with the
+    // kernel in single precision.
+    for (int level : {1, 2}) {
+        cases.push_back({"3x3 blur level " + std::to_string(level),
+                         [level] {
+                             auto *e = new BLUR_3X3_EFFECT(BLUR_3X3_EFFECT::newArgs());
+                             e->setParam(level);
+                             return static_cast<EFFECT *>(e);
+                         },
+                         [level](VipsImage *image) {
+                             VipsImage *mask =
+                                 level == 1 ? vips_image_new_matrixv(3, 3, 0.0, 1.0, 0.0, 1.0, 4.0, 1.0, 0.0, 1.0, 0.0)
+                                            : vips_image_new_matrixv(3, 3, 8.0, 13.0, 8.0, 13.0, 16.0, 13.0, 8.0,
+                                                                     13.0, 8.0);
+                             vips_image_set_double(mask, "scale", level == 1 ? 8.0 : 100.0);
+                             vips_image_set_double(mask, "offset", 0.0);
+                             VipsImage *out = nullptr;
+                             if (vips_conv(image, &out, mask, "precision", VIPS_PRECISION_INTEGER, nullptr))
+                                 vips_error_exit("conv");
+                             g_object_unref(mask);
+                             return out;
+                         },
+                         [level](const cv::Mat &a, cv::Mat &b) {
+                             cv::filter2D(a, b, -1,
+                                          cv::Mat(3, 3, CV_32F, const_cast<float *>(BLUR_3X3_KERNELS[level - 1])),
+                                          cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
+                         }});
+    }
     // The fixed kernels in single precision on every side: libvips
     // `vips_conv` with the kernel as a float mask (float precision), OpenCV
     // `filter2D` with the same kernel.

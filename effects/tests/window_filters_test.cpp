@@ -414,17 +414,24 @@ TEST_F(WindowFilters, KernelsEqualTheReferenceOnBothRoads)
     }
 }
 
-// The fixed kernels' block road on every vector path: the same bytes as the
+// The kernels' block road on every vector path: the same bytes as the
 // plain walk, sums past either end and alpha convolved (the 5 x 5 kernels)
-// or kept from the centre (edge), on boxes whose widths leave groups of
-// eight pixels, a tail after them, or no group at all.
-TEST_F(WindowFilters, FixedKernelsGiveThePlainWalksBytesOnEveryPath)
+// or kept from the centre (edge), on boxes whose widths leave whole groups
+// of pixels, a tail after them, or no group at all.
+TEST_F(WindowFilters, BlockRoadKernelsGiveThePlainWalksBytesOnEveryPath)
 {
     struct CASE {
         const char *name;
         std::function<CONVOLUTION *()> make;
     };
+    const auto level = [](KERNEL_3X3_EFFECT *effect, int32_t n) {
+        effect->setParam(n);
+        return effect;
+    };
     const CASE cases[] = {
+        {"blur 3x3 level 1", [&] { return level(new BLUR_3X3_EFFECT(BLUR_3X3_EFFECT::newArgs()), 1); }},
+        {"blur 3x3 level 2", [&] { return level(new BLUR_3X3_EFFECT(BLUR_3X3_EFFECT::newArgs()), 2); }},
+        {"sharpen 3x3 level 1", [&] { return level(new SHARP_3X3_EFFECT(SHARP_3X3_EFFECT::newArgs()), 1); }},
         {"blur 5x5", [] { return new BLUR_5X5_EFFECT(BLUR_5X5_EFFECT::newArgs()); }},
         {"sharpen 5x5", [] { return new SHARP_5X5_EFFECT(SHARP_5X5_EFFECT::newArgs()); }},
         {"edge", [] { return new EDGE_EFFECT(EDGE_EFFECT::newArgs()); }},
