@@ -9,6 +9,11 @@
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
+#include "kernels/vector_paths.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -219,6 +224,46 @@ void MOTION_BLUR_EFFECT::convolveOne(const unsigned char *window, int32_t ext_ro
         out[b] = uint8_t(std::min((sums[b] + 32768) >> 16, 255));
 }
 
+#if defined(__x86_64__)
+namespace {
+
+// A row of four-byte pixels, four pixels (16 bytes) a step: every cell's
+// table entries gathered by the bytes under it and summed in 32-bit lanes
+// (the entries of a cell are at most 255 x 65536 times its weight, the
+// weights summing to one), then rounded from 16.16 and held to 255 by the
+// packs: the plain walk's bytes.  Answers how many pixels it did.
+__attribute__((target("avx2"))) int32_t motionFourByteRow(const unsigned char *top, int32_t ext_row_bytes,
+                                                          unsigned char *out, int32_t cols, const int32_t *tables,
+                                                          const int32_t *offsets, size_t cells)
+{
+    const __m256i half = _mm256_set1_epi32(32768);
+    int32_t x = 0;
+    for (; x + 4 <= cols; x += 4) {
+        const unsigned char *at = top + ptrdiff_t(x) * 4;
+        __m256i first = _mm256_setzero_si256(), second = first;
+        const int32_t *table = tables;
+        for (size_t c = 0; c < cells; ++c, table += 256) {
+            const unsigned char *p = at + offsets[c];
+            first = _mm256_add_epi32(
+                first, _mm256_i32gather_epi32(table, _mm256_cvtepu8_epi32(_mm_loadl_epi64(
+                                                             reinterpret_cast<const __m128i *>(p))), 4));
+            second = _mm256_add_epi32(
+                second, _mm256_i32gather_epi32(table, _mm256_cvtepu8_epi32(_mm_loadl_epi64(
+                                                              reinterpret_cast<const __m128i *>(p + 8))), 4));
+        }
+        first = _mm256_srai_epi32(_mm256_add_epi32(first, half), 16);
+        second = _mm256_srai_epi32(_mm256_add_epi32(second, half), 16);
+        // Packing works within 128-bit halves: put the quarters in order.
+        const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(first, second), 0xD8);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + ptrdiff_t(x) * 4),
+                         _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)));
+    }
+    return x;
+}
+
+} // namespace
+#endif
+
 bool MOTION_BLUR_EFFECT::_convolveBlock(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
                                         const BBOX &out_box)
 {
@@ -227,6 +272,31 @@ bool MOTION_BLUR_EFFECT::_convolveBlock(const unsigned char *ext, int32_t ext_ro
     const int32_t bpp = bytesPerPixel;
     const int32_t rows = out_box.bottom - out_box.top + 1;
     const int32_t cols = out_box.right - out_box.left + 1;
+#if defined(__x86_64__)
+    if (bpp == 4 && useAvx2()) {
+        // Each cell's place in the window, in bytes from its top-left.
+        std::vector<int32_t> offsets;
+        bool placed = false;
+        try {
+            for (const CELL &cell : kernelCells)
+                offsets.push_back(cell.row * ext_row_bytes + cell.column * 4);
+            placed = true;
+        } catch (const std::bad_alloc &) {
+            // The plain walk below needs no memory.
+        }
+        if (placed) {
+            for (int32_t y = 0; y < rows; ++y) {
+                const unsigned char *top = ext + ptrdiff_t(y) * ext_row_bytes;
+                unsigned char *o = out + ptrdiff_t(y) * cols * 4;
+                const int32_t done =
+                    motionFourByteRow(top, ext_row_bytes, o, cols, kernelTables.data(), offsets.data(), offsets.size());
+                for (int32_t x = done; x < cols; ++x)
+                    convolveOne(top + ptrdiff_t(x) * 4, ext_row_bytes, o + ptrdiff_t(x) * 4);
+            }
+            return true;
+        }
+    }
+#endif
     for (int32_t y = 0; y < rows; ++y)
         for (int32_t x = 0; x < cols; ++x)
             convolveOne(ext + ptrdiff_t(y) * ext_row_bytes + ptrdiff_t(x) * bpp, ext_row_bytes,

@@ -21,6 +21,7 @@
 #include "effects/unsharp_mask.h"
 #include "foundation/worker_pool.h"
 #include "kernels/otype.h"
+#include "kernels/vector_paths.h"
 
 namespace {
 
@@ -595,6 +596,19 @@ TEST_F(EdgeRankFilters, MotionBlurKernelsAndRoads)
         // is opaque.
         bothRoads<MOTION_BLUR_EFFECT>(opaque, set, &block, &runs);
         EXPECT_EQ(runs, block);
+        // The block road on every vector path, boxes of 8 and 13 pixels
+        // (whole steps and a tail) and of 3 (none).
+        for (uint32_t tile_width : {8u, 13u, 3u}) {
+            std::vector<uint8_t> plain, vector;
+            for (const VECTOR_LIMIT limit : {VECTOR_LIMIT::None, VECTOR_LIMIT::Any}) {
+                setVectorLimit(limit);
+                MOTION_BLUR_EFFECT on_block(MOTION_BLUR_EFFECT::newArgs());
+                set(on_block);
+                (limit == VECTOR_LIMIT::None ? plain : vector) = run(on_block, picture, tile_width, 6);
+            }
+            setVectorLimit(VECTOR_LIMIT::Any);
+            EXPECT_EQ(vector, plain) << "tile width " << tile_width;
+        }
     }
 }
 
