@@ -229,7 +229,8 @@ int main(int argc, char **argv)
         std::function<EFFECT *()> make;
     };
     const FIXED fixed[] = {
-        {"5x5 blur", BLUR_5X5_KERNEL, 5, [] { return static_cast<EFFECT *>(new BLUR_5X5_EFFECT(BLUR_5X5_EFFECT::newArgs())); }},
+        {"5x5 blur", BLUR_5X5_KERNEL, 5,
+         [] { return static_cast<EFFECT *>(new BLUR_5X5_EFFECT(BLUR_5X5_EFFECT::newArgs())); }},
         {"5x5 sharpen", SHARP_5X5_KERNEL, 5,
          [] { return static_cast<EFFECT *>(new SHARP_5X5_EFFECT(SHARP_5X5_EFFECT::newArgs())); }},
         {"3x3 edge", EDGE_KERNEL, 3, [] { return static_cast<EFFECT *>(new EDGE_EFFECT(EDGE_EFFECT::newArgs())); }},
