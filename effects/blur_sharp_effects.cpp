@@ -138,27 +138,43 @@ __attribute__((target("avx2"))) inline __m256i sixteenWords(const unsigned char 
     return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
 }
 
-// The tables' sum of eight bytes: corner, centre and edge entries gathered
-// by the bytes' sums and their centres, shifted by 20.
-__attribute__((target("avx2"))) inline __m256i levelTwoEight(const int32_t *corner, const int32_t *centre,
-                                                           const int32_t *edge, __m128i corners, __m128i c,
-                                                           __m128i edges)
+// Eight table entries i x weight x 2^20, truncated, as the tables are
+// built: the product in double precision is exact (a float weight times a
+// sum of at most 1020), and so is the scaling by 2^20.
+__attribute__((target("avx2"))) inline __m256i weightedEntries(__m128i sums, __m256d weight)
+{
+    const __m256i wide = _mm256_cvtepu16_epi32(sums);
+    const __m256d scale = _mm256_set1_pd(1048576.0);
+    const __m128i low = _mm256_cvttpd_epi32(
+        _mm256_mul_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(wide)), weight), scale));
+    const __m128i high = _mm256_cvttpd_epi32(
+        _mm256_mul_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(wide, 1)), weight), scale));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+// The tables' sum of eight bytes: corner, centre and edge entries of the
+// bytes' sums and their centres, shifted by 20.
+__attribute__((target("avx2"))) inline __m256i levelTwoEight(__m256d corner, int32_t centre, __m256d edge,
+                                                           __m128i corners, __m128i c, __m128i edges)
 {
     const __m256i sum = _mm256_add_epi32(
-        _mm256_add_epi32(_mm256_i32gather_epi32(corner, _mm256_cvtepu16_epi32(corners), 4),
-                         _mm256_i32gather_epi32(centre, _mm256_cvtepu16_epi32(c), 4)),
-        _mm256_i32gather_epi32(edge, _mm256_cvtepu16_epi32(edges), 4));
+        _mm256_add_epi32(weightedEntries(corners, corner),
+                         _mm256_mullo_epi32(_mm256_cvtepu16_epi32(c), _mm256_set1_epi32(centre))),
+        weightedEntries(edges, edge));
     return _mm256_srli_epi32(sum, 20);
 }
 
 // The level-2 blur of four-byte pixels, 16 bytes (four pixels) a step: the
-// same table entries as the plain walk, gathered; the entries are at most
-// 2^29 together, so the sums stay within 32-bit lanes, and the packs hold
-// them to 255.  Answers how many bytes of the row it wrote.
+// same table entries as the plain walk, computed as the tables are; the
+// entries are at most 2^29 together, so the sums stay within 32-bit lanes,
+// and the packs hold them to 255.  Answers how many bytes of the row it
+// wrote.
 __attribute__((target("avx2"))) int32_t blurTwoFourByteRow(const unsigned char *top, ptrdiff_t ext_row_bytes,
-                                                           unsigned char *o, int32_t bytes, const int32_t *corner,
-                                                           const int32_t *centre, const int32_t *edge)
+                                                           unsigned char *o, int32_t bytes, double corner_weight,
+                                                           int32_t centre_factor, double edge_weight)
 {
+    const __m256d corner = _mm256_set1_pd(corner_weight), edge = _mm256_set1_pd(edge_weight);
+    const int32_t centre = centre_factor;
     const unsigned char *mid = top + ext_row_bytes;
     const unsigned char *low = mid + ext_row_bytes;
     int32_t i = 0;
@@ -257,9 +273,12 @@ void KERNEL_3X3_EFFECT::buildBlurTables()
             cornerTable[size_t(i)] = int32_t(double(i) * double(fc) * 1048576.0);
             edgeTable[size_t(i)] = int32_t(double(i) * double(fe) * 1048576.0);
         }
+        cornerWeight = double(fc);
+        edgeWeight = double(fe);
+        centreFactor = 4 * (262144 - cornerTable[1] - edgeTable[1]);
         centreTable.resize(256);
         for (int32_t j = 0; j < 256; ++j)
-            centreTable[size_t(j)] = j * 4 * (262144 - cornerTable[1] - edgeTable[1]);
+            centreTable[size_t(j)] = j * centreFactor;
     } catch (const std::bad_alloc &) {
         KERNEL_3X3_EFFECT::endEffect();
         reportOutOfMemory(W_BLUR3_INIT);
@@ -305,8 +324,7 @@ void KERNEL_3X3_EFFECT::blurBlock(const unsigned char *ext, int32_t ext_row_byte
             int32_t done = 0;
 #if defined(__x86_64__)
             if (level2Road)
-                done = blurTwoFourByteRow(top, ext_row_bytes, o, cols * 4, cornerTable.data(), centreTable.data(),
-                                          edgeTable.data());
+                done = blurTwoFourByteRow(top, ext_row_bytes, o, cols * 4, cornerWeight, centreFactor, edgeWeight);
             else
 #endif
                 done = blurFourByteRow(top, ext_row_bytes, o, cols * 4, blurShift);

@@ -78,6 +78,11 @@ private:
     std::vector<int32_t> centreTable;
     std::vector<int32_t> cornerTable;
     std::vector<int32_t> edgeTable;
+    // The level-2 tables' factors: entry i of the corner and edge tables is
+    // i x weight x 2^20 truncated, of the centre table i x centreFactor.
+    double cornerWeight = 0.0;
+    double edgeWeight = 0.0;
+    int32_t centreFactor = 0;
 };
 
 class BLUR_3X3_EFFECT : public KERNEL_3X3_EFFECT {

@@ -438,12 +438,16 @@ TEST_F(WindowFilters, BlockRoadKernelsGiveThePlainWalksBytesOnEveryPath)
         {"enhance edge", [] { return new ENHANCE_EDGE_EFFECT(ENHANCE_EDGE_EFFECT::newArgs()); }},
     };
     const uint32_t seed = pictureSeed();
-    for (bool holes : {false, true}) {
-        const auto picture = randomPicture(seed + (holes ? 7u : 3u), holes);
+    // Several pictures: a sum that crosses a rounding step only now and
+    // then needs many bytes to show.
+    for (uint32_t k = 0; k < 12; ++k) {
+        const bool holes = k % 2 == 1;
+        const auto picture = randomPicture(seed + 7u * k + 3u, holes);
         for (const CASE &c : cases) {
             for (uint32_t tile_width : {8u, 13u, 32u, 4u}) {
-                SCOPED_TRACE(std::string(c.name) + " tile width " + std::to_string(tile_width) +
-                             (holes ? " with holes" : " opaque") + " seed " + std::to_string(seed));
+                SCOPED_TRACE(std::string(c.name) + " tile width " + std::to_string(tile_width) + " picture " +
+                             std::to_string(k) + (holes ? " with holes" : " opaque") + " seed " +
+                             std::to_string(seed));
                 std::vector<uint8_t> plain, vector;
                 for (const VECTOR_LIMIT limit : {VECTOR_LIMIT::None, VECTOR_LIMIT::Any}) {
                     setVectorLimit(limit);
