@@ -57,6 +57,13 @@ void eachOutputPixel(const unsigned char *ext, int32_t ext_row_bytes, unsigned c
     }
 }
 
+// Eight of the 16 bytes at p in 16-bit lanes: the low eight or the high.
+inline __m128i lanes(const unsigned char *p, bool high)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    return high ? _mm_unpackhi_epi8(v, _mm_setzero_si128()) : _mm_unpacklo_epi8(v, _mm_setzero_si128());
+}
+
 // The sharpen of four-byte pixels, 16 bytes (four pixels) at a time in
 // 16-bit lanes: 2c - edges / 4 (level 1) or 3c - (edges + corners) / 4,
 // held to 0..255 by the saturating pack (which is the step's own rule: below
@@ -65,11 +72,6 @@ void eachOutputPixel(const unsigned char *ext, int32_t ext_row_bytes, unsigned c
 int32_t sharpenFourByteRow(const unsigned char *top, ptrdiff_t ext_row_bytes, unsigned char *o, int32_t bytes,
                            bool level1)
 {
-    const __m128i zero = _mm_setzero_si128();
-    const auto lanes = [&](const unsigned char *p, bool high) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        return high ? _mm_unpackhi_epi8(v, zero) : _mm_unpacklo_epi8(v, zero);
-    };
     const unsigned char *mid = top + ext_row_bytes;
     const unsigned char *low = mid + ext_row_bytes;
     int32_t i = 0;
@@ -108,13 +110,8 @@ int32_t sharpenFourByteRow(const unsigned char *top, ptrdiff_t ext_row_bytes, un
 int32_t blurFourByteRow(const unsigned char *top, ptrdiff_t ext_row_bytes, unsigned char *o, int32_t bytes,
                         int32_t shift)
 {
-    const __m128i zero = _mm_setzero_si128();
     const __m128i centre_weight = _mm_set1_epi16(int16_t((1 << shift) - 4));
     const __m128i count = _mm_cvtsi32_si128(shift);
-    const auto lanes = [&](const unsigned char *p, bool high) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        return high ? _mm_unpackhi_epi8(v, zero) : _mm_unpacklo_epi8(v, zero);
-    };
     const unsigned char *mid = top + ext_row_bytes;
     const unsigned char *low = mid + ext_row_bytes;
     int32_t i = 0;

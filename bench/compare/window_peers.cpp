@@ -119,6 +119,29 @@ struct CASE {
     std::function<void(const cv::Mat &, cv::Mat &)> opencv;
 };
 
+// libvips's convolution of an image by a mask divided by `scale` (the
+// mask given up): `vips_conv`, or `vips_convsep` for a mask of one row;
+// float precision gives float pixels, cast back to bytes as ours and
+// OpenCV's are.
+VipsImage *convolved(VipsImage *image, VipsImage *mask, double scale, VipsPrecision precision, bool separable)
+{
+    vips_image_set_double(mask, "scale", scale);
+    vips_image_set_double(mask, "offset", 0.0);
+    VipsImage *out = nullptr;
+    const int failed = separable ? vips_convsep(image, &out, mask, "precision", precision, nullptr)
+                                 : vips_conv(image, &out, mask, "precision", precision, nullptr);
+    if (failed)
+        vips_error_exit(separable ? "convsep" : "conv");
+    g_object_unref(mask);
+    if (precision != VIPS_PRECISION_FLOAT)
+        return out;
+    VipsImage *bytes = nullptr;
+    if (vips_cast_uchar(out, &bytes, nullptr))
+        vips_error_exit("cast");
+    g_object_unref(out);
+    return bytes;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -175,13 +198,7 @@ int main(int argc, char **argv)
                      },
                      [](VipsImage *image) {
                          VipsImage *mask = vips_image_new_matrixv(3, 3, 0.0, -1.0, 0.0, -1.0, 8.0, -1.0, 0.0, -1.0, 0.0);
-                         vips_image_set_double(mask, "scale", 4.0);
-                         vips_image_set_double(mask, "offset", 0.0);
-                         VipsImage *out = nullptr;
-                         if (vips_conv(image, &out, mask, "precision", VIPS_PRECISION_INTEGER, nullptr))
-                             vips_error_exit("conv");
-                         g_object_unref(mask);
-                         return out;
+                         return convolved(image, mask, 4.0, VIPS_PRECISION_INTEGER, false);
                      },
                      [](const cv::Mat &a, cv::Mat &b) {
                          const float k[9] = {0, -0.25f, 0, -0.25f, 2.0f, -0.25f, 0, -0.25f, 0};
@@ -205,13 +222,7 @@ int main(int argc, char **argv)
                                  level == 1 ? vips_image_new_matrixv(3, 3, 0.0, 1.0, 0.0, 1.0, 4.0, 1.0, 0.0, 1.0, 0.0)
                                             : vips_image_new_matrixv(3, 3, 8.0, 13.0, 8.0, 13.0, 16.0, 13.0, 8.0,
                                                                      13.0, 8.0);
-                             vips_image_set_double(mask, "scale", level == 1 ? 8.0 : 100.0);
-                             vips_image_set_double(mask, "offset", 0.0);
-                             VipsImage *out = nullptr;
-                             if (vips_conv(image, &out, mask, "precision", VIPS_PRECISION_INTEGER, nullptr))
-                                 vips_error_exit("conv");
-                             g_object_unref(mask);
-                             return out;
+                             return convolved(image, mask, level == 1 ? 8.0 : 100.0, VIPS_PRECISION_INTEGER, false);
                          },
                          [level](const cv::Mat &a, cv::Mat &b) {
                              cv::filter2D(a, b, -1,
@@ -244,19 +255,7 @@ int main(int argc, char **argv)
                              for (int r = 0; r < n; ++r)
                                  for (int c = 0; c < n; ++c)
                                      *VIPS_MATRIX(mask, c, r) = double(kernel[r * n + c]);
-                             vips_image_set_double(mask, "scale", 1.0);
-                             vips_image_set_double(mask, "offset", 0.0);
-                             VipsImage *out = nullptr;
-                             if (vips_conv(image, &out, mask, "precision", VIPS_PRECISION_FLOAT, nullptr))
-                                 vips_error_exit("conv");
-                             g_object_unref(mask);
-                             // Float precision gives float pixels: bytes
-                             // again, as ours and OpenCV's are.
-                             VipsImage *bytes = nullptr;
-                             if (vips_cast_uchar(out, &bytes, nullptr))
-                                 vips_error_exit("cast");
-                             g_object_unref(out);
-                             return bytes;
+                             return convolved(image, mask, 1.0, VIPS_PRECISION_FLOAT, false);
                          },
                          [kernel, n](const cv::Mat &a, cv::Mat &b) {
                              cv::filter2D(a, b, -1, cv::Mat(n, n, CV_32F, const_cast<float *>(kernel)),
@@ -324,13 +323,7 @@ int main(int argc, char **argv)
                              VipsImage *mask = vips_image_new_matrix(n, 1);
                              for (int i = 0; i < n; ++i)
                                  *VIPS_MATRIX(mask, i, 0) = 1.0;
-                             vips_image_set_double(mask, "scale", double(n));
-                             vips_image_set_double(mask, "offset", 0.0);
-                             VipsImage *out = nullptr;
-                             if (vips_convsep(image, &out, mask, "precision", VIPS_PRECISION_INTEGER, nullptr))
-                                 vips_error_exit("convsep");
-                             g_object_unref(mask);
-                             return out;
+                             return convolved(image, mask, double(n), VIPS_PRECISION_INTEGER, true);
                          },
                          [n](const cv::Mat &a, cv::Mat &b) {
                              cv::boxFilter(a, b, -1, cv::Size(n, n), cv::Point(-1, -1), true, cv::BORDER_REPLICATE);
