@@ -7,8 +7,10 @@
 // errorPending() after each step.
 #pragma once
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -83,7 +85,14 @@ public:
     {
         folder = (parent != nullptr ? std::string(parent) + "/" : systemTempFolder()) + name + "-" +
                  std::to_string(currentProcessId()) + "/";
-        createFolder(folder.c_str());
+        // The folder is the run's own: one that cannot be made (its parent
+        // missing or closed to us) stops the run here, named, before the
+        // session tries to keep its files in it.
+        if (!createFolder(folder.c_str())) {
+            const int reason = errno;
+            std::fprintf(stderr, "cannot make the work folder %s: %s\n", folder.c_str(), std::strerror(reason));
+            std::exit(1);
+        }
         workFolder() = folder;
         // Everything the session keeps here goes with the run, so nothing
         // here is flushed to the disk; the outputs named outside it are
