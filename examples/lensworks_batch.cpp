@@ -182,6 +182,25 @@ int parseArguments(int argc, char **argv, ARGUMENTS *a)
         std::fprintf(stderr, "lensworks-batch: error: no writer for the format \"%s\"\n", a->formatName.c_str());
         return 2;
     }
+    // An operation list goes with many images: one that cannot be read
+    // stops the run before any image is tried.
+    std::vector<std::string> lists;
+    if (!a->opList.empty())
+        lists.push_back(a->opList);
+    std::error_code failure;
+    for (const std::string &input : a->inputs)
+        if (isOpList(input) && !std::filesystem::is_directory(input, failure))
+            lists.push_back(input);
+    for (const std::string &list : lists) {
+        std::FILE *file = std::fopen(list.c_str(), "rb");
+        if (file == nullptr) {
+            const int reason = errno;
+            std::fprintf(stderr, "lensworks-batch: error: cannot read the operation list %s: %s\n", list.c_str(),
+                         std::strerror(reason));
+            return 2;
+        }
+        std::fclose(file);
+    }
     return -1;
 }
 
