@@ -12,6 +12,18 @@
 #include "fuzz/fuzz_files.h"
 #include "picture/libraries/picture_cache.h"
 #include "picture/picture/picture.h"
+#include "platform/glyph_source.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define FUZZ_SESSION_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FUZZ_SESSION_LSAN 1
+#endif
+#endif
+#ifdef FUZZ_SESSION_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
 
 // Starts the process's one session, its scratch folder inside the process
 // folder; later calls do nothing.
@@ -21,7 +33,19 @@ inline void startProcessSession(const char *name)
         static std::string scratch = processFolder(name) + "scratch/";
         SESSION::setScratchFolder(scratch.c_str());
         useProcessUserFolders(name);
-        return new SESSION();
+        SESSION *made = new SESSION();
+        // fontconfig reads its configuration once, on first use, and keeps
+        // part of what it read where the leak check made after each input
+        // cannot see it (the check at exit finds nothing).  Read here, with
+        // that check looking away, the input that first lays text is not
+        // taken for a leak.
+        {
+#ifdef FUZZ_SESSION_LSAN
+            __lsan::ScopedDisabler fontconfigLoad;
+#endif
+            GLYPH_SOURCE::familyList();
+        }
+        return made;
     }();
     (void)session;
 }
