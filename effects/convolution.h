@@ -196,6 +196,8 @@ public:
     Boolean isEquivalent(const EFFECT *other_effect_ptr) override;
 
 protected:
+    // Writes every box once its kernel is set.
+    bool _blockMayWriteNothing() const override { return floatKernel.size() < size_t(side) * size_t(side); }
     bool _convolveBlock(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
                         const BBOX &out_box) override;
 

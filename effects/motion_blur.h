@@ -70,6 +70,8 @@ public:
     int32_t viewKernelEntryCount() const { return int32_t(kernelCells.size()); }
 
 protected:
+    // Writes every box once its kernel is built.
+    bool _blockMayWriteNothing() const override { return kernelCells.empty(); }
     bool _convolveBlock(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
                         const BBOX &out_box) override;
 

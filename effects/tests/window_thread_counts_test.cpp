@@ -144,6 +144,14 @@ TEST_F(WindowBoxesNotComputed, KeepTheirPixels)
          },
          false},
         {"sharpen", levelOf<SHARP_3X3_EFFECT>(1), true},
+        {"edge", plain<EDGE_EFFECT>(), true},
+        {"motion blur 5",
+         [] {
+             auto *e = new MOTION_BLUR_EFFECT(MOTION_BLUR_EFFECT::newArgs());
+             e->setMotionParams(5, 30, 1, 1);
+             return static_cast<EFFECT *>(e);
+         },
+         true},
         {"maximum 3", windowOf<MAXIMUM_EFFECT>(3), true},
         {"median 3", windowOf<MEDIAN_EFFECT>(3), true},
     };
