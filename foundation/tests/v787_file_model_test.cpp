@@ -10,10 +10,16 @@
 // makes that view the newest state (the steps after it are gone for good)
 // and opens a step there; a full cache drops its oldest step.
 //
+// Pages handed out to be overwritten may stay held across other
+// operations, as the effects' pipelines hold them while they compute; the
+// previous state (before the newest step), which those effects read, must
+// show through meanwhile.
+//
 // The seed of a failing run is printed; LW_PAGES_SEED replays one run and
 // LW_PAGES_RUNS / LW_PAGES_STEPS make a long run by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +61,7 @@ protected:
     {
         if (file) {
             NESTED_LEVEL quiet;
+            freeHeld();
             file->close();
         }
         file.reset();
@@ -66,8 +73,10 @@ public:
     bool run(uint64_t seed, int32_t count);
     void finish()
     {
-        if (file)
+        if (file) {
+            freeHeld();
             file->close();
+        }
         file.reset();
     }
 
@@ -78,6 +87,10 @@ private:
     // The operations; each returns false with `failure` set when the
     // container disagrees with the model.
     bool opWrite();
+    bool opOverwrite();
+    bool opViewPrevious();
+    // Frees the pages opOverwrite keeps held.
+    void freeHeld();
     bool opWriteIfCached();
     bool opCreatePage();
     bool opAppend();
@@ -126,6 +139,7 @@ private:
     }
 
     std::unique_ptr<V787_FILE> file;
+    std::vector<PAGE *> held;  // overwritten pages not yet freed
     std::mt19937_64 random;
     PagesState base;                // as committed
     std::vector<PagesState> steps;  // empty when no step is open
@@ -213,6 +227,72 @@ bool V787ModelTest::opWrite()
         return false;
     std::vector<unsigned char> &model = editing().pages[size_t(n)];
     return fillPage(page, n, &model) && compare("after writing page " + std::to_string(n));
+}
+
+// A page handed out without its bytes, written whole; freed at once or
+// kept held for later operations.
+bool V787ModelTest::opOverwrite()
+{
+    int32_t n = pickPage();
+    if (n < 0)
+        return true;
+    const bool keep = rnd(2) == 0;
+    log("overwrite " + std::to_string(n) + (keep ? ", kept" : ""));
+    PAGE *page = nullptr;
+    file->editPageToOverwrite(n, &page);
+    if (!ok("editPageToOverwrite"))
+        return false;
+    if (page == nullptr || page->data == nullptr) {
+        failure = "page " + std::to_string(n) + " came without a buffer";
+        return false;
+    }
+    std::vector<unsigned char> &model = editing().pages[size_t(n)];
+    for (unsigned char &b : model)
+        b = (unsigned char)random();
+    std::memcpy(page->data, model.data(), MODEL_PAGE_SIZE);
+    if (keep)
+        held.push_back(page);
+    else
+        file->freePage(page);
+    return compare("after overwriting page " + std::to_string(n));
+}
+
+// The state before the newest step, as the effects read their sources,
+// while a step is open and shown.
+bool V787ModelTest::opViewPrevious()
+{
+    if (allUndone || back != 0 || steps.size() < 2)
+        return true;
+    log("view previous");
+    const PagesState &previous = steps[steps.size() - 2];
+    const size_t count = std::min(previous.pages.size(), shown().pages.size());
+    file->setLevelType(5);
+    bool same = true;
+    int32_t n = 0;
+    for (; size_t(n) < count && same; ++n) {
+        PAGE *page = nullptr;
+        file->viewPage(n, &page);
+        if (errorPending() || page == nullptr)
+            break;
+        same = page->data != nullptr &&
+               std::memcmp(page->data, previous.pages[size_t(n)].data(), MODEL_PAGE_SIZE) == 0;
+        file->freePage(page);
+    }
+    file->setLevelType(2);
+    if (!ok("viewing the previous page " + std::to_string(n)))
+        return false;
+    if (!same) {
+        failure = "the previous state's page " + std::to_string(n - 1) + " differs";
+        return false;
+    }
+    return true;
+}
+
+void V787ModelTest::freeHeld()
+{
+    for (PAGE *page : held)
+        file->freePage(page);
+    held.clear();
 }
 
 // An edit only of a page the cache holds.  An undone view becomes the
@@ -467,6 +547,7 @@ bool V787ModelTest::opRollback()
 bool V787ModelTest::opReopen()
 {
     log("reopen");
+    freeHeld();
     file->close();
     if (!ok("close"))
         return false;
@@ -524,6 +605,7 @@ bool V787ModelTest::compare(const std::string &what)
 bool V787ModelTest::run(uint64_t seed, int32_t count)
 {
     random.seed(seed);
+    held.clear();
     failure.clear();
     recent.clear();
     deleteFile((dataFolder + "model.v").c_str());
@@ -541,6 +623,7 @@ bool V787ModelTest::run(uint64_t seed, int32_t count)
     };
     const Op ops[] = {
         {20, &V787ModelTest::opWrite},      {4, &V787ModelTest::opCreatePage}, {6, &V787ModelTest::opAppend},
+        {10, &V787ModelTest::opOverwrite},  {5, &V787ModelTest::opViewPrevious},
         {5, &V787ModelTest::opWriteIfCached},
         {2, &V787ModelTest::opReserve},     {4, &V787ModelTest::opWriteHeader}, {8, &V787ModelTest::opSoftCommit},
         {9, &V787ModelTest::opUndo},        {6, &V787ModelTest::opRedo},       {2, &V787ModelTest::opUndoAll},
@@ -550,11 +633,18 @@ bool V787ModelTest::run(uint64_t seed, int32_t count)
     const int total = modelTotalWeight(ops);
     for (int32_t step = 0; step < count; ++step) {
         const Op *op = modelPick(ops, rnd(total));
+        // The held pages are let go before an operation on the levels, as
+        // a pipeline lets its pages go before it returns, or kept across it.
+        const bool pageOp = op->run == &V787ModelTest::opWrite || op->run == &V787ModelTest::opOverwrite ||
+                            op->run == &V787ModelTest::opViewPrevious;
+        if (!pageOp && rnd(2) == 0)
+            freeHeld();
         if (!(this->*(op->run))()) {
             failure = "step " + std::to_string(step) + ": " + failure;
             return false;
         }
     }
+    freeHeld();
     return opCommit() && opReopen();
 }
 
