@@ -4,18 +4,11 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/address_sanitizer.h"
 #include "foundation/worker_pool.h"
 #include "platform/virtual_memory.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define PAGE_HEAP_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PAGE_HEAP_ASAN 1
-#endif
-#endif
-
-#ifdef PAGE_HEAP_ASAN
+#ifdef LW_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>
 #define POISON(at, n) ASAN_POISON_MEMORY_REGION(at, n)
 #define UNPOISON(at, n) ASAN_UNPOISON_MEMORY_REGION(at, n)
@@ -27,7 +20,7 @@
 namespace {
 
 constexpr std::size_t ALIGNMENT = 64;
-#ifdef PAGE_HEAP_ASAN
+#ifdef LW_ADDRESS_SANITIZER
 constexpr std::size_t GAP = ALIGNMENT;  // poisoned after every buffer
 #else
 constexpr std::size_t GAP = 0;

@@ -4,6 +4,7 @@
 #include <limits>
 #include <new>
 
+#include "foundation/address_sanitizer.h"
 #include "foundation/cache_manager.h"
 #include "foundation/error_slots.h"
 #include "foundation/page.h"
@@ -15,18 +16,10 @@ PAGE_POOL::PAGE_POOL(CACHE_MANAGER *owner, int32_t budget) : owner(owner), budge
 // Under AddressSanitizer page buffers come from the ordinary heap, where
 // every overflow, use after free and leak of a page buffer is reported
 // exactly; the large-region heap is checked by its own tests there.
-#if defined(__SANITIZE_ADDRESS__)
-#define POOL_PLAIN_BUFFERS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define POOL_PLAIN_BUFFERS 1
-#endif
-#endif
-
 unsigned char *PAGE_POOL::newBuffer(int32_t size, bool cleared)
 {
     const std::size_t bytes = size > 0 ? std::size_t(size) : 1;
-#ifdef POOL_PLAIN_BUFFERS
+#ifdef LW_ADDRESS_SANITIZER
     return cleared ? new (std::nothrow) unsigned char[bytes]() : new (std::nothrow) unsigned char[bytes];
 #else
     return PAGE_BUFFER_HEAP::process().take(bytes, cleared);
@@ -37,7 +30,7 @@ bool PAGE_POOL::prepareBuffers(int32_t size, int64_t count)
 {
     if (size <= 0 || count <= 0)
         return true;
-#ifdef POOL_PLAIN_BUFFERS
+#ifdef LW_ADDRESS_SANITIZER
     return true;
 #else
     return PAGE_BUFFER_HEAP::process().prepare(std::size_t(size), std::size_t(count));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "editor/session.h"
+#include "foundation/address_sanitizer.h"
 #include "foundation/error_slots.h"
 #include "foundation/ty_path.h"
 #include "fuzz/fuzz_files.h"
@@ -14,14 +15,7 @@
 #include "picture/picture/picture.h"
 #include "platform/glyph_source.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define FUZZ_SESSION_LSAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define FUZZ_SESSION_LSAN 1
-#endif
-#endif
-#ifdef FUZZ_SESSION_LSAN
+#ifdef LW_ADDRESS_SANITIZER
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -40,7 +34,7 @@ inline void startProcessSession(const char *name)
         // that check looking away, the input that first lays text is not
         // taken for a leak.
         {
-#ifdef FUZZ_SESSION_LSAN
+#ifdef LW_ADDRESS_SANITIZER
             __lsan::ScopedDisabler fontconfigLoad;
 #endif
             GLYPH_SOURCE::familyList();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/address_sanitizer.h"
 #include "foundation/page_buffer_heap.h"
 #include "foundation/tests/model_test_support.h"
 
@@ -295,15 +296,7 @@ TEST(PageBufferHeap, ReadiedBuffersAreTakenWithoutNewRegions)
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define HEAP_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HEAP_TEST_ASAN 1
-#endif
-#endif
-
-#ifdef HEAP_TEST_ASAN
+#ifdef LW_ADDRESS_SANITIZER
 // Buffers share regions, so the sanitizer only sees a fault between them
 // through the heap's poisoning.
 TEST(PageBufferHeapDeathTest, SanitizerCatchesOverflowAndUseAfterGive)

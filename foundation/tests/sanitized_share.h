@@ -5,14 +5,10 @@
 
 #include <cstdint>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "foundation/address_sanitizer.h"
+
+#ifdef LW_ADDRESS_SANITIZER
 constexpr int64_t SANITIZED_SHARE = 4;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int64_t SANITIZED_SHARE = 4;
-#else
-constexpr int64_t SANITIZED_SHARE = 1;
-#endif
 #else
 constexpr int64_t SANITIZED_SHARE = 1;
 #endif
