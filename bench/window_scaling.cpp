@@ -10,7 +10,10 @@
 // the per-round ratios one thread / default, and the same for the
 // machine's roof: the same bytes copied into a second buffer, split into
 // bands across the pool (a filter that reads and writes each byte once
-// gains no more than that from more threads).
+// gains no more than that from more threads).  A second roof does
+// arithmetic without memory traffic: each band runs a three-tap byte
+// average over a small buffer of its thread's own, kept in the core's
+// cache, as many bytes as the copy moves (what the cores alone give).
 //
 // Usage: window_scaling [rounds] [filter name prefix] [memory|file]
 #include <algorithm>
@@ -122,6 +125,18 @@ int main(int argc, char **argv)
             });
         };
         print("split copy (roof)", interleaved(rounds, copy, [] {}));
+        constexpr size_t IN_CACHE = 64 * 1024;
+        const auto average = [&] {
+            parallelFor(BANDS, [&](int32_t) {
+                thread_local std::vector<uint8_t> in(IN_CACHE + 2, 7), out(IN_CACHE);
+                for (size_t done = 0; done < band; done += IN_CACHE) {
+                    for (size_t i = 0; i < IN_CACHE; ++i)
+                        out[i] = uint8_t((in[i] + in[i + 1] + in[i + 2]) / 3);
+                    in[done / IN_CACHE % IN_CACHE] ^= out[0];
+                }
+            });
+        };
+        print("average in cache (roof)", interleaved(rounds, average, [] {}));
     }
     for (const WINDOW_CASE &c : windowCases) {
         if (std::string(c.name).compare(0, only.size(), only) != 0)
