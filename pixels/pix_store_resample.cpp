@@ -103,52 +103,71 @@ int32_t bandsInFlight(int32_t bands, size_t bytesPerBand)
 namespace {
 
 // What the calling thread and the pool's threads share while the bands of
-// a pipeline stream through it.
+// a pipeline stream through it.  Bands are taken and marked computed
+// without a lock: with eight threads on one mutex, every band read or
+// computed had the waiters queue up for it, the calling thread (which
+// reads and writes every band) among them.  The mutex only puts threads
+// to sleep and wakes them.
 struct BAND_STREAM {
+    explicit BAND_STREAM(int32_t count) : computed(size_t(count)) {}
+
+    // A condition with the count of threads asleep on it, so that a change
+    // takes the mutex only when someone sleeps.
+    struct WAKE {
+        std::condition_variable condition;
+        std::atomic<int32_t> sleepers{0};
+    };
     std::mutex mutex;
     // The pool's threads wait for a band to take, the calling thread for
     // a band to finish: each is woken only for what it waits for.
-    std::condition_variable bandRead, bandComputed;
-    int32_t read = 0;     // bands read (0 .. read - 1)
-    int32_t claimed = 0;  // bands taken for computing
-    int32_t computing = 0;
-    std::vector<char> computed;
-    bool stop = false;    // a step failed: no band is taken any more
-    // Bumped (under the mutex) by every change a waiter may wait for.
+    WAKE bandRead, bandComputed;
+    std::atomic<int32_t> read{0};      // bands read (0 .. read - 1)
+    std::atomic<int32_t> claimed{0};   // bands taken for computing
+    std::atomic<int32_t> computing{0}; // threads between a look at stop and the end of their band
+    std::vector<std::atomic<uint8_t>> computed; // zero until the band is computed
+    std::atomic<bool> stop{false};     // a step failed: no band is taken any more
+    // Bumped by every change a waiter may wait for.
     std::atomic<uint32_t> changes{0};
     // How long a waiter stays awake for a change before it sleeps: a band
     // is read or computed every few microseconds, while waking a sleeping
     // thread takes tens of them.  Zero when the threads share CPUs.
     std::chrono::microseconds awake{0};
 
-    // Bumps the changes and wakes one waiter on `condition`.
-    void changed(std::condition_variable &condition)
+    // Bumps the changes and wakes one sleeper on `wake`, or all of them.
+    // A waiter counts itself asleep before its last look at the changes,
+    // and this looks for sleepers after the bump (both in one total
+    // order): either the waiter sees the bump or this sees the waiter,
+    // and takes the mutex, which the waiter holds until it sleeps.
+    void changed(WAKE &wake, bool all = false)
     {
-        changes.fetch_add(1, std::memory_order_release);
-        condition.notify_one();
+        changes.fetch_add(1);
+        if (wake.sleepers.load() == 0)
+            return;
+        { std::lock_guard<std::mutex> sleeping(mutex); }
+        if (all)
+            wake.condition.notify_all();
+        else
+            wake.condition.notify_one();
     }
 
-    // Waits, the mutex held in `lock`, until a change (or a wake on
-    // `condition`): first awake for a while, the mutex let go, then asleep.
-    void wait(std::unique_lock<std::mutex> &lock, std::condition_variable &condition)
+    // Waits until the changes move on from `seen` (taken before the look
+    // that found nothing to do) or a wake on `wake`: awake for a while,
+    // then asleep.
+    void wait(uint32_t seen, WAKE &wake)
     {
-        const uint32_t seen = changes.load(std::memory_order_relaxed);
         if (awake.count() > 0) {
-            lock.unlock();
             const auto until = std::chrono::steady_clock::now() + awake;
-            bool moved = false;
-            for (uint32_t k = 1; !moved; ++k) {
-                moved = changes.load(std::memory_order_acquire) != seen;
+            for (uint32_t k = 1; changes.load(std::memory_order_acquire) == seen; ++k) {
                 _mm_pause();
                 if (k % 64 == 0 && std::chrono::steady_clock::now() > until)
                     break;
             }
-            lock.lock();
         }
-        // Every change is made under the mutex, so none comes between
-        // this look and the sleep.
-        if (changes.load(std::memory_order_relaxed) == seen)
-            condition.wait(lock);
+        std::unique_lock<std::mutex> lock(mutex);
+        wake.sleepers.fetch_add(1);
+        if (changes.load() == seen)
+            wake.condition.wait(lock);
+        wake.sleepers.fetch_sub(1);
     }
 };
 
@@ -180,63 +199,69 @@ void runBandPipeline(int32_t count, int32_t group, const BAND_STEPS &steps, int3
             write(band);
         }
     } else {
-        BAND_STREAM stream;
-        stream.computed.assign(size_t(count), 0);
+        BAND_STREAM stream(count);
         if (threadsHaveOwnCpus(threads))
             stream.awake = BAND_WAIT_AWAKE;
         // Takes the next band read and computes it at the place; false when
-        // there is none to take now.
-        auto computeNext = [&](std::unique_lock<std::mutex> &lock, int32_t place) {
-            if (stream.stop || stream.claimed >= stream.read) return false;
-            const int32_t band = stream.claimed++;
-            ++stream.computing;
-            lock.unlock();
-            steps.compute(band, band % window, place);
-            lock.lock();
-            --stream.computing;
-            stream.computed[size_t(band)] = 1;
-            stream.changed(stream.bandComputed);
-            return true;
+        // there is none to take now.  A thread counts itself computing
+        // before it looks at stop, and the calling thread sets stop before
+        // it waits for none to be computing: no band is taken after that.
+        auto computeNext = [&](int32_t place) {
+            stream.computing.fetch_add(1);
+            bool took = false;
+            int32_t band = stream.claimed.load();
+            while (!stream.stop.load() && band < stream.read.load(std::memory_order_acquire)) {
+                if (stream.claimed.compare_exchange_weak(band, band + 1)) {
+                    took = true;
+                    break;
+                }
+            }
+            if (took) {
+                steps.compute(band, band % window, place);
+                stream.computed[size_t(band)].store(1, std::memory_order_release);
+            }
+            stream.computing.fetch_sub(1);
+            if (took || stream.stop.load())
+                stream.changed(stream.bandComputed);
+            return took;
         };
         // Each pool thread computes bands until none is left to take.
         auto worker = [&](int32_t job) {
-            std::unique_lock<std::mutex> lock(stream.mutex);
             for (;;) {
-                if (computeNext(lock, job + 1)) continue;
-                if (stream.stop || stream.claimed >= count) return;
-                stream.wait(lock, stream.bandRead);
+                const uint32_t seen = stream.changes.load();
+                if (computeNext(job + 1)) continue;
+                if (stream.stop.load() || stream.claimed.load() >= count) return;
+                stream.wait(seen, stream.bandRead);
             }
         };
         // The calling thread reads, writes and, between, computes: it
         // never waits while a band it could take is there, so the
         // pipeline also finishes where the pool runs no thread beside it.
         auto caller = [&] {
-            int32_t written = 0;
-            std::unique_lock<std::mutex> lock(stream.mutex);
+            int32_t written = 0, reads = 0;
             while (written < count) {
-                if (stream.computed[size_t(written)]) {
-                    lock.unlock();
+                const uint32_t seen = stream.changes.load();
+                if (stream.computed[size_t(written)].load(std::memory_order_acquire)) {
                     write(written++);
-                    lock.lock();
-                } else if (stream.read < count && stream.read - written < window) {
-                    const int32_t band = stream.read;
-                    lock.unlock();
-                    read(band);
-                    lock.lock();
+                } else if (reads < count && reads - written < window) {
+                    read(reads);
                     if (!errorPending()) {
-                        stream.read = band + 1;
+                        stream.read.store(++reads, std::memory_order_release);
                         stream.changed(stream.bandRead);
                     }
-                } else if (!computeNext(lock, 0)) {
-                    stream.wait(lock, stream.bandComputed);
+                } else if (!computeNext(0)) {
+                    stream.wait(seen, stream.bandComputed);
                 }
                 if (errorPending()) break;
             }
-            stream.stop = true;
-            stream.changes.fetch_add(1, std::memory_order_release);
-            stream.bandRead.notify_all();
+            stream.stop.store(true);
+            stream.changed(stream.bandRead, true);
             // No band is given back while a thread still copies its pixels.
-            stream.bandComputed.wait(lock, [&] { return stream.computing == 0; });
+            for (;;) {
+                const uint32_t seen = stream.changes.load();
+                if (stream.computing.load() == 0) break;
+                stream.wait(seen, stream.bandComputed);
+            }
         };
         parallelForBeside(threads - 1, worker, caller);
     }
