@@ -162,6 +162,8 @@ struct BAND_STREAM {
                 if (k % 64 == 0 && std::chrono::steady_clock::now() > until)
                     break;
             }
+            if (changes.load(std::memory_order_acquire) != seen)
+                return;
         }
         std::unique_lock<std::mutex> lock(mutex);
         wake.sleepers.fetch_add(1);
