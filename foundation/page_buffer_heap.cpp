@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "foundation/address_sanitizer.h"
@@ -239,6 +240,9 @@ unsigned char *PAGE_BUFFER_HEAP::take(std::size_t bytes, bool cleared)
     // than touching a never-used one.
     unsigned char *buffer;
     if (!region->freed.empty()) {
+        // The lowest free slot: pages taken one after another then lie
+        // one after another in memory, as a walk over them reads them.
+        std::pop_heap(region->freed.begin(), region->freed.end(), std::greater<uint32_t>());
         const uint32_t slot = region->freed.back();
         region->freed.pop_back();
         region->isFree[slot] = 0;
@@ -284,6 +288,7 @@ bool PAGE_BUFFER_HEAP::give(void *buffer)
     region->isFree[slot] = 1;
     POISON(buffer, region->stride);
     region->freed.push_back(slot);
+    std::push_heap(region->freed.begin(), region->freed.end(), std::greater<uint32_t>());
     region->used -= 1;
     counts.buffersOut -= 1;
     SIZE_CLASS &sizeClass = classes[region->stride];

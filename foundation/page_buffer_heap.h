@@ -79,7 +79,7 @@ private:
         uint32_t slots = 0;
         uint32_t used = 0;             // buffers out
         uint32_t fresh = 0;            // slots from here on never handed out
-        std::vector<uint32_t> freed;   // given-back slots, to be cleared on reuse
+        std::vector<uint32_t> freed;   // given-back slots (a heap, lowest on top), to be cleared on reuse
         std::vector<uint8_t> isFree;   // per slot: on the free list
         int32_t roomAt = -1;           // place in its size's list of regions with room
         bool recarved = false;         // cut anew from a spare: never-used slots need clearing

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -149,6 +150,48 @@ TEST(PageBufferHeap, UnclearedTakeReusesTheBufferAsLeft)
         EXPECT_TRUE(heap.give(other));
     }
     EXPECT_EQ(heap.viewCounts().buffersOut, 0);
+}
+
+// Buffers given back in any order and taken again one after another come
+// from the lowest free place up, so that pages made in turn lie in turn in
+// memory (a walk over them then streams instead of jumping back a page at
+// every step).
+TEST(PageBufferHeap, BuffersTakenAgainComeInAscendingOrder)
+{
+    enum class Order { Ascending, Descending, Shuffled };
+    const Order orders[] = {Order::Ascending, Order::Descending, Order::Shuffled};
+    // Sizes with several buffers to a region; six of them and a seventh
+    // that keeps the region in use fit in one.
+    const std::size_t sizes[] = {100, 4096, 12288, 65536, 300000};
+    for (std::size_t bytes : sizes)
+        for (Order order : orders) {
+            PAGE_BUFFER_HEAP heap;
+            unsigned char *keeper = heap.take(bytes);
+            ASSERT_NE(keeper, nullptr);
+            std::vector<unsigned char *> taken;
+            for (int i = 0; i < 6; ++i) {
+                taken.push_back(heap.take(bytes));
+                ASSERT_NE(taken.back(), nullptr);
+            }
+            std::vector<unsigned char *> giving = taken;
+            std::sort(giving.begin(), giving.end());
+            const std::vector<unsigned char *> sorted = giving;
+            if (order == Order::Descending)
+                std::reverse(giving.begin(), giving.end());
+            if (order == Order::Shuffled) {
+                std::mt19937 random(7);
+                std::shuffle(giving.begin(), giving.end(), random);
+            }
+            for (unsigned char *buffer : giving)
+                ASSERT_TRUE(heap.give(buffer));
+            std::vector<unsigned char *> again;
+            for (std::size_t i = 0; i < sorted.size(); ++i)
+                again.push_back(heap.take(bytes, false));
+            EXPECT_EQ(again, sorted) << bytes << " bytes, order " << int(order);
+            for (unsigned char *buffer : again)
+                EXPECT_TRUE(heap.give(buffer));
+            EXPECT_TRUE(heap.give(keeper));
+        }
 }
 
 TEST(PageBufferHeap, RefusesWhatItDidNotHandOut)
