@@ -15,14 +15,24 @@
 // average over a small buffer of its thread's own, kept in the core's
 // cache, as many bytes as the copy moves (what the cores alone give).
 //
+// Before the table: how long the pool's last thread takes to come to a
+// job after 0.1 ms and after 12 ms of rest.  A CPU left idle may be slow
+// to come back (in a virtual machine the host may have lent it to
+// another guest), and an eight-thread run of 2 ms cannot hide a thread
+// that starts 1 ms late: each one-thread round leaves the other CPUs
+// idle that long.
+//
 // Usage: window_scaling [rounds] [filter name prefix] [memory|file]
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_user_folders.h"
@@ -43,6 +53,29 @@ struct SCALING {
     double all = 0.0;
     double ratio = 0.0;
 };
+
+// Holds a job on each of the default count of threads (the caller's
+// among them) until all of them are in, or 20 ms have passed; returns
+// how long the last one took to come, in seconds.
+double lastThreadComes()
+{
+    setWorkerCount(0);
+    const int32_t count = workerCount();
+    std::atomic<int32_t> arrived{0};
+    std::atomic<int64_t> last{0};
+    const auto start = std::chrono::steady_clock::now();
+    const auto give_up = start + std::chrono::milliseconds(20);
+    parallelFor(count, [&](int32_t) {
+        const int64_t came = (std::chrono::steady_clock::now() - start).count();
+        int64_t seen = last.load();
+        while (came > seen && !last.compare_exchange_weak(seen, came)) {
+        }
+        arrived.fetch_add(1);
+        while (arrived.load() < count && std::chrono::steady_clock::now() < give_up) {
+        }
+    });
+    return std::chrono::duration<double>(std::chrono::steady_clock::duration(last.load())).count();
+}
 
 // `run` at one thread and at the default count, interleaved; `after` runs
 // untimed after each.
@@ -111,6 +144,16 @@ int main(int argc, char **argv)
     setWorkerCount(0);
     std::printf("%d x %d RGBA %s, %d rounds, default threads %d\n", PEER_SIDE, PEER_SIDE,
                 on_file ? "through a native raster file" : "in memory", rounds, workerCount());
+    for (const int rest_us : {100, 12000}) {
+        std::vector<double> comes;
+        for (int r = 0; r < std::max(rounds, 9); ++r) {
+            std::this_thread::sleep_for(std::chrono::microseconds(rest_us));
+            comes.push_back(lastThreadComes());
+        }
+        std::sort(comes.begin(), comes.end());
+        std::printf("the pool's last thread comes %.2f ms after %.1f ms of rest (median of %zu; %.2f to %.2f)\n",
+                    median(comes) * 1e3, rest_us * 1e-3, comes.size(), comes.front() * 1e3, comes.back() * 1e3);
+    }
     std::printf("| filter | one thread ms | default ms | one / default |\n|---|---:|---:|---:|\n");
 
     if (only.empty()) {
