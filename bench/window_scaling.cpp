@@ -20,9 +20,14 @@
 // to come back (in a virtual machine the host may have lent it to
 // another guest), and an eight-thread run of 2 ms cannot hide a thread
 // that starts 1 ms late: each one-thread round leaves the other CPUs
-// idle that long.
+// idle that long.  With "awake" every CPU the process may use runs a
+// spinner at the lowest priority there is (SCHED_IDLE), which any
+// ordinary thread waking on that CPU displaces at once: the host then
+// sees no idle CPU to take away, and the table shows how the filters
+// scale when threads come when called.  That is a diagnostic of the
+// machine, not the figure to report: a real user's CPUs do idle.
 //
-// Usage: window_scaling [rounds] [filter name prefix] [memory|file]
+// Usage: window_scaling [rounds] [filter name prefix] [memory|file] [awake]
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -34,6 +39,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <pthread.h>
+#include <sched.h>
 
 #include "bench/bench_user_folders.h"
 #include "bench/compare/compare_timing.h"
@@ -52,6 +60,59 @@ struct SCALING {
     double one = 0.0;
     double all = 0.0;
     double ratio = 0.0;
+};
+
+// One idle-priority spinner pinned to each CPU this process may use, from
+// construction to destruction.
+class CPUS_KEPT_AWAKE {
+public:
+    CPUS_KEPT_AWAKE()
+    {
+        cpu_set_t own;
+        CPU_ZERO(&own);
+        if (sched_getaffinity(0, sizeof own, &own) != 0)
+            return;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &own))
+                spinners.emplace_back([this, cpu] { spin(cpu); });
+    }
+    ~CPUS_KEPT_AWAKE()
+    {
+        stop.store(true);
+        for (std::thread &t : spinners)
+            t.join();
+    }
+    CPUS_KEPT_AWAKE(const CPUS_KEPT_AWAKE &) = delete;
+    CPUS_KEPT_AWAKE &operator=(const CPUS_KEPT_AWAKE &) = delete;
+
+    size_t count() const { return spinners.size(); }
+    // Whether every spinner got its CPU and the idle priority.
+    bool allIdle() const { return !refused.load(); }
+
+private:
+    void spin(int cpu)
+    {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        sched_param lowest{};
+        if (pthread_setaffinity_np(pthread_self(), sizeof one, &one) != 0 ||
+            pthread_setschedparam(pthread_self(), SCHED_IDLE, &lowest) != 0) {
+            // A spinner at normal priority would take CPU time from the
+            // filters: it does not run at all.
+            refused.store(true);
+            return;
+        }
+        while (!stop.load(std::memory_order_relaxed)) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+    }
+
+    std::atomic<bool> stop{false};
+    std::atomic<bool> refused{false};
+    std::vector<std::thread> spinners;
 };
 
 // Holds a job on each of the default count of threads (the caller's
@@ -116,6 +177,16 @@ int main(int argc, char **argv)
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     const std::string only = argc > 2 ? argv[2] : "";
     const bool on_file = argc > 3 && std::string(argv[3]) == "file";
+    const bool keep_awake = argc > 4 && std::string(argv[4]) == "awake";
+    std::unique_ptr<CPUS_KEPT_AWAKE> awake;
+    if (keep_awake) {
+        awake = std::make_unique<CPUS_KEPT_AWAKE>();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!awake->allIdle()) {
+            std::fprintf(stderr, "window_scaling: the spinners could not be given the idle priority\n");
+            return 1;
+        }
+    }
     useBenchUserFolders();
     SESSION *session = new SESSION();
     std::vector<uint8_t> pixels = peerImage();
@@ -144,6 +215,9 @@ int main(int argc, char **argv)
     setWorkerCount(0);
     std::printf("%d x %d RGBA %s, %d rounds, default threads %d\n", PEER_SIDE, PEER_SIDE,
                 on_file ? "through a native raster file" : "in memory", rounds, workerCount());
+    if (awake != nullptr)
+        std::printf("every CPU kept from idling by %zu idle-priority spinners (a diagnostic, not the figure)\n",
+                    awake->count());
     for (const int rest_us : {100, 12000}) {
         std::vector<double> comes;
         for (int r = 0; r < std::max(rounds, 9); ++r) {
