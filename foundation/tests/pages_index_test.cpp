@@ -7,16 +7,25 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "foundation/page_list_mgr.h"
 #include "foundation/pages.h"
+#include "foundation/tests/model_test_support.h"
 #include "foundation/tests/page_test_support.h"
 
 namespace {
 
 constexpr int32_t INDEX_PAGE_SIZE = 64;
 constexpr int32_t NUMBERS = 24;  // small, so that numbers repeat
+
+// The random runs' seed: PAGES_INDEX_SEED when set, else the fixed one;
+// a failure names it.
+uint32_t indexSeed(uint32_t fixed)
+{
+    return uint32_t(modelEnvNumber("PAGES_INDEX_SEED", fixed));
+}
 
 class PagesIndex : public PageSessionTest {
 protected:
@@ -68,7 +77,9 @@ protected:
     // A long run of random changes, each checked.
     void randomChanges(PAGES *pages, Boolean indexed)
     {
-        std::mt19937 random(1234);
+        const uint32_t seed = indexSeed(1234);
+        SCOPED_TRACE("PAGES_INDEX_SEED=" + std::to_string(seed));
+        std::mt19937 random(seed);
         auto pick = [&random](int32_t bound) { return int32_t(random() % uint32_t(bound)); };
         std::vector<PAGE *> model;
         for (int step = 0; step < 1500; ++step) {
@@ -190,7 +201,9 @@ TEST_F(PagesIndex, StoredListWalks)
 // each must still find every page of the merged list.
 TEST_F(PagesIndex, LookupsAfterMerges)
 {
-    std::mt19937 random(99);
+    const uint32_t seed = indexSeed(99);
+    SCOPED_TRACE("PAGES_INDEX_SEED=" + std::to_string(seed));
+    std::mt19937 random(seed);
     for (int round = 0; round < 40; ++round) {
         PAGE_LIST_MGR mine(nullptr, pool, TRUE);
         PAGE_LIST_MGR theirs(nullptr, pool, TRUE);
