@@ -247,10 +247,22 @@ protected:
         params.path = folder + "anim.jpg";
         const char *path = std::getenv("PATH");
         savedPath = path != nullptr ? path : "";
+        // The JDK's tools (the archiver the export runs, the compiler and
+        // runtime that check the applet) keep their run-time counters in
+        // a folder of the system's own temporary folder, whatever TMPDIR
+        // says: without them the tests leave nothing behind there.
+        const char *tool_options = std::getenv("JAVA_TOOL_OPTIONS");
+        hadToolOptions = tool_options != nullptr;
+        savedToolOptions = hadToolOptions ? tool_options : "";
+        ::setenv("JAVA_TOOL_OPTIONS", (savedToolOptions + " -XX:-UsePerfData").c_str(), 1);
     }
     void TearDown() override
     {
         ::setenv("PATH", savedPath.c_str(), 1);
+        if (hadToolOptions)
+            ::setenv("JAVA_TOOL_OPTIONS", savedToolOptions.c_str(), 1);
+        else
+            ::unsetenv("JAVA_TOOL_OPTIONS");
         std::error_code ignored;
         fs::remove_all(binFolder(), ignored);
         AnimExport::TearDown();
@@ -304,6 +316,8 @@ protected:
     std::unique_ptr<CSaveJpegDialog> jpeg;
     ANIM_EXPORT_PARAMS params;
     std::string savedPath;
+    std::string savedToolOptions;
+    bool hadToolOptions = false;
 };
 
 // With the archiver: only the page and the archive stay, and the archive
