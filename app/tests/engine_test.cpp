@@ -256,6 +256,26 @@ TEST(Engine, AnEffectFromTheMenuChangesThePictureAndTheProgramEndsCleanly)
     EXPECT_NE(run.log.find("menu Effects: Plug-ins+|Fill+|Special+|Color Correction+|"), std::string::npos) << run.log;
 }
 
+// A geometric effect copies its source into a scratch store of the session
+// while it applies; applied from the menu, none may keep that copy in the
+// menu's effect until the program ends, when the session and its scratch
+// stores are gone.
+TEST(Engine, GeometricEffectsFromTheMenuAndTheProgramEndsCleanly)
+{
+    ENGINE_WORLD world(false);
+    std::string script = "key:Ctrl+N;key:Return";
+    std::string answers = "dialog=ok";
+    const char *items[] = {"Rotate...", "Shear...", "Scale...", "Perspective..."};
+    for (const char *item : items) {
+        script += std::string(";menu:Effects/Transform/") + item + ";wait:200";
+        answers += ";dialog=ok";
+    }
+    auto run = world.run("--editor", script + ";log:children;menu:File/Exit", "log", answers);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(occurrences(run.log, "\" -> 1\n"), 1u + std::size(items)) << run.log;
+    EXPECT_NE(run.log.find("children 1\n"), std::string::npos) << run.log;
+}
+
 // Web Saver and printing as a person reaches them: a picture opened, a lens
 // marked, Web Saver with the PNG row chosen for a ".jpg" name, Web Saver
 // again proposing PNG; Print Preview opens without the print dialog, its

@@ -154,7 +154,7 @@ void PICTURE::applyEffectToArea(GEOM_INTERP *interpreter, GEOM_COMP *shape, uint
 // current op layer through the region mask (while the region layer holds
 // regions: the area is only their bounding shape) and the attenuating
 // source; then the op layer is composited over the box and the box
-// redrawn.
+// redrawn, and the effect is ended (also after a failure).
 void PICTURE::applyEffectNow(PICTURE_EFFECT *effect)
 {
     CALL_GUARD guard;
@@ -179,9 +179,19 @@ void PICTURE::applyEffectNow(PICTURE_EFFECT *effect)
         NESTED_LEVEL cleanup;
         if (SESSION_SERVICES *session = SESSION_SERVICES::current())
             session->closeProgress();
+        effect->endEffect();
         return;
     }
     compositeCurrOpLayer(render_bbox);
     if (!errorPending())
         effect->cleanUp();
+    // The effect's work goes back here, as after the other roads: a
+    // geometric effect's copy of its source is a scratch store of the
+    // session, which must not outlive it in an effect kept for later.
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        effect->endEffect();
+        return;
+    }
+    effect->endEffect();
 }

@@ -61,7 +61,15 @@ public:
 class MARK_EFFECT : public QUIET_PICTURE_EFFECT {
 public:
     void initEffect(PIX_STORE *, Otype) override { ++inits; }
-    void setAttributes(const BBOX &region, const BBOX &, Boolean, Boolean) override { box = region; }
+    void endEffect() override { prepared = false; }
+    // Takes the box; the effect now holds work of its own until it ends.
+    void setAttributes(const BBOX &region, const BBOX &, Boolean, Boolean) override
+    {
+        box = region;
+        prepared = true;
+        if (failAt == FAIL_AT_ATTRIBUTES)
+            reportError(-1, "refused", "MARK_EFFECT::setAttributes");
+    }
     void applyToStore(PIX_STORE *store) override
     {
         for (int32_t y = box.top; y <= box.bottom; ++y)
@@ -77,6 +85,11 @@ public:
     // pass as whole pixels.
     void applyToPicture(PICTURE *picture) override
     {
+        if (failAt == FAIL_IN_APPLYING) {
+            // As an effect that fails part of the way: it has not ended.
+            reportError(-1, "refused", "MARK_EFFECT::applyToPicture");
+            return;
+        }
         const size_t count = size_t(box.right - box.left + 1) * size_t(box.bottom - box.top + 1);
         std::vector<char> buffer(count * 4);
         for (size_t i = 0; i < count; ++i)
@@ -92,9 +105,12 @@ public:
             for (int32_t i = 0; i < vec->viewCount(); ++i)
                 std::memcpy(vec->viewData() + ptrdiff_t(i) * vec->viewPixelStep(), "\xff\x07\x07\x07", 4);
     }
+    enum FAIL_AT { NO_FAILURE, FAIL_AT_ATTRIBUTES, FAIL_IN_APPLYING };
     BBOX box;
     int inits = 0;
     int cleanUps = 0;
+    bool prepared = false;
+    FAIL_AT failAt = NO_FAILURE;
 };
 
 class PictureEffect : public HistoryPictureTest {
@@ -155,6 +171,28 @@ TEST_F(PictureEffect, WithoutASelectionTheEffectCoversTheWholePicture)
     picture->viewChangedArea(&changed);
     EXPECT_EQ(changed, BBOX(0, 0, 63, 63));
     EXPECT_EQ(effect.cleanUps, 1);
+}
+
+// An effect applied directly is ended afterwards, whether it succeeded or
+// failed part of the way: an effect kept for later (a menu's prototype)
+// must not go on holding its work, which may be a scratch store of the
+// session.
+TEST_F(PictureEffect, ADirectEffectIsEndedAfterItsApplicationAndAfterAFailure)
+{
+    const struct {
+        const char *name;
+        MARK_EFFECT::FAIL_AT failAt;
+    } cases[] = {{"succeeds", MARK_EFFECT::NO_FAILURE},
+                 {"fails at its attributes", MARK_EFFECT::FAIL_AT_ATTRIBUTES},
+                 {"fails in applying", MARK_EFFECT::FAIL_IN_APPLYING}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        effect.failAt = c.failAt;
+        apply(nullptr);
+        EXPECT_EQ(errorPending(), c.failAt != MARK_EFFECT::NO_FAILURE);
+        clearError();
+        EXPECT_FALSE(effect.prepared);
+    }
 }
 
 TEST_F(PictureEffect, AShapeLimitsTheAreaToItsBoxClippedToThePicture)
