@@ -122,7 +122,16 @@ CHighlightedTextureDialog::CHighlightedTextureDialog(TEXTURE_PAPER_OP *op, CWnd 
         showPendingDocviewError();
 }
 
-CHighlightedTextureDialog::~CHighlightedTextureDialog() { delete m_textureCopy; }
+CHighlightedTextureDialog::~CHighlightedTextureDialog()
+{
+    delete m_textureCopy;
+    // The live operation's copy of the texture lies in the picture's file
+    // (or the session's scratch), which may close before the operation
+    // goes: it goes back with the dialog, and the next opening hands the
+    // operation the session's texture again.
+    if (m_paperOp != nullptr && !IsRecorded())
+        m_paperOp->setTexture(nullptr);
+}
 
 BOOL CHighlightedTextureDialog::OnInitDialog()
 {

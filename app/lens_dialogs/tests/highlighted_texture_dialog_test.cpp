@@ -70,10 +70,33 @@ protected:
         });
         return int(dialog.DoModal());
     }
+    // A new library of one default texture, both current.
+    TEXTURE *makeCurrentTexture(const char *name)
+    {
+        TEXTURE_LIB_DIRECTORY *folder = texture_choice::viewTextureLibDir();
+        EXPECT_NE(folder, nullptr);
+        if (folder == nullptr)
+            return nullptr;
+        folder->createTextureLib(name, &library);
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        texture_choice::acquireLibrary(library);
+        TEXTURE *texture = texture_choice::addDefaultTexture(library);
+        texture_choice::setCurrentTextureLib(library);
+        texture_choice::setCurrentTexture(texture);
+        return texture;
+    }
+    void dropCurrentTexture()
+    {
+        texture_choice::setCurrentTexture(nullptr);
+        texture_choice::setCurrentTextureLib(nullptr);
+        texture_choice::releaseLibrary(library);
+        library = nullptr;
+    }
 
     TEXTURE_HOST host;
     std::unique_ptr<SESSION_GI_OP_HOST> opHost;
     std::unique_ptr<TEXTURE_PAPER_OP> op;
+    TEXTURE_LIBRARY *library = nullptr;
 };
 
 TEST(HighlightedTexturePercent, AStoredFractionShowsAsItsRoundedWholePercent)
@@ -192,16 +215,8 @@ TEST_F(HighlightedTexture, TheBackgroundSwitchShowsItsSwatchAndIsStored)
 // the opening once it has ended.
 TEST_F(HighlightedTexture, TheSessionsTextureIsTheDialogsOnlyWhileItPerforms)
 {
-    TEXTURE_LIB_DIRECTORY *folder = texture_choice::viewTextureLibDir();
-    ASSERT_NE(folder, nullptr);
-    TEXTURE_LIBRARY *library = nullptr;
-    folder->createTextureLib("Papers", &library);
-    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-    texture_choice::acquireLibrary(library);
-    TEXTURE *texture = texture_choice::addDefaultTexture(library);
+    TEXTURE *texture = makeCurrentTexture("Papers");
     ASSERT_NE(texture, nullptr);
-    texture_choice::setCurrentTextureLib(library);
-    texture_choice::setCurrentTexture(texture);
     ASSERT_EQ(texture_choice::viewCurrentTexture(), texture);
     CHighlightedTextureDialog dialog(op.get(), nullptr, TRUE);
     run(dialog, [&](CHighlightedTextureDialog &d) {
@@ -218,9 +233,28 @@ TEST_F(HighlightedTexture, TheSessionsTextureIsTheDialogsOnlyWhileItPerforms)
         EXPECT_EQ(at, texture);
     // The opening's texture is back once the dialog has gone.
     EXPECT_EQ(texture_choice::viewCurrentTexture(), texture);
-    texture_choice::setCurrentTexture(nullptr);
-    texture_choice::setCurrentTextureLib(nullptr);
-    texture_choice::releaseLibrary(library);
+    dropCurrentTexture();
+}
+
+// The live operation holds its copy of the session's texture only while
+// the dialog is open, whether it ends with OK or Cancel: the copy lies in
+// the picture's file, which may close while the operation lives on.
+TEST_F(HighlightedTexture, TheLiveOperationsTextureCopyGoesWithTheDialog)
+{
+    ASSERT_NE(makeCurrentTexture("Grains"), nullptr);
+    for (int closing : {IDOK, IDCANCEL}) {
+        SCOPED_TRACE(closing == IDOK ? "OK" : "Cancel");
+        {
+            CHighlightedTextureDialog dialog(op.get(), nullptr, TRUE);
+            run(dialog, [&](CHighlightedTextureDialog &d) {
+                EXPECT_NE(op->attenuatorPtr(), nullptr);
+                click(&d, closing);
+            });
+        }
+        EXPECT_EQ(op->attenuatorPtr(), nullptr);
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
+    dropCurrentTexture();
 }
 
 } // namespace
