@@ -370,13 +370,34 @@ PIX_STORE *PIX_STORE::duplicateIntoRasterFile(OP_RASTER_MGR *mgr, const char *wh
     RASTER_FILE *made = checkedNew<RASTER_FILE>(where, this, mgr->viewFile(), RASTER_FILE::newArgs());
     if (made == nullptr)
         return nullptr;
-    duplicate(mgr, static_cast<PIX_STORE *>(made));
+    // The copy's pages are read from this store as it is made.
+    readWhileOpen([&] { duplicate(mgr, static_cast<PIX_STORE *>(made)); });
     if (errorPending()) {
         NESTED_LEVEL cleanup;
         delete made;
         return nullptr;
     }
     return made;
+}
+
+void PIX_STORE::readWhileOpen(const std::function<void()> &read)
+{
+    CALL_GUARD guard;
+    const bool openedHere = !isAcquired();
+    if (openedHere) {
+        open(TRUE);
+        if (errorPending())
+            return;
+    }
+    read();
+    if (!openedHere)
+        return;
+    if (errorPending()) {
+        NESTED_LEVEL closing;
+        close(TRUE);
+    } else {
+        close(TRUE);
+    }
 }
 
 void PIX_STORE::__updateEffectiveBBox(const BBOX &box) { effectiveBBox = box; }

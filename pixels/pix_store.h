@@ -396,8 +396,12 @@ protected:
     PIX_STORE *duplicateIntoRaster(OP_RASTER_MGR *owner, const char *where);
     // A copy in a new raster file of `mgr`'s file, its pages made from this
     // store's by duplicate( OP_RASTER_MGR *, PIX_STORE * ); null after a
-    // failure.
+    // failure.  This store is read through readWhileOpen.
     PIX_STORE *duplicateIntoRasterFile(OP_RASTER_MGR *mgr, const char *where);
+    // Runs `read` with this store open: one read back from its file and not
+    // opened yet (a library's texture) is opened for reading first and
+    // closed again after, also after a failure.  For the kinds that open.
+    void readWhileOpen(const std::function<void()> &read);
     void _undo(STORE_PICTURE *picture);
     void _redo(STORE_PICTURE *picture);
     void _fillPixelBuffer(Otype type, const BBOX &box, char *buffer, Boolean useCurrent,

@@ -704,7 +704,7 @@ void RASTER_FILE::duplicate(OP_RASTER_MGR *mgr, PIX_STORE **copy)
 
 void RASTER_FILE::duplicate(PIX_STORE **copy)
 {
-    duplicateIntoScratch(copy, FALSE, "RASTER_FILE::duplicate( PIX_STORE ** )");
+    readWhileOpen([&] { duplicateIntoScratch(copy, FALSE, "RASTER_FILE::duplicate( PIX_STORE ** )"); });
 }
 
 // Scratch work of a raster file goes to a native file of its own, listed

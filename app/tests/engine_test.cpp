@@ -276,6 +276,21 @@ TEST(Engine, GeometricEffectsFromTheMenuAndTheProgramEndsCleanly)
     EXPECT_NE(run.log.find("children 1\n"), std::string::npos) << run.log;
 }
 
+// Highlighted Texture starts from the texture library's first texture; on
+// any start after the first it is read back from the library's file and
+// not opened: the dialog copies it for the operation without a message.
+TEST(Engine, HighlightedTextureFromTheMenuTakesTheLibrarysTextureWithoutAMessage)
+{
+    ENGINE_WORLD world(false);
+    ASSERT_EQ(world.run("--editor", "menu:File/Exit").status, 0);
+    auto run = world.run("--editor",
+                         "key:Ctrl+N;key:Return;menu:Effects/Fill/Highlighted Texture...;wait:200;menu:File/Exit",
+                         "log", "dialog=ok;dialog=ok");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.log.find("dialog 6231 \"Highlighted Texture\" -> 1\n"), std::string::npos) << run.log;
+    EXPECT_EQ(occurrences(run.log, "msgbox "), 0u) << run.log;
+}
+
 // Web Saver and printing as a person reaches them: a picture opened, a lens
 // marked, Web Saver with the PNG row chosen for a ".jpg" name, Web Saver
 // again proposing PNG; Print Preview opens without the print dialog, its

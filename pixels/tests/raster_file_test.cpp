@@ -13,6 +13,7 @@
 #include "foundation/pages.h"
 #include "foundation/tests/mem_pers_file.h"
 #include "foundation/tests/numbered_pers_file.h"
+#include "foundation/op_raster_mgr.h"
 #include "foundation/ty_path.h"
 #include "pixels/tests/pixel_test_session.h"
 #include "kernels/otype.h"
@@ -132,6 +133,49 @@ TEST_F(RasterFile, PixelsSavedUnloadedAndReadBackEqual)
         ASSERT_NO_FATAL_FAILURE(expectPainted(again, n, static_cast<unsigned char>(n * 17)));
     again->close(TRUE);
     file.unloadObjects();
+}
+
+// A raster file read back from its file is closed until someone opens it
+// (a library's texture, say); a copy made of it then, into the same file
+// or into a scratch store, still holds all its pixels, and the original is
+// left as closed as it was.
+TEST_F(RasterFile, AStoredRasterFileNotOpenedYetCopiesAllItsPixels)
+{
+    const struct {
+        const char *name;
+        bool withManager;
+    } cases[] = {{"into the file, through its manager", true}, {"into a scratch store", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RASTER_FILE *raster = makeRaster();
+        for (int32_t n = 0; n < 6; ++n)
+            ASSERT_NO_FATAL_FAILURE(paint(raster, n, static_cast<unsigned char>(n * 29)));
+        raster->commit();
+        raster->storeTree(&file);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        const int32_t id = raster->viewObjectId();
+        file.unloadObjects();
+        PERS_OBJECT *object = nullptr;
+        file.viewObject(id, &object);
+        auto *stored = dynamic_cast<RASTER_FILE *>(object);
+        ASSERT_NE(stored, nullptr);
+        ASSERT_FALSE(stored->isAcquired());
+
+        OP_RASTER_MGR manager(&file);
+        PIX_STORE *copy = nullptr;
+        stored->duplicate(c.withManager ? &manager : nullptr, &copy);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+        ASSERT_NE(copy, nullptr);
+        for (int32_t n = 0; n < 6; ++n)
+            ASSERT_NO_FATAL_FAILURE(expectPainted(copy, n, static_cast<unsigned char>(n * 29)));
+        EXPECT_FALSE(stored->isAcquired());
+        if (SCRATCH_MANAGER *scratch = SESSION_SERVICES::current()->viewScratchManager()) {
+            scratch->removeSimpleStore(copy);
+            scratch->removeTmpStore(copy);
+        }
+        delete copy;
+        file.unloadObjects();
+    }
 }
 
 TEST_F(RasterFile, ACopyMadeFromASourceHoldsItsPages)
