@@ -111,7 +111,9 @@ enum : UINT {
     VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_INSERT = 0x2D, VK_DELETE = 0x2E,
     VK_F1 = 0x70, VK_F2 = 0x71,
 };
-enum : UINT { MK_LBUTTON = 1, MK_RBUTTON = 2, MK_SHIFT = 4, MK_CONTROL = 8 };
+// MK_ALT is the stand-in's own: it comes with a key's modifiers only (a
+// frame's accelerators need it), never in a mouse message's flags.
+enum : UINT { MK_LBUTTON = 1, MK_RBUTTON = 2, MK_SHIFT = 4, MK_CONTROL = 8, MK_ALT = 0x20 };
 
 class CObject;
 

@@ -4,7 +4,7 @@
 // Input: steps from the environment variable LW_SCRIPTED_INPUT, separated
 // by ';', run one at a time once the event loop runs (also inside a modal
 // dialog's loop):
-//   key:Ctrl+N         a key (with Ctrl+/Shift+) to the focused window;
+//   key:Ctrl+N         a key (with Ctrl+/Shift+/Alt+) to the focused window;
 //                      key:Return, key:Escape, key:Up, key:Down, key:Tab
 //   type:42            the characters, one key each, to the focused window
 //   menu:File/Exit     the menu item by its popup and item text

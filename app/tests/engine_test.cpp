@@ -39,6 +39,21 @@ TEST(Engine, ALetterAndADragPaintAndUndoAndRedoFollow)
         << run.log;
 }
 
+// The editor's Alt accelerators need Alt: X in a picture picks a tool and
+// Backspace undoes nothing, while Alt+Backspace undoes the stroke and
+// Alt+X ends the program (after the steps that follow, nothing is logged).
+TEST(Engine, AltAcceleratorsWantAltAndPlainKeysStayWithThePicture)
+{
+    ENGINE_WORLD world(false);
+    auto run = world.run("--editor", "key:Ctrl+N;key:Return;click:130,200;type:b;drag:40,120,220,260,20;"
+                                     "type:x;log:children;key:Backspace;log:pixel 130,190;key:Alt+Backspace;"
+                                     "log:pixel 130,190;key:Alt+X;log:children;menu:File/Exit");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.log.find("children 1\npixel 130,190 000000\npixel 130,190 ffffff\n"), std::string::npos)
+        << run.log;
+    EXPECT_EQ(occurrences(run.log, "children "), 1u) << run.log;
+}
+
 // On any start after the first the brushes come back from the brush
 // library: a stroke painted with one goes into the picture itself, so it
 // survives a redraw (zooming in and out again) and is in the picture the

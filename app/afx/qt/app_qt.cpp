@@ -52,7 +52,7 @@ public:
             // not its owner frame's accelerators.
             for (QWidget *w = widget; w != nullptr; w = w->isWindow() ? nullptr : w->parentWidget())
                 if (CWnd *window = windowOfWidget(w); window != nullptr && window->PreTranslateKey(
-                        virtualKeyOf(key->key()), keyFlagsOf(key->modifiers(), Qt::NoButton)))
+                        virtualKeyOf(key->key()), keyModifiersOf(key->modifiers())))
                     return true;
             break;
         }
@@ -67,7 +67,7 @@ public:
                 break;
             for (QWidget *w = widget; w != nullptr; w = w->isWindow() ? nullptr : w->parentWidget())
                 if (CWnd *window = windowOfWidget(w); window != nullptr && window->PreTranslateKeyUp(
-                        virtualKeyOf(key->key()), keyFlagsOf(key->modifiers(), Qt::NoButton)))
+                        virtualKeyOf(key->key()), keyModifiersOf(key->modifiers())))
                     return true;
             break;
         }

@@ -677,7 +677,7 @@ void CONTROL_PEER_BASE::dispatchKey(QKeyEvent *e)
     if (AfxGetApp() == nullptr) {
         for (QWidget *w = asWidget(); w != nullptr; w = w->isWindow() ? nullptr : w->parentWidget())
             if (CWnd *window = windowOfWidget(w); window != nullptr && window != ownerWindow() &&
-                window->PreTranslateKey(virtualKeyOf(e->key()), keyFlagsOf(e->modifiers(), Qt::NoButton)))
+                window->PreTranslateKey(virtualKeyOf(e->key()), keyModifiersOf(e->modifiers())))
                 return;
     }
     QPointer<QWidget> alive(asWidget());
@@ -702,7 +702,7 @@ bool CONTROL_PEER_BASE::translateKeyUp(QKeyEvent *e)
         return false;
     for (QWidget *w = asWidget(); w != nullptr; w = w->isWindow() ? nullptr : w->parentWidget())
         if (CWnd *window = windowOfWidget(w); window != nullptr && window != ownerWindow() &&
-            window->PreTranslateKeyUp(virtualKeyOf(e->key()), keyFlagsOf(e->modifiers(), Qt::NoButton)))
+            window->PreTranslateKeyUp(virtualKeyOf(e->key()), keyModifiersOf(e->modifiers())))
             return true;
     return false;
 }

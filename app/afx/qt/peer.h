@@ -70,6 +70,8 @@ UINT virtualKeyOf(int qtKey);
 void afxNoteKeyHeld(UINT key, bool held);
 // MK_ flags of Qt's modifiers and buttons.
 UINT keyFlagsOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+// The MK_ flags of a key's modifiers, Alt (MK_ALT) among them.
+UINT keyModifiersOf(Qt::KeyboardModifiers modifiers);
 LPARAM packPoint(int x, int y);
 // The scroll code (SB_...) of a Qt slider action; SB_ENDSCROLL for one that
 // has none.

@@ -74,6 +74,7 @@ void pressKey(const QString &chord)
     for (const QString &m : parts) {
         if (m == "Ctrl") modifiers |= Qt::ControlModifier;
         if (m == "Shift") modifiers |= Qt::ShiftModifier;
+        if (m == "Alt") modifiers |= Qt::AltModifier;
     }
     for (const NAMED_KEY &named : kNamedKeys)
         if (key == QLatin1String(named.name)) {

@@ -487,6 +487,11 @@ UINT keyFlagsOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
     return flags;
 }
 
+UINT keyModifiersOf(Qt::KeyboardModifiers modifiers)
+{
+    return keyFlagsOf(modifiers, Qt::NoButton) | (modifiers & Qt::AltModifier ? UINT(MK_ALT) : 0u);
+}
+
 // ---- CWnd
 
 IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
@@ -1178,8 +1183,11 @@ BOOL CFrameWnd::PreTranslateKey(UINT key, UINT modifiers)
         return FALSE;
     for (std::size_t i = 0; i < table->count; ++i) {
         const ACCEL_ENTRY &a = table->entries[i];
-        UINT want = (a.flags & FCONTROL ? UINT(MK_CONTROL) : 0u) | (a.flags & FSHIFT ? UINT(MK_SHIFT) : 0u);
-        if (a.key == key && want == (modifiers & (MK_CONTROL | MK_SHIFT))) {
+        // The modifiers held must be the entry's, no fewer and no more:
+        // Alt+X is not X, nor Ctrl+Alt+N Ctrl+N.
+        const UINT want = (a.flags & FCONTROL ? UINT(MK_CONTROL) : 0u) | (a.flags & FSHIFT ? UINT(MK_SHIFT) : 0u) |
+                          (a.flags & FALT ? UINT(MK_ALT) : 0u);
+        if (a.key == key && want == (modifiers & (MK_CONTROL | MK_SHIFT | MK_ALT))) {
             SendMessage(WM_COMMAND, a.id);
             return TRUE;
         }

@@ -453,11 +453,25 @@ TEST_F(AfxFixture, ACommandItsUpdateDisablesIsNotCarriedOut)
     EXPECT_EQ(g_calls, (std::vector<std::string>{"doc"}));
 }
 
-TEST_F(AfxFixture, CtrlNRunsFileNewByAccelerator)
+// An accelerator runs for its own modifiers only: with Alt or Shift held
+// as well, Ctrl+N is another key.
+TEST_F(AfxFixture, CtrlNRunsFileNewByAcceleratorAndNoOtherChordDoes)
 {
-    size_t before = frame->MDIChildren().size();
-    QTest::keyClick(view->Peer()->client(), Qt::Key_N, Qt::ControlModifier);
-    EXPECT_EQ(frame->MDIChildren().size(), before + 1);
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        size_t added;
+    } cases[] = {
+        {Qt::ControlModifier, 1},
+        {Qt::ControlModifier | Qt::AltModifier, 0},
+        {Qt::ControlModifier | Qt::ShiftModifier, 0},
+        {Qt::AltModifier, 0},
+        {Qt::NoModifier, 0},
+    };
+    for (const auto &c : cases) {
+        const size_t before = frame->MDIChildren().size();
+        QTest::keyClick(view->Peer()->client(), Qt::Key_N, c.modifiers);
+        EXPECT_EQ(frame->MDIChildren().size(), before + c.added) << c.modifiers.toInt();
+    }
 }
 
 // A destroyed child is gone from the frame at once, before the loop comes
