@@ -150,3 +150,16 @@ private:
         }
     }
 };
+
+// An operation whose effect turns or bends the pixels of whole areas (the
+// twirl and the other distortions): a selection of groups or fast mode does
+// not run it, and the effect brush lays it plop by plop, each over its
+// plop's box.
+template <class OP, class FX>
+class DISTORTION_OP_OF : public EFFECT_OP_OF<OP, FX> {
+public:
+    using EFFECT_OP_OF<OP, FX>::EFFECT_OP_OF;
+
+protected:
+    Boolean keepsOffGroupsAndFastMode() override { return TRUE; }
+};

@@ -92,37 +92,37 @@ public:
     void _mapPixel(int32_t x, int32_t y, float *src_x, float *src_y) override;
 };
 
-class CYLINDER_OP final : public EFFECT_OP_OF<CYLINDER_OP, CYLINDER_EFFECT> {
+class CYLINDER_OP final : public DISTORTION_OP_OF<CYLINDER_OP, CYLINDER_EFFECT> {
 public:
     static constexpr int32_t TYPE = CYLINDER_OP_TYPE;
     static constexpr int32_t KIND = 33;
     static constexpr const char *W_CONSTRUCTOR = "CYLINDER_OP::CYLINDER_OP( )";
     static constexpr const char *W_DUPLICATE = "CYLINDER_OP::duplicate( OP_RASTER_MGR *, BRED_OP ** )";
-    CYLINDER_OP() : EFFECT_OP_OF(newArgs()) {}
-    explicit CYLINDER_OP(const ImplConstr &args) : EFFECT_OP_OF(args) {}
+    CYLINDER_OP() : DISTORTION_OP_OF(newArgs()) {}
+    explicit CYLINDER_OP(const ImplConstr &args) : DISTORTION_OP_OF(args) {}
 };
 
-class SPHERE_OP final : public EFFECT_OP_OF<SPHERE_OP, SPHERE_EFFECT> {
+class SPHERE_OP final : public DISTORTION_OP_OF<SPHERE_OP, SPHERE_EFFECT> {
 public:
     static constexpr int32_t TYPE = SPHERE_OP_TYPE;
     static constexpr int32_t KIND = 34;
     static constexpr const char *W_CONSTRUCTOR = "SPHERE_OP::SPHERE_OP( )";
     static constexpr const char *W_DUPLICATE = "SPHERE_OP::duplicate( OP_RASTER_MGR *, BRED_OP ** )";
-    SPHERE_OP() : EFFECT_OP_OF(newArgs()) {}
-    explicit SPHERE_OP(const ImplConstr &args) : EFFECT_OP_OF(args) {}
+    SPHERE_OP() : DISTORTION_OP_OF(newArgs()) {}
+    explicit SPHERE_OP(const ImplConstr &args) : DISTORTION_OP_OF(args) {}
 };
 
 // Performs over the area with no shape of its own; a picture whose region
 // layer holds two regions is refused (-31403), otherwise the one region's
 // outline (or none) becomes the effect's shape.
-class MAGNIFY_OP final : public EFFECT_OP_OF<MAGNIFY_OP, MAGNIFY_EFFECT> {
+class MAGNIFY_OP final : public DISTORTION_OP_OF<MAGNIFY_OP, MAGNIFY_EFFECT> {
 public:
     static constexpr int32_t TYPE = MAGNIFY_OP_TYPE;
     static constexpr int32_t KIND = 10;
     static constexpr const char *W_CONSTRUCTOR = "MAGNIFY_OP::MAGNIFY_OP()";
     static constexpr const char *W_DUPLICATE = "MAGNIFY_OP::duplicate( OP_RASTER_MGR *, BRED_OP ** )";
-    MAGNIFY_OP() : EFFECT_OP_OF(newArgs()) {}
-    explicit MAGNIFY_OP(const ImplConstr &args) : EFFECT_OP_OF(args) {}
+    MAGNIFY_OP() : DISTORTION_OP_OF(newArgs()) {}
+    explicit MAGNIFY_OP(const ImplConstr &args) : DISTORTION_OP_OF(args) {}
 
     // The magnification, 1 to 16 (values beyond are held there).
     void setFactor(int32_t factor);

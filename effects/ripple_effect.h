@@ -70,14 +70,14 @@ public:
     void prepareSnapshot(PIX_STORE *fresh) override;
 };
 
-class RIPPLE_OP final : public EFFECT_OP_OF<RIPPLE_OP, RIPPLE_EFFECT> {
+class RIPPLE_OP final : public DISTORTION_OP_OF<RIPPLE_OP, RIPPLE_EFFECT> {
 public:
     static constexpr int32_t TYPE = RIPPLE_OP_TYPE;
     static constexpr int32_t KIND = 35;
     static constexpr const char *W_CONSTRUCTOR = "RIPPLE_OP::RIPPLE_OP( )";
     static constexpr const char *W_DUPLICATE = "RIPPLE_OP::duplicate( OP_RASTER_MGR *, BRED_OP ** )";
-    RIPPLE_OP() : EFFECT_OP_OF(newArgs()) {}
-    explicit RIPPLE_OP(const ImplConstr &args) : EFFECT_OP_OF(args) {}
+    RIPPLE_OP() : DISTORTION_OP_OF(newArgs()) {}
+    explicit RIPPLE_OP(const ImplConstr &args) : DISTORTION_OP_OF(args) {}
 
     void setEffectParameters(float amplitude, float angle, float spacing, Boolean wrap);
     // The interpreter (slot 3) and the effect's settings.

@@ -89,14 +89,14 @@ public:
     void mapPoint(int32_t x, int32_t y, float *src_x, float *src_y) const;
 };
 
-class TWIRL_OP final : public EFFECT_OP_OF<TWIRL_OP, TWIRL_EFFECT> {
+class TWIRL_OP final : public DISTORTION_OP_OF<TWIRL_OP, TWIRL_EFFECT> {
 public:
     static constexpr int32_t TYPE = TWIRL_OP_TYPE;
     static constexpr int32_t KIND = 42;
     static constexpr const char *W_CONSTRUCTOR = "TWIRL_OP::TWIRL_OP()";
     static constexpr const char *W_DUPLICATE = "TWIRL_OP::duplicate( OP_RASTER_MGR *, BRED_OP ** )";
-    TWIRL_OP() : EFFECT_OP_OF(newArgs()) {}
-    explicit TWIRL_OP(const ImplConstr &args) : EFFECT_OP_OF(args) {}
+    TWIRL_OP() : DISTORTION_OP_OF(newArgs()) {}
+    explicit TWIRL_OP(const ImplConstr &args) : DISTORTION_OP_OF(args) {}
 
     void setAngle(float degrees);
     // Both fractions within 0 to 1, or nothing changes.

@@ -181,9 +181,9 @@ protected:
 // A wave effect's operation: its parameters handed to and read from its
 // own effect.
 template <class OP, class FX, class PARAMS>
-class WAVE_OP_OF : public EFFECT_OP_OF<OP, FX> {
+class WAVE_OP_OF : public DISTORTION_OP_OF<OP, FX> {
 public:
-    using EFFECT_OP_OF<OP, FX>::EFFECT_OP_OF;
+    using DISTORTION_OP_OF<OP, FX>::DISTORTION_OP_OF;
 
     void setEffectParameters(const PARAMS &params)
     {

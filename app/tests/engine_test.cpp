@@ -54,6 +54,18 @@ TEST(Engine, AltAcceleratorsWantAltAndPlainKeysStayWithThePicture)
     EXPECT_EQ(occurrences(run.log, "children "), 1u) << run.log;
 }
 
+// The effect tool ([) starts with its twirl; a stroke with it twirls
+// along the stroke without a message.
+TEST(Engine, TheEffectBrushStrokesWithItsTwirlWithoutAMessage)
+{
+    ENGINE_WORLD world(false);
+    auto run = world.run("--editor", "key:Ctrl+N;key:Return;click:130,200;type:[;drag:40,120,220,260,20;"
+                                     "log:children;menu:File/Exit");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.log.find("children 1\n"), std::string::npos) << run.log;
+    EXPECT_EQ(occurrences(run.log, "msgbox "), 0u) << run.log;
+}
+
 // On any start after the first the brushes come back from the brush
 // library: a stroke painted with one goes into the picture itself, so it
 // survives a redraw (zooming in and out again) and is in the picture the
