@@ -68,6 +68,14 @@ void CLIP_OP::duplicate(OP_RASTER_MGR *mgr, BRED_OP **copy_ptr, Boolean *is_new_
     if (auto *copy = dynamic_cast<CLIP_OP *>(*copy_ptr)) {
         copy->converted = converted;
         converted = FALSE;
+        // A live op captures anew on every perform: once a copy of its
+        // capture is made, it lets its own go.  Its raster and working copy
+        // live on the session's scratch pages, which a prototype kept to the
+        // program's end would outlive.
+        if (!isRecorded()) {
+            setPlacedShape(nullptr);
+            setRaster(nullptr);
+        }
     }
 }
 

@@ -303,6 +303,26 @@ TEST(Engine, GeometricEffectsFromTheMenuAndTheProgramEndsCleanly)
     EXPECT_NE(run.log.find("children 1\n"), std::string::npos) << run.log;
 }
 
+// Rasterize to Image Clip over a lens and over a region: the menu's
+// operation keeps nothing of what it captured once the picture records
+// it, so the program ends cleanly after the session is gone.
+TEST(Engine, RasterizeToImageClipFromTheMenuAndTheProgramEndsCleanly)
+{
+    for (const char *tool : {"r", "l"}) {
+        SCOPED_TRACE(tool);
+        ENGINE_WORLD world(false);
+        auto run = world.run("--editor",
+                             std::string("key:Ctrl+N;key:Return;click:130,200;type:") + tool +
+                                 ";drag:60,140,200,250,12;wait:200;menu:Effects/Color Correction/Negative...;"
+                                 "wait:200;menu:Lens/Rasterize to Image Clip...;wait:200;log:children;"
+                                 "menu:File/Close;menu:File/Exit",
+                             "log", "dialog=ok;dialog=ok;dialog=ok;dialog=ok;msgbox=no");
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_NE(run.log.find("dialog 6185 \"Rasterize to Image Clip\" -> 1\nchildren 1\n"), std::string::npos)
+            << run.log;
+    }
+}
+
 // Highlighted Texture starts from the texture library's first texture; on
 // any start after the first it is read back from the library's file and
 // not opened: the dialog copies it for the operation without a message.

@@ -1,7 +1,7 @@
 // The image clip operation on a real picture: its record and the queries
 // it answers, the selections it refuses (each with its message and nothing
 // changed), and converting a lens, whose operations the clip replaces and
-// whose converted mark moves to the recorded copy.
+// whose converted mark and capture move to the recorded copy.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -186,7 +186,7 @@ TEST_F(ClipOp, SelectionsItCannotClipAreRefused)
     selection()->removeAll(FALSE);
 }
 
-TEST_F(ClipOp, ALensIsConvertedAndTheMarkMovesToTheCopy)
+TEST_F(ClipOp, ALensIsConvertedAndTheMarkAndCaptureMoveToTheCopy)
 {
     LENS *lens = lensWithOps(BBOX(4, 4, 20, 16), 3);
     selection()->addLens(lens, FALSE);
@@ -208,6 +208,11 @@ TEST_F(ClipOp, ALensIsConvertedAndTheMarkMovesToTheCopy)
     EXPECT_TRUE(clip->isConverted());
     EXPECT_FALSE(op.isConverted());
     EXPECT_TRUE(clip->isRecorded());
+    // The copy holds the capture; the live op keeps nothing of it.
+    EXPECT_NE(clip->viewRaster(), nullptr);
+    EXPECT_EQ(op.viewRaster(), nullptr);
+    EXPECT_EQ(op.viewPlacedShape(), nullptr);
+    EXPECT_EQ(op.viewWorkingCopy(), nullptr);
     selection()->removeAll(FALSE);
 }
 
