@@ -263,6 +263,38 @@ void BIT_ROW_ARRAY::clearAll()
     _createStore(box.right - box.left + 1, box.bottom - box.top + 1, "BIT_ROW_ARRAY::clearAll( )");
 }
 
+void BIT_ROW_ARRAY::noteLocation(int32_t)
+{
+    CALL_GUARD guard;
+    static const char where[] = "BIT_ROW_ARRAY::noteLocation( long )";
+    PIX_STORE *scratch = viewStore();
+    if (errorPending() || scratch == nullptr || scratch->viewType() > 0 || file == nullptr)
+        return;
+    OP_RASTER_MGR *mgr = nullptr;
+    file->viewOpRasterMgr(&mgr);
+    if (errorPending() || mgr == nullptr)
+        return;
+    auto *kept = new (std::nothrow) RASTER_FILE(Boolean(FALSE), mgr->viewFile(), RASTER_FILE::newArgs());
+    if (kept == nullptr) {
+        reportOutOfMemory(where);
+        return;
+    }
+    // The views' pages go back first: the copy must hold what they wrote.
+    freeCachedPages();
+    kept->createCopyOf(scratch, 0);
+    if (!errorPending())
+        kept->open(FALSE);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete kept;
+        return;
+    }
+    rasterMgr = mgr;
+    setRef(1, kept);
+    scratch->freeStorage();
+    delete scratch;
+}
+
 void BIT_ROW_ARRAY::duplicate(OP_RASTER_MGR *mgr, BIT_ROW_ARRAY **copy)
 {
     CALL_GUARD guard;

@@ -47,6 +47,12 @@ public:
     int32_t viewBlocks() const;
     PIX_STORE *viewStore() const;
 
+    // Made part of a file: rows kept in a scratch store of the session (an
+    // array made away from any file) move into the file's own raster
+    // manager.  A scratch store is never written, and the array would read
+    // back without its rows.
+    void noteLocation(int32_t data_address) override;
+
 private:
     void _createStore(int32_t width, int32_t height, const char *where);
     void _releaseStore();

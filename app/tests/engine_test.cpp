@@ -39,6 +39,27 @@ TEST(Engine, ALetterAndADragPaintAndUndoAndRedoFollow)
         << run.log;
 }
 
+// The magic wand's selection is a bit mask made away from the picture's
+// file: an effect over it undoes and redoes, and the picture saved with it
+// opens again as it was saved, without a message.
+TEST(Engine, AMagicWandSelectionUndoesAndIsSavedWithItsPicture)
+{
+    ENGINE_WORLD world(false);
+    const std::string saved = world.root + "wand.tsy";
+    auto first = world.run("--editor",
+                           "key:Ctrl+N;key:Return;click:130,200;type:m;click:130,200;"
+                           "menu:Effects/Color Correction/Negative...;wait:200;key:Ctrl+Z;log:pixel 130,190;"
+                           "key:Ctrl+Z;log:pixel 130,190;menu:File/Save As...;menu:File/Exit",
+                           "log", "dialog=ok;dialog=ok;file=" + saved);
+    EXPECT_EQ(first.status, 0) << first.errors;
+    EXPECT_NE(first.log.find("pixel 130,190 ffffff\npixel 130,190 000000\n"), std::string::npos) << first.log;
+    EXPECT_EQ(occurrences(first.log, "msgbox "), 0u) << first.log;
+    auto again = world.run("--editor " + shellQuoted(saved), "log:children;log:pixel 130,190;menu:File/Exit", "log2");
+    EXPECT_EQ(again.status, 0) << again.errors;
+    EXPECT_NE(again.log.find("children 1\npixel 130,190 000000\n"), std::string::npos) << again.log;
+    EXPECT_EQ(occurrences(again.log, "msgbox "), 0u) << again.log;
+}
+
 // The editor's Alt accelerators need Alt: X in a picture picks a tool and
 // Backspace undoes nothing, while Alt+Backspace undoes the stroke and
 // Alt+X ends the program (after the steps that follow, nothing is logged).

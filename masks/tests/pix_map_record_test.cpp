@@ -216,6 +216,51 @@ TEST_F(StoredMask, StoredMapsLoadWithTheirRowsAndBoxes)
     EXPECT_NE(e.refs[1], 0);
 }
 
+// A file that keeps a raster manager of its own, as a picture does.
+class MANAGED_MEM_FILE : public MEM_PERS_FILE {
+public:
+    OP_RASTER_MGR mgr{this};
+    void viewOpRasterMgr(OP_RASTER_MGR **mgr_ptr) override { *mgr_ptr = &mgr; }
+};
+
+// A map built with no manager keeps its rows in a scratch store of the
+// session (so does the magic wand's, or a mask once rotated); stored into a
+// file that keeps a raster manager, its rows move into the file and read
+// back whole, also after the map changes and is stored again.
+TEST_F(MaskTest, AMapBuiltAwayFromAFileKeepsItsRowsInTheFile)
+{
+    MANAGED_MEM_FILE file;
+    const PIXELS p = {{3, 7}, {4, 7}, {60, 9}, {-5, 8}};
+    auto *map = new PIX_MAP(nullptr);
+    addPixels(*map, p);
+    map->condense();
+    map->storeTree(&file);
+    ASSERT_NO_MAP_ERROR();
+    const int32_t id = map->viewObjectId();
+    file.unloadObjects();
+    PERS_OBJECT *object = nullptr;
+    file.viewObject(id, &object);
+    ASSERT_NO_MAP_ERROR();
+    auto *loaded = dynamic_cast<PIX_MAP *>(object);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(pixelsOf(*loaded), p);
+    // New rows of the loaded map made away from the file (a turn of the
+    // mask) go into the file as well when it is stored again.
+    loaded->rotate(1.5707963f, FLOAT_POINT(20.0f, 8.0f));
+    ASSERT_NO_MAP_ERROR();
+    const PIXELS flipped = pixelsOf(*loaded);
+    loaded->storeTree(&file);
+    ASSERT_NO_MAP_ERROR();
+    file.unloadObjects();
+    object = nullptr;
+    file.viewObject(id, &object);
+    ASSERT_NO_MAP_ERROR();
+    loaded = dynamic_cast<PIX_MAP *>(object);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(pixelsOf(*loaded), flipped);
+    file.unloadObjects();
+}
+
 // Written when the map had only the shape's 64 bytes and one reference.
 TEST_F(StoredMask, TheOlderSixtyFourByteLayoutLoadsWithoutRows)
 {
