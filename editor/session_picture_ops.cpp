@@ -69,11 +69,12 @@ bool SESSION_PICTURE_OPS::closesOnLastView(PICTURE *) { return false; }
 
 bool SESSION_PICTURE_OPS::keepsPicturesOpen() { return false; }
 
-// Editors open their pictures for writing.
+// Editors open their pictures for writing, unless the file cannot be
+// written: the picture closes as it was opened.
 void SESSION_PICTURE_OPS::close(PICTURE *picture, Boolean)
 {
     if (picture->isAcquired())
-        picture->close(TRUE);
+        picture->close(picture->isEditAcquired());
 }
 
 void SESSION_PICTURE_OPS::forceClose(PICTURE *picture)

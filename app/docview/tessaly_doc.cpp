@@ -193,8 +193,15 @@ PICTURE *CTessalyDoc::OpenNativePicture(const char *path)
             session->showMessage(4044, 0, 0);
         return nullptr;
     }
-    if (!held || !picture->isAcquired())
-        picture->open(FALSE, FALSE);
+    // Opened for editing, as the editors close their pictures; a file that
+    // cannot be written is still shown.
+    if (!held || !picture->isAcquired()) {
+        picture->open(TRUE, FALSE);
+        if (errorPending()) {
+            clearError();
+            picture->open(FALSE, FALSE);
+        }
+    }
     return errorPending() ? nullptr : picture;
 }
 

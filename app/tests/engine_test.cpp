@@ -39,6 +39,29 @@ TEST(Engine, ALetterAndADragPaintAndUndoAndRedoFollow)
         << run.log;
 }
 
+// A picture saved in the program's own format and opened again can be
+// edited: an effect from the menu changes it and Undo takes the effect
+// back, without a message.
+TEST(Engine, ASavedPictureOpenedAgainTakesAnEffectAndItsUndo)
+{
+    ENGINE_WORLD world(false);
+    const std::string saved = world.root + "saved.tsy";
+    auto first = world.run("--editor", "key:Ctrl+N;key:Return;menu:File/Save As...;menu:File/Exit", "log",
+                           "dialog=ok;file=" + saved);
+    ASSERT_EQ(first.status, 0) << first.errors;
+    ASSERT_TRUE(std::filesystem::exists(saved)) << first.log;
+    auto again = world.run("--editor " + shellQuoted(saved),
+                           "log:pixel 130,190;menu:Effects/Color Correction/Negative...;wait:200;"
+                           "log:pixel 130,190;key:Ctrl+Z;log:pixel 130,190;menu:File/Exit",
+                           "log2", "dialog=ok");
+    EXPECT_EQ(again.status, 0) << again.errors;
+    EXPECT_NE(again.log.find("pixel 130,190 ffffff\ndialog 6361 \"Dialog\" -> 1\npixel 130,190 000000\n"
+                             "pixel 130,190 ffffff\n"),
+              std::string::npos)
+        << again.log;
+    EXPECT_EQ(occurrences(again.log, "msgbox "), 0u) << again.log;
+}
+
 // The magic wand's selection is a bit mask made away from the picture's
 // file: an effect over it undoes and redoes, and the picture saved with it
 // opens again as it was saved, without a message.
