@@ -158,7 +158,10 @@ TEST_F(WindowBoxesNotComputed, KeepTheirPixels)
     const uint32_t seed = threadsSeed();
     const BBOX box(0, 0, W - 1, H - 1);
     uint64_t index = 0;  // sanitized builds take a share of the refusals
-    for (const NOT_COMPUTED &c : cases)
+    for (const NOT_COMPUTED &c : cases) {
+        // Counted over the thread counts of the case: a sanitized build
+        // tries only a few refusals at each count.
+        int32_t tried = 0, refused = 0;
         for (int32_t threads : {1, 2, 4, 8}) {
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(threads) + " threads");
             setWorkerCount(threads);
@@ -186,7 +189,6 @@ TEST_F(WindowBoxesNotComputed, KeepTheirPixels)
             if (!c.refused) {
                 EXPECT_EQ(hashOf(done), hashOf(before));
             }
-            int32_t tried = 0, refused = 0;
             for (int32_t failAfter : c.refused ? refusals : std::vector<int32_t>{-1}) {
                 if (failAfter >= 0 && sanitizedSkips(index++))
                     continue;
@@ -215,9 +217,10 @@ TEST_F(WindowBoxesNotComputed, KeepTheirPixels)
                                 std::memcmp(&after[i], &done[i], 4) == 0)
                         << "pixel (" << (i / 4) % W << ", " << (i / 4) / W << "), seed " << seed;
             }
-            // Most refusals fall inside the walk whatever the threads did.
-            EXPECT_GE(2 * refused, tried);
         }
+        // Most refusals fall inside the walk whatever the threads did.
+        EXPECT_GE(2 * refused, tried) << c.name;
+    }
 }
 
 } // namespace
