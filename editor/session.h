@@ -549,11 +549,6 @@ private:
     void adjustOverlays(float revealLayer, float maskLayer);
     void makeSelection();
     void dropSelection(Boolean notify);
-    // Empties the selection without notice before the current picture stops
-    // being current or closes: it lists that picture's objects without
-    // owning them and must never hold objects of a closed picture.
-    void forgetSelectedObjects();
-
     PROGRESS_BAR *progressBar = nullptr;
     Boolean progressDisplay = TRUE;
     BRED_LIST *bredList = nullptr;

@@ -24,8 +24,6 @@ constexpr int32_t CONSTRUCTION_CLOSING = 2;
 
 void SESSION::setCurrentPicture(PICTURE *picture)
 {
-    if (picture != currentPicture)
-        forgetSelectedObjects();
     currentPicture = picture;
     if (toolSwitcher != nullptr)
         toolSwitcher->noteCurrentPicture();
@@ -210,12 +208,6 @@ void SESSION::closeBred(BRED *bred)
         if (toolSwitcher != nullptr)
             toolSwitcher->forgetBred(bred);
         if (bredList != nullptr) {
-            // The last editor over the current picture closes it: the
-            // selection lets go of its objects first.
-            if (picture != nullptr && picture == currentPicture && bredList->countFor(bred) == 1)
-                forgetSelectedObjects();
-            if (errorPending())
-                return;
             bredList->remove(bred);
             if (wasCurrent && currentPicture == picture)
                 currentPicture = nullptr;

@@ -221,12 +221,6 @@ void SESSION::dropSelection(Boolean notify)
     fillOwnSlots();
 }
 
-void SESSION::forgetSelectedObjects()
-{
-    if (selection != nullptr && currentPicture != nullptr && selection->viewMode() != SELECTION_NONE)
-        selection->removeAll(FALSE);
-}
-
 void SESSION::toggleRubberBandLayer()
 {
     if (currentPicture == nullptr || currentPicture->viewRbandLayer() == nullptr)

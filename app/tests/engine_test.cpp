@@ -83,6 +83,24 @@ TEST(Engine, AMagicWandSelectionUndoesAndIsSavedWithItsPicture)
     EXPECT_EQ(occurrences(again.log, "msgbox "), 0u) << again.log;
 }
 
+// A lens copied in one picture pastes into another: the new picture takes
+// the copy's size, the pasted lens covers it and Undo takes it back.
+TEST(Engine, ALensCopiedInOnePicturePastesIntoAnother)
+{
+    ENGINE_WORLD world(false);
+    auto run = world.run("--editor",
+                         "key:Ctrl+N;key:Return;click:130,200;type:r;drag:60,140,200,250,12;"
+                         "menu:Effects/Color Correction/Negative...;wait:200;menu:Edit/Copy;key:Ctrl+N;key:Return;"
+                         "log:children;log:pixel 262,312;menu:Edit/Paste;wait:200;log:pixel 262,312;key:Ctrl+Z;"
+                         "log:pixel 262,312;menu:File/Exit",
+                         "log", "dialog=ok;dialog=ok;dialog=ok");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.log.find("children 2\npixel 262,312 ffffff\npixel 262,312 000000\npixel 262,312 ffffff\n"),
+              std::string::npos)
+        << run.log;
+    EXPECT_EQ(occurrences(run.log, "msgbox "), 0u) << run.log;
+}
+
 // The editor's Alt accelerators need Alt: X in a picture picks a tool and
 // Backspace undoes nothing, while Alt+Backspace undoes the stroke and
 // Alt+X ends the program (after the steps that follow, nothing is logged).

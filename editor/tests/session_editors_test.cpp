@@ -3,6 +3,7 @@
 // session keeps for the tools.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,7 @@
 #include "geometry/cross_hair.h"
 #include "editor/display_hosts.h"
 #include "editor/display/cursor_manager.h"
+#include "editor/clipboard_ops.h"
 #include "editor/op_clipboard.h"
 #include "editor/plug_in_effect_manager_maker.h"
 #include "editor/progress_bar.h"
@@ -30,6 +32,7 @@
 #include "foundation/tests/mem_pers_file.h"
 #include "kernels/otype.h"
 #include "geometry/border_interp.h"
+#include "foundation/listed_members.h"
 #include "picture/objects/lens.h"
 #include "picture/libraries/library_files.h"
 #include "picture/picture/picture.h"
@@ -574,11 +577,11 @@ TEST_F(SessionEditors, TheLastEditorClosesAPictureFile)
     EXPECT_TRUE(picture.validate());
 }
 
-// The session's selection lists objects of the current picture without
-// owning them: it lets go of them when another picture becomes current and
-// before the last editor closes the picture, so it never points into a
-// closed file.
-TEST_F(SessionEditors, TheSelectionLetsGoOfAPictureThatStopsBeingCurrentOrCloses)
+// The session's selection is the clip: Copy fills it with copies of the
+// picture's selected lenses, which belong to no picture.  They stay for
+// pasting when another picture becomes current and when the picture they
+// were copied from closes.
+TEST_F(SessionEditors, TheClipKeepsItsCopiesWhenThePictureStopsBeingCurrentOrCloses)
 {
     for (const bool closing : {false, true}) {
         SCOPED_TRACE(closing ? "last editor closed" : "another picture made current");
@@ -590,6 +593,9 @@ TEST_F(SessionEditors, TheSelectionLetsGoOfAPictureThatStopsBeingCurrentOrCloses
         TEST_DOCUMENT document(&picture);
         BRED *bred = session.openBredByDocument(nullptr, &document, FALSE);
         ASSERT_NE(bred, nullptr);
+        SELECTION *selected = nullptr;
+        picture.viewSelection(&selected);
+        ASSERT_NE(selected, nullptr);
         std::vector<LENS *> lenses;
         for (int i = 0; i < 2; ++i) {
             LENS *lens = nullptr;
@@ -597,27 +603,32 @@ TEST_F(SessionEditors, TheSelectionLetsGoOfAPictureThatStopsBeingCurrentOrCloses
             picture.addLens(new REGION(new PIC_TEST_SHAPE(FLOAT_BBOX(at, at, at + 5, at + 5)), REGION::newArgs()),
                             &lens);
             ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            selected->addLens(lens, FALSE);
             lenses.push_back(lens);
         }
-        // Stored, so that closing the file frees the lenses' list links.
-        picture.commit();
+        COPY_OP copy;
+        copy.performOn(bred);
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-        SELECTION *selection = nullptr;
-        session.viewSelection(&selection);
-        ASSERT_NE(selection, nullptr);
+        selected->removeAll(FALSE);
+        SELECTION *clip = nullptr;
+        session.viewSelection(&clip);
+        ASSERT_NE(clip, nullptr);
+        const std::vector<LENS *> copies = listedMembers<LENS>(&clip->viewLensList());
+        ASSERT_EQ(copies.size(), 2u);
         for (LENS *lens : lenses)
-            selection->addLens(lens, FALSE);
-        ASSERT_NE(selection->viewMode(), SELECTION_NONE);
+            EXPECT_EQ(std::count(copies.begin(), copies.end(), lens), 0);
         if (closing) {
             session.closeBred(bred);
             EXPECT_FALSE(picture.isAcquired());
         } else {
             session.setCurrentPicture(nullptr);
-            for (LENS *lens : lenses)
-                EXPECT_EQ(lens->viewSelectionMark(), 0);
         }
         EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
-        EXPECT_EQ(selection->viewMode(), SELECTION_NONE);
+        EXPECT_EQ(listedMembers<LENS>(&clip->viewLensList()), copies);
+        // The copies stand on their own: their boxes are where they were.
+        BBOX box;
+        copies.back()->viewRegionBBox(box);
+        EXPECT_EQ(box.left, 10);
         if (!closing)
             session.closeBred(bred);
         EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
