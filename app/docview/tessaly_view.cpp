@@ -586,10 +586,14 @@ void CTessalyView::UpdateSelectionHandles()
 {
     if (currentToolKind() == KIND_LAYOUT)
         return;
-    SESSION *session = SESSION::current();
+    // The handles frame what is selected in this view's picture.
     SELECTION *selection = nullptr;
-    if (session != nullptr)
-        session->viewSelection(&selection);
+    if (PICTURE *picture = GetPicture(); picture != nullptr)
+        picture->viewSelection(&selection);
+    if (errorPending()) {
+        clearError();
+        selection = nullptr;
+    }
     HideHandles();
     V787_CANVAS *canvas = Canvas();
     const int32_t level = canvas != nullptr ? canvas->viewZoomLevel() : 0;

@@ -114,6 +114,8 @@ public:
     void ShowHandles();
     void HideHandles();
     const CRect *HandleRects() const { return m_handles; }
+    // Whether the handles have a selection to frame.
+    BOOL HasHandleFrame() const { return !m_bNoFrame; }
     BOOL AreHandlesDrawn() const { return m_bHandlesDrawn; }
 
     // ---- input (tessaly_view_input.cpp)

@@ -415,9 +415,17 @@ TEST_F(Views, TheHandShowsTheHandlesOnlyInPlaceOfTheSelectTool)
     outline->setCorners(FLOAT_POINT(40, 30), FLOAT_POINT(120, 100));
     LENS *lens = nullptr;
     picture->addLens(new REGION(outline, REGION::newArgs()), &lens);
-    // The handles frame the session's selection.
+    // The handles frame the picture's selection, never the session's
+    // clip of copied objects.
+    SELECTION *clip = nullptr;
+    session->viewSelection(&clip);
+    ASSERT_NE(clip, nullptr);
+    clip->addLens(lens, FALSE);
+    view->UpdateSelectionHandles();
+    EXPECT_FALSE(view->HasHandleFrame());
+    clip->removeAll(FALSE);
     SELECTION *selection = nullptr;
-    session->viewSelection(&selection);
+    picture->viewSelection(&selection);
     ASSERT_NE(selection, nullptr);
     selection->addLens(lens, FALSE);
     ASSERT_FALSE(errorPending());
