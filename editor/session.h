@@ -291,7 +291,9 @@ public:
     // The untitled documents' numbers: one more each call.
     int32_t nextDocumentNumber() { return ++documentCounter; }
 
-    // The session's selection (slot 33): made with the session, emptied
+    // The session's selection (slot 33), the clip: Copy and Cut fill it
+    // with copies that belong to no picture, and Paste copies them again,
+    // into whichever picture is current.  Made with the session, emptied
     // with notification and deleted when it ends.  While the session lives
     // every selection reaches it (the change notice, the current picture's
     // lists, the canvas zoom) and masks see the current picture through it.
