@@ -268,6 +268,13 @@ BOOL CReplaceTextDialog::DoReplace(BOOL bCurrentFrame)
             return FALSE;
         }
     } else {
+        // Over a selection the text operation scales each selected text by
+        // the size taken as a percentage; through the picture it puts the
+        // size in as it stands.
+        SELECTION *selection = nullptr;
+        picture->viewSelection(&selection);
+        if (search.applyFormat && selection != nullptr && selection->viewMode() != SELECTION_NONE)
+            search.font.setSize(m_model->scale);
         picture->softCommit();
         search.replaceThroughPicture = TRUE;
         search.restartSearch = TRUE;

@@ -248,6 +248,59 @@ TEST_F(ReplaceText, AnEmptyReplacementWithFitIsNotWeighed)
     EXPECT_EQ(messagesSaying("was not found"), 1);
 }
 
+// A replacement keeps the text's size, or scales it by the dialog's
+// percentage, whether the text is selected (the replacement goes through
+// the selection) or not (it goes through the picture): the selected road
+// once took the size the dialog worked out for a percentage and shrank a
+// 12-point text to a point.
+TEST_F(ReplaceText, TheTextKeepsItsSizeOrTakesTheScaleWhetherSelectedOrNot)
+{
+    const struct {
+        const char *what;
+        const char *text, *replacement;
+        bool selected;
+        const char *scale;  // null: left as it opens
+        int32_t size;
+    } cases[] = {
+        // Without a selection the dialog's size is the first text's (the
+        // first case's, left at 12 points).
+        {"not selected, find retyped", "Bravo", "Sigma", false, nullptr, 12},
+        {"not selected, twice the size", "Gamma", "Theta", false, "200", 24},
+        {"selected, find retyped", "Alpha", "Omega", true, nullptr, 12},
+        {"selected, twice the size", "Delta", "Kappa", true, "200", 24},
+    };
+    auto sizeOf = [](LENS *lens) {
+        POLY_GC *shape = regionTextShape(lens->viewRegion());
+        const char *text = nullptr;
+        const TY_FONT *font = nullptr;
+        int32_t angle = 0, alignment = 0, letter = 0, line = 0;
+        Boolean vertical = FALSE;
+        if (shape != nullptr)
+            shape->viewTextParams(&text, &font, &angle, &alignment, &letter, &line, &vertical);
+        return font != nullptr ? font->size : -1;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        LENS *lens = addText(c.text);
+        ASSERT_EQ(sizeOf(lens), 12);
+        selectOnly(c.selected ? lens : nullptr);
+        CReplaceTextDialog dialog;
+        run(dialog, [&](CReplaceTextDialog &d) {
+            retype(&d, IDC_REPLACE_FIND, c.text);
+            if (c.scale != nullptr) {
+                clickToggle(&d);
+                retype(&d, IDC_TEXT_SCALE, c.scale);
+                clickToggle(&d);
+            }
+            retype(&d, IDC_REPLACE_PLAIN, c.replacement);
+            click(&d, IDOK);
+        });
+        EXPECT_EQ(textOf(lens), c.replacement);
+        EXPECT_EQ(sizeOf(lens), c.size);
+        AfxScriptReset();
+    }
+}
+
 TEST_F(ReplaceText, TheToggleCarriesTheTextAndTheCollapseTakesAddedHeightAlong)
 {
     addText("Plain");
