@@ -185,8 +185,8 @@ void CLensLibraryPage::FillLibraryList(BOOL bForce)
     const std::string folder = GetFolderPath();
     std::string unreadable;
     // Hidden while it fills, the strip paints once, from its start, rather
-    // than once a library.
-    const BOOL shown = m_strip.IsWindowVisible();
+    // than once a library.  It is shown again whether or not the page is
+    // up yet (it is first filled before its sheet shows).
     m_strip.ShowWindow(SW_HIDE);
     for (const std::string &file : library_files::filesWithExtension(folder, {loadString(LENS_STR_EXTENSION)})) {
         library_files::addLibraryThumbnail(m_strip, folder + file, library_files::nameOf(file), 0);
@@ -197,8 +197,7 @@ void CLensLibraryPage::FillLibraryList(BOOL bForce)
         }
     }
     m_strip.ScrollToStart();
-    if (shown)
-        m_strip.ShowWindow(SW_SHOW);
+    m_strip.ShowWindow(SW_SHOW);
     m_strip.Invalidate();
     if (!unreadable.empty())
         AfxMessageBox((unreadable + "\n\n" + loadString(LENS_MSG_UNREADABLE)).c_str());

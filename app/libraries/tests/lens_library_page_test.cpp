@@ -84,7 +84,8 @@ protected:
 
 // "[.]" lists the folder itself, a sub-folder entry that folder; names are
 // matched on the text after the last "." ignoring case and shown up to it;
-// a library without a thumbnail is not listed.
+// a library without a thumbnail is not listed.  The strip is filled as
+// the page is made, before the sheet shows, and shows with it.
 TEST_F(LensLibraryPage, ListsTheLibrariesOfTheChosenFolder)
 {
     makeCurrentPicture(400, 300);
@@ -98,6 +99,10 @@ TEST_F(LensLibraryPage, ListsTheLibrariesOfTheChosenFolder)
     EXPECT_EQ(page->GetDlgItemText(IDC_LIBRARY_FOLDER_TEXT), libraryFolder());
     EXPECT_EQ(folders(), (std::vector<std::string>{"[.]", "[sub]"}));
     EXPECT_EQ(captions(), (std::vector<std::string>{"a.b", "x"}));
+    // Filled while the sheet was still hidden, the strip shows with it.
+    sheet->ShowWindow(SW_SHOW);
+    process();
+    EXPECT_TRUE(page->GetStrip().IsWindowVisible());
     EXPECT_FALSE(isEnabled(page.get(), IDC_LIBRARY_SIZE)) << "until a library with a picture box is chosen";
     chooseFolder(1);
     EXPECT_EQ(page->GetFolderPath(), libraryFolder() + "sub/");
