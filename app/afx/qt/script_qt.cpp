@@ -178,10 +178,19 @@ void dragMouse(const QString &argument, bool click)
         moveAndRelease();
 }
 
-void grabWindow(const QString &file)
+// "grab:<file>" saves the focused top-level window, "grab:main:<file>"
+// the main window whatever has the focus.
+void grabWindow(const QString &argument)
 {
-    if (QWidget *focus = keyTarget(); focus != nullptr && !file.isEmpty())
-        focus->window()->grab().save(file, "PNG");
+    const bool main = argument.startsWith("main:");
+    const QString file = main ? argument.mid(5) : argument;
+    QWidget *window = nullptr;
+    if (main && AfxGetApp() != nullptr && AfxGetApp()->m_pMainWnd != nullptr && AfxGetApp()->m_pMainWnd->Peer() != nullptr)
+        window = AfxGetApp()->m_pMainWnd->Peer()->widget.data();
+    else if (QWidget *focus = keyTarget(); focus != nullptr && !main)
+        window = focus->window();
+    if (window != nullptr && !file.isEmpty())
+        window->grab().save(file, "PNG");
 }
 
 struct SCRIPT_STATE {
