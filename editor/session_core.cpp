@@ -11,6 +11,7 @@
 #include "editor/session_picture_ops.h"
 #include "foundation/error_slots.h"
 #include "picture/op_bases/bred_op.h"
+#include "platform/display_surface.h"
 #include "platform/message_host.h"
 #include "resources/string_table.h"
 
@@ -151,6 +152,8 @@ void SESSION::noteSelectionChanged(Boolean notify)
     }
     if (!errorPending() && currentBred != nullptr)
         currentBred->redraw();
+    if (!errorPending() && currentBred != nullptr && currentBred->viewSurface() != nullptr)
+        currentBred->viewSurface()->selectionChanged();
 }
 
 Boolean SESSION::isProcessQuiet() const

@@ -96,6 +96,10 @@ public:
     // around the window shows it as its text.  Nothing happens without a
     // window system.
     virtual void setDocumentTitle(const char *title) { (void)title; }
+
+    // The selection of the picture shown changed: a window that frames the
+    // selection frames it anew.  Nothing happens without a window system.
+    virtual void selectionChanged() {}
 };
 
 class OFFSCREEN_SURFACE : public DISPLAY_SURFACE {

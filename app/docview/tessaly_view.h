@@ -111,6 +111,8 @@ public:
     // coordinates), pulled apart for small frames and clipped at 0.
     void LayoutSelectionHandles(const BBOX *frame = nullptr);
     void UpdateSelectionHandles();
+    // The picture's selection changed: the handles frame it anew.
+    void selectionChanged() override { UpdateSelectionHandles(); }
     void ShowHandles();
     void HideHandles();
     const CRect *HandleRects() const { return m_handles; }

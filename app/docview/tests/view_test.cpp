@@ -401,6 +401,33 @@ TEST_F(Views, TheLayoutToolShowsTheHandlesWithoutASelection)
 
 // The hand shows the selection's handles only while it stands in for the
 // select tool.
+// The handles follow the picture's selection as it changes, not only when
+// the view opens: a lens selected gets a frame, and a selection emptied
+// (Select None, or the lens cleared) leaves none behind.
+TEST_F(Views, TheHandlesFollowThePicturesSelectionAsItChanges)
+{
+    const std::string path = writeImage("followed.bmp", 160, 120, "BMP");
+    CTessalyView *view = openView(path.c_str());
+    ASSERT_NE(view, nullptr);
+    setClientSize(view, 200, 150);
+    view->MakeEditorCurrent();
+    PICTURE *picture = view->GetPicture();
+    RECTANGLE *outline = new RECTANGLE(RECTANGLE::newArgs());
+    outline->setCorners(FLOAT_POINT(40, 30), FLOAT_POINT(120, 100));
+    LENS *lens = nullptr;
+    picture->addLens(new REGION(outline, REGION::newArgs()), &lens);
+    SELECTION *selection = nullptr;
+    picture->viewSelection(&selection);
+    ASSERT_NE(selection, nullptr);
+    selection->removeAll(TRUE);
+    EXPECT_FALSE(view->HasHandleFrame());
+    selection->addLens(lens, TRUE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_TRUE(view->HasHandleFrame());
+    selection->removeAll(TRUE);
+    EXPECT_FALSE(view->HasHandleFrame());
+}
+
 TEST_F(Views, TheHandShowsTheHandlesOnlyInPlaceOfTheSelectTool)
 {
     const std::string path = writeImage("handled.bmp", 160, 120, "BMP");
