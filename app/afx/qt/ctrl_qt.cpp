@@ -813,6 +813,9 @@ QWidget *makeControlWidget(CWnd *window, const char *className, const char *text
             auto *group = new GROUP_PEER(window, parent);
             group->setTitle(caption);
             group->setFocusPolicy(Qt::NoFocus);
+            // Only a frame: clicks go through it to what it surrounds, also
+            // where it lies over controls made before it.
+            group->setAttribute(Qt::WA_TransparentForMouseEvents);
             return group;
         }
         auto *button = new BUTTON_PEER(window, parent);

@@ -609,6 +609,23 @@ BEGIN_MESSAGE_MAP(ButtonHost, CWnd)
     ON_CONTROL_RANGE(BN_CLICKED, 100, 199, OnClicked)
 END_MESSAGE_MAP()
 
+// A group box drawn over controls (a template lists it after them, so it
+// lies on top) takes no clicks: they reach the controls under it, as on
+// the window system.
+TEST(AfxControls, AGroupBoxOverAButtonLeavesItsClicksToTheButton)
+{
+    ButtonHost host;
+    ASSERT_TRUE(host.Create(nullptr, CRect{0, 0, 200, 100}, 0));
+    CButton push, group;
+    ASSERT_TRUE(push.Create("Go", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect{10, 10, 60, 30}, &host, 101));
+    ASSERT_TRUE(group.Create("", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, CRect{0, 0, 150, 80}, &host, 0xFFFF));
+    QWidget *under = host.Peer()->widget->childAt(QPoint(35, 20));
+    ASSERT_NE(under, nullptr);
+    EXPECT_TRUE(under == push.Peer()->widget.data() || push.Peer()->widget->isAncestorOf(under));
+    QTest::mouseClick(under, Qt::LeftButton);
+    EXPECT_EQ(host.clicks, (std::vector<UINT>{101}));
+}
+
 TEST(AfxControls, ControlsMadeByHandSitInTheirParentAndNotifyIt)
 {
     ButtonHost host;
