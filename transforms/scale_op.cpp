@@ -168,7 +168,11 @@ void SCALE_OP::_prepareHandle()
 
 void SCALE_OP::_scaleOutline(GEOM_COMP *outline)
 {
-    if (isAboutItself())
+    // Dragged from a handle, the outline scales about the transform centre
+    // as its region does and as the rubber band showed it, never about
+    // itself (its own centre would move the side the handle keeps).
+    const bool fromHandle = handle >= 0 && handle <= 7 && !centreFlag;
+    if (isAboutItself() && !fromHandle)
         outline->scale(viewXFactor(), viewYFactor());
     else
         outline->scale(viewXFactor(), viewYFactor(), viewCentre());

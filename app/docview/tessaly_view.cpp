@@ -590,6 +590,10 @@ void CTessalyView::UpdateSelectionHandles()
     SELECTION *selection = nullptr;
     if (PICTURE *picture = GetPicture(); picture != nullptr)
         picture->viewSelection(&selection);
+    // A move or a scale changes the selected shapes, not the selection:
+    // its box is taken from them again.
+    if (selection != nullptr && !errorPending())
+        selection->updateBBox();
     if (errorPending()) {
         clearError();
         selection = nullptr;

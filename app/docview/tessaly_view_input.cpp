@@ -606,6 +606,10 @@ void CTessalyView::OnLButtonUp(UINT, CPoint point)
         ReleaseCapture();
     if (wasTracking)
         CommitSourceEdit();
+    // What the drag moved or scaled keeps its handles: they frame the
+    // selection where it is now.
+    if (wasTracking && m_pBred != nullptr)
+        UpdateSelectionHandles();
     if (V787_CANVAS *canvas = Canvas(); canvas != nullptr)
         docviewHost().ShowZoomLevel(canvas->viewZoomLevel());
 }

@@ -116,6 +116,23 @@ TEST(Engine, AltAcceleratorsWantAltAndPlainKeysStayWithThePicture)
     EXPECT_EQ(occurrences(run.log, "children "), 1u) << run.log;
 }
 
+// The selection's handles follow a lens the select tool moved: a drag
+// from the moved lens's corner scales it (its far side comes to the
+// drop point), where handles left at the old place made the drag miss.
+TEST(Engine, AfterAMoveTheCornerOfTheMovedLensScalesIt)
+{
+    ENGINE_WORLD world(false);
+    auto run = world.run("--editor",
+                         "key:Ctrl+N;key:Return;click:130,200;type:r;drag:40,120,120,200,8;"
+                         "menu:Effects/Color Correction/Negative...;wait:200;type:i;drag:80,160,140,200,10;"
+                         "wait:200;log:pixel 110,170;drag:180,240,220,280,10;wait:200;log:pixel 210,270;"
+                         "menu:File/Exit",
+                         "log", "dialog=ok;dialog=ok");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.log.find("pixel 110,170 000000\npixel 210,270 000000\n"), std::string::npos) << run.log;
+    EXPECT_EQ(occurrences(run.log, "msgbox "), 0u) << run.log;
+}
+
 // The effect tool ([) starts with its twirl; a stroke with it twirls
 // along the stroke without a message.
 TEST(Engine, TheEffectBrushStrokesWithItsTwirlWithoutAMessage)

@@ -258,6 +258,24 @@ TEST_F(ShapeTools, ScaleHandleDragKeepsTheOppositeSide)
     op.clearTransformStart();
 }
 
+// A single lens (transformed about itself otherwise) scaled from a handle
+// also keeps the opposite side where it was: the lens ends where its
+// rubber band showed it.
+TEST_F(ShapeTools, ScaleHandleDragOfASingleLensKeepsTheOppositeSide)
+{
+    LENS *lens = selectedLens(100, 50, 140, 90);
+    SCALE_HANDLE_OP op;
+    op.setHandle(4, FLOAT_BBOX(50, 100, 140, 90));
+    press(op, FLOAT_POINT(140, 90));
+    drag(op, FLOAT_POINT(180, 130));
+    EXPECT_FLOAT_EQ(op.viewXFactor(), 2.0f);
+    EXPECT_FLOAT_EQ(op.viewYFactor(), 2.0f);
+    EXPECT_TRUE(release(op, FLOAT_POINT(180, 130)));
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(outlineBox(lens), FLOAT_BBOX(50, 100, 180, 130));
+    op.clearTransformStart();
+}
+
 // The first movement picks the shear direction: straight down is
 // vertical, an equal diagonal horizontal.
 TEST_F(ShapeTools, ShearDirectionFromTheFirstMovement)
