@@ -22,7 +22,11 @@
 //                      "drag:10,20,200,80,40" in forty steps
 //   click:10,20        a left click at (10, 20) of the focused top-level
 //                      window
-//   grab:/tmp/v.png    the focused top-level window's picture as a PNG
+//   grab:/tmp/v.png    the focused top-level window's picture as a PNG;
+//                      grab:main:/tmp/v.png the main window's
+//   focus:Tools        activates the shown top-level window of that title
+//                      (a palette): later keys and clicks go there;
+//                      focus:main the main window
 //   wait:200           the next step comes after so many milliseconds, the
 //                      program idle meanwhile (its bars brought up to date)
 //

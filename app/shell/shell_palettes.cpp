@@ -205,8 +205,10 @@ BOOL CShellPalettes::HandleFrameMessage(CWnd *pFrame, UINT message, WPARAM wPara
         return TRUE;
     case WM_OPLIST_VISIBILITY: {
         auto *object = reinterpret_cast<INT_OBJECT *>(wParam);
+        // The new state is the object's skip mark to come (the opposite
+        // of what isReplayed, the skip mark, answers now): 1 hides it.
         if (INT_OBJECT::isLive(object))
-            LensEditor()->SkipObject(object, lParam == 0 ? TRUE : FALSE);
+            LensEditor()->SkipObject(object, lParam != 0 ? TRUE : FALSE);
         showPendingDocviewError();
         return TRUE;
     }

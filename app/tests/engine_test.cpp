@@ -133,6 +133,24 @@ TEST(Engine, AfterAMoveTheCornerOfTheMovedLensScalesIt)
     EXPECT_EQ(occurrences(run.log, "msgbox "), 0u) << run.log;
 }
 
+// A click in the Operation List's visibility column of a lens row hides
+// the lens (the picture shows what lies under it) and a second click shows
+// it again.
+TEST(Engine, TheOperationListsVisibilityColumnHidesAndShowsALens)
+{
+    ENGINE_WORLD world(false);
+    auto run = world.run("--editor",
+                         "key:Ctrl+N;key:Return;click:130,200;type:r;drag:40,120,200,250,12;"
+                         "menu:Effects/Color Correction/Negative...;wait:200;log:pixel 120,190;"
+                         "focus:Operation List;click:175,69;wait:200;focus:main;log:pixel 120,190;"
+                         "focus:Operation List;click:175,69;wait:200;focus:main;log:pixel 120,190;menu:File/Exit",
+                         "log", "dialog=ok;dialog=ok");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.log.find("pixel 120,190 000000\npixel 120,190 ffffff\npixel 120,190 000000\n"), std::string::npos)
+        << run.log;
+    EXPECT_EQ(occurrences(run.log, "msgbox "), 0u) << run.log;
+}
+
 // The effect tool ([) starts with its twirl; a stroke with it twirls
 // along the stroke without a message.
 TEST(Engine, TheEffectBrushStrokesWithItsTwirlWithoutAMessage)

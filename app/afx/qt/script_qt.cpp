@@ -193,6 +193,32 @@ void grabWindow(const QString &argument)
         window->grab().save(file, "PNG");
 }
 
+// "focus:<title>" activates the shown top-level window of that title (a
+// palette, say), as a click on its caption would: the steps after it
+// type and click there.  "focus:main" is the main window.
+void focusWindow(const QString &title)
+{
+    QWidget *main = AfxGetApp() != nullptr && AfxGetApp()->m_pMainWnd != nullptr &&
+                            AfxGetApp()->m_pMainWnd->Peer() != nullptr
+                        ? AfxGetApp()->m_pMainWnd->Peer()->widget.data()
+                        : nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && (title == "main" ? top == main : top->windowTitle() == title)) {
+            top->raise();
+            top->activateWindow();
+            // The window system's activation comes as an event: the next
+            // step finds the window active.
+            QCoreApplication::processEvents();
+            QWidget *inner = top->focusWidget();
+            if (inner == nullptr)
+                inner = top->nextInFocusChain() != top && top->isAncestorOf(top->nextInFocusChain())
+                            ? top->nextInFocusChain()
+                            : top;
+            inner->setFocus(Qt::ActiveWindowFocusReason);
+            return;
+        }
+}
+
 struct SCRIPT_STATE {
     bool enabled = false;
     std::deque<std::pair<std::string, std::string>> answers;
@@ -361,6 +387,8 @@ void runSteps(std::shared_ptr<QStringList> steps, std::shared_ptr<QElapsedTimer>
         dragMouse(argument, kind == "click");
     else if (kind == "grab")
         grabWindow(argument);
+    else if (kind == "focus")
+        focusWindow(argument);
     runningSteps.pop_back();
 }
 
