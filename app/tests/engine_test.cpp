@@ -151,6 +151,22 @@ TEST(Engine, TheOperationListsVisibilityColumnHidesAndShowsALens)
     EXPECT_EQ(occurrences(run.log, "msgbox "), 0u) << run.log;
 }
 
+// An operation picked in the Operation List inside its selected lens is
+// the one its context button works on: its Texture button opens the
+// Texture dialog for it.
+TEST(Engine, TheTextureButtonOfAnOperationPickedInASelectedLensOpensItsDialog)
+{
+    ENGINE_WORLD world(false);
+    auto run = world.run("--editor",
+                         "key:Ctrl+N;key:Return;click:130,200;type:r;drag:40,120,200,250,12;"
+                         "menu:Effects/Color Correction/Negative...;wait:200;focus:Operation List;click:33,69;"
+                         "wait:200;click:100,87;wait:200;click:175,304;wait:300;log:windows;key:Escape;wait:200;"
+                         "menu:File/Exit",
+                         "log", "dialog=ok;dialog=ok");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.log.find("windows Operation List|Texture\n"), std::string::npos) << run.log;
+}
+
 // The effect tool ([) starts with its twirl; a stroke with it twirls
 // along the stroke without a message.
 TEST(Engine, TheEffectBrushStrokesWithItsTwirlWithoutAMessage)

@@ -350,7 +350,8 @@ bool stepMustWait(const QElapsedTimer &waiting)
     return !runningSteps.empty() && runningSteps.back() >= modalDepth && waiting.elapsed() < 10000;
 }
 
-void runSteps(std::shared_ptr<QStringList> steps, std::shared_ptr<QElapsedTimer> waiting = nullptr)
+void runSteps(std::shared_ptr<QStringList> steps, std::shared_ptr<QElapsedTimer> waiting = nullptr,
+              bool flushed = false)
 {
     if (steps->isEmpty())
         return;
@@ -363,8 +364,13 @@ void runSteps(std::shared_ptr<QStringList> steps, std::shared_ptr<QElapsedTimer>
         return;
     }
     // What the step before posted is handled before the next input comes,
-    // as it would be before a person's next key or click.
-    QCoreApplication::sendPostedEvents(nullptr, 0);
+    // as it would be before a person's next key or click: the step comes
+    // back after those events, from the loop that handles them, so that a
+    // dialog one of them opens takes the steps that follow.
+    if (!flushed) {
+        QTimer::singleShot(0, qApp, [steps, waiting]() { runSteps(steps, waiting, true); });
+        return;
+    }
     QString step = steps->takeFirst();
     QString kind = step.section(':', 0, 0), argument = step.section(':', 1);
     // The next step is queued first: a step that opens a modal dialog

@@ -1303,7 +1303,13 @@ BOOL COpListPalette::UpdateHiddenImage(INT_OBJECT *object)
 
 INT_OBJECT *COpListPalette::GetSelectedObject() const
 {
-    HSECNODE node = m_tree.IsWindow() ? m_tree.GetFirstSelectedItem() : nullptr;
+    // The row last clicked when it is selected: an operation picked in a
+    // selected lens is the one its context row and buttons act on.
+    HSECNODE node = nullptr;
+    if (m_tree.IsWindow()) {
+        const int caret = m_tree.GetFocusItem();
+        node = caret >= 0 && m_tree.IsSelected(caret) ? m_tree.GetCaretItem() : m_tree.GetFirstSelectedItem();
+    }
     auto *object = node != nullptr ? reinterpret_cast<INT_OBJECT *>(m_tree.GetItemData(node)) : nullptr;
     return object != nullptr && INT_OBJECT::isLive(object) ? object : nullptr;
 }
