@@ -42,6 +42,11 @@ END_MESSAGE_MAP()
 
 BOOL CTessalyView::OnCmdMsg(UINT nID, int nCode, void *pExtra, AFX_CMDHANDLERINFO *pHandlerInfo)
 {
+    // An arrow-key nudge still waiting for its pause is done before any
+    // command: Undo then takes back the nudge, and a command that changes
+    // the selection leaves no nudge behind to fail.
+    if (nCode == CN_COMMAND && pHandlerInfo == nullptr && m_bNudgePending)
+        CommitPendingNudge();
     if (TYScrollView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     VIEW_COMMAND_HOOK *hook = VIEW_COMMAND_HOOK::current();

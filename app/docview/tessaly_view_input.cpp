@@ -859,6 +859,9 @@ void CTessalyView::StepNudge(int32_t multiplier)
 
 void CTessalyView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT)
 {
+    // Any key but another arrow or a modifier ends the nudge first.
+    if (m_bNudgePending && !isArrow(nChar) && nChar != 0x10 && nChar != 0x11 && nChar != 0x12)
+        CommitPendingNudge();
     BRED_OP *tool = currentTool();
     if (kindOf(tool) == 101 || (nChar >= 0x71 && nChar <= 0x7B && nChar != 0x79))
         return;

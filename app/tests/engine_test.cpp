@@ -167,6 +167,37 @@ TEST(Engine, TheTextureButtonOfAnOperationPickedInASelectedLensOpensItsDialog)
     EXPECT_NE(run.log.find("windows Operation List|Texture\n"), std::string::npos) << run.log;
 }
 
+// An arrow-key nudge is done before the next command or key: Undo right
+// after it takes back the nudge (not the effect before it), and Delete
+// right after it deletes the nudged lens without the nudge failing later
+// for want of a selection.
+TEST(Engine, ACommandRightAfterANudgeFindsTheNudgeDone)
+{
+    const std::string nudge = "key:Right;key:Right;key:Right;key:Right;key:Right;key:Right;key:Right;key:Right;";
+    const struct {
+        const char *what;
+        const char *then;
+        const char *pixels;  // at 42,150 and 125,150 after the command and after the nudge's pause
+    } cases[] = {
+        {"undo", "key:Ctrl+Z;", "pixel 42,150 000000\npixel 125,150 ffffff\npixel 42,150 000000\npixel 125,150 ffffff\n"},
+        {"delete", "key:Delete;", "pixel 42,150 ffffff\npixel 125,150 ffffff\npixel 42,150 ffffff\npixel 125,150 ffffff\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ENGINE_WORLD world(false);
+        auto run = world.run("--editor",
+                             "key:Ctrl+N;key:Return;click:130,200;type:r;drag:40,120,120,200,8;"
+                             "menu:Effects/Color Correction/Negative...;wait:200;type:i;" +
+                                 nudge + c.then +
+                                 "wait:200;log:pixel 42,150;log:pixel 125,150;wait:2500;log:pixel 42,150;"
+                                 "log:pixel 125,150;menu:File/Exit",
+                             "log", "dialog=ok;dialog=ok");
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_NE(run.log.find(c.pixels), std::string::npos) << run.log;
+        EXPECT_EQ(occurrences(run.log, "msgbox "), 0u) << run.log;
+    }
+}
+
 // The effect tool ([) starts with its twirl; a stroke with it twirls
 // along the stroke without a message.
 TEST(Engine, TheEffectBrushStrokesWithItsTwirlWithoutAMessage)
