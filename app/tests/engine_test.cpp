@@ -151,20 +151,32 @@ TEST(Engine, TheOperationListsVisibilityColumnHidesAndShowsALens)
     EXPECT_EQ(occurrences(run.log, "msgbox "), 0u) << run.log;
 }
 
-// An operation picked in the Operation List inside its selected lens is
-// the one its context button works on: its Texture button opens the
-// Texture dialog for it.
-TEST(Engine, TheTextureButtonOfAnOperationPickedInASelectedLensOpensItsDialog)
+// The Operation List's context buttons work on the item their row was
+// shown for: Setup on the lens just drawn (while the layer's row is the
+// one last focused), Texture on an operation picked inside its selected
+// lens (which stays selected too).
+TEST(Engine, TheOperationListsContextButtonsOpenTheDialogOfTheirItem)
 {
-    ENGINE_WORLD world(false);
-    auto run = world.run("--editor",
-                         "key:Ctrl+N;key:Return;click:130,200;type:r;drag:40,120,200,250,12;"
-                         "menu:Effects/Color Correction/Negative...;wait:200;focus:Operation List;click:33,69;"
-                         "wait:200;click:100,87;wait:200;click:175,304;wait:300;log:windows;key:Escape;wait:200;"
-                         "menu:File/Exit",
-                         "log", "dialog=ok;dialog=ok");
-    EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_NE(run.log.find("windows Operation List|Texture\n"), std::string::npos) << run.log;
+    const struct {
+        const char *what;
+        const char *steps;
+        const char *window;
+    } cases[] = {
+        {"setup of the lens just drawn", "click:175,304;", "windows Lens Setup|Operation List\n"},
+        {"texture of an operation picked in its lens", "click:33,69;wait:200;click:100,87;wait:200;click:175,304;",
+         "windows Operation List|Texture\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ENGINE_WORLD world(false);
+        auto run = world.run("--editor",
+                             std::string("key:Ctrl+N;key:Return;click:130,200;type:r;drag:40,120,200,250,12;"
+                                         "menu:Effects/Color Correction/Negative...;wait:200;focus:Operation List;") +
+                                 c.steps + "wait:300;log:windows;key:Escape;wait:200;menu:File/Exit",
+                             "log", "dialog=ok;dialog=ok");
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_NE(run.log.find(c.window), std::string::npos) << run.log;
+    }
 }
 
 // An arrow-key nudge is done before the next command or key: Undo right

@@ -1303,10 +1303,15 @@ BOOL COpListPalette::UpdateHiddenImage(INT_OBJECT *object)
 
 INT_OBJECT *COpListPalette::GetSelectedObject() const
 {
-    // The row last clicked when it is selected: an operation picked in a
-    // selected lens is the one its context row and buttons act on.
+    // The object the context rows were shown for while its row is
+    // selected, else the row last clicked when it is selected: an
+    // operation picked in a selected lens is the one its context buttons
+    // act on, and a lens drawn in the picture the one its Setup acts on.
     HSECNODE node = nullptr;
-    if (m_tree.IsWindow()) {
+    if (m_tree.IsWindow() && m_pContextObject != nullptr && INT_OBJECT::isLive(m_pContextObject))
+        if (HSECNODE context = ItemOf(m_pContextObject); context != nullptr && m_tree.IsSelected(m_tree.GetRowOfItem(context)))
+            node = context;
+    if (node == nullptr && m_tree.IsWindow()) {
         const int caret = m_tree.GetFocusItem();
         node = caret >= 0 && m_tree.IsSelected(caret) ? m_tree.GetCaretItem() : m_tree.GetFirstSelectedItem();
     }
