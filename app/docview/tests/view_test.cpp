@@ -399,8 +399,16 @@ TEST_F(Views, TheLayoutToolShowsTheHandlesWithoutASelection)
     }
 }
 
-// The hand shows the selection's handles only while it stands in for the
-// select tool.
+// A lens over the rectangle (40, 30)-(120, 100) of the picture.
+LENS *addRectangleLens(PICTURE *picture)
+{
+    RECTANGLE *outline = new RECTANGLE(RECTANGLE::newArgs());
+    outline->setCorners(FLOAT_POINT(40, 30), FLOAT_POINT(120, 100));
+    LENS *lens = nullptr;
+    picture->addLens(new REGION(outline, REGION::newArgs()), &lens);
+    return lens;
+}
+
 // The handles follow the picture's selection as it changes, not only when
 // the view opens: a lens selected gets a frame, and a selection emptied
 // (Select None, or the lens cleared) leaves none behind.
@@ -412,10 +420,7 @@ TEST_F(Views, TheHandlesFollowThePicturesSelectionAsItChanges)
     setClientSize(view, 200, 150);
     view->MakeEditorCurrent();
     PICTURE *picture = view->GetPicture();
-    RECTANGLE *outline = new RECTANGLE(RECTANGLE::newArgs());
-    outline->setCorners(FLOAT_POINT(40, 30), FLOAT_POINT(120, 100));
-    LENS *lens = nullptr;
-    picture->addLens(new REGION(outline, REGION::newArgs()), &lens);
+    LENS *lens = addRectangleLens(picture);
     SELECTION *selection = nullptr;
     picture->viewSelection(&selection);
     ASSERT_NE(selection, nullptr);
@@ -428,6 +433,8 @@ TEST_F(Views, TheHandlesFollowThePicturesSelectionAsItChanges)
     EXPECT_FALSE(view->HasHandleFrame());
 }
 
+// The hand shows the selection's handles only while it stands in for the
+// select tool.
 TEST_F(Views, TheHandShowsTheHandlesOnlyInPlaceOfTheSelectTool)
 {
     const std::string path = writeImage("handled.bmp", 160, 120, "BMP");
@@ -438,10 +445,7 @@ TEST_F(Views, TheHandShowsTheHandlesOnlyInPlaceOfTheSelectTool)
     // A selected lens gives the handles a frame.
     view->MakeEditorCurrent();
     PICTURE *picture = view->GetPicture();
-    RECTANGLE *outline = new RECTANGLE(RECTANGLE::newArgs());
-    outline->setCorners(FLOAT_POINT(40, 30), FLOAT_POINT(120, 100));
-    LENS *lens = nullptr;
-    picture->addLens(new REGION(outline, REGION::newArgs()), &lens);
+    LENS *lens = addRectangleLens(picture);
     // The handles frame the picture's selection, never the session's
     // clip of copied objects.
     SELECTION *clip = nullptr;
