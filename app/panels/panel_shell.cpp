@@ -4,6 +4,7 @@
 #include "editor/session.h"
 #include "foundation/error_slots.h"
 #include "foundation/float_bbox.h"
+#include "picture/objects/selection.h"
 #include "picture/picture/picture.h"
 
 namespace {
@@ -38,7 +39,29 @@ void SIZE_DOCUMENT_LINK::PerformPictureOp(BRED_OP *op, const char *title)
     session->closeProgress();
 }
 
-bool SIZE_DOCUMENT_LINK::SelectionBox(FLOAT_BBOX *) { return false; }
+bool SIZE_DOCUMENT_LINK::SelectionBox(FLOAT_BBOX *box)
+{
+    SESSION *session = SESSION::current();
+    PICTURE *picture = nullptr;
+    if (session != nullptr)
+        session->viewCurrentPicture(&picture);
+    SELECTION *selection = nullptr;
+    if (picture != nullptr)
+        picture->viewSelection(&selection);
+    if (errorPending() || selection == nullptr || selection->viewMode() == SELECTION_NONE) {
+        clearError();
+        return false;
+    }
+    // The selected shapes as they are now: a move or a scale changes them
+    // without changing the selection.
+    selection->updateBBox();
+    if (errorPending()) {
+        clearError();
+        return false;
+    }
+    *box = selection->viewBBox();
+    return !box->isEmpty();
+}
 
 bool SIZE_DOCUMENT_LINK::SetPictureResolution(float resolution)
 {

@@ -179,6 +179,26 @@ TEST(Engine, TheOperationListsContextButtonsOpenTheDialogOfTheirItem)
     }
 }
 
+// Lens > Transform > Move... and Scale... open on the selected lens's own
+// place and size: OK at once leaves the lens where and as it is (they
+// opened on (0, 0) and 1 x 1, which moved the lens to the corner or shrank
+// it to a pixel).
+TEST(Engine, TheLensMoveAndScaleDialogsOpenOnTheLensAsItIs)
+{
+    for (const char *item : {"Move...", "Scale..."}) {
+        SCOPED_TRACE(item);
+        ENGINE_WORLD world(false);
+        auto run = world.run("--editor",
+                             std::string("key:Ctrl+N;key:Return;click:130,200;type:r;drag:40,120,120,200,8;"
+                                         "menu:Effects/Color Correction/Negative...;wait:200;menu:Lens/Transform/") +
+                                 item + ";wait:200;key:Return;wait:300;log:pixel 80,160;log:pixel 12,90;menu:File/Exit",
+                             "log", "dialog=ok;dialog=ok");
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_NE(run.log.find("pixel 80,160 000000\npixel 12,90 ffffff\n"), std::string::npos) << run.log;
+        EXPECT_EQ(occurrences(run.log, "msgbox "), 0u) << run.log;
+    }
+}
+
 // An arrow-key nudge is done before the next command or key: Undo right
 // after it takes back the nudge (not the effect before it), and Delete
 // right after it deletes the nudged lens without the nudge failing later
