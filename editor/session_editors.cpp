@@ -16,6 +16,7 @@
 #include "foundation/ty_path.h"
 #include "picture/op_bases/bred_op.h"
 #include "picture/picture/picture.h"
+#include "platform/display_surface.h"
 
 namespace {
 constexpr int32_t CONSTRUCTION_RUNNING = 1;
@@ -231,6 +232,10 @@ void SESSION::performOp(BRED_OP *op)
         return;
     }
     resetCursors();
+    // The operation may have moved or reshaped what is selected: a window
+    // that frames the selection frames it anew.
+    if (currentBred != nullptr && currentBred->viewSurface() != nullptr)
+        currentBred->viewSurface()->selectionChanged();
 }
 
 void SESSION::resetCursors()

@@ -11,6 +11,7 @@
 #include "picture/objects/region.h"
 #include "picture/objects/lens.h"
 #include "geometry/rectangle.h"
+#include "transforms/move_op.h"
 #include "app/afx/qt/peer.h"
 
 #include <QImage>
@@ -431,6 +432,16 @@ TEST_F(Views, TheHandlesFollowThePicturesSelectionAsItChanges)
     EXPECT_TRUE(view->HasHandleFrame());
     selection->removeAll(TRUE);
     EXPECT_FALSE(view->HasHandleFrame());
+    // An operation that moves the selected lens (a menu's move, say) takes
+    // the handles along.
+    selection->addLens(lens, TRUE);
+    const CRect before = view->HandleRects()[0];
+    MOVE_OP move;
+    move.setMoveTarget(20, 10, TRUE);
+    session->performOp(&move);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(view->HandleRects()[0].left, before.left + 20);
+    EXPECT_EQ(view->HandleRects()[0].top, before.top + 10);
 }
 
 // The hand shows the selection's handles only while it stands in for the
