@@ -7,13 +7,16 @@
 //   key:Ctrl+N         a key (with Ctrl+/Shift+/Alt+) to the focused window;
 //                      key:Return, key:Escape, key:Up, key:Down, key:Tab
 //   type:42            the characters, one key each, to the focused window
-//   menu:File/Exit     the menu item by its popup and item text
+//   menu:File/Exit     the menu item by its popup and item text; an item
+//                      whose text holds a '/' is named by the rest of the
+//                      path (menu:Lens/Transform/Expand/Contract...)
 //   log:children       writes "children <n>" (the main frame's MDI
 //                      children) as a line to the file LW_SCRIPT_LOG
 //   log:windows        writes "windows <title>|<title>": the shown
 //                      top-level windows besides the main one, sorted
 //   log:menu Edit      writes "menu Edit: Undo+|Cut-|...": the popup's items
-//                      as opened, + enabled, - disabled, * checked
+//                      as opened, + enabled, - disabled, * checked;
+//                      log:menu Effects/Fill a popup inside a popup
 //   log:pixel 10,20    writes "pixel 10,20 rrggbb": the colour the focused
 //                      top-level window shows there
 //   drag:10,20,200,80  the left button pressed at (10, 20) of the focused

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QTimer>
@@ -264,6 +265,17 @@ void triggerMenu(const QString &path)
                 found = action;
                 break;
             }
+        // An item whose text holds a '/' ("Expand/Contract...") is named by
+        // the rest of the path.
+        if (found == nullptr && level > 0 && level + 1 < names.size()) {
+            const QString rest = names.mid(level).join('/');
+            for (QAction *action : actions)
+                if (withoutMnemonic(action->text()) == rest && action->isEnabled() && action->menu() == nullptr) {
+                    found = action;
+                    level = names.size() - 1;
+                    break;
+                }
+        }
         if (found == nullptr)
             return;
         if (level + 1 == names.size()) {
@@ -310,16 +322,26 @@ void logLine(const QString &what)
         auto *main = app != nullptr && app->m_pMainWnd != nullptr && app->m_pMainWnd->Peer() != nullptr
                          ? qobject_cast<QMainWindow *>(app->m_pMainWnd->Peer()->widget.data())
                          : nullptr;
+        // "Effects/Fill": a popup inside a popup, each opened on the way.
         QStringList items;
-        for (QAction *top : main != nullptr ? main->menuBar()->actions() : QList<QAction *>()) {
-            if (top->menu() == nullptr || withoutMnemonic(top->text()) != popup)
-                continue;
-            emit top->menu()->aboutToShow();
-            for (QAction *action : top->menu()->actions())
-                if (!action->isSeparator())
-                    items << withoutMnemonic(action->text()).section('\t', 0, 0) +
-                                 (action->isEnabled() ? "+" : "-") + (action->isChecked() ? "*" : "");
+        QList<QAction *> actions = main != nullptr ? main->menuBar()->actions() : QList<QAction *>();
+        QMenu *menu = nullptr;
+        for (const QString &name : popup.split('/')) {
+            menu = nullptr;
+            for (QAction *action : actions)
+                if (action->menu() != nullptr && withoutMnemonic(action->text()) == name) {
+                    menu = action->menu();
+                    break;
+                }
+            if (menu == nullptr)
+                break;
+            emit menu->aboutToShow();
+            actions = menu->actions();
         }
+        for (QAction *action : menu != nullptr ? menu->actions() : QList<QAction *>())
+            if (!action->isSeparator())
+                items << withoutMnemonic(action->text()).section('\t', 0, 0) + (action->isEnabled() ? "+" : "-") +
+                             (action->isChecked() ? "*" : "");
         out << "menu " << popup.toStdString() << ": " << items.join('|').toStdString() << "\n";
     } else if (what.startsWith("pixel ")) {
         // The colour the focused top-level window shows at a point.
