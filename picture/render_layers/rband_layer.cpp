@@ -1,6 +1,7 @@
 #include "picture/render_layers/rband_layer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "foundation/error_slots.h"
@@ -90,8 +91,10 @@ void RBAND_ITEM::drawClipped(GEOM_COMP *shape, const BBOX &box)
                 line.clear();
                 for (int32_t i = 0; i < n; ++i)
                     line.push_back(points->viewPoint(at + i));
-                if (!line.empty())
+                if (interconnected && !line.empty())
                     drawer_->drawPolyline(line.data(), int32_t(line.size()), colour_, pen);
+                else
+                    drawDots(line, pen);
                 at += n;
             }
         }
@@ -99,6 +102,24 @@ void RBAND_ITEM::drawClipped(GEOM_COMP *shape, const BBOX &box)
     }
     if (layer_ && !layer_->isRedrawingAll())
         drawKnots(shape);
+}
+
+// Points that are not joined (a mask's boundary pixels, row by row) are
+// dots: a line from one to the next would cross the shape, and lines
+// drawn by inversion over each other leave a pattern instead of the
+// outline.  Runs of touching points go as one line, which inverts the
+// same pixels.
+void RBAND_ITEM::drawDots(const std::vector<LONG_POINT> &points, int16_t pen)
+{
+    std::size_t start = 0;
+    for (std::size_t i = 1; i <= points.size(); ++i) {
+        const bool touching = i < points.size() && std::llabs(int64_t(points[i].x) - points[i - 1].x) <= 1 &&
+                              std::llabs(int64_t(points[i].y) - points[i - 1].y) <= 1;
+        if (touching)
+            continue;
+        drawer_->drawPolyline(points.data() + start, int32_t(i - start), colour_, pen);
+        start = i;
+    }
 }
 
 void RBAND_ITEM::drawKnots(GEOM_COMP *shape)

@@ -63,6 +63,7 @@ public:
 
 private:
     void drawClipped(GEOM_COMP *shape, const BBOX &box);
+    void drawDots(const std::vector<LONG_POINT> &points, int16_t pen);
 
     float scale_ = 1.0f;
     int32_t colour_ = RBAND_COLOUR_OTHER;

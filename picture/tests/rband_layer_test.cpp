@@ -8,6 +8,7 @@
 #include "foundation/pers_object.h"
 #include "geometry/geom_comp.h"
 #include "geometry/point_array.h"
+#include "masks/tests/pix_map_fixtures.h"
 #include "picture/render_layers/rband_layer.h"
 #include "picture/tests/square_outline.h"
 #include "picture/tests/surface_drawer.h"
@@ -25,6 +26,23 @@ protected:
         item.setBox(BBOX(0, 0, 39, 29));
     }
     void TearDown() override { resetErrorState(); }
+    std::vector<uint8_t> screen() { return {surface.pixels(), surface.pixels() + 40 * 30 * 4}; }
+
+    OFFSCREEN_SURFACE surface{40, 30};
+    SURFACE_DRAWER drawer{surface};
+    RBAND_REND_LAYER layer;
+    RBAND_ITEM item{&drawer, &layer};
+};
+
+// The same screen with the session a mask needs.
+class RbandMaskTest : public MaskTest {
+protected:
+    void SetUp() override
+    {
+        MaskTest::SetUp();
+        std::memset(surface.pixels(), 0x5A, 40 * 30 * 4);
+        item.setBox(BBOX(0, 0, 39, 29));
+    }
     std::vector<uint8_t> screen() { return {surface.pixels(), surface.pixels() + 40 * 30 * 4}; }
 
     OFFSCREEN_SURFACE surface{40, 30};
@@ -149,6 +167,48 @@ TEST_F(RbandTest, DashedEntriesAndScale)
     item.drawShapeInArea(&big, BBOX(0, 0, 5, 5), true);
     EXPECT_EQ(screen(), clean);
     EXPECT_EQ(errorCode[errorLevel], 0);
+}
+
+// A mask's outline is its boundary pixels, handed over row by row as
+// separate dots: each is inverted once and nothing else, however the rows
+// follow each other (two blocks share rows: four dots on a row).
+TEST_F(RbandMaskTest, AMasksOutlineInvertsItsBoundaryPixelsOnly)
+{
+    const auto block = [](int32_t left, int32_t top, int32_t right, int32_t bottom) {
+        PIXELS p;
+        for (int32_t y = top; y <= bottom; ++y)
+            for (int32_t x = left; x <= right; ++x)
+                p.insert({x, y});
+        return p;
+    };
+    const struct {
+        const char *name;
+        PIXELS pixels;
+    } cases[] = {
+        {"one block", block(5, 4, 24, 17)},
+        {"two blocks side by side", [&] {
+             PIXELS p = block(2, 3, 12, 20);
+             for (const auto &q : block(18, 8, 33, 25))
+                 p.insert(q);
+             return p;
+         }()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto clean = screen();
+        std::unique_ptr<PIX_MAP> map = mapOf(c.pixels);
+        layer.addShape(map.get(), 1, FALSE);
+        ASSERT_EQ(errorCode[errorLevel], 0);
+        const auto shown = screen();
+        PIXELS changed;
+        for (int32_t y = 0; y < 30; ++y)
+            for (int32_t x = 0; x < 40; ++x)
+                if (std::memcmp(&shown[size_t(y * 40 + x) * 4], &clean[size_t(y * 40 + x) * 4], 4) != 0)
+                    changed.insert({x, y});
+        EXPECT_EQ(changed, naiveEdge(c.pixels));
+        layer.removeShape(map.get(), 1);
+        EXPECT_EQ(screen(), clean);
+    }
 }
 
 TEST_F(RbandTest, GoingAwayInEitherOrderDetaches)
