@@ -1050,6 +1050,10 @@ void attachSpinBuddy(QWidget *spinWidget, CWnd *buddy)
         return;
     if (auto *old = dynamic_cast<CONTROL_PEER_BASE *>(spin->buddy.data()); old != nullptr)
         old->arrowSpin = nullptr;
+    // A spin given the buddy it already sits beside (a dialog naming the
+    // edit its template paired the spin with) leaves both where they are:
+    // aligning again would take the spin's width off the edit once more.
+    const bool aligned = spin->buddy != nullptr && spin->buddy == widgetOf(buddy);
     spin->buddy = widgetOf(buddy);
     if (spin->buddy == nullptr || spin->owner == nullptr)
         return;
@@ -1057,7 +1061,7 @@ void attachSpinBuddy(QWidget *spinWidget, CWnd *buddy)
     if (style & UDS_ARROWKEYS)
         if (auto *peer = dynamic_cast<CONTROL_PEER_BASE *>(spin->buddy.data()); peer != nullptr)
             peer->arrowSpin = spin;
-    if (style & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT)) {
+    if ((style & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT)) && !aligned) {
         QRect b = spin->buddy->geometry();
         int w = spin->width();
         if (style & UDS_ALIGNRIGHT) {

@@ -346,6 +346,25 @@ TEST_F(AfxControlFixture, ControlsNotifyTheirParentThroughItsMap)
 // A drop-down combo box is given the extent of its open list; closed, it
 // shows only its field, so the controls under it in a template stay
 // uncovered, however it is placed or moved afterwards.
+// A spin aligned right sits at its buddy's right edge, the buddy narrowed by
+// the spin's width once: naming the same buddy again (as dialogs do after
+// the template paired them) changes nothing; another buddy takes the spin.
+TEST_F(AfxControlFixture, ASpinTakesItsWidthFromItsBuddyOnce)
+{
+    auto *spin = static_cast<CSpinButtonCtrl *>(panel->GetDlgItem(IDC_SPIN2));
+    QWidget *spinWidget = panel->item(IDC_SPIN2), *buddy = panel->item(IDC_BUDDY), *other = panel->item(IDC_OTHER);
+    const QRect paired = buddy->geometry(), spinAt = spinWidget->geometry(), otherAt = other->geometry();
+    EXPECT_EQ(spinAt.left(), paired.right() + 1);
+    spin->SetBuddy(panel->GetDlgItem(IDC_BUDDY));
+    spin->SetBuddy(panel->GetDlgItem(IDC_BUDDY));
+    EXPECT_EQ(buddy->geometry(), paired);
+    EXPECT_EQ(spinWidget->geometry(), spinAt);
+    spin->SetBuddy(panel->GetDlgItem(IDC_OTHER));
+    EXPECT_EQ(other->width(), otherAt.width() - spinAt.width());
+    EXPECT_EQ(spinWidget->geometry().left(), other->geometry().right() + 1);
+    EXPECT_EQ(spin->GetBuddy(), panel->GetDlgItem(IDC_OTHER));
+}
+
 TEST_F(AfxControlFixture, ADropDownComboShowsItsFieldNotTheExtentOfItsList)
 {
     auto *combo = panel->GetDlgItem(IDC_COMBO);
