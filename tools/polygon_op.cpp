@@ -161,7 +161,14 @@ void POLYGON_OP::noteConstructionEnd()
 
 void POLYGON_OP::finishWith(GEOM_COMP *finished, bool cleaned)
 {
-    const int32_t mode = selection != nullptr ? selection->viewMode() : -1;
+    // The selection as the picture has it now: an undo while the shape was
+    // drawn brought the picture's last level back, its selection with it,
+    // as another object.
+    if (!takePictureParts()) {
+        if (!errorPending()) reportInvalidInvocation(whereEnd);
+        return;
+    }
+    const int32_t mode = selection->viewMode();
     if (mode == SELECTION_NONE) {
         newSelection(finished);
         return;

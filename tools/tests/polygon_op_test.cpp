@@ -13,6 +13,7 @@
 
 #include "editor/bred.h"
 #include "editor/op_prototypes.h"
+#include "editor/picture_state_ops.h"
 #include "editor/session.h"
 #include "editor/tests/session_folders_fixture.h"
 #include "foundation/error_slots.h"
@@ -223,6 +224,25 @@ TEST_F(PolygonSelect, SubtractingTheWholeLensDeletesItSilently)
     resetErrorState();
     EXPECT_EQ(lensCount(), 0);
     EXPECT_EQ(selection()->viewMode(), SELECTION_NONE);
+}
+
+// Undo while a shape is still being drawn brings the picture's selection
+// back from its last level as a new object: the finished shape becomes a
+// lens of the selection the picture has then.
+TEST_F(PolygonSelect, AnUndoWhileTheShapeIsDrawnLeavesTheNewLensSelected)
+{
+    picture->softCommit();
+    RECTANGLE proto(RECTANGLE::newArgs());
+    BOUND<POLYGON_OP> op(&proto);
+    gesture(op, false, false, [&](GEOM_COMP *made) {
+        static_cast<RECTANGLE *>(made)->setCorners(FLOAT_POINT(5, 5), FLOAT_POINT(20, 15));
+        UNDO_OP undo;
+        session->performOp(&undo);
+    });
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    EXPECT_EQ(selection()->viewMode(), SELECTION_LENS);
+    EXPECT_EQ(lensCount(), 1);
+    EXPECT_FLOAT_EQ(selectedBox().left, 5.0f);
 }
 
 // A lone selected region (no lens) with a vector outline combines by the
