@@ -535,6 +535,8 @@ public:
     void initialize();
 
 private:
+    // The closing of an editor once its tool's construction is over.
+    void dropBred(BRED *bred);
     void makeScratchManager();
     void openDefaultBrushLibrary();
     PERS_OBJECT *makeByType(int32_t type, int32_t bodyBytes, int32_t refBytes);

@@ -186,7 +186,6 @@ SESSION_DOCUMENT *SESSION::openNewBred(PICTURE *picture)
 void SESSION::closeBred(BRED *bred)
 {
     CALL_GUARD guard;
-    const bool wasCurrent = bred != nullptr && bred == currentBred;
     if (bred != nullptr) {
         BRED_OP *op = nullptr;
         viewCurrentToolOp(&op);
@@ -194,9 +193,24 @@ void SESSION::closeBred(BRED *bred)
             const int32_t constructing = op->isConstructing();
             if (constructing == CONSTRUCTION_RUNNING || constructing == CONSTRUCTION_CLOSING)
                 op->finishConstruction();
-            if (errorPending())
-                return;
         }
+        // The window goes whatever became of the construction: the editor
+        // closes all the same, and a shape that could not be finished
+        // leaves its failure for the caller.
+        if (errorPending()) {
+            NESTED_LEVEL cleanup;
+            dropBred(bred);
+            return;
+        }
+    }
+    dropBred(bred);
+}
+
+void SESSION::dropBred(BRED *bred)
+{
+    CALL_GUARD guard;
+    const bool wasCurrent = bred != nullptr && bred == currentBred;
+    if (bred != nullptr) {
         PICTURE *picture = bred->viewPicture();
         SESSION_PICTURE_OPS *ops = SESSION_PICTURE_OPS::current();
         if (picture != nullptr && ops->isOpen(picture)) {

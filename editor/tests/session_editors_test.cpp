@@ -71,6 +71,8 @@ public:
     {
         log.push_back("finish");
         constructing = 0;
+        if (failFinish)
+            reportError(-13, "the shape cannot be finished", "RECORDING_OP::finishConstruction( )");
     }
 
     int32_t kind;
@@ -79,6 +81,7 @@ public:
     PICTURE *notedPicture = nullptr;
     bool failPerform = false;
     bool failPicture = false;
+    bool failFinish = false;
     Boolean constructing = 0;
 };
 
@@ -660,38 +663,46 @@ public:
     std::vector<BRED *> forgotten;
 };
 
+// The window goes whatever became of the tool's construction: a shape that
+// cannot be finished leaves its failure for the caller, and the editor
+// closes all the same.
 TEST_F(SessionEditors, ClosingTheCurrentEditorFinishesTheToolAndLetsItGo)
 {
-    SESSION session;
-    RECORDING_PICTURE_OPS ops;
-    std::vector<std::string> log;
-    LOGGING_RECEIVER lens("lens", &log);
-    session.setChangeReceiver(SESSION::LENS_EDITOR, &lens);
-    TY_PATH path(dir.path("closing.pic").c_str());
-    PICTURE picture(&path);
-    TEST_DOCUMENT document(&picture);
-    RECORDING_OP tool;
-    RECORDING_OP clone;
-    FORGETTING_USER cloneUser;
-    FORGETTING_USER revealUser;
-    RECORDING_OP reveal;
-    session.viewToolSwitcher()->setCloneOp(&clone, &cloneUser);
-    session.viewToolSwitcher()->setRevealOp(&reveal, &revealUser);
-    BRED *bred = session.openBredByDocument(nullptr, &document, FALSE);
-    ASSERT_NE(bred, nullptr);
-    session.viewToolSwitcher()->setCurrentOp(&tool);
-    tool.constructing = 2;
-    log.clear();
-    session.closeBred(bred);
-    EXPECT_EQ(tool.log, std::vector<std::string>{"finish"});
-    EXPECT_EQ(cloneUser.forgotten, std::vector<BRED *>{bred});
-    EXPECT_EQ(revealUser.forgotten, std::vector<BRED *>{bred});
-    BRED *current = bred;
-    session.viewCurrentBred(&current);
-    EXPECT_EQ(current, nullptr);
-    EXPECT_EQ(session.viewBredList()->viewCount(), 0u);
-    EXPECT_EQ(log, std::vector<std::string>{"lens PICc"});
-    EXPECT_FALSE(errorPending());
+    for (const bool finishFails : {false, true}) {
+        SCOPED_TRACE(finishFails ? "the finish fails" : "the finish succeeds");
+        SESSION session;
+        RECORDING_PICTURE_OPS ops;
+        std::vector<std::string> log;
+        LOGGING_RECEIVER lens("lens", &log);
+        session.setChangeReceiver(SESSION::LENS_EDITOR, &lens);
+        TY_PATH path(dir.path("closing.pic").c_str());
+        PICTURE picture(&path);
+        TEST_DOCUMENT document(&picture);
+        RECORDING_OP tool;
+        RECORDING_OP clone;
+        FORGETTING_USER cloneUser;
+        FORGETTING_USER revealUser;
+        RECORDING_OP reveal;
+        session.viewToolSwitcher()->setCloneOp(&clone, &cloneUser);
+        session.viewToolSwitcher()->setRevealOp(&reveal, &revealUser);
+        BRED *bred = session.openBredByDocument(nullptr, &document, FALSE);
+        ASSERT_NE(bred, nullptr);
+        session.viewToolSwitcher()->setCurrentOp(&tool);
+        tool.constructing = 2;
+        tool.failFinish = finishFails;
+        log.clear();
+        session.closeBred(bred);
+        EXPECT_EQ(tool.log, std::vector<std::string>{"finish"});
+        EXPECT_EQ(cloneUser.forgotten, std::vector<BRED *>{bred});
+        EXPECT_EQ(revealUser.forgotten, std::vector<BRED *>{bred});
+        BRED *current = bred;
+        session.viewCurrentBred(&current);
+        EXPECT_EQ(current, nullptr);
+        EXPECT_EQ(session.viewBredList()->viewCount(), 0u);
+        EXPECT_EQ(log, std::vector<std::string>{"lens PICc"});
+        EXPECT_EQ(errorCode[errorLevel], finishFails ? -13 : 0);
+        resetErrorState();
+    }
 }
 
 TEST_F(SessionEditors, HandledErrorsRefreshTheCurrentEditor)
