@@ -65,6 +65,15 @@ void sendKey(int code, Qt::KeyboardModifiers modifiers, const QString &text)
     QCoreApplication::sendEvent(target, &press);
     if (alive)
         QCoreApplication::sendEvent(target, &release);
+    // The modifiers are let go after the key, as fingers do.  Qt takes the
+    // held modifiers from the last key pressed, not from releases: a press
+    // of no key, to a widget of no window, leaves none held for the clicks
+    // that follow.
+    if (modifiers != Qt::NoModifier) {
+        static QWidget *const quiet = new QWidget;
+        QKeyEvent none(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier);
+        QCoreApplication::sendEvent(quiet, &none);
+    }
 }
 
 void pressKey(const QString &chord)
