@@ -27,14 +27,32 @@ void DISPLAY_SURFACE::invertPolyline(const DISPLAY_POINT *points, std::size_t co
 
 void DISPLAY_SURFACE::invertPolyline(const DISPLAY_POINT *points, std::size_t count, const DISPLAY_RECT &clip)
 {
+    invertAlong(points, count, 0, clip);
+}
+
+void DISPLAY_SURFACE::invertDashedPolyline(const DISPLAY_POINT *points, std::size_t count, int32_t dash,
+                                           const DISPLAY_RECT &clip)
+{
+    invertAlong(points, count, dash > 0 ? dash : 1, clip);
+}
+
+void DISPLAY_SURFACE::invertAlong(const DISPLAY_POINT *points, std::size_t count, int32_t dash,
+                                  const DISPLAY_RECT &clip)
+{
     uint8_t *buffer = pixels();
     const int32_t w = width();
     const int32_t left = std::max(clip.left, int32_t(0)), top = std::max(clip.top, int32_t(0));
     const int32_t right = std::min(clip.right, w - 1), bottom = std::min(clip.bottom, height() - 1);
     if (!buffer || !points || count == 0 || right < left || bottom < top)
         return;
+    // The pixels along the line are counted from the first point, inside
+    // the clip or not: a dash falls on the same pixels however the line is
+    // clipped.
+    int64_t along = 0;
     auto invert = [&](int64_t x, int64_t y) {
-        if (x < left || y < top || x > right || y > bottom)
+        const bool on = dash == 0 || (along / dash) % 2 == 0;
+        ++along;
+        if (!on || x < left || y < top || x > right || y > bottom)
             return;
         uint8_t *p = buffer + (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4;
         p[1] = uint8_t(~p[1]);
@@ -46,12 +64,14 @@ void DISPLAY_SURFACE::invertPolyline(const DISPLAY_POINT *points, std::size_t co
     for (std::size_t i = 0; i + 1 < count; ++i) {
         int64_t x = points[i].x, y = points[i].y;
         const int64_t x1 = points[i + 1].x, y1 = points[i + 1].y;
+        const int64_t dx = std::llabs(x1 - x), dy = -std::llabs(y1 - y);
         // A segment wholly on one side of the clip inverts nothing; skip it
         // rather than walk what may be billions of outside pixels.
         if ((x < left && x1 < left) || (y < top && y1 < top) || (x > right && x1 > right) ||
-            (y > bottom && y1 > bottom))
+            (y > bottom && y1 > bottom)) {
+            along += std::max(dx, -dy);
             continue;
-        const int64_t dx = std::llabs(x1 - x), dy = -std::llabs(y1 - y);
+        }
         const int64_t sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
         int64_t err = dx + dy;
         while (x != x1 || y != y1) {

@@ -76,6 +76,12 @@ public:
     // drawn again over a part of the buffer that was just rewritten must
     // not touch the marks still standing outside it.
     void invertPolyline(const DISPLAY_POINT *points, std::size_t count, const DISPLAY_RECT &clip);
+    // The same with a dashed pen: along the polyline `dash` pixels are
+    // inverted, the next `dash` left alone, and so on across the joints,
+    // counted from the first point whatever the clip leaves out, so that
+    // drawing the same points again, in any clip, undoes the first.
+    void invertDashedPolyline(const DISPLAY_POINT *points, std::size_t count, int32_t dash,
+                              const DISPLAY_RECT &clip);
 
     // Scroll position (top-left of the buffer in the scrolled content) and
     // the size of the scrollable content, in pixels.
@@ -100,6 +106,10 @@ public:
     // The selection of the picture shown changed: a window that frames the
     // selection frames it anew.  Nothing happens without a window system.
     virtual void selectionChanged() {}
+
+private:
+    // A solid line for a dash of 0.
+    void invertAlong(const DISPLAY_POINT *points, std::size_t count, int32_t dash, const DISPLAY_RECT &clip);
 };
 
 class OFFSCREEN_SURFACE : public DISPLAY_SURFACE {

@@ -711,7 +711,6 @@ Boolean V787_CANVAS::pickColor(const LONG_POINT &point, uint8_t rgb[3]) const
 void V787_CANVAS::drawPolyline(const LONG_POINT *points, int32_t count, int32_t colour, int16_t pen_style)
 {
     (void)colour;
-    (void)pen_style;
     if (!surface || !points || count <= 0)
         return;
     std::vector<DISPLAY_POINT> on_buffer(static_cast<std::size_t>(count));
@@ -722,10 +721,15 @@ void V787_CANVAS::drawPolyline(const LONG_POINT *points, int32_t count, int32_t 
         bounds = BBOX(std::min(bounds.top, points[i].y), std::min(bounds.left, points[i].x),
                       std::max(bounds.right, points[i].x), std::max(bounds.bottom, points[i].y));
     }
-    if (overlayClip.isEmpty())
-        surface->invertPolyline(on_buffer.data(), on_buffer.size());
+    const DISPLAY_RECT clip = overlayClip.isEmpty()
+                                  ? DISPLAY_RECT{0, 0, surface->width() - 1, surface->height() - 1}
+                                  : DISPLAY_RECT{overlayClip.top, overlayClip.left, overlayClip.right, overlayClip.bottom};
+    // A lens's outline is dashed, a shape being drawn or a range of it
+    // picked out solid: the two can lie on the same pixels and both stay
+    // in sight.
+    if (pen_style == RBAND_PEN_DASHED)
+        surface->invertDashedPolyline(on_buffer.data(), on_buffer.size(), RBAND_DASH_PIXELS, clip);
     else
-        surface->invertPolyline(on_buffer.data(), on_buffer.size(),
-                                DISPLAY_RECT{overlayClip.top, overlayClip.left, overlayClip.right, overlayClip.bottom});
+        surface->invertPolyline(on_buffer.data(), on_buffer.size(), clip);
     invalidate(bounds);
 }

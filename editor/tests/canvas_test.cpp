@@ -415,6 +415,24 @@ TEST_F(CanvasTest, PolylinesAndGridInvertTwiceToNothing)
     EXPECT_EQ(std::memcmp(clean.data(), d.surface.pixels(), clean.size()), 0);
 }
 
+// A text whose glyphs are picked out shows its outline dashed and the
+// picked glyphs solid over it: on the same pixels the two must not wipe
+// each other out, and each drawn again takes itself away.
+TEST_F(CanvasTest, ADashedBandAndASolidOneOnTheSamePixelsBothStayInSight)
+{
+    Display d(60, 40, 30, 20, FALSE);
+    d.canvas->redrawArea(d.canvas->viewWindowBox());
+    const std::vector<uint8_t> clean(d.surface.pixels(), d.surface.pixels() + 30 * 20 * 4);
+    const LONG_POINT band[] = {LONG_POINT(2, 3), LONG_POINT(25, 3), LONG_POINT(25, 15), LONG_POINT(2, 3)};
+    d.canvas->drawPolyline(band, 4, 0, RBAND_PEN_DASHED);
+    d.canvas->drawPolyline(band, 4, 0, RBAND_PEN_SOLID);
+    EXPECT_NE(std::memcmp(clean.data(), d.surface.pixels(), clean.size()), 0);
+    d.canvas->drawPolyline(band, 4, 0, RBAND_PEN_SOLID);
+    EXPECT_NE(std::memcmp(clean.data(), d.surface.pixels(), clean.size()), 0) << "the dashed band alone shows";
+    d.canvas->drawPolyline(band, 4, 0, RBAND_PEN_DASHED);
+    EXPECT_EQ(std::memcmp(clean.data(), d.surface.pixels(), clean.size()), 0);
+}
+
 TEST_F(CanvasTest, SizeChangesAndVanishingLayers)
 {
     Display d(100, 80, 30, 20);

@@ -31,6 +31,8 @@ constexpr int32_t RBAND_COLOUR_ORDINAL_1 = 16711935;
 constexpr int32_t RBAND_COLOUR_OTHER = 8947848;
 constexpr int16_t RBAND_PEN_SOLID = 0;
 constexpr int16_t RBAND_PEN_DASHED = 1;
+// The dashed pen's dash, and the gap after it, in display pixels.
+constexpr int32_t RBAND_DASH_PIXELS = 4;
 // Points fetched from a shape per call.
 constexpr int32_t RBAND_POINT_CHUNK = 1024;
 

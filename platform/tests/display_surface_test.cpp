@@ -61,6 +61,43 @@ TEST(DisplaySurface, PolylinesInvertEachPixelOnceAndTwiceRestore)
     }
 }
 
+// A dashed pen inverts every other run of `dash` pixels along the line,
+// across joints; the runs fall on the same pixels whatever the clip, so a
+// part drawn again in a clip and the rest drawn again outside it restore
+// the buffer.
+TEST(DisplaySurface, DashedPolylinesInvertEveryOtherRunAndClippedRedrawsRestore)
+{
+    struct Case {
+        const char *name;
+        std::vector<DISPLAY_POINT> points;
+        int dash;
+        std::vector<int> inverted; // x of the inverted pixels of row 1, left to right
+    };
+    const std::vector<Case> cases = {
+        {"runs of two", {{0, 1}, {9, 1}}, 2, {0, 1, 4, 5, 8, 9}},
+        {"runs of three", {{0, 1}, {9, 1}}, 3, {0, 1, 2, 6, 7, 8}},
+        {"the pattern runs on past a joint", {{0, 1}, {3, 1}, {9, 1}}, 2, {0, 1, 4, 5, 8, 9}},
+        {"a start off the buffer keeps the phase", {{-3, 1}, {9, 1}}, 2, {1, 2, 5, 6, 9}},
+    };
+    for (const Case &c : cases) {
+        OFFSCREEN_SURFACE surface(10, 3);
+        fillPattern(surface);
+        const auto before = snapshot(surface);
+        const DISPLAY_RECT whole{0, 0, 9, 2};
+        surface.invertDashedPolyline(c.points.data(), c.points.size(), c.dash, whole);
+        const auto once = snapshot(surface);
+        std::vector<int> inverted;
+        for (int x = 0; x < 10; ++x)
+            if (once[std::size_t(10 + x) * 4 + 1] != before[std::size_t(10 + x) * 4 + 1])
+                inverted.push_back(x);
+        EXPECT_EQ(inverted, c.inverted) << c.name;
+        // Undone in two clipped halves.
+        surface.invertDashedPolyline(c.points.data(), c.points.size(), c.dash, DISPLAY_RECT{0, 0, 4, 2});
+        surface.invertDashedPolyline(c.points.data(), c.points.size(), c.dash, DISPLAY_RECT{0, 5, 9, 2});
+        EXPECT_EQ(snapshot(surface), before) << c.name;
+    }
+}
+
 TEST(DisplaySurface, InvertsColourChannelsOfTheRightPixel)
 {
     OFFSCREEN_SURFACE surface(4, 3);
