@@ -112,7 +112,7 @@ CONTROLLED_BEZIER_CUR::CONTROLLED_BEZIER_CUR(const ImplConstr &args) : POLYCUR(a
 CONTROLLED_BEZIER_CUR::~CONTROLLED_BEZIER_CUR()
 {
     if (underConstruction) constructionFlag = FALSE;
-    if (controlLine != nullptr && rbandLayer != nullptr) rbandLayer->removeShape(CONTROL_LINE_ORDINAL);
+    if (controlLine != nullptr && rbandLayer != nullptr) rbandLayer->removeShape(controlLine, CONTROL_LINE_ORDINAL);
     delete controlLine;
     controlLine = nullptr;
 }
@@ -269,7 +269,7 @@ void CONTROLLED_BEZIER_CUR::removeControlLine()
 {
     if (controlLine == nullptr) return;
     setChanged(TRUE);
-    if (rbandLayer != nullptr) rbandLayer->removeShape(CONTROL_LINE_ORDINAL);
+    if (rbandLayer != nullptr) rbandLayer->removeShape(controlLine, CONTROL_LINE_ORDINAL);
     delete controlLine;
     controlLine = nullptr;
 }

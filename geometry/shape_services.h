@@ -48,7 +48,11 @@ public:
         (void)shape;
         (void)ordinal;
     }
-    virtual void removeShape(int32_t ordinal) { (void)ordinal; }
+    virtual void removeShape(GEOM_COMP *shape, int32_t ordinal)
+    {
+        (void)shape;
+        (void)ordinal;
+    }
     // Draws a knot's mark (an inverting dot with a 5-pixel pen, so that a
     // second call at the same place erases it) at a point already scaled
     // to the canvas.

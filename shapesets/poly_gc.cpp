@@ -242,7 +242,7 @@ POLY_GC::~POLY_GC()
     CALL_GUARD guard;
     if (highlight != nullptr) {
         if (rbandLayer != nullptr)
-            rbandLayer->removeShape(1);
+            rbandLayer->removeShape(highlight, 1);
         delete highlight;
         highlight = nullptr;
     }
@@ -725,7 +725,7 @@ void POLY_GC::setGCIdx(int16_t start_gc_idx, int16_t end_gc_idx)
     SHAPE_BAND_LAYER *layer = rbandLayer;
     if (highlight != nullptr) {
         if (layer != nullptr)
-            layer->removeShape(1);
+            layer->removeShape(highlight, 1);
         delete highlight;
         highlight = nullptr;
     }

@@ -98,7 +98,7 @@ void POLY_GC::loadRubberBand(POINT_ARRAY *points, Boolean *is_interconnected_ptr
 void POLY_GC::_removeGCHighlight()
 {
     if (rangeEnd >= 0 && highlight != nullptr && rbandLayer != nullptr)
-        rbandLayer->removeShape(1);
+        rbandLayer->removeShape(highlight, 1);
 }
 
 Boolean POLY_GC::viewRecordedTransform(PERS_OBJECT_FILE *file_a, PERS_OBJECT_FILE *file_b, float t)

@@ -1270,7 +1270,7 @@ public:
     std::vector<std::pair<GEOM_COMP *, int32_t>> added;
     int32_t removed = 0;
     void addShape(GEOM_COMP *shape, int32_t ordinal) override { added.emplace_back(shape, ordinal); }
-    void removeShape(int32_t) override { ++removed; }
+    void removeShape(GEOM_COMP *, int32_t) override { ++removed; }
 };
 
 TEST_F(PolyCur, HandleLinePointsAndMarkers)

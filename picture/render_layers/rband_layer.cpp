@@ -360,7 +360,13 @@ void RBAND_REND_LAYER::forgetShape(GEOM_COMP *shape)
 void RBAND_REND_LAYER::updateShape(GEOM_COMP *shape, Boolean redraw)
 {
     const int32_t lowest = lowestOrdinal(shape);
-    if (lowest && redraw)
+    if (!lowest || !redraw)
+        return;
+    // The outline is taken afresh from the shape as it is now: its loops
+    // kept from the last drawing may be those of its other pen (a text
+    // drawn dashed leaves out the glyphs of its picked range).
+    shape->endRubberBand(TRUE);
+    if (!errorPending())
         drawEverywhere(shape, lowest);
 }
 

@@ -89,7 +89,7 @@ public:
     // Takes the shape out of the ordinal's list; erases it when no lower
     // ordinal and no twin still shows it; it stays drawn in the colour of
     // a higher ordinal that holds it.
-    void removeShape(GEOM_COMP *shape, int32_t ordinal);
+    void removeShape(GEOM_COMP *shape, int32_t ordinal) override;
     void removeAllShapes(int32_t ordinal);
     void replaceShape(GEOM_COMP *old_shape, GEOM_COMP *new_shape, int32_t ordinal);
     // Takes a shape that is going away out of every list without drawing
@@ -100,7 +100,6 @@ public:
     void updateShape(GEOM_COMP *shape, Boolean redraw) override;
     void drawKnots(GEOM_COMP *shape) override;
     void addShape(GEOM_COMP *shape, int32_t ordinal) override { addShape(shape, ordinal, FALSE); }
-    void removeShape(int32_t ordinal) override { removeAllShapes(ordinal); }
 
     void showShapes();
     void hideShapes();

@@ -18,7 +18,11 @@
 #include "geometry/tests/text_font_fixture.h"
 #include "platform/file_system.h"
 #include "platform/temp_folder.h"
+#include "platform/display_surface.h"
 #include "platform/tests/dejavu_fixture.h"
+#include "picture/render_layers/rband_layer.h"
+#include "picture/tests/square_outline.h"
+#include "picture/tests/surface_drawer.h"
 #include "shapesets/poly_gc.h"
 #include "shapesets/shape_list.h"
 #include "text/atm_font_mgr.h"
@@ -173,10 +177,43 @@ public:
     void updateShape(GEOM_COMP *, Boolean) override {}
     void drawKnots(GEOM_COMP *) override {}
     void addShape(GEOM_COMP *shape, int32_t ordinal) override { shown.emplace_back(shape, ordinal); }
-    void removeShape(int32_t ordinal) override { removed.push_back(ordinal); }
+    void removeShape(GEOM_COMP *shape, int32_t ordinal) override { removed.emplace_back(shape, ordinal); }
     std::vector<std::pair<GEOM_COMP *, int32_t>> shown;
-    std::vector<int32_t> removed;
+    std::vector<std::pair<GEOM_COMP *, int32_t>> removed;
 };
+
+// On a real rubber-band layer (its drawer inverts every pen alike), a text
+// whose range is shown keeps its outline on show, and taking the range
+// away leaves the other outlines of the selection listed and on show.
+TEST_F(TextShapeBand, TakingTheShownRangeAwayLeavesTheOtherOutlinesOnShow)
+{
+    std::unique_ptr<POLY_GC> shape(bandTextShape("Range", 24));
+    ASSERT_NE(shape, nullptr) << errorMessage[errorLevel];
+    OFFSCREEN_SURFACE surface(160, 80);
+    for (int i = 0; i < 160 * 80 * 4; ++i)
+        surface.pixels()[i] = uint8_t(i * 13);
+    const auto screen = [&] { return std::vector<uint8_t>(surface.pixels(), surface.pixels() + 160 * 80 * 4); };
+    SURFACE_DRAWER drawer(surface);
+    RBAND_REND_LAYER layer;
+    RBAND_ITEM item(&drawer, &layer);
+    item.setBox(BBOX(0, 0, 159, 79));
+    SQUARE_OUTLINE other(120, 10, 20);
+    layer.addShape(&other, 1, FALSE);
+    const auto withOther = screen();
+    layer.addShape(shape.get(), 1, FALSE);
+    const auto withText = screen();
+    shape->setGCIdx(1, 3);
+    // Drawn dashed, the text leaves the range to the range's own outline:
+    // together they cover the text's outline as before.
+    EXPECT_TRUE(screen() == withText);
+    shape->setGCIdx(-1, -1);
+    EXPECT_TRUE(screen() == withText);
+    layer.removeShape(shape.get(), 1);
+    ASSERT_EQ(errorCode[errorLevel], 0) << errorMessage[errorLevel];
+    EXPECT_TRUE(layer.isInOrdinal(&other, 1));
+    EXPECT_TRUE(screen() == withOther) << "the text's outline and its range leave the screen as it was";
+    layer.removeShape(&other, 1);
+}
 
 // The shown range comes off the layer without being deleted, and only
 // while a range is set.
@@ -195,7 +232,8 @@ TEST_F(TextShapeBand, TheShownRangeComesOffTheLayerAndStays)
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->viewGlyphCount(), 3);
     shape->_removeGCHighlight();
-    EXPECT_EQ(layer.removed, std::vector<int32_t>{1});
+    // The shown range itself, not every shape of its ordinal.
+    EXPECT_EQ(layer.removed, (std::vector<std::pair<GEOM_COMP *, int32_t>>{{shown, 1}}));
     EXPECT_EQ(shape->viewHighlightShape(), shown) << "kept for showing again";
     shape->setGCIdx(-1, -1);
     EXPECT_EQ(shape->viewHighlightShape(), nullptr);
