@@ -51,6 +51,12 @@ public:
     void OnDraw(CDC *) override {}
     void OnLButtonDown(UINT, CPoint)
     {
+        if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0)
+            dragKeyLog.push_back("press with a modifier held");
+        if (!dragOnPress) {
+            dragKeyLog.push_back("press");
+            return;
+        }
         COleDataSource source;
         const DROPEFFECT effect = source.DoDragDrop(DROPEFFECT_MOVE);
         dragKeyLog.push_back("ended " + std::to_string(effect) + (AfxIsDragRunning() ? " running" : ""));
@@ -59,8 +65,10 @@ public:
     {
         dragKeyLog.push_back("keydown " + std::to_string(key) + (GetKeyState(int(key)) < 0 ? " held" : ""));
     }
+    static bool dragOnPress;
     DECLARE_MESSAGE_MAP()
 };
+bool DragKeysView::dragOnPress = true;
 IMPLEMENT_DYNCREATE(DragKeysView, CView)
 BEGIN_MESSAGE_MAP(DragKeysView, CView)
     ON_WM_LBUTTONDOWN()
@@ -84,6 +92,7 @@ protected:
     }
     void TearDown() override
     {
+        DragKeysView::dragOnPress = true;
         target.Revoke();
         delete frame->Peer()->widget.data();
     }
@@ -107,6 +116,25 @@ TEST_F(AfxDragKeys, AScriptedDragWhosePressStartsADragMovesAndDropsInsideIt)
     const std::vector<std::string> expected = {"enter 25,20", "over 40,30", "drop 2 at 40,30", "ended 2"};
     EXPECT_EQ(dragKeyLog, expected);
     EXPECT_FALSE(AfxIsDragRunning());
+}
+
+// A scripted key with modifiers lets them go after it, as fingers do: the
+// click that follows is a plain click (Qt keeps the modifiers of the last
+// key pressed, so a chord would otherwise hold them for good).
+TEST_F(AfxDragKeys, TheModifiersOfAScriptedKeyAreLetGoBeforeTheNextClick)
+{
+    DragKeysView::dragOnPress = false;
+    QWidget *client = view->Peer()->client();
+    const QPoint origin = client->mapTo(client->window(), QPoint(0, 0));
+    const std::string at = std::to_string(origin.x() + 10) + "," + std::to_string(origin.y() + 10);
+    const std::string script = "key:Ctrl+Z;click:" + at + ";type:P;click:" + at + ";log:done";
+    ASSERT_EQ(::setenv("LW_SCRIPTED_INPUT", script.c_str(), 1), 0);
+    AfxStartScriptedInput();
+    ::unsetenv("LW_SCRIPTED_INPUT");
+    for (int i = 0; i < 200 && dragKeyLog.size() < 4; ++i)
+        QTest::qWait(10);
+    QTest::qWait(50);
+    EXPECT_EQ(dragKeyLog, (std::vector<std::string>{"keydown 90 held", "press", "keydown 80 held", "press"}));
 }
 
 TEST_F(AfxDragKeys, ExecuteAndHelpReachAViewAsTheirVirtualKeysAndAreHeld)
