@@ -98,6 +98,16 @@ public:
     // The view's zoom or position changed, or it became active: the
     // Locator panel follows it.
     virtual void ViewPlacementChanged(CView *view) { (void)view; }
+    // The pointer moved over the active view: the Densitometer reads out
+    // the picture point under it (the view point at the canvas's zoom
+    // level) and the colour the view shows at the client point.
+    virtual void PointerMoved(CView *view, CPoint viewPoint, CPoint client, int32_t zoomLevel)
+    {
+        (void)view;
+        (void)viewPoint;
+        (void)client;
+        (void)zoomLevel;
+    }
     virtual void ViewActivated(CView *view) { (void)view; }
     // Return or Escape in a picture view, offered first to the library
     // page laying a library out: TRUE when it took the key.

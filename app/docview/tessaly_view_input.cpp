@@ -518,6 +518,8 @@ void CTessalyView::OnMouseMove(UINT nFlags, CPoint point)
         child != nullptr && child->Rulers().View() == this && child->Rulers().LeftBar().IsVisible())
         child->Rulers().MoveMarks(point.x, point.y);
     const CPoint vp = ClientToViewPoint(point);
+    if (V787_CANVAS *canvas = Canvas(); canvas != nullptr)
+        docviewHost().PointerMoved(this, vp, point, canvas->viewZoomLevel());
     const CRect picture = PictureRect();
     CRect visible;
     GetClientRect(&visible);

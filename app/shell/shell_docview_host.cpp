@@ -2,6 +2,8 @@
 
 #include "app/docview/tessaly_view.h"
 
+#include "app/panels/colors/densitometer.h"
+#include "editor/display/zoom_factor.h"
 #include "app/panels/setup/locator_panel.h"
 
 #include "app/panels/size/file_new_dlg.h"
@@ -86,6 +88,12 @@ void SHELL_DOCVIEW_HOST::ViewPlacementChanged(CView *view)
 {
     if (CLocatorPanel *locator = CLocatorPanel::Current(); locator != nullptr && view != nullptr)
         locator->UpdateFromView(view, FALSE);
+}
+
+void SHELL_DOCVIEW_HOST::PointerMoved(CView *view, CPoint viewPoint, CPoint client, int32_t zoomLevel)
+{
+    if (CDensitometerHost *densitometer = currentDensitometerHost(); densitometer != nullptr)
+        densitometer->TrackPointer(viewPoint, client, ZOOM_FACTOR(zoomLevel), view);
 }
 
 namespace {

@@ -25,6 +25,8 @@ public:
     void ViewActivated(CView *view) override;
     // The Locator panel follows the view's zoom and position.
     void ViewPlacementChanged(CView *view) override;
+    // The Densitometer, while there is one, follows the pointer.
+    void PointerMoved(CView *view, CPoint viewPoint, CPoint client, int32_t zoomLevel) override;
     // The Operation List palette of the lens editor's shell, while it
     // exists.
     void ResetOpListPalette() override;

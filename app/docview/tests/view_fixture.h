@@ -88,6 +88,16 @@ public:
     void PostToolKey(UINT key, UINT repeat) override { toolKeys.push_back(key); }
     BOOL IsEditingLensSource() override { return editingSource; }
     BOOL IsDragConfined() override { return dragConfined; }
+    struct POINTER_MOVE {
+        CView *view;
+        CPoint viewPoint, client;
+        int32_t zoomLevel;
+    };
+    void PointerMoved(CView *view, CPoint viewPoint, CPoint client, int32_t zoomLevel) override
+    {
+        pointerMoves.push_back({view, viewPoint, client, zoomLevel});
+    }
+    std::vector<POINTER_MOVE> pointerMoves;
     void DropFiles(HDROP files) override
     {
         for (UINT i = 0; i < DragQueryFile(files, 0xFFFFFFFF, nullptr, 0); ++i) {

@@ -354,6 +354,46 @@ TEST_F(ViewInput, ADragOutOfTheWindowScrollsAtMostTenPixelsAMoveAndAxis)
     release(view, QPoint(client.right + 30, client.bottom + 30));
 }
 
+TEST_F(ViewInput, EveryMoveOverTheViewTellsThePointerAtTheCanvasZoom)
+{
+    // The Densitometer follows the pointer through these reports: the view
+    // point (scroll position and centring included) with the canvas's zoom
+    // level, and the client point whose colour it reads; while the button
+    // is held as well as while the view is idle.
+    const struct {
+        int32_t zoomLevel;
+        CSize scroll;
+        bool pressed;
+    } cases[] = {{0, {0, 0}, false}, {0, {0, 0}, true}, {1, {90, 40}, false}, {-1, {0, 0}, true}, {2, {300, 200}, true}};
+    CTessalyView *view = openPicture(600, 400, 200, 150);
+    ASSERT_NE(view, nullptr);
+    RECORDING_TOOL_OP freehand(62);
+    useTool(&freehand);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom level " << c.zoomLevel << ", pressed " << c.pressed);
+        view->Canvas()->zoomTo(c.zoomLevel);
+        view->OnScrollBy(c.scroll, TRUE);
+        QApplication::processEvents();
+        viewHost.pointerMoves.clear();
+        const QPoint client(60, 50);
+        if (c.pressed) {
+            press(view, QPoint(30, 30));
+            drag(view, client);
+            release(view, client);
+        } else {
+            drag(view, client, {}, Qt::NoButton);
+        }
+        ASSERT_FALSE(viewHost.pointerMoves.empty());
+        const ViewHost::POINTER_MOVE &move = viewHost.pointerMoves.front();
+        EXPECT_EQ(move.view, view);
+        EXPECT_EQ(move.client, (CPoint{60, 50}));
+        const CPoint offset = view->GetCentringOffsets(), scroll = view->GetDeviceScrollPosition();
+        EXPECT_EQ(move.viewPoint, (CPoint{60 - offset.x + scroll.x, 50 - offset.y + scroll.y}));
+        EXPECT_EQ(move.zoomLevel, c.zoomLevel);
+        view->OnScrollBy(CSize{-10000, -10000}, TRUE);
+    }
+}
+
 TEST_F(ViewInput, ADoubleClickOrLosingTheFocusEndsAHalfBuiltPolyline)
 {
     CTessalyView *view = openPicture(200, 150);
