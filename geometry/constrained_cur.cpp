@@ -40,7 +40,14 @@ CONSTRAINED_CUR::CONSTRAINED_CUR(const ImplConstr &args) : CONSTRAINED_DRAG<POLY
     CALL_GUARD guard;
     if (errorPending()) return;
     setShowKnotsSetting(TRUE);
-    if (file != nullptr) upgradeLevel(CONSTRAINED_CUR_TYPE, CONSTRAINED_CUR_BODY_BYTES, CONSTRAINED_CUR_REF_BYTES / 4 - 1);
+    if (file == nullptr) return;
+    // A loaded curve shows its knots whatever it was stored with: that is
+    // how it is handled from now on, not an edit of what is stored.  It
+    // must not make the curve differ from its entity, or the next flush
+    // would write it into whatever step of the history is current (after
+    // an Undo, the step a Redo would bring back, which is then lost).
+    savedBody[geom_comp_body::SHOW_KNOTS] = body[geom_comp_body::SHOW_KNOTS];
+    upgradeLevel(CONSTRAINED_CUR_TYPE, CONSTRAINED_CUR_BODY_BYTES, CONSTRAINED_CUR_REF_BYTES / 4 - 1);
 }
 
 CONSTRAINED_CUR::CONSTRAINED_CUR(Boolean closed, FLOAT_POINT_ARRAY *template_points, const ImplConstr &args)

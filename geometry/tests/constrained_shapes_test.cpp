@@ -223,6 +223,39 @@ TEST_F(ConstrainedShapes, CurveStoredAndDuplicated)
     file.unloadObjects();
 }
 
+// A loaded curve shows its knots whatever it was stored with, and that is
+// no edit: a curve that counted as changed from its entity would be written
+// by the next flush into whatever history step is current (after an Undo,
+// the one a Redo brings back, which was then lost).
+TEST_F(ConstrainedShapes, ALoadedCurveShowsItsKnotsWithoutCountingAsChanged)
+{
+    const FLOAT_POINT pts[3] = {FLOAT_POINT(0, 0), FLOAT_POINT(20, 10), FLOAT_POINT(5, 20)};
+    for (const Boolean stored : {FALSE, TRUE}) {
+        SCOPED_TRACE(stored ? "stored showing its knots" : "stored with its knots hidden");
+        FLOAT_POINT_ARRAY tmpl(pts, 3, FLOAT_POINT_ARRAY::newArgs());
+        CONSTRAINED_CUR *curve = new CONSTRAINED_CUR(TRUE, &tmpl, CONSTRAINED_CUR::newArgs());
+        curve->setShowKnotsSetting(stored);
+        MEM_PERS_FILE file;
+        curve->storeTree(&file);
+        const int32_t id = curve->viewObjectId();
+        file.unloadObjects();
+        PERS_OBJECT *loaded = nullptr;
+        file.viewObject(id, &loaded);
+        ASSERT_NO_SHAPE_ERROR();
+        auto *back = dynamic_cast<CONSTRAINED_CUR *>(loaded);
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(back->viewShowKnotsSetting());
+        Boolean modified = TRUE;
+        back->isModified(&modified);
+        EXPECT_FALSE(modified);
+        // A real change still counts.
+        back->setProportionalFlag(!back->viewProportionalFlag());
+        back->isModified(&modified);
+        EXPECT_TRUE(modified);
+        file.unloadObjects();
+    }
+}
+
 class PictureHost : public SHAPE_HOST {
 public:
     void updateBeachBall() override {}
