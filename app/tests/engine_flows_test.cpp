@@ -69,6 +69,43 @@ TEST(EngineFlows, ALensJustDrawnShowsItsOutline)
         << run.log;
 }
 
+// An effect on a lens is taken back by Undo and brought back by the same
+// item, which then reads Redo, whatever the lens's shape.  An ellipse's
+// outline, loaded again after the Undo, counted as changed and was written
+// into the step the Redo was to bring back: the Redo did nothing.
+TEST(EngineFlows, UndoTakesAnEffectBackAndTheSameItemRedoesIt)
+{
+    for (const char *tool : {"r", "e"}) {
+        ENGINE_WORLD world(false);
+        const std::string look = "wait:200;log:pixel 120,185;";
+        auto run = world.run("--editor",
+                             std::string("key:Ctrl+N;type:") + tool + ";drag:40,120,200,250,5;wait:100;" +
+                                 "menu:Effects/Color Correction/Negative...;" + look + "key:Ctrl+Z;" + look +
+                                 "key:Ctrl+Z;" + look + "log:menu Edit;menu:File/Exit",
+                             "log", "dialog=ok;dialog=ok");
+        EXPECT_EQ(run.status, 0) << tool;
+        EXPECT_NE(run.log.find("pixel 120,185 000000\npixel 120,185 ffffff\npixel 120,185 000000\n"),
+                  std::string::npos)
+            << tool << ": " << run.log;
+        EXPECT_NE(editMenuOf(run.log).find("menu Edit: Undo+|"), std::string::npos) << tool << ": " << run.log;
+    }
+}
+
+// The Densitometer follows the pointer over the picture: its "In" patch
+// shows the colour under it (mid grey until the pointer has moved there).
+TEST(EngineFlows, TheDensitometerShowsTheColourUnderThePointer)
+{
+    ENGINE_WORLD world(false);
+    auto run = world.run("--editor",
+                         "key:Ctrl+N;type:r;drag:40,120,200,250,5;wait:100;"
+                         "menu:Effects/Color Correction/Negative...;wait:200;menu:Window/Densitometer;wait:100;"
+                         "focus:Densitometer;log:pixel 100,55;focus:main;drag:30,100,120,185,3;wait:100;"
+                         "focus:Densitometer;log:pixel 100,55;menu:File/Exit",
+                         "log", "dialog=ok;dialog=ok");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.log.find("pixel 100,55 808080\npixel 100,55 000000\n"), std::string::npos) << run.log;
+}
+
 // While a modal dialog is up the menu bar is out of reach: the text
 // tool's press opens its font notice and the Define Text dialog, and a
 // menu step meanwhile does nothing, so the program never ends under the
