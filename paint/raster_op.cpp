@@ -175,8 +175,13 @@ RASTER_OP::RASTER_OP(const ImplConstr &args) : GRAPHIST_GI_OP(TRUE, args)
         }
     }
     // A stored mark means nothing once loaded: the working copy is rebuilt
-    // from the raster and the whole matrix on first use anyway.
+    // from the raster and the whole matrix on first use anyway.  Clearing
+    // it is no edit: the operation must not differ from its entity for it,
+    // or the next flush would write it into whatever history step is
+    // current (after an Undo, the one a Redo would bring back).
     body[RO_REFRESH_PENDING] = 0;
+    if (file != nullptr)
+        savedBody[RO_REFRESH_PENDING] = 0;
     sourceRaster = new (std::nothrow) SOURCE_RASTER();
     if (sourceRaster == nullptr) {
         reportOutOfMemory(W_RASTER_CONSTRUCT);

@@ -164,8 +164,12 @@ TEST_F(RasterOp, TheRecordIsStoredAtItsOffsetsAndReadsBack)
     back->viewBrushSize(&w, &h);
     EXPECT_EQ(w, 9.5f);
     EXPECT_EQ(h, 10.25f);
-    // A stored refresh mark means nothing once loaded.
+    // A stored refresh mark means nothing once loaded, and clearing it
+    // leaves the operation as read.
     EXPECT_FALSE(back->isRefreshPending());
+    Boolean modified = TRUE;
+    back->isModified(&modified);
+    EXPECT_FALSE(modified);
 }
 
 TEST_F(RasterOp, ADamagedRecordIsRefused)
