@@ -248,6 +248,8 @@ void GROW_OP::noteConstructionEnd()
         LENS *lens = nullptr;
         if (!errorPending()) picture->addLens(region, &lens);
         if (!errorPending() && lens != nullptr) selection->addLens(lens, TRUE);
+        // The new lens shows its outline as selected.
+        if (!errorPending()) rband->addShape(mask, 1, FALSE);
         if (errorPending()) return;
         finish();
         return;

@@ -447,6 +447,11 @@ TEST_F(WandSelect, ClickSelectsTheBlockAltClickCutsItAway)
     EXPECT_FALSE(mask->isSet(30, 19));
     EXPECT_FALSE(mask->isSet(9, 10));
     EXPECT_EQ(wand.viewFilter()->viewSeedCount(), 0);
+    // The new lens's outline is on show, and only it: the click's own
+    // stroke has left the band.
+    const std::vector<GEOM_COMP *> *band = picture->viewRbandLayer()->viewShapeList(1);
+    ASSERT_NE(band, nullptr);
+    EXPECT_EQ(*band, std::vector<GEOM_COMP *>{outline});
 
     // Shift-click on the white adds it: the whole picture.
     click(wand, 45, 40, false, true);
