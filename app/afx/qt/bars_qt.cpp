@@ -23,6 +23,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <iterator>
 #include <string>
 
 struct CControlBar::BAR_PEER {
@@ -70,6 +71,32 @@ Qt::DockWidgetArea areaOfSide(UINT side)
     case AFX_IDW_DOCKBAR_BOTTOM: return Qt::BottomDockWidgetArea;
     default: return Qt::TopDockWidgetArea;
     }
+}
+
+// Docks a bar on a side of the frame.  As the class library lays bars out
+// in the order they came, the first bar on a side reaches across the
+// corners next to it that no earlier bar took: a left bar made before a
+// top bar spans the frame's whole height and the top bar the width left.
+void dockOnSide(QMainWindow *host, Qt::DockWidgetArea area, QDockWidget *dock)
+{
+    static const char *const kClaimed = "lw-claimed-corners";
+    const struct {
+        Qt::Corner corner;
+        Qt::DockWidgetArea first, second;
+    } corners[] = {{Qt::TopLeftCorner, Qt::TopDockWidgetArea, Qt::LeftDockWidgetArea},
+                   {Qt::TopRightCorner, Qt::TopDockWidgetArea, Qt::RightDockWidgetArea},
+                   {Qt::BottomLeftCorner, Qt::BottomDockWidgetArea, Qt::LeftDockWidgetArea},
+                   {Qt::BottomRightCorner, Qt::BottomDockWidgetArea, Qt::RightDockWidgetArea}};
+    int claimed = host->property(kClaimed).toInt();
+    for (std::size_t i = 0; i < std::size(corners); ++i) {
+        const int bit = 1 << i;
+        if ((claimed & bit) != 0 || (area != corners[i].first && area != corners[i].second))
+            continue;
+        host->setCorner(corners[i].corner, area);
+        claimed |= bit;
+    }
+    host->setProperty(kClaimed, claimed);
+    host->addDockWidget(area, dock);
 }
 
 UINT sideOfArea(Qt::DockWidgetArea area)
@@ -260,7 +287,7 @@ BOOL CControlBar::CreateBar(CWnd *pParentWnd, DWORD dwStyle, UINT nID)
     dock->setWidget(m_peer->widget);
     m_bar->dock = dock;
     UINT side = sideOfAlign(m_dwStyle);
-    host->addDockWidget(areaOfSide(side != 0 ? side : AFX_IDW_DOCKBAR_TOP), dock);
+    dockOnSide(host, areaOfSide(side != 0 ? side : AFX_IDW_DOCKBAR_TOP), dock);
     QObject::connect(dock, &QDockWidget::dockLocationChanged, dock, [this](Qt::DockWidgetArea area) {
         if (m_bar != nullptr && !m_bar->dock.isNull() && !m_bar->dock->isFloating() && area != Qt::NoDockWidgetArea)
             BarPlaced(sideOfArea(area));
@@ -946,7 +973,7 @@ void CFrameWnd::DockControlBar(CControlBar *pBar, UINT nDockBarID, const CRect *
         return;
     QDockWidget *dock = pBar->BarPeer()->dock;
     dock->setFloating(false);
-    host->addDockWidget(areaOfSide(side), dock);
+    dockOnSide(host, areaOfSide(side), dock);
     dock->show();
     pBar->BarPlaced(side);
 }

@@ -335,6 +335,42 @@ TEST(AfxBars, AChildFramesBarsSitAroundItsView)
     delete frame->Peer()->widget.data();
 }
 
+// As the class library lays bars out in the order they came, the first bar
+// on a side reaches across the corners no earlier bar took: a left bar made
+// before a top bar runs the frame's whole height beside it (the rulers of
+// a picture window rely on it), one made after it stays below it.
+TEST(AfxBars, TheFirstBarOnASideReachesAcrossTheCornersNoEarlierBarTook)
+{
+    for (const bool leftFirst : {true, false}) {
+        SCOPED_TRACE(leftFirst ? "left bar first" : "top bar first");
+        auto *frame = new CFrameWnd;
+        ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
+        CToolBar left, top;
+        const UINT ids[] = {ID_BAR_A};
+        auto make = [&](CToolBar &bar, DWORD side) {
+            return bar.Create(frame, WS_CHILD | WS_VISIBLE | side) && bar.SetButtons(ids, 1);
+        };
+        ASSERT_TRUE(leftFirst ? make(left, CBRS_LEFT) && make(top, CBRS_TOP)
+                              : make(top, CBRS_TOP) && make(left, CBRS_LEFT));
+        frame->SetWindowSize(400, 300);
+        frame->ShowWindow(SW_SHOW);
+        QApplication::processEvents();
+        QWidget *host = frame->Peer()->widget;
+        const QRect l(left.Peer()->widget->mapTo(host, QPoint(0, 0)), left.Peer()->widget->size());
+        const QRect t(top.Peer()->widget->mapTo(host, QPoint(0, 0)), top.Peer()->widget->size());
+        if (leftFirst) {
+            EXPECT_LE(l.top(), t.top());
+            EXPECT_GE(t.left(), l.right());
+        } else {
+            EXPECT_LE(t.left(), l.left());
+            EXPECT_GE(l.top(), t.bottom());
+        }
+        left.DestroyWindow();
+        top.DestroyWindow();
+        delete frame->Peer()->widget.data();
+    }
+}
+
 // A bar of two buttons and a check box under a caption.
 constexpr UINT ID_BAR_UPDATE = 2126, ID_BAR_IDLE = 2127, ID_BAR_SNAP = 2128;
 const DLG_ITEM_TEMPLATE kBarItems[] = {
