@@ -126,8 +126,21 @@ std::vector<RULER_TICK> CRuler::Ticks() const
     GetClientRect(&client);
     const CPoint origin = m_pOwner->Origin();
     return ruler_scale::rulerTicks(m_pOwner->Unit(), m_pOwner->Resolution(), m_pOwner->Zoom(),
-                                   m_bVertical ? origin.y : origin.x,
+                                   (m_bVertical ? origin.y : origin.x) + ViewOffset(),
                                    m_bVertical ? client.Height() : client.Width());
+}
+
+int CRuler::ViewOffset() const
+{
+    RULER_VIEW *view = m_pOwner != nullptr ? m_pOwner->View() : nullptr;
+    if (view == nullptr || !IsWindow())
+        return 0;
+    const CRect viewClient = view->ScreenClientRect();
+    if (viewClient.Width() <= 0 || viewClient.Height() <= 0)
+        return 0;
+    CPoint start{0, 0};
+    ClientToScreen(&start);
+    return m_bVertical ? viewClient.top - start.y : viewClient.left - start.x;
 }
 
 void CRuler::OnMouseMove(UINT, CPoint)
@@ -155,10 +168,11 @@ void CRuler::OnPaintDC(CDC *pDC)
         DrawHorizontal(pDC, client);
     // The mark over what was just drawn.
     const CPoint mark = m_pOwner->Marks();
+    const int offset = ViewOffset();
     if (m_bVertical && mark.y != RULER_MARK_HIDDEN)
-        invertRect(pDC, {1, mark.y, client.right - 1, mark.y + 1});
+        invertRect(pDC, {1, mark.y + offset, client.right - 1, mark.y + offset + 1});
     else if (!m_bVertical && mark.x != RULER_MARK_HIDDEN)
-        invertRect(pDC, {mark.x, 1, mark.x + 1, client.bottom - 1});
+        invertRect(pDC, {mark.x + offset, 1, mark.x + offset + 1, client.bottom - 1});
 }
 
 void CRuler::DrawVertical(CDC *pDC, const CRect &client)

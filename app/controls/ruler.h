@@ -71,6 +71,12 @@ public:
     BOOL IsVertical() const { return m_bVertical; }
     // The ticks the ruler shows now.
     std::vector<RULER_TICK> Ticks() const;
+    // How far beyond this ruler's start the view's client area starts,
+    // along the ruler: the ticks and the mark, given in view client
+    // coordinates, move by it, so that they stand by the pixels they name
+    // however the bars around the view are laid out (0 without a view or
+    // while its client area is empty).
+    int ViewOffset() const;
 
     void OnPaintDC(CDC *pDC) override;
     WND_PEER *CreatePeer(CWnd *pParent) override;

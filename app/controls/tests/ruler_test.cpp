@@ -266,6 +266,48 @@ TEST_F(Rulers, TheMarksFollowTheMouseAndARepaintTakesThemAway)
     EXPECT_EQ(rulers.Marks(), (CPoint{RULER_MARK_HIDDEN, RULER_MARK_HIDDEN}));
 }
 
+// The ticks and the marks stand by the view's pixels wherever the view's
+// client area starts against the rulers.
+TEST_F(Rulers, TicksAndMarksFollowWhereTheViewStarts)
+{
+    rulers.SetUnit(RULER_PIXELS);
+    auto positions = [](const CRuler &ruler) {
+        std::vector<int> at;
+        for (const RULER_TICK &tick : ruler.Ticks())
+            at.push_back(tick.position);
+        return at;
+    };
+    const std::vector<int> across = positions(rulers.HorizontalRuler()), down = positions(rulers.VerticalRuler());
+    ASSERT_FALSE(across.empty());
+    ASSERT_FALSE(down.empty());
+    CPoint h{0, 0}, v{0, 0};
+    rulers.HorizontalRuler().ClientToScreen(&h);
+    rulers.VerticalRuler().ClientToScreen(&v);
+    const CSize shift{7, 5};
+    view.screen = CRect{h.x + shift.cx, v.y + shift.cy, h.x + shift.cx + 300, v.y + shift.cy + 200};
+    EXPECT_EQ(rulers.HorizontalRuler().ViewOffset(), shift.cx);
+    EXPECT_EQ(rulers.VerticalRuler().ViewOffset(), shift.cy);
+    std::vector<int> movedAcross = positions(rulers.HorizontalRuler()), movedDown = positions(rulers.VerticalRuler());
+    // A tick may come into sight at the start.
+    while (!movedAcross.empty() && movedAcross.front() < across.front() + shift.cx)
+        movedAcross.erase(movedAcross.begin());
+    while (!movedDown.empty() && movedDown.front() < down.front() + shift.cy)
+        movedDown.erase(movedDown.begin());
+    for (std::size_t i = 0; i < std::min(across.size(), movedAcross.size()); ++i)
+        EXPECT_EQ(movedAcross[i], across[i] + shift.cx) << i;
+    for (std::size_t i = 0; i < std::min(down.size(), movedDown.size()); ++i)
+        EXPECT_EQ(movedDown[i], down[i] + shift.cy) << i;
+    // The pointer at (37, 50) of the view is marked at its own pixels.
+    rulers.Invalidate();
+    const QImage shifted = grabWindow(&rulers.HorizontalRuler()), shiftedLeft = grabWindow(&rulers.VerticalRuler());
+    rulers.MoveMarks(37, 50);
+    const QImage after = grabWindow(&rulers.HorizontalRuler()), afterLeft = grabWindow(&rulers.VerticalRuler());
+    EXPECT_EQ(after.pixel(37 + shift.cx, 5), shifted.pixel(37 + shift.cx, 5) ^ 0x00FFFFFFu);
+    EXPECT_EQ(after.pixel(37, 5), shifted.pixel(37, 5));
+    EXPECT_EQ(afterLeft.pixel(5, 50 + shift.cy), shiftedLeft.pixel(5, 50 + shift.cy) ^ 0x00FFFFFFu);
+    EXPECT_EQ(afterLeft.pixel(5, 50), shiftedLeft.pixel(5, 50));
+}
+
 TEST_F(Rulers, PictureRectAndScrollSetTheOrigin)
 {
     struct ORIGIN_CASE {
