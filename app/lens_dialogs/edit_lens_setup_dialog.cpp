@@ -250,6 +250,17 @@ void CEditLensSetupDialog::OnOK()
         m_shadowChanged = m_hadShadow;
     }
 
+    // What the dialog changes is a step of the picture's history of its
+    // own.  Its operations open none, and the softness, anti-aliasing and
+    // mask are set on the region directly: without it they would join the
+    // step of the edit made before, and an Undo would take both back.
+    if (m_spreadChanged || m_shadowChanged || m_soften != m_openSoftness || regionEdited) {
+        picture->softCommit();
+        if (errorPending()) {
+            showPendingDocviewError();
+            return;
+        }
+    }
     if (m_spreadChanged)
         ApplySpread();
     if (errorPending()) {

@@ -12,6 +12,10 @@
 #include "app/panels/colors/color_palette_dialog.h"
 #include "editor/lens_dialog_ops.h"
 #include "editor/picture_state_ops.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/picture_lists.h"
+#include "picture/objects/region.h"
+#include "picture/picture/picture.h"
 #include "effects/shadow_op.h"
 #include "effects/tests/shadowed_lens_fixture.h"
 #include "foundation/listed_members.h"
@@ -292,6 +296,50 @@ TEST_F(EditLensSetup, EachChangeIsPerformedAsItsOwnOperation)
                       }),
                   IDOK);
         EXPECT_EQ(recorder.performed, c.performed);
+    }
+}
+
+// What the dialog changes is a step of the picture's history of its own:
+// one Undo takes it back and leaves the edit made before it (here a
+// spread, still in the step it opened) as it was.
+TEST_F(EditLensSetup, AnUndoTakesBackTheDialogsChangeAlone)
+{
+    const struct {
+        const char *what;
+        std::function<void(CEditLensSetupDialog &)> steps;
+    } cases[] = {
+        {"a shadow turned on", [](CEditLensSetupDialog &d) { click(&d, IDC_LENS_SHADOW_ON); }},
+        {"the softness", [](CEditLensSetupDialog &d) { retype(&d, IDC_LENS_SOFTEN, "3"); }},
+    };
+    int number = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        freshLens("undo" + std::to_string(number++) + ".tsy");
+        giveSpread(SPREAD_TYPE_UNIFORM, 0.5f, 0.0f, 0);
+        const int32_t softness = region()->viewStoredSoftness();
+        CEditLensSetupDialog dialog(lens, nullptr);
+        ASSERT_EQ(run(dialog,
+                      [&](CEditLensSetupDialog &d) {
+                          c.steps(d);
+                          click(&d, IDOK);
+                      }),
+                  IDOK);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        UNDO_OP undo;
+        session->performOp(&undo);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        // The lens comes back from the picture as the step left it.
+        LENS *back = nullptr;
+        Boolean found = FALSE;
+        GRAPHIC_LIST *graphics = nullptr;
+        picture->_viewGraphicList(&graphics);
+        ASSERT_NE(graphics, nullptr);
+        graphics->viewFirst(reinterpret_cast<GRAPHIC **>(&back), &found);
+        ASSERT_TRUE(found);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->viewRegion()->viewShadowOp(), nullptr);
+        EXPECT_NE(back->viewRegion()->viewOpacitySpread(), nullptr);
+        EXPECT_EQ(back->viewRegion()->viewStoredSoftness(), softness);
     }
 }
 
