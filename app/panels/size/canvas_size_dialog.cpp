@@ -494,6 +494,6 @@ void CCanvasSizeDialog::OnOK()
         return;
     Layout();
     const CPoint corner = CornerOffset();
-    if (link != nullptr)
-        link->ResizeCanvas(int32_t(m_fNewWidth), int32_t(m_fNewHeight), corner.x, corner.y);
+    if (link != nullptr && !link->ResizeCanvas(int32_t(m_fNewWidth), int32_t(m_fNewHeight), corner.x, corner.y))
+        color_drawing::reportPendingError();
 }

@@ -1,6 +1,7 @@
 #include "app/panels/size/resize_image_dialog.h"
 
 #include "app/controls/message_dialog.h"
+#include "app/panels/colors/color_drawing.h"
 #include "app/panels/panel_shell.h"
 #include "app/panels/size/canvas_size_dialog.h"
 #include "platform/settings_file.h"
@@ -60,6 +61,8 @@ void CResizeImageDialog::OnOK()
     SIZE_DOCUMENT_LINK *link = currentSizeDocumentLink();
     if (!AdoptUnit(m_nUnit))
         return;
-    if (link != nullptr)
-        link->ResizePicture(newWidth, newHeight, int32_t(m_fResolution));
+    // A picture that could not be made (too large for memory or disk, say)
+    // is said so.
+    if (link != nullptr && !link->ResizePicture(newWidth, newHeight, int32_t(m_fResolution)))
+        color_drawing::reportPendingError();
 }

@@ -2,6 +2,7 @@
 // with nothing changed (even a size shown rounded in inches) leaves the
 // picture and the unit preference alone, and that a changed resolution
 // resamples.
+#include "app/panels/size/canvas_size_dialog.h"
 #include "app/panels/size/resize_image_dialog.h"
 #include "app/panels/tests/size_dialog_fixture.h"
 
@@ -78,6 +79,48 @@ TEST_F(ResizeImage, OkResamplesOnlyWhatChanged)
     }
 }
 
+
+// A picture the new size cannot be made at (too large for its file, say)
+// is said so, and no error is left behind for the next command.
+TEST_F(ResizeImage, ARebuildThatFailsIsReported)
+{
+    const struct {
+        const char *dialog;
+        std::function<void()> run;
+    } cases[] = {
+        {"Resize Image",
+         [] {
+             runResize([](CResizeImageDialog &d) {
+                 retype(&d, IDC_SIZE_WIDTH, "30000");
+                 click(&d, IDOK);
+             });
+         }},
+        {"Canvas Size",
+         [] {
+             whenShown<CCanvasSizeDialog>([](CCanvasSizeDialog &d) {
+                 retype(&d, IDC_SIZE_WIDTH, "30000");
+                 click(&d, IDOK);
+             });
+             CCanvasSizeDialog::RunCommand(nullptr);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.dialog);
+        AfxScriptReset();
+        AfxScriptAnswer("msgbox", "ok");
+        link.pictureWidth = 400;
+        link.pictureHeight = 300;
+        link.failRebuilds = true;
+        c.run();
+        int boxes = 0;
+        for (const std::string &line : AfxScriptAsked())
+            boxes += line.rfind("msgbox", 0) == 0 && line.find("would be too large") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(boxes, 1);
+        EXPECT_FALSE(errorPending());
+        resetErrorState();
+    }
+    link.failRebuilds = false;
+}
 
 // A bound that the unit's decimals cannot show (30001 pixels are 416.68056
 // inches) is written rounded inwards, so the corrected field passes the

@@ -53,13 +53,20 @@ public:
     bool ResizeCanvas(int32_t width, int32_t height, int32_t x, int32_t y) override
     {
         canvases.push_back({width, height, x, y});
-        return true;
+        return !failRebuild("TEST_SIZE_LINK::ResizeCanvas( )");
     }
 
     bool ResizePicture(int32_t width, int32_t height, int32_t resolution) override
     {
         resizes.push_back({width, height, resolution, 0});
-        return true;
+        return !failRebuild("TEST_SIZE_LINK::ResizePicture( )");
+    }
+    // With failRebuilds set, a rebuild fails with its error pending.
+    bool failRebuild(const char *where)
+    {
+        if (failRebuilds)
+            reportError(-9, "the new picture would be too large", where);
+        return failRebuilds;
     }
     void PerformOp(BRED_OP *op) override
     {
@@ -77,6 +84,7 @@ public:
         return true;
     }
 
+    bool failRebuilds = false;
     int32_t pictureWidth = 0, pictureHeight = 0;
     bool suspendedPicture = false;
     float resolution = 72.0f;
