@@ -1,6 +1,7 @@
 // POLY_GC: the band drawn loop by loop, the shown range taken off the
 // layer, and the shape between two stored versions.
 #include <cmath>
+#include <memory>
 #include <new>
 
 #include "foundation/error_slots.h"
@@ -69,13 +70,20 @@ void POLY_GC::loadRubberBand(POINT_ARRAY *points, Boolean *is_interconnected_ptr
     if (errorPending())
         return;
     if (loopCache == nullptr) {
-        loopCache = new (std::nothrow) LOOP_LIST_CACHE();
-        if (loopCache == nullptr) {
+        std::unique_ptr<LOOP_LIST_CACHE> fresh(new (std::nothrow) LOOP_LIST_CACHE());
+        if (fresh == nullptr) {
             reportOutOfMemory(W_POLY_GC_BAND);
             return;
         }
-        loadLoopList(loopCache);
-        loopCacheCount = errorPending() ? 0 : loopCache->viewLoopCount();
+        // Reading the loops first builds the glyphs of a text that has none
+        // yet (one read back from its file), and that drops the shape's
+        // loop cache: the new cache joins the shape once it is filled.
+        loadLoopList(fresh.get());
+        if (errorPending())
+            return;
+        dropLoopCache();
+        loopCache = fresh.release();
+        loopCacheCount = loopCache->viewLoopCount();
     }
     if (!errorPending()) {
         uint32_t *counts = renewLoopCounts(loopCacheCount < 2 ? 1 : loopCacheCount, W_POLY_GC_BAND);

@@ -91,6 +91,22 @@ TEST(EngineFlows, UndoTakesAnEffectBackAndTheSameItemRedoesIt)
     }
 }
 
+// A text lens made with the text tool, taken back and made again: the
+// redone text is selected, and its outline drawn from the text read back
+// from the picture's file (the program once ended there).
+TEST(EngineFlows, ATextLensTakenBackComesBackSelected)
+{
+    ENGINE_WORLD world(false);
+    auto run = world.run("--editor",
+                         "key:Ctrl+N;key:Return;type:a;click:60,150;key:Return;wait:100;click:200,60;type:Hello;"
+                         "click:350,235;wait:200;key:Ctrl+Z;wait:100;log:menu Edit;key:Ctrl+Z;wait:200;"
+                         "log:menu Edit;menu:File/Exit",
+                         "log", "window=show");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_NE(run.log.find("dialog 6110 \"Define Text\" -> 1\nmenu Edit: Redo+"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("menu Edit: Undo+|Cut+|Copy+"), std::string::npos) << run.log;
+}
+
 // The Densitometer follows the pointer over the picture: its "In" patch
 // shows the colour under it (mid grey until the pointer has moved there).
 TEST(EngineFlows, TheDensitometerShowsTheColourUnderThePointer)

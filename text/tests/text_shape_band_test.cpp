@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/error_slots.h"
+#include "foundation/tests/mem_pers_file.h"
 #include "foundation/tests/numbered_pers_file.h"
 #include "pixels/tests/pixel_test_session.h"
 #include "foundation/ty_path.h"
@@ -129,6 +130,33 @@ TEST_F(TextShapeBand, AShapeWithoutLoopsStillHandsOutOneCount)
     EXPECT_EQ(pass.calls, 1);
     EXPECT_TRUE(pass.counts.empty());
     EXPECT_TRUE(pass.points.empty());
+}
+
+// A text read back from its file has no outlines until something asks:
+// its band is the first to, and draws the same loops as the text it was.
+// (Building the outlines once dropped the loop cache the band was filling.)
+TEST_F(TextShapeBand, AReadBackTextDrawsItsBandBeforeAnythingElseAsks)
+{
+    MEM_PERS_FILE file;
+    // The file owns the shape once it is stored.
+    POLY_GC *shape = bandTextShape("ABC", 30);
+    ASSERT_NE(shape, nullptr) << errorMessage[errorLevel];
+    const BAND_PASS original = bandOf(*shape, 4096);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    shape->storeTree(&file);
+    const int32_t id = shape->viewObjectId();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    file.unloadObjects();
+
+    PERS_OBJECT *object = nullptr;
+    file.viewObject(id, &object);
+    POLY_GC *back = dynamic_cast<POLY_GC *>(object);
+    ASSERT_NE(back, nullptr) << errorMessage[errorLevel];
+    const BAND_PASS read = bandOf(*back, 4096);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(read.counts, original.counts);
+    EXPECT_EQ(read.points, original.points);
+    file.unloadObjects();
 }
 
 // A perspective maps the glyphs of a text and their placeholders follow
