@@ -91,6 +91,26 @@ TEST(EngineFlows, UndoTakesAnEffectBackAndTheSameItemRedoesIt)
     }
 }
 
+// Selecting between an undo and its redo changes nothing the redo needs:
+// the effect taken back comes back (the redo once did nothing, though
+// offered).
+TEST(EngineFlows, SelectingAfterAnUndoKeepsTheRedo)
+{
+    for (const char *select : {"menu:Edit/Select All Lenses", "type:I;click:100,180"}) {
+        ENGINE_WORLD world(false);
+        const std::string look = "wait:200;log:pixel 120,185;";
+        auto run = world.run("--editor",
+                             std::string("key:Ctrl+N;type:r;drag:40,120,200,250,5;wait:100;") +
+                                 "menu:Effects/Color Correction/Negative...;" + look + "key:Ctrl+Z;" + look + select +
+                                 ";wait:100;key:Ctrl+Z;" + look + "log:menu Edit;menu:File/Exit",
+                             "log", "dialog=ok;dialog=ok");
+        EXPECT_EQ(run.status, 0) << select;
+        EXPECT_NE(run.log.find("pixel 120,185 000000\npixel 120,185 ffffff\npixel 120,185 000000\n"),
+                  std::string::npos)
+            << select << ": " << run.log;
+    }
+}
+
 // A text lens made with the text tool, taken back and made again: the
 // redone text is selected, and its outline drawn from the text read back
 // from the picture's file (the program once ended there).

@@ -17,6 +17,7 @@
 #include "editor/tests/session_folders_fixture.h"
 #include "foundation/error_slots.h"
 #include "foundation/ty_path.h"
+#include "picture/objects/picture_root.h"
 #include "picture/picture/picture.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "picture/tests/render_effect_fixture.h"
@@ -186,6 +187,59 @@ TEST_F(SessionEffectUndo, UndoAfterAnEffectGivesTheOriginalPixelsBack)
         ASSERT_NO_UNDO_ERROR();
         EXPECT_TRUE(moved);
         EXPECT_EQ(shown(), shownBefore);
+    }
+}
+
+// Between an undo and its redo the user may select: the selection and the
+// region layer's bookkeeping are stored in the picture (here the region
+// area the layer keeps in the root), yet selecting edits nothing.  The redo
+// must still bring the effect back; a change after a soft commit is an edit
+// and stays, the redo refused.
+TEST_F(SessionEffectUndo, ARedoAfterSelectingBringsTheEffectBackAnEditEndsIt)
+{
+    struct REDO_CASE {
+        const char *name;
+        bool editMeanwhile;
+        bool redone;
+    };
+    const REDO_CASE cases[] = {
+        {"selection bookkeeping only", false, true},
+        {"an edit since the undo", true, false},
+    };
+    int n = 0;
+    for (const REDO_CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        openPicture("redo" + std::to_string(n++) + ".tsy");
+        ASSERT_NO_UNDO_ERROR();
+        picture->softCommit();
+        ASSERT_NO_UNDO_ERROR();
+        const std::vector<uint8_t> shownBefore = shown();
+        INVERTING_OP op;
+        session->performOp(&op);
+        ASSERT_NO_UNDO_ERROR();
+        const std::vector<uint8_t> shownAfter = shown();
+        ASSERT_NE(shownAfter, shownBefore);
+        UNDO_OP undo;
+        session->performOp(&undo);
+        ASSERT_NO_UNDO_ERROR();
+        ASSERT_EQ(shown(), shownBefore);
+        ASSERT_TRUE(picture->viewStore()->canRedo());
+
+        if (c.editMeanwhile)
+            picture->softCommit();
+        PICTURE_ROOT *root = picture->viewRegionRoot();
+        ASSERT_NE(root, nullptr);
+        root->setBox(PICTURE_ROOT_ADDED_REGION_AREA, BBOX(2, 3, 20, 14));
+        ASSERT_NO_UNDO_ERROR();
+
+        Boolean redone = FALSE;
+        picture->redo(&redone);
+        ASSERT_NO_UNDO_ERROR();
+        EXPECT_EQ(redone != FALSE, c.redone);
+        EXPECT_EQ(shown(), c.redone ? shownAfter : shownBefore);
+        BBOX area;
+        picture->viewRegionRoot()->viewBox(PICTURE_ROOT_ADDED_REGION_AREA, area);
+        EXPECT_EQ(area == BBOX(2, 3, 20, 14), c.editMeanwhile) << "the edit is kept, the selection's change is not";
     }
 }
 

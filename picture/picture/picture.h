@@ -1302,6 +1302,12 @@ private:
     BBOX damage_bbox;
     Otype render_pix_type = 0;
     Boolean is_suspended = FALSE;
+    // Whether anything may have been edited since the last undo or redo:
+    // every edit soft-commits first.  Until then what changed in the loaded
+    // objects is the selection and its display (which are stored too), and
+    // a redo must not write that into the state the undo reached: a write
+    // there would end the redo history it is about to step into.
+    Boolean edited_since_step = TRUE;
     int32_t import_state = 0;
     BBOX suspended_damage_bbox;
     Boolean is_created = FALSE;

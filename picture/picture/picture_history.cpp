@@ -196,6 +196,8 @@ void PICTURE::stepHistory(Boolean undoing, int32_t levels, Boolean *moved_ptr, c
     }
     if (!errorPending())
         _endStateChange();
+    if (!errorPending())
+        edited_since_step = FALSE;
     if (errorPending()) {
         NESTED_LEVEL cleanup;
         for (int32_t i = 0; i < file_steps; ++i) {
@@ -220,8 +222,11 @@ Boolean PICTURE::stepContainers(Boolean undoing, Boolean *file_moved_ptr, const 
 {
     CALL_GUARD guard;
     // The step being left must hold the objects' last edits: the object
-    // file drops what is loaded without writing it.
-    flush();
+    // file drops what is loaded without writing it.  A redo over a state
+    // that no edit touched since the undo leaves the selection changes made
+    // meanwhile behind: the state redone brings its own.
+    if (undoing || edited_since_step)
+        flush();
     if (errorPending())
         return FALSE;
     PIX_STORE *work = nullptr;
@@ -350,6 +355,7 @@ void PICTURE::rollback()
 void PICTURE::softCommit()
 {
     CALL_GUARD guard;
+    edited_since_step = TRUE;
     flush();
     if (errorPending())
         return;

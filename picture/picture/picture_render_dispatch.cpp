@@ -372,6 +372,7 @@ void PICTURE::noteRenderArea(Rend_Params *params)
 void PICTURE::softCommitObjects()
 {
     CALL_GUARD guard;
+    edited_since_step = TRUE;
     // Objects loaded and changed since their last write would otherwise
     // stay outside the level the commit closes.
     flush();
