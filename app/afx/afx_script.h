@@ -25,6 +25,8 @@
 //                      "drag:10,20,200,80,40" in forty steps
 //   click:10,20        a left click at (10, 20) of the focused top-level
 //                      window
+//   dclick:10,20       a double click there: a click, then the second
+//                      press as a double click and its release
 //   grab:/tmp/v.png    the focused top-level window's picture as a PNG;
 //                      grab:main:/tmp/v.png the main window's
 //   focus:Tools        activates the shown top-level window of that title

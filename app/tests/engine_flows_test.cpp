@@ -91,6 +91,26 @@ TEST(EngineFlows, UndoTakesAnEffectBackAndTheSameItemRedoesIt)
     }
 }
 
+// A double click on a selected text opens it in the text dialog; the
+// changed text is one step of the history, taken back and made again.
+TEST(EngineFlows, ADoubleClickedTextIsEditedAndTheEditUndoes)
+{
+    ENGINE_WORLD world(false);
+    auto run = world.run("--editor",
+                         "key:Ctrl+N;key:Return;type:a;click:60,150;key:Return;wait:100;click:200,60;type:Hello;"
+                         "click:350,235;wait:200;type:I;dclick:60,130;wait:100;type:Bye;click:350,235;wait:200;"
+                         "log:menu Edit;key:Ctrl+Z;wait:100;log:menu Edit;key:Ctrl+Z;wait:200;log:menu Edit;"
+                         "menu:File/Exit",
+                         "log", "window=show;window=show");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_NE(run.log.find("dialog 6110 \"Define Text\" -> 1\ndialog 6110 \"Define Text\" -> 1\n"
+                           "menu Edit: Undo+|"),
+              std::string::npos)
+        << run.log;
+    EXPECT_NE(run.log.find("menu Edit: Redo+*|"), std::string::npos) << run.log;
+    EXPECT_EQ(editMenuOf(run.log).find("menu Edit: Undo+|"), 0u) << run.log;
+}
+
 // Selecting between an undo and its redo changes nothing the redo needs:
 // the effect taken back comes back (the redo once did nothing, though
 // offered).

@@ -188,6 +188,23 @@ void dragMouse(const QString &argument, bool click)
         moveAndRelease();
 }
 
+// "dclick:x,y": a click and then the second press of a double click, as
+// the window system delivers them (press, release, double click, release).
+void doubleClickMouse(const QString &argument)
+{
+    const std::vector<int> n = numbersOf(argument);
+    dragMouse(argument, true);
+    QWidget *focus = keyTarget();
+    if (focus == nullptr || n.size() != 2u)
+        return;
+    QPointer<QWidget> top(focus->window());
+    const QPoint at(n[0], n[1]);
+    QPointer<QWidget> target(widgetAt(top, at));
+    sendMouse(target, QEvent::MouseButtonDblClick, target->mapFrom(top, at), Qt::LeftButton);
+    if (target && top)
+        sendMouse(target, QEvent::MouseButtonRelease, target->mapFrom(top, at), Qt::NoButton);
+}
+
 // "grab:<file>" saves the focused top-level window, "grab:main:<file>"
 // the main window whatever has the focus.
 void grabWindow(const QString &argument)
@@ -422,6 +439,8 @@ void runSteps(std::shared_ptr<QStringList> steps, std::shared_ptr<QElapsedTimer>
         logLine(argument);
     else if (kind == "drag" || kind == "click")
         dragMouse(argument, kind == "click");
+    else if (kind == "dclick")
+        doubleClickMouse(argument);
     else if (kind == "grab")
         grabWindow(argument);
     else if (kind == "focus")
