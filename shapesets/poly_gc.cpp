@@ -1053,6 +1053,8 @@ void POLY_GC::moveBy(const FLOAT_POINT &delta)
         endChange();
 }
 
+void POLY_GC::moveBy(int32_t delta_x, int32_t delta_y) { moveBy(FLOAT_POINT(float(delta_x), float(delta_y))); }
+
 void POLY_GC::moveTo(const LONG_POINT &point)
 {
     BBOX box;

@@ -131,6 +131,8 @@ public:
     Boolean isAnalytic() override { return TRUE; }
     using GEOM_COMP::moveBy;
     void moveBy(const FLOAT_POINT &delta) override;
+    // By whole pixels, as the arrow keys move a band: the float move.
+    void moveBy(int32_t delta_x, int32_t delta_y) override;
     void moveTo(const LONG_POINT &point) override;
     void moveTo(int32_t new_x, int32_t new_y) override;
     void scale(float x_factor, float y_factor, const FLOAT_POINT &anchor) override;
