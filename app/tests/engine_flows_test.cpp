@@ -286,9 +286,11 @@ TEST(EngineFlows, APrintedPageShowsWhatWasPainted)
     EXPECT_GT(dark, 50u) << "the stroke is missing from the page";
 }
 
-// A bitmap of w x h pixels of one colour: 24 bits a pixel, rows padded to
-// 4 bytes.
-void writeBitmap(const std::string &path, uint32_t w, uint32_t h, uint8_t red, uint8_t green, uint8_t blue)
+// A bitmap of w x h pixels: the rows above `split` of colour `top`, the
+// others of `bottom` (0xRRGGBB); 24 bits a pixel, rows padded to 4 bytes,
+// stored bottom row first.
+void writeBitmap(const std::string &path, uint32_t w, uint32_t h, uint32_t top, uint32_t bottom = 0,
+                 uint32_t split = UINT32_MAX)
 {
     auto le = [](std::string &out, uint32_t value, int bytes) {
         for (int i = 0; i < bytes; ++i)
@@ -306,12 +308,16 @@ void writeBitmap(const std::string &path, uint32_t w, uint32_t h, uint8_t red, u
     le(bmp, 24, 2);
     for (int i = 0; i < 6; ++i)
         le(bmp, 0, 4);
-    std::string row;
-    for (uint32_t x = 0; x < w; ++x)
-        row += {char(blue), char(green), char(red)};
-    row.resize(rowBytes, '\0');
-    for (uint32_t y = 0; y < h; ++y)
-        bmp += row;
+    auto rowOf = [&](uint32_t rgb) {
+        std::string row;
+        for (uint32_t x = 0; x < w; ++x)
+            le(row, rgb, 3);
+        row.resize(rowBytes, '\0');
+        return row;
+    };
+    const std::string above = rowOf(top), below = rowOf(bottom);
+    for (uint32_t y = h; y-- > 0;)
+        bmp += y < split ? above : below;
     std::ofstream(path, std::ios::binary) << bmp;
 }
 
@@ -322,13 +328,31 @@ TEST(EngineFlows, ALargePictureZoomedOutShowsItsPixelsAfterAPause)
 {
     ENGINE_WORLD world(false);
     const std::string picture = world.root + "large.bmp";
-    writeBitmap(picture, 3000, 2200, 0x20, 0x90, 0xe0);
+    writeBitmap(picture, 3000, 2200, 0x2090e0);
     auto run = world.run("--editor " + shellQuoted(picture),
                          "wait:300;log:pixel 150,200;menu:View/Zoom Out;wait:300;log:pixel 150,200;menu:View/Zoom Out;"
                          "wait:300;log:pixel 150,200;menu:File/Exit",
                          "log", "msgbox=no");
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(occurrences(run.log, "pixel 150,200 2090e0\n"), 3u) << run.log;
+}
+
+// A lens flipped by the Flip dialog's defaults is mirrored about its own
+// middle: a lens wholly in the red upper half stays red (mirrored about
+// the picture's middle it showed the blue lower half); Undo takes it back.
+TEST(EngineFlows, AFlippedLensIsMirroredAboutItsOwnMiddle)
+{
+    ENGINE_WORLD world(false);
+    const std::string picture = world.root + "halves.bmp";
+    writeBitmap(picture, 320, 240, 0xff0000, 0x0000ff, 120);
+    const std::string look = "wait:200;log:pixel 100,105;log:pixel 100,165;log:pixel 100,230;";
+    auto run = world.run("--editor " + shellQuoted(picture),
+                         "wait:300;type:r;drag:40,100,200,170,5;wait:100;" + look +
+                             "menu:Effects/Transform/Flip...;" + look + "key:Ctrl+Z;" + look + "menu:File/Exit",
+                         "log", "dialog=ok;msgbox=no");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(occurrences(run.log, "pixel 100,105 ff0000\npixel 100,165 ff0000\npixel 100,230 0000ff\n"), 3u)
+        << run.log;
 }
 
 } // namespace

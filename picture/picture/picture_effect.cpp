@@ -48,13 +48,14 @@ void PICTURE::setRenderPixType(Otype type)
 void PICTURE::viewEffectArea(uint8_t whole_picture, GEOM_COMP **area_ptr)
 {
     CALL_GUARD guard;
-    (void)whole_picture;
-    // Without a region layer there is no selection: the frame covers the
-    // whole picture.
+    // A stroke effect sets its own area.  Otherwise, while the region layer
+    // holds regions (a lens's operations replaying), the area is their
+    // bounding rectangle, so that an effect centred on its area centres on
+    // the lens; without regions, or asked for the whole picture, the frame.
     if (has_effect_area)
         *area_ptr = effect_area_shape;
     else
-        viewFrameShape(area_ptr);
+        viewDefaultArea(whole_picture, FALSE, area_ptr);
 }
 
 // The area's box: the interpreter's operation box over the shape, clipped

@@ -63,9 +63,10 @@ public:
     void initEffect(PIX_STORE *, Otype) override { ++inits; }
     void endEffect() override { prepared = false; }
     // Takes the box; the effect now holds work of its own until it ends.
-    void setAttributes(const BBOX &region, const BBOX &, Boolean, Boolean) override
+    void setAttributes(const BBOX &region, const BBOX &second, Boolean, Boolean) override
     {
         box = region;
+        regionBox = second;
         prepared = true;
         if (failAt == FAIL_AT_ATTRIBUTES)
             reportError(-1, "refused", "MARK_EFFECT::setAttributes");
@@ -107,6 +108,7 @@ public:
     }
     enum FAIL_AT { NO_FAILURE, FAIL_AT_ATTRIBUTES, FAIL_IN_APPLYING };
     BBOX box;
+    BBOX regionBox;
     int inits = 0;
     int cleanUps = 0;
     bool prepared = false;
@@ -253,6 +255,36 @@ TEST_F(PictureEffect, ADirectEffectKeepsToTheRegionMask)
     ASSERT_NO_PICTURE_ERROR();
     EXPECT_EQ(marked(), 24 * 64) << "only the columns the mask covers";
     EXPECT_EQ(effect.cleanUps, 1);
+}
+
+// While the region layer holds regions, an effect is handed their box as
+// the box it works on (a flip or a turn of a lens happens about the lens's
+// middle), unless asked for the whole picture; without regions the frame.
+TEST_F(PictureEffect, AnEffectIsHandedTheRegionsBoxUnlessAskedForTheWholePicture)
+{
+    REGION region(new PIC_TEST_SHAPE(FLOAT_BBOX(10, 20, 30, 40)), REGION::newArgs());
+    REGION_LAYER *layer = picture->viewRegionLayer();
+    const struct {
+        const char *name;
+        bool regions;
+        uint8_t wholePicture;
+        BBOX handed;
+    } cases[] = {{"regions", true, 0, BBOX(10, 20, 30, 40)},
+                 {"regions, whole picture asked", true, 1, BBOX(0, 0, 64, 64)},
+                 {"no regions", false, 0, BBOX(0, 0, 64, 64)}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.regions)
+            layer->addRegionDeferred(&region);
+        picture->viewRegionRoot()->setRegionLayerStale(FALSE);
+        GEOM_COMP *area = nullptr;
+        picture->applyEffectToArea(&interpreter, nullptr, c.wholePicture, OTYPE_RGBA, &effect, 1.0f, 0, &area,
+                                   nullptr);
+        if (c.regions)
+            layer->forgetAllRegions();
+        ASSERT_NO_PICTURE_ERROR();
+        EXPECT_EQ(effect.regionBox, c.handed);
+    }
 }
 
 } // namespace
