@@ -10,6 +10,7 @@
 
 #include "editor/session.h"
 #include "effects/special_transform.h"
+#include "effects/ty_utilities.h"
 #include "foundation/bbox.h"
 #include "foundation/float_bbox.h"
 #include "geometry/cross_hair.h"
@@ -162,18 +163,17 @@ void CTransformEffectDialog::RemoveHandle()
     m_handle = nullptr;
 }
 
-// The picture's box as the effect covers it when it is performed.
+// The box the effect covers when it is performed: the selected lenses'
+// box, or the picture's when nothing is selected; the operation keeps its
+// centre relative to it.
 FLOAT_BBOX CTransformEffectDialog::CenterBox() const
 {
     if (m_picture == nullptr)
         return FLOAT_BBOX();
-    int16_t width = 0, height = 0;
-    m_picture->viewDimensions(&width, &height);
-    if (width <= 0 || height <= 0)
-        return FLOAT_BBOX();
     BBOX box;
-    box.right = width - 1;
-    box.bottom = height - 1;
+    TY_UTILITIES().viewSelectionBBox(&box);
+    if (box.right < box.left || box.bottom < box.top)
+        return FLOAT_BBOX();
     return coveringBox(box);
 }
 

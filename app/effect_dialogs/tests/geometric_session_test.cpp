@@ -9,6 +9,10 @@
 #include "effects/library_start_up.h"
 #include "effects/special_transform.h"
 #include "geometry/cross_hair.h"
+#include "geometry/rectangle.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/region.h"
+#include "picture/objects/selection.h"
 #include "picture/picture/picture.h"
 #include "picture/render_layers/rband_layer.h"
 
@@ -138,6 +142,47 @@ TEST_F(GeometricSession, TheCenterHandleMarksTheCenterUntilTheDialogCloses)
         dialog->DoModal();
         const std::vector<GEOM_COMP *> *shapes = layer->viewShapeList(1);
         EXPECT_TRUE(shapes == nullptr || shapes->empty());
+    }
+}
+
+// With a lens selected the centre is the lens's: the dialog shows the
+// middle of the lens, and a centre typed in is kept relative to the lens's
+// box, the box the effect is worked in.
+TEST_F(GeometricSession, WithALensSelectedTheCenterIsTheLenss)
+{
+    PICTURE *picture = openPicture(200, 100);
+    ASSERT_NE(picture, nullptr);
+    LENS *lens = nullptr;
+    picture->addLens(new REGION(new RECTANGLE(LONG_POINT(20, 10), LONG_POINT(99, 49), RECTANGLE::newArgs()),
+                                REGION::newArgs()),
+                     &lens);
+    SELECTION *selection = nullptr;
+    picture->viewSelection(&selection);
+    ASSERT_TRUE(lens != nullptr && selection != nullptr);
+    selection->removeAll(FALSE);
+    selection->addLens(lens, FALSE);
+    FLIP_EFFECT_OP flipOp;
+    ROTATE_EFFECT_OP rotateOp;
+    SCALE_EFFECT_OP scaleOp;
+    const struct {
+        BRED_OP *op;
+        AFFINE_EFFECT *effect;
+    } cases[] = {{&flipOp, flipOp.viewOwnEffect()}, {&rotateOp, rotateOp.viewOwnEffect()},
+                 {&scaleOp, scaleOp.viewOwnEffect()}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.op->viewName());
+        c.effect->setNormalisedCentre(0.0f, 0.0f);
+        std::unique_ptr<CEffectDialogBase> dialog = makeEffectDialog(c.op, pictureView(), FALSE, nullptr);
+        ASSERT_NE(dialog, nullptr);
+        whenShown<CTransformEffectDialog>([&](CTransformEffectDialog &d) {
+            // The lens covers the pixels 20 to 99 and 10 to 49.
+            EXPECT_EQ(d.GetDlgItemText(IDC_TRANSFORM_CENTER_X), "60.00");
+            EXPECT_EQ(d.GetDlgItemText(IDC_TRANSFORM_CENTER_Y), "30.00");
+            retype(&d, IDC_TRANSFORM_CENTER_X, "80");
+            EXPECT_FLOAT_EQ(c.effect->viewNormalisedCentre().x, 0.25f);
+            click(&d, IDCANCEL);
+        });
+        dialog->DoModal();
     }
 }
 
