@@ -22,7 +22,9 @@
 //   drag:10,20,200,80  the left button pressed at (10, 20) of the focused
 //                      top-level window (on the window under that point),
 //                      moved to (200, 80) in ten steps and released;
-//                      "drag:10,20,200,80,40" in forty steps
+//                      "drag:10,20,200,80,40" in forty steps;
+//                      "drag:10,20,200,80,10,80" along a path through
+//                      each point, ten steps a stretch
 //   click:10,20        a left click at (10, 20) of the focused top-level
 //                      window
 //   dclick:10,20       a double click there: a click, then the second

@@ -34,7 +34,7 @@ TEST(EngineFlows, EveryLensToolLeavesASelectedLens)
     } cases[] = {
         {"rectangle", "type:r;drag:40,120,200,250,5", ""},
         {"ellipse", "type:e;drag:40,120,200,250,5", ""},
-        {"lasso", "type:l;drag:40,120,200,250,5;drag:200,250,40,250,5", ""},
+        {"lasso", "type:l;drag:40,120,200,250,40,250,40,120", ""},
         // The text tool's click asks for the text: the font notice, then
         // Define Text, whose box takes the words and whose OK makes the lens.
         {"text", "type:a;click:60,150;key:Return;wait:200;click:200,60;type:Hello;click:350,235", "window=show"},

@@ -141,7 +141,8 @@ void dragMouse(const QString &argument, bool click)
 {
     const std::vector<int> n = numbersOf(argument);
     QWidget *focus = keyTarget();
-    const bool counted = click ? n.size() == 2u : (n.size() == 4u || n.size() == 5u);
+    const bool path = !click && n.size() >= 6u && n.size() % 2u == 0u;
+    const bool counted = click ? n.size() == 2u : (n.size() == 4u || n.size() == 5u || path);
     if (focus == nullptr || !counted)
         return;
     QPointer<QWidget> top(focus->window());
@@ -156,15 +157,23 @@ void dragMouse(const QString &argument, bool click)
             w->setFocus(Qt::MouseFocusReason);
             break;
         }
-    const QPoint to = click ? from : QPoint(n[2], n[3]);
+    // The points the pointer passes: the press, then each corner of a path.
+    std::vector<QPoint> corners{from};
+    if (!click)
+        for (size_t i = 2; i + 1 < (path ? n.size() : 4u); i += 2)
+            corners.emplace_back(n[i], n[i + 1]);
+    const QPoint to = corners.back();
     const int steps = click ? 0 : n.size() == 5 ? std::max(1, n[4]) : 10;
     bool moved = false;
     auto moveAndRelease = [&]() {
         moved = true;
-        for (int i = 1; i <= steps && target && top; ++i) {
-            const QPoint at(from.x() + (to.x() - from.x()) * i / steps, from.y() + (to.y() - from.y()) * i / steps);
-            sendMouse(target, QEvent::MouseMove, local(at), Qt::LeftButton);
-            QCoreApplication::processEvents();
+        for (size_t c = 1; c < corners.size(); ++c) {
+            const QPoint a = corners[c - 1], b = corners[c];
+            for (int i = 1; i <= steps && target && top; ++i) {
+                const QPoint at(a.x() + (b.x() - a.x()) * i / steps, a.y() + (b.y() - a.y()) * i / steps);
+                sendMouse(target, QEvent::MouseMove, local(at), Qt::LeftButton);
+                QCoreApplication::processEvents();
+            }
         }
         if (target && top)
             sendMouse(target, QEvent::MouseButtonRelease, local(to), Qt::NoButton);
