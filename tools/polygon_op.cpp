@@ -86,6 +86,11 @@ bool POLYGON_OP::isDegenerate(GEOM_COMP *finished)
     if (box.isEmpty()) return true;
     const int64_t w = int64_t(box.right) - box.left, h = int64_t(box.bottom) - box.top;
     if (w <= 1 && h <= 1) return true;
+    // An outline with no height or no width encloses nothing: a rectangle
+    // dragged wholly beside the picture, its corners pinned to the edge,
+    // would otherwise lay a lens along that edge.  (A pixel mask's box
+    // holds its pixels: one row of them is a row.)
+    if (finished->viewType() != SHAPE_CODE_PIX_MAP && (w <= 0 || h <= 0)) return true;
     return finished->viewType() != SHAPE_CODE_PIX_MAP && finished->viewNumPoints() < 3;
 }
 

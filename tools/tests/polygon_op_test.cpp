@@ -167,7 +167,9 @@ INSTANTIATE_TEST_SUITE_P(Boxes, PolygonThresholds,
                                            THRESHOLD_CASE{"one_by_one", 10, 10, 11, 11, false},
                                            THRESHOLD_CASE{"one_by_two", 10, 10, 11, 12, true},
                                            THRESHOLD_CASE{"two_by_one", 10, 10, 12, 11, true},
-                                           THRESHOLD_CASE{"plain", 5, 5, 20, 15, true}),
+                                           THRESHOLD_CASE{"plain", 5, 5, 20, 15, true},
+                                           THRESHOLD_CASE{"flat_line", 0, 0, 32, 0, false},
+                                           THRESHOLD_CASE{"upright_line", 7, 3, 7, 40, false}),
                          [](const ::testing::TestParamInfo<THRESHOLD_CASE> &info) {
                              return std::string(info.param.name);
                          });
