@@ -355,6 +355,23 @@ TEST(EngineFlows, AFlippedLensIsMirroredAboutItsOwnMiddle)
         << run.log;
 }
 
+// A rectangle dragged wholly above the picture (zoomed out, the window shows
+// grey around it) makes no lens: its corners, pinned to the picture's top
+// edge, once made a lens along that edge.
+TEST(EngineFlows, ARectangleDraggedBesideThePictureMakesNoLens)
+{
+    ENGINE_WORLD world(false);
+    const std::string picture = world.root + "plain.bmp";
+    writeBitmap(picture, 320, 240, 0x336699);
+    auto run = world.run("--editor " + shellQuoted(picture),
+                         "wait:300;menu:View/Zoom Out;wait:300;type:r;drag:60,100,100,130,5;wait:200;log:menu Edit;"
+                         "drag:60,100,100,200,5;wait:200;log:menu Edit;menu:File/Exit",
+                         "log", "msgbox=no");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.log.find("menu Edit: Undo+|Cut-|"), std::string::npos) << "beside: no lens\n" << run.log;
+    EXPECT_NE(editMenuOf(run.log).find("|Cut+|"), std::string::npos) << "partly over: a lens\n" << run.log;
+}
+
 } // namespace
 
 }  // namespace engine_tests
