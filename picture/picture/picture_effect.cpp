@@ -1,6 +1,7 @@
 // The one entry point through which every effect reaches a picture:
 // applyEffectToArea decides the area (a shape given, the shape a stroke
-// effect set as the area, or the whole picture), records it as changed,
+// effect set as the area, the bounding rectangle of the region layer's
+// regions, or the whole picture), records it as changed,
 // and either applies the effect at once or, while redraw is suspended,
 // only collects the area.  An effect applies at once over the store on top
 // of the current op layer when it computes whole rectangles itself and no
