@@ -330,6 +330,12 @@ Boolean TIFF_RASTER_FILE::settleLayout(int64_t file_size)
     if (compression == TIFF_LZW) {
         if (stripByteCounts.size() < strips)
             return FALSE;
+        // A strip with codes that starts at or past the file's end has
+        // none of them (one that starts inside and is cut short decodes as
+        // far as its codes go).
+        for (uint64_t s = 0; s < strips; ++s)
+            if (stripByteCounts[s] > 0 && uint64_t(stripOffsets[s]) >= uint64_t(file_size))
+                return FALSE;
         // A code of 12 bits gives at most 4096 bytes of samples, under 2731
         // a byte of the file: an image its strips could not fill is refused.
         const uint64_t bits_per_pixel = uint64_t(bitsPerSample) * uint32_t(samplesPerPixel);

@@ -315,6 +315,49 @@ TEST_F(TiffFiles, DamagedLZWStrips)
     resetErrorState();
 }
 
+// An LZW strip that starts at or past the file's end has no data at all:
+// the file is refused as one with an uncompressed strip there is, rather
+// than read as rows of zeros.
+TEST_F(TiffFiles, AnLZWStripOutsideTheFileIsRefused)
+{
+    // Grey 40 wide is written 204 rows a strip, so 300 rows make two.
+    PIX_STORE *source = patterned(40, 300, OTYPE_GRAYA);
+    const BYTES bytes = readBytes(writeTiff(source, "lzw2.tif", true, true));
+    ASSERT_FALSE(errorPending());
+    auto u32 = [](const BYTES &b, size_t at) {
+        return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+    };
+    // Where the second strip's offset is kept: the table tag 273 points at.
+    const uint32_t dir = u32(bytes, 4);
+    size_t table = 0;
+    for (uint32_t e = 0, n = uint32_t(bytes[dir]) | uint32_t(bytes[dir + 1]) << 8; e < n; ++e) {
+        const size_t entry = dir + 2 + size_t(e) * 12;
+        if ((uint32_t(bytes[entry]) | uint32_t(bytes[entry + 1]) << 8) == 273) {
+            ASSERT_EQ(u32(bytes, entry + 4), 2u);
+            table = u32(bytes, entry + 8);
+        }
+    }
+    ASSERT_NE(table, 0u);
+    EXPECT_TRUE(accepts(bytes));
+    resetErrorState();
+    struct CASE {
+        const char *what;
+        size_t strip;
+        uint32_t offset;
+    } cases[] = {
+        {"the first strip past the end", 0, 0x7FFFFFF0u},
+        {"the second strip past the end", 1, 0x7FFFFFF0u},
+        {"the second strip at the very end", 1, uint32_t(bytes.size())},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.what);
+        BYTES moved = bytes;
+        for (int i = 0; i < 4; ++i) moved[table + c.strip * 4 + size_t(i)] = uint8_t(c.offset >> (8 * i));
+        EXPECT_FALSE(accepts(moved));
+        resetErrorState();
+    }
+}
+
 // libtiff and ImageMagick read what we write, and we read what they
 // write: raw and LZW with and without the predictor, both byte orders.
 TEST_F(TiffFiles, PeersAgreeOnEveryPixel)
