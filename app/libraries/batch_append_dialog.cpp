@@ -9,6 +9,7 @@
 #include "resources/string_table.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 namespace {
@@ -101,6 +102,12 @@ BOOL CBatchAppendDialog::OnInitDialog()
     GetDlgItem(IDOK)->EnableWindow(FALSE);
     if (m_btnBrowse.SubclassItem(IDC_BATCH_BROWSE, this))
         m_btnBrowse.SetBitmaps(BATCH_BROWSE_BITMAP, BATCH_BROWSE_BITMAP, 0);
+    // The destination and the folders the file dialogs start in are the
+    // process's current folder.
+    std::error_code unread;
+    const std::string current = std::filesystem::current_path(unread).string();
+    if (!unread && !current.empty())
+        m_destination = m_strOpFolder = m_strImageFolder = current;
     ShowDestination();
     if (auto *formats = static_cast<CComboBox *>(GetDlgItem(IDC_BATCH_FORMAT)); formats != nullptr) {
         formats->ResetContent();

@@ -6,6 +6,8 @@
 #include "app/libraries/batch_append_dialog.h"
 #include "foundation/error_slots.h"
 
+#include <filesystem>
+
 #include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QHeaderView>
@@ -218,6 +220,20 @@ TEST_F(BatchAppend, StartHandsBackTheChosenNumbersAndDestination)
     EXPECT_EQ(mode, 13);
     EXPECT_EQ(rows, 1);
     EXPECT_EQ(destination, dir.path("out/"));
+}
+
+// The destination starts at the process's current folder, not the
+// program's own folder, into which a Start without Browse would write.
+TEST_F(BatchAppend, TheDestinationStartsAtTheCurrentFolder)
+{
+    const std::filesystem::path before = std::filesystem::current_path();
+    const std::string here = dir.path("here");
+    std::filesystem::create_directories(here);
+    std::filesystem::current_path(here);
+    reopen();
+    std::filesystem::current_path(before);
+    EXPECT_EQ(dialog->GetDlgItemText(IDC_BATCH_DESTINATION), here);
+    EXPECT_EQ(dialog->GetDestination(), here);
 }
 
 } // namespace
