@@ -176,7 +176,10 @@ void CViewOutputCommands::OnWebSaver()
     // extension says.
     const int chosen = int(std::clamp<DWORD>(dialog.GetFilterIndex(), 1, 3)) - 1;
     output.exportFormat = chosen;
-    doc->SaveDocument(dialog.GetPathName().c_str(), WEB_FORMATS[chosen].formatCode, 0, nullptr);
+    // A save that fails (its folder missing, say) leaves its reason
+    // pending: it is shown here, as at the end of any document command.
+    if (!doc->SaveDocument(dialog.GetPathName().c_str(), WEB_FORMATS[chosen].formatCode, 0, nullptr))
+        showPendingDocviewError();
 }
 
 // ---- printing

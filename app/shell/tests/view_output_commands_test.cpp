@@ -180,6 +180,35 @@ TEST_F(ViewOutput, WebSaverProposesTheLastFormatAndTheRowDecidesTheData)
     }
 }
 
+// A save that cannot be made (its folder is missing, or is a file) says
+// so once and leaves nothing written and no error behind.
+TEST_F(ViewOutput, AWebSaveThatFailsSaysSo)
+{
+    ASSERT_NE(openRedPicture(30, 20), nullptr);
+    { std::ofstream(folder + "afile") << "x"; }
+    const struct {
+        const char *what;
+        const char *name;
+    } cases[] = {
+        {"a missing folder", "missing/x.png"},
+        {"a folder that is a file", "afile/y.png"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        AfxScriptReset();
+        AfxScriptEnable(true);
+        AfxScriptAnswer("file", (folder + c.name).c_str());
+        AfxScriptAnswer("filetype", "3");
+        AfxScriptAnswer("dialog", "ok");
+        messages.shown.clear();
+        command(CViewOutputCommands::ID_WEB_SAVER);
+        EXPECT_EQ(messages.shown.size(), 1u);
+        EXPECT_FALSE(std::filesystem::exists(folder + c.name));
+        EXPECT_FALSE(errorPending());
+        clearError();
+    }
+}
+
 TEST_F(ViewOutput, PrintingPlacesThePictureAtTheChosenScaleCentred)
 {
     if (std::system("command -v pdftoppm > /dev/null 2>&1") != 0)
