@@ -106,6 +106,14 @@ private:
     SESSION *m_session;
 };
 
+// The thumbnail pieces still pending for the picture's changed tiles are
+// brought in (idle time would do it later).
+void FinishThumbnail(PICTURE *picture)
+{
+    for (int32_t step = 0; step < (1 << 20) && !errorPending() && picture->updateThumbnailStep(); ++step) {
+    }
+}
+
 } // namespace
 
 void CShellKeyframes::StoreVersion(PICTURE *picture)
@@ -130,8 +138,7 @@ void CShellKeyframes::OnAddKeyframe()
     }
     // The snapshot keeps a copy of the thumbnail: the pieces still pending
     // for it are brought in first.
-    for (int32_t step = 0; step < (1 << 20) && !errorPending() && picture->updateThumbnailStep(); ++step) {
-    }
+    FinishThumbnail(picture);
     char name[SNAPSHOT_NAME_SIZE] = {};
     if (!errorPending())
         picture->formatOpenVersionIndex(name, sizeof name);
@@ -250,6 +257,8 @@ void CShellKeyframes::OnGoBack(BOOL bKeep)
         // The reviewed keyframe's row shows what the review left.
         const std::string name = shownVersionName(picture);
         PIX_STORE *thumbnail = nullptr;
+        if (!name.empty())
+            FinishThumbnail(picture);
         if (!errorPending() && !name.empty())
             picture->viewThumbNail(&thumbnail);
         if (!errorPending() && thumbnail != nullptr)

@@ -147,6 +147,40 @@ TEST_F(KeyframesFixture, ReviewingAndGoingBack)
     EXPECT_FALSE(errorPending());
 }
 
+// Going back puts the reviewed keyframe's picture, as the review left it,
+// into its row: also the tiles whose thumbnail pieces were still pending.
+TEST_F(KeyframesFixture, GoingBackShowsTheReviewedPictureInItsRow)
+{
+    addKeyframes({1, 1});
+    window()->SelectKeyframe(0);
+    frame()->SendMessage(WM_KEYFRAME_EDIT);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    // The review turns the picture red.
+    PIX_STORE *store = nullptr;
+    picture->viewSrcPixStore(&store);
+    ASSERT_NE(store, nullptr);
+    BBOX box;
+    store->viewBBox(box);
+    std::vector<uint8_t> red(size_t(box.right - box.left + 1) * size_t(box.bottom - box.top + 1) * 4);
+    for (size_t i = 0; i < red.size(); i += 4) {
+        red[i] = 255;
+        red[i + 1] = 255;
+        red[i + 2] = 0;
+        red[i + 3] = 0;
+    }
+    store->storePixelBuffer(OTYPE_RGBA, box, reinterpret_cast<char *>(red.data()), FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    frame()->SendMessage(WM_KEYFRAME_TO_WORKING_VERSION, TRUE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    const CPixStoreBitmap *row = window()->GetKeyframe(0);
+    ASSERT_NE(row, nullptr);
+    const CRect shown = row->GetPictureRect();
+    const CDIBSection *image = row->GetSafeHandle();
+    const int x = (shown.left + shown.right) / 2, y = (shown.top + shown.bottom) / 2;
+    EXPECT_EQ(image->Bits()[y * image->Width() + x] & 0xFFFFFFu, 0xFF0000u);
+    frame()->SendMessage(WM_KEYFRAME_LEAVE_REVIEW);
+}
+
 // The preview: the frames rendered as thumbnails for the player at the
 // zoom that fits its box, the zoom put back; the player's end frees them.
 TEST_F(KeyframesFixture, ThePreviewRendersThumbnailsForThePlayer)
