@@ -192,7 +192,12 @@ void CShellKeyframes::OnReviewKeyframe()
     CFrameWnd *frame = documentFrameOf(picture);
     {
         REQUEST_PROGRESS progress(STRING_REVIEWING, 0.0f);
-        StoreVersion(picture);
+        // A keyframe reviewed until now keeps what the review made of it,
+        // in its row too.
+        if (!picture->isOpenVersion())
+            ShowReviewedInRow(picture);
+        if (!errorPending())
+            StoreVersion(picture);
         if (!errorPending() && frame != nullptr) {
             if (m_reviewed.empty()) {
                 m_workingTitle = frame->GetWindowText();
@@ -247,6 +252,21 @@ void CShellKeyframes::ReturnToWorkingVersion(PICTURE *picture)
     enableOpListPalette(FALSE);
 }
 
+// The reviewed keyframe's row shows what the review left: its thumbnail
+// brought up to date first.
+void CShellKeyframes::ShowReviewedInRow(PICTURE *picture)
+{
+    const std::string name = shownVersionName(picture);
+    if (name.empty())
+        return;
+    FinishThumbnail(picture);
+    PIX_STORE *thumbnail = nullptr;
+    if (!errorPending())
+        picture->viewThumbNail(&thumbnail);
+    if (!errorPending() && thumbnail != nullptr)
+        KeyframesWindow()->ReplaceKeyframe(thumbnail, name.c_str());
+}
+
 void CShellKeyframes::OnGoBack(BOOL bKeep)
 {
     PICTURE *picture = KeyframePicture();
@@ -254,15 +274,7 @@ void CShellKeyframes::OnGoBack(BOOL bKeep)
         return;
     {
         REQUEST_PROGRESS progress(STRING_GOING_BACK, 1.0f);
-        // The reviewed keyframe's row shows what the review left.
-        const std::string name = shownVersionName(picture);
-        PIX_STORE *thumbnail = nullptr;
-        if (!name.empty())
-            FinishThumbnail(picture);
-        if (!errorPending() && !name.empty())
-            picture->viewThumbNail(&thumbnail);
-        if (!errorPending() && thumbnail != nullptr)
-            KeyframesWindow()->ReplaceKeyframe(thumbnail, name.c_str());
+        ShowReviewedInRow(picture);
         if (!errorPending() && !bKeep)
             ReturnToWorkingVersion(picture);
     }

@@ -169,6 +169,8 @@ public:
                       int32_t first, int32_t count);
 
 private:
+    // The reviewed keyframe's row brought up to date with the picture.
+    void ShowReviewedInRow(PICTURE *picture);
     struct ROW {
         std::string name;
         int32_t count = 0;

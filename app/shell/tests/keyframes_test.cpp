@@ -147,9 +147,22 @@ TEST_F(KeyframesFixture, ReviewingAndGoingBack)
     EXPECT_FALSE(errorPending());
 }
 
-// Going back puts the reviewed keyframe's picture, as the review left it,
-// into its row: also the tiles whose thumbnail pieces were still pending.
-TEST_F(KeyframesFixture, GoingBackShowsTheReviewedPictureInItsRow)
+// The colour in the middle of the picture a row shows.
+uint32_t rowMiddle(CEffectKeyframeDialog *window, int index)
+{
+    const CPixStoreBitmap *row = window->GetKeyframe(index);
+    if (row == nullptr)
+        return 0xFFFFFFFFu;
+    const CRect shown = row->GetPictureRect();
+    const CDIBSection *image = row->GetSafeHandle();
+    const int x = (shown.left + shown.right) / 2, y = (shown.top + shown.bottom) / 2;
+    return image->Bits()[y * image->Width() + x] & 0xFFFFFFu;
+}
+
+// Going back, or on to another keyframe, puts the reviewed keyframe's
+// picture, as the review left it, into its row: also the tiles whose
+// thumbnail pieces were still pending.
+TEST_F(KeyframesFixture, LeavingAReviewShowsTheReviewedPictureInItsRow)
 {
     addKeyframes({1, 1});
     window()->SelectKeyframe(0);
@@ -172,12 +185,21 @@ TEST_F(KeyframesFixture, GoingBackShowsTheReviewedPictureInItsRow)
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     frame()->SendMessage(WM_KEYFRAME_TO_WORKING_VERSION, TRUE);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-    const CPixStoreBitmap *row = window()->GetKeyframe(0);
-    ASSERT_NE(row, nullptr);
-    const CRect shown = row->GetPictureRect();
-    const CDIBSection *image = row->GetSafeHandle();
-    const int x = (shown.left + shown.right) / 2, y = (shown.top + shown.bottom) / 2;
-    EXPECT_EQ(image->Bits()[y * image->Width() + x] & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(rowMiddle(window(), 0), 0xFF0000u);
+    frame()->SendMessage(WM_KEYFRAME_LEAVE_REVIEW);
+
+    // Reviewing another keyframe straight from a review does the same.
+    window()->SelectKeyframe(1);
+    frame()->SendMessage(WM_KEYFRAME_EDIT);
+    for (size_t i = 0; i < red.size(); i += 4)
+        std::swap(red[i + 1], red[i + 3]);
+    picture->viewSrcPixStore(&store);
+    store->storePixelBuffer(OTYPE_RGBA, box, reinterpret_cast<char *>(red.data()), FALSE);
+    window()->GetKeyframe(1)->m_bSelected = 0;
+    window()->SelectKeyframe(0);
+    frame()->SendMessage(WM_KEYFRAME_EDIT);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(rowMiddle(window(), 1), 0x0000FFu);
     frame()->SendMessage(WM_KEYFRAME_LEAVE_REVIEW);
 }
 
