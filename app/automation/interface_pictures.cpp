@@ -62,6 +62,9 @@ CTessalyDoc *documentOf(PICTURE *picture)
 std::vector<uint32_t> readStoreWords(PIX_STORE *store, float factor, int32_t *width, int32_t *height)
 {
     std::vector<uint32_t> words;
+    // Opened only to read, and closed the same way: a picture's own store
+    // (an animation frame is one) stays acquired for the writes its owner
+    // makes next.
     store->open(TRUE);
     checkLibrary();
     struct CLOSE {
@@ -69,7 +72,7 @@ std::vector<uint32_t> readStoreWords(PIX_STORE *store, float factor, int32_t *wi
         ~CLOSE()
         {
             NESTED_LEVEL keep;
-            store->close(FALSE);
+            store->close(TRUE);
             clearError();
         }
     } closing{store};

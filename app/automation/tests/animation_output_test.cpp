@@ -7,6 +7,9 @@
 
 #include "app/animation/avi_writer.h"
 #include "app/shell/shell_keyframes.h"
+#include "effects/negative_effect.h"
+#include "paint/fill_interp.h"
+#include "paint/graphist_gi_op.h"
 #include "platform/progress_host.h"
 
 #include <cctype>
@@ -15,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -30,7 +34,25 @@ public:
     {
         frames.push_back(pixels.array.bounds);
         sizes.push_back(bytesPerPixel);
+        bytes.push_back(pixels.array.bytes);
         return imageAnswer;
+    }
+    // The blue, green, red and alpha bytes of a pixel of a frame, as
+    // 0xBBGGRRAA.
+    uint32_t pixel(std::size_t frame, int32_t x, int32_t y) const
+    {
+        const std::size_t rowBytes = std::size_t(frames[frame][1].count);
+        const std::size_t at = std::size_t(y) * rowBytes + std::size_t(x) * 4;
+        if (at + 4 > bytes[frame].size())
+            return 0xDEADBEEF;
+        const auto *p = reinterpret_cast<const uint8_t *>(bytes[frame].data() + at);
+        return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    }
+    void clear()
+    {
+        frames.clear();
+        sizes.clear();
+        bytes.clear();
     }
     void EngineClosing(bool) override {}
     void LibraryEntrySaved(int32_t, int32_t, const std::string &) override {}
@@ -38,6 +60,7 @@ public:
     std::vector<std::pair<float, float>> progress;
     std::vector<std::vector<SAFE_BOUND>> frames;
     std::vector<int32_t> sizes;
+    std::vector<std::string> bytes;
     int32_t stopAnswer = 0;
     bool imageAnswer = true;
 };
@@ -75,11 +98,13 @@ protected:
         std::filesystem::remove_all(folder);
     }
     // The current picture: three keyframes of 40 x 30 with 1 and 0 frames
-    // between them, so 2 + 1 + 1 = 4 frames.
-    std::string openAnimation(int32_t width = 40, int32_t height = 30)
+    // between them, so 2 + 1 + 1 = 4 frames; with an effect, every lens
+    // carries it.  Each picture opened needs a file of its own.
+    std::string openAnimation(int32_t width = 40, int32_t height = 30, BRED_OP *effect = nullptr,
+                              const std::string &name = "walk")
     {
-        const std::string file = folder + "walk" + std::to_string(width) + ".tsy";
-        entry_files::makeAnimation(file, {"a", "b", "c"}, width, height);
+        const std::string file = folder + name + std::to_string(width) + ".tsy";
+        entry_files::makeAnimation(file, {"a", "b", "c"}, width, height, effect);
         AUTO_ARGS open = argsOf("OpenPicture");
         open[0].s = file;
         const std::string path = call("OpenPicture", open).s;
@@ -261,6 +286,47 @@ TEST_F(AnimationOutput, AnAnimatedSaveRendersItsFramesAndLetsThemGo)
     EXPECT_TRUE(senderRemoved());
     args[0].s = folder + "not-open.tsy";
     EXPECT_EQ(call("SaveDocumentAsAnimated", args).i, 0);
+}
+
+// The frames are made by replaying the lenses into the picture's store
+// after the sender has read the frame before: reading a frame must leave
+// the store as writable as it found it.
+TEST_F(AnimationOutput, EveryMemberSendsEveryFrameOfLensesThatCarryAnEffect)
+{
+    constexpr uint32_t WHITE = 0xFFFFFFFF, NEGATED = 0x000000FF;
+    struct CASE {
+        const char *member;
+        std::function<AUTO_ARGS(const std::string &)> args;
+    } cases[] = {
+        {"RenderAnim",
+         [](const std::string &path) {
+             AUTO_ARGS args = argsOf("RenderAnim");
+             args[0].s = path;
+             return args;
+         }},
+        {"ExportAviFile", [this](const std::string &) { return exportArgs(folder + "negative.avi"); }},
+        // No preview size: the frames keep the picture's.
+        {"PreviewAnim", [](const std::string &) { return argsOf("PreviewAnim"); }},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.member);
+        NEGATIVE_OP negative;
+        negative.setParts(nullptr, GRAPHIST_GI_OP::globalFillInterp());
+        const std::string path = openAnimation(40, 30, &negative, c.member);
+        sink.clear();
+        AUTO_ARGS args = c.args(path);
+        EXPECT_EQ(call(c.member, args).i, 1);
+        ASSERT_EQ(sink.frames.size(), 4u);
+        for (std::size_t i = 0; i < sink.frames.size(); ++i) {
+            ASSERT_EQ(sink.frames[i].size(), 2u);
+            ASSERT_EQ(sink.frames[i][1].count, 40 * 4);
+            EXPECT_EQ(sink.pixel(i, 2, 2), NEGATED) << "the first keyframe's lens, frame " << i;
+            EXPECT_EQ(sink.pixel(i, 30, 3), WHITE) << "beside every lens, frame " << i;
+        }
+        EXPECT_EQ(sink.pixel(0, 14, 14), WHITE) << "the third keyframe's lens is not there at the first";
+        EXPECT_EQ(sink.pixel(3, 14, 14), NEGATED) << "and is there at the last";
+        EXPECT_TRUE(senderRemoved());
+    }
 }
 
 TEST_F(AnimationOutput, PreviewAndCancelLeaveNoSenderBehind)

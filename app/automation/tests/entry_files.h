@@ -37,13 +37,21 @@ inline PICTURE *whitePicture(const std::string &path, int32_t width, int32_t hei
     return made;
 }
 
-inline LENS *addLensOver(PICTURE *picture, const BBOX &box)
+// A lens over the box; with an effect it carries a copy of it, as a lens
+// made over a selection does.
+inline LENS *addLensOver(PICTURE *picture, const BBOX &box, BRED_OP *effect = nullptr)
 {
     auto *outline = new RECTANGLE(RECTANGLE::newArgs());
     outline->setCorners(FLOAT_POINT(float(box.left), float(box.top)), FLOAT_POINT(float(box.right), float(box.bottom)));
     auto *region = new REGION(outline, REGION::newArgs());
     LENS *lens = nullptr;
     picture->PICTURE::addLens(region, &lens);
+    if (lens != nullptr && effect != nullptr) {
+        OP_RASTER_MGR *mgr = nullptr;
+        picture->viewOpRasterMgr(&mgr);
+        BRED_OP *recorded = nullptr;
+        lens->recordOp(effect, mgr, &recorded);
+    }
     return lens;
 }
 
@@ -54,15 +62,17 @@ inline void closePicture(std::unique_ptr<PICTURE> &picture)
     picture->forceClose();
 }
 
-// A w x h picture file at the path whose keyframes are named, each adding
-// a lens: the snapshot list holds them and the closing record.
+// A w x h white picture file at the path whose keyframes are named, each
+// adding a 6 x 6 lens a step further down the diagonal (carrying the
+// effect, if one is given): the snapshot list holds them and the closing
+// record.
 inline void makeAnimation(const std::string &path, const std::vector<std::string> &keyframes, int32_t width,
-                          int32_t height)
+                          int32_t height, BRED_OP *effect = nullptr)
 {
     std::unique_ptr<PICTURE> source(whitePicture(path, width, height));
     int32_t at = 0;
     for (const std::string &name : keyframes) {
-        addLensOver(source.get(), BBOX(at, at, at + 5, at + 5));
+        addLensOver(source.get(), BBOX(at, at, at + 5, at + 5), effect);
         at += 6;
         source->save(FALSE);
         source->snapshot(name.c_str());
