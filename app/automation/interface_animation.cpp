@@ -155,9 +155,11 @@ AUTO_VALUE CInterface::PreviewAnim(AUTO_ARGS &a)
     return guarded(yes(false), [&] {
         FRAME_STREAM stream(keyframes);
         keyframes->ReloadKeyframes(TRUE);
-        keyframes->OnPreview(a[1].i, a[2].i);
+        // The preview shows its own failure and clears it: its answer is
+        // all that is left of it.
+        const BOOL previewed = keyframes->OnPreview(a[1].i, a[2].i);
         checkLibrary();
-        return yes(true);
+        return yes(previewed != FALSE);
     });
 }
 

@@ -330,12 +330,12 @@ void CShellKeyframes::OnRangeOperation()
 
 // ---- 1154: the preview
 
-void CShellKeyframes::OnPreview(int width, int height)
+BOOL CShellKeyframes::OnPreview(int width, int height)
 {
     PICTURE *picture = KeyframePicture();
     SESSION *session = requestSession();
     if (picture == nullptr || session == nullptr)
-        return;
+        return TRUE;
     CEffectKeyframeDialog *window = KeyframesWindow();
     session->beginProgressStep();
     session->reportProgress(0.05f);
@@ -377,7 +377,7 @@ void CShellKeyframes::OnPreview(int width, int height)
         clearError();
         session->endProgressStep();
     }
-    ShowError();
+    return ShowError() ? FALSE : TRUE;
 }
 
 // ---- 1147: the animation as a library entry

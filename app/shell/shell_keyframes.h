@@ -138,7 +138,8 @@ public:
     void OnSaveLibraryEntry();
     void OnSetInbetween(int row, int32_t count);
     void OnLeaveReview();
-    void OnPreview(int width, int height);
+    // FALSE when the preview failed (its error shown and cleared).
+    BOOL OnPreview(int width, int height);
     // The export: the picture's width and height come back through size
     // (may be null).
     void OnExport(CSize *size);

@@ -329,6 +329,36 @@ TEST_F(AnimationOutput, EveryMemberSendsEveryFrameOfLensesThatCarryAnEffect)
     }
 }
 
+// The preview shows its failure and clears it itself; the member still
+// answers that it failed.
+TEST_F(AnimationOutput, APreviewThatFailsAnswersFalse)
+{
+    PICTURE *other = CInterface::FindPicture(openAnimation(40, 30, nullptr, "other"));
+    ASSERT_NE(other, nullptr);
+    openAnimation();
+    // Another picture's images are being generated one at a time: no
+    // generation may start until that one is over.
+    uint8_t step = 0;
+    PIX_STORE *image = nullptr;
+    other->generateIntermediaImages("a", "b", 1, nullptr, TRUE, FALSE, &image, &step);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_NE(image, nullptr);
+    AUTO_ARGS preview = argsOf("PreviewAnim");
+    EXPECT_EQ(call("PreviewAnim", preview).i, 0);
+    EXPECT_TRUE(sink.frames.empty());
+    EXPECT_EQ(messages.shown.size(), 1u) << "the failure is told";
+    EXPECT_TRUE(senderRemoved());
+
+    // Stepped to its end, the other generation lets the preview run.
+    for (int i = 0; i < 8 && !(step != 0 && image == nullptr); ++i) {
+        step = 0;
+        other->generateIntermediaImages("a", "b", 1, nullptr, TRUE, FALSE, &image, &step);
+    }
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(call("PreviewAnim", preview).i, 1);
+    EXPECT_EQ(sink.frames.size(), 4u);
+}
+
 TEST_F(AnimationOutput, PreviewAndCancelLeaveNoSenderBehind)
 {
     openAnimation();
