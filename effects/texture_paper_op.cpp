@@ -12,11 +12,11 @@
 #include "foundation/session_services.h"
 #include "paint/duplicate_op.h"
 #include "picture/libraries/texture.h"
+#include "picture/op_bases/rend_params.h"
 #include "picture/op_masks/mask.h"
 #include "picture/picture/picture.h"
 #include "pixels/color.h"
 #include "pixels/pix_store.h"
-#include "pixels/raster_file.h"
 
 namespace {
 
@@ -73,6 +73,47 @@ private:
     TEXTURE *texture = nullptr;
     PIX_STORE *own = nullptr;
     PIX_STORE *copy = nullptr;
+};
+
+// Painting at a constant opacity composites each pixel against the pixels
+// as they were before the operation, which would take a laid background
+// back out wherever the paint covers it.  The paint is a fill, reaching
+// each pixel once, so compositing over the pixels as they are now lays the
+// same paint over the background, and the operation stays one step of the
+// picture's history (no level is committed between the two passes).  The
+// op's flags and render block get their setting back on every way out.
+class PAINT_OVER_LAID_BACKGROUND {
+public:
+    PAINT_OVER_LAID_BACKGROUND(PAINT_OP *op_now, bool laid) : op(op_now)
+    {
+        if (!laid)
+            return;
+        flags = op->viewPaintFlags();
+        op->setPaintFlags(flags & ~PAINT_FLAG_CONSISTENT_OPACITY);
+        params = op->viewRendParams();
+        if (params != nullptr) {
+            consistent = params->consistent_opacity;
+            params->consistent_opacity = FALSE;
+        }
+        active = true;
+    }
+    ~PAINT_OVER_LAID_BACKGROUND()
+    {
+        if (!active)
+            return;
+        op->setPaintFlags(flags);
+        if (params != nullptr && op->viewRendParams() == params)
+            params->consistent_opacity = consistent;
+    }
+    PAINT_OVER_LAID_BACKGROUND(const PAINT_OVER_LAID_BACKGROUND &) = delete;
+    PAINT_OVER_LAID_BACKGROUND &operator=(const PAINT_OVER_LAID_BACKGROUND &) = delete;
+
+private:
+    PAINT_OP *op;
+    bool active = false;
+    uint32_t flags = 0;
+    Rend_Params *params = nullptr;
+    Boolean consistent = FALSE;
 };
 
 } // namespace
@@ -336,6 +377,7 @@ void TEXTURE_PAPER_OP::_perform()
             embossed.emboss(texture, emboss, depth, getFloat(body, TEXTURE_PAPER_HIGHLIGHT_AT));
         }
         COLOR *background = backgroundColor();
+        bool laid = false;
         if (!errorPending() && body[TEXTURE_PAPER_BACKGROUND_AT] != 0 && background != nullptr && picture != nullptr &&
             viewInterp() != nullptr) {
             if (session != nullptr)
@@ -343,21 +385,12 @@ void TEXTURE_PAPER_OP::_perform()
             picture->render(1, viewInterp(), shapePart(), body[REGION_LAYER_FLAG], Otype(getInt32(body, CHANNELS)),
                             background, getFloat(body, TEXTURE_PAPER_BACKGROUND_OPACITY_AT), body[COMBINE_MODE],
                             body[CONDITION], body[COMPONENTS], 0, nullptr, nullptr, nullptr, TRUE, FALSE, FALSE);
-            // Painting reads the pixels as they were before the operation:
-            // the laid background becomes that level, so the paint lies
-            // over it instead of replacing it.
-            PIX_STORE *store = nullptr;
-            if (!errorPending())
-                picture->viewRenderPixStore(&store);
-            if (store != nullptr) {
-                store->softCommit();
-                if (!errorPending() && dynamic_cast<RASTER_FILE *>(store) != nullptr)
-                    store->removePreviousPages();
-            }
+            laid = !errorPending();
         }
         if (!errorPending()) {
             if (session != nullptr)
                 session->reportProgress(1.0f);
+            PAINT_OVER_LAID_BACKGROUND over(this, laid);
             PAINT_OP::_perform();
         }
     }

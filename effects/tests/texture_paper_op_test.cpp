@@ -1,7 +1,8 @@
 // Painting on embossed paper: the background laid first and the paint
-// through the embossed texture, the texture's own image back after every
-// perform (a failed one too), copies and comparison, and the stored record
-// with its older and damaged forms.
+// through the embossed texture over it, both one step of the picture's
+// history; the texture's own image back after every perform (a failed one
+// too), copies and comparison, and the stored record with its older and
+// damaged forms.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -129,6 +130,69 @@ TEST_F(TexturePaperPicture, TheBackgroundIsLaidBeforeThePaint)
         paintRedWithPaper(op, picture.get(), interp);
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
         EXPECT_NEAR(redAt(*picture, 10, 10), c.red, 2);
+        picture->forceClose();
+    }
+}
+
+// Performed as the editor performs it (a soft commit opens the step), the
+// background and the paint are one step of the picture: one undo gives
+// back every pixel as it was, one redo the painted result.  Plain and
+// through a texture, with and without the background.
+TEST_F(TexturePaperPicture, OneUndoTakesBackTheBackgroundWithThePaint)
+{
+    const struct {
+        bool background;
+        bool textured;
+        int red;  // at (10, 10), untextured
+    } cases[] = {
+        {true, false, 210},
+        {false, false, 217},
+        {true, true, 0},
+        {false, true, 0},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.background ? "background" : "no background") + (c.textured ? ", textured" : ""));
+        TY_PATH path(temp.path("undo" + std::to_string(n++) + ".tsy").c_str());
+        std::unique_ptr<PICTURE> picture(greyPicture(&path));
+        PIX_STORE *store = nullptr;
+        picture->viewWorkPixStore(&store);
+        ASSERT_NE(store, nullptr);
+        const BBOX whole(0, 0, 63, 47);
+        auto pixels = [&] {
+            std::vector<char> bytes(size_t(64 * 48 * 4));
+            store->fillPixelBuffer(OTYPE_RGBA, whole, bytes.data(), TRUE);
+            return bytes;
+        };
+        const std::vector<char> before = pixels();
+        TEXTURE texture(TEXTURE::newArgs());
+        texture.setRef(1, paperTextureImage(16));
+        picture->softCommit();
+        OPEN_PAPER_OP op;
+        op.setBackground(c.background ? TRUE : FALSE, nullptr);
+        if (c.textured)
+            op.setAttenuator(&texture);
+        const uint32_t flags = op.viewPaintFlags();
+        render_test::RECT_INTERP interp(BBOX(4, 8, 39, 29));
+        paintRedWithPaper(op, picture.get(), interp);
+        op.setAttenuator(nullptr);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(op.viewPaintFlags(), flags);
+        const std::vector<char> after = pixels();
+        EXPECT_NE(after, before);
+        if (!c.textured) {
+            EXPECT_NEAR(redAt(*picture, 10, 10), c.red, 2);
+        }
+        EXPECT_EQ(redAt(*picture, 40, 30), 102);
+        Boolean moved = FALSE;
+        picture->undo(&moved);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_TRUE(moved);
+        EXPECT_TRUE(pixels() == before) << "undone at (10, 10): red " << redAt(*picture, 10, 10);
+        picture->redo(&moved);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_TRUE(moved);
+        EXPECT_TRUE(pixels() == after) << "redone at (10, 10): red " << redAt(*picture, 10, 10);
         picture->forceClose();
     }
 }
