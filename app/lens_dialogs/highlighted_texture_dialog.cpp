@@ -1,7 +1,8 @@
 // The edits clamp while typing and move their slider, dial or range thumb;
 // OK checks them again in reading order with the range message and stays
-// open on a correction.  The operation gets its own duplicate of the
-// texture (setTexture), so nothing it holds belongs to the dialog.
+// open on a correction.  A recorded operation gets its own duplicate of the
+// texture (setTexture), so nothing it holds belongs to the dialog; the
+// prototype only borrows the texture while the dialog is open.
 #include "app/lens_dialogs/highlighted_texture_dialog.h"
 
 #include "app/controls/message_dialog.h"
@@ -108,7 +109,7 @@ CHighlightedTextureDialog::CHighlightedTextureDialog(TEXTURE_PAPER_OP *op, CWnd 
             m_textureCopy = texture_choice::duplicateTexture(m_texture, textureManagerOf(op, m_picture));
     } else {
         m_texture = m_sessionTexture;
-        op->setTexture(m_texture);
+        GiveTexture(m_texture);
         if (m_texture == nullptr)
             op->setTextureFlag(FALSE);
     }
@@ -125,10 +126,9 @@ CHighlightedTextureDialog::CHighlightedTextureDialog(TEXTURE_PAPER_OP *op, CWnd 
 CHighlightedTextureDialog::~CHighlightedTextureDialog()
 {
     delete m_textureCopy;
-    // The live operation's copy of the texture lies in the picture's file
-    // (or the session's scratch), which may close before the operation
-    // goes: it goes back with the dialog, and the next opening hands the
-    // operation the session's texture again.
+    // The live operation's texture is borrowed from a library, which may
+    // close before the operation goes: it goes back with the dialog, and
+    // the next opening hands the operation the session's texture again.
     if (m_paperOp != nullptr && !IsRecorded())
         m_paperOp->setTexture(nullptr);
 }
@@ -318,11 +318,24 @@ void CHighlightedTextureDialog::OnTextureButton()
     if (chosen == nullptr)
         return;
     m_texture = chosen;
-    m_paperOp->setTexture(m_texture);
+    GiveTexture(m_texture);
     if (!SetterSucceeded())
         return;
     ShowTexture();
     ParametersChanged();
+}
+
+// A recorded operation keeps a copy of its texture of its own, in the
+// picture's file.  The prototype borrows the texture instead, as it borrows
+// the session's when it is performed: a copy would be written into the
+// picture's file and leave it changed (undoable, to be saved) after a
+// Cancel that changed nothing.
+void CHighlightedTextureDialog::GiveTexture(TEXTURE *texture)
+{
+    if (IsRecorded() || texture == nullptr)
+        m_paperOp->setTexture(texture);
+    else
+        m_paperOp->setAttenuator(texture);
 }
 
 // ---- Storing, Apply, OK and Cancel

@@ -99,6 +99,8 @@ protected:
     void ShowTexture();
     // The session's texture back to the one of the opening.
     void RestoreSessionTexture();
+    // Hands the operation the texture it paints through.
+    void GiveTexture(TEXTURE *texture);
 
     TEXTURE_PAPER_OP *m_paperOp;
     std::unique_ptr<COLOR> m_foreColor;

@@ -9,6 +9,7 @@
 #include "app/effect_dialogs/effect_dialog_host.h"
 #include "app/panels/textures/texture_libraries.h"
 #include "effects/texture_paper_op.h"
+#include "foundation/sm_file.h"
 #include "paint/session_gi_op_host.h"
 #include "picture/libraries/library_directories.h"
 #include "picture/libraries/library_files.h"
@@ -236,9 +237,9 @@ TEST_F(HighlightedTexture, TheSessionsTextureIsTheDialogsOnlyWhileItPerforms)
     dropCurrentTexture();
 }
 
-// The live operation holds its copy of the session's texture only while
-// the dialog is open, whether it ends with OK or Cancel: the copy lies in
-// the picture's file, which may close while the operation lives on.
+// The live operation holds the session's texture only while the dialog is
+// open, whether it ends with OK or Cancel: the texture's library may close
+// while the operation lives on.
 TEST_F(HighlightedTexture, TheLiveOperationsTextureCopyGoesWithTheDialog)
 {
     ASSERT_NE(makeCurrentTexture("Grains"), nullptr);
@@ -257,5 +258,31 @@ TEST_F(HighlightedTexture, TheLiveOperationsTextureCopyGoesWithTheDialog)
     dropCurrentTexture();
 }
 
+// Opening the dialog over the prototype and cancelling it leaves the
+// picture's file as it was: nothing to undo, nothing to save.  The
+// prototype paints through the session's texture while it is open.
+TEST_F(HighlightedTexture, CancelLeavesThePicturesFileUnchanged)
+{
+    TEXTURE *texture = makeCurrentTexture("Fibres");
+    ASSERT_NE(texture, nullptr);
+    SM_FILE *store = host.picture->viewStore();
+    ASSERT_NE(store, nullptr);
+    ASSERT_FALSE(store->canUndo());
+    {
+        CHighlightedTextureDialog dialog(op.get(), nullptr, TRUE);
+        run(dialog, [&](CHighlightedTextureDialog &d) {
+            EXPECT_EQ(op->attenuatorPtr(), texture);
+            click(&d, IDCANCEL);
+        });
+    }
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_FALSE(store->canUndo());
+    Boolean modified = TRUE;
+    store->isModified(&modified);
+    EXPECT_FALSE(modified);
+    dropCurrentTexture();
+}
+
 } // namespace
 } // namespace lens_dialogs_test
+
