@@ -351,6 +351,8 @@ PICTURE *SRC_PICTURE_ARRAY::loadPictureFile(const char *path)
     if (errorPending() || picture == nullptr)
         return nullptr;
     const Boolean usedElsewhere = !isNew && (picture->isAcquired() || srcShownByEditor(picture)) ? TRUE : FALSE;
+    // A picture built from another program's file comes open already.
+    Boolean opened = FALSE;
     if (!usedElsewhere && !picture->validate()) {
         if (isNew)
             letSrcPictureGo(picture);
@@ -359,8 +361,10 @@ PICTURE *SRC_PICTURE_ARRAY::loadPictureFile(const char *path)
         if (picture == nullptr || errorPending())
             return nullptr;
         isNew = TRUE;
+        opened = picture->isEditAcquired();
     }
-    picture->open(TRUE, FALSE);
+    if (!opened)
+        picture->open(TRUE, FALSE);
     if (errorPending()) {
         NESTED_LEVEL cleanup;
         if (isNew)

@@ -126,8 +126,9 @@ class SRC_PICTURE_FILE_OPENER {
 public:
     static SRC_PICTURE_FILE_OPENER *current() { return installed; }
     static void install(SRC_PICTURE_FILE_OPENER *opener) { installed = opener; }
-    // A picture listed in the session's picture cache for the file, or null
-    // when the file is not one the opener reads (no error then).
+    // A picture listed in the session's picture cache for the file, open
+    // for writing once or not open, or null when the file is not one the
+    // opener reads (no error then).
     virtual PICTURE *openPictureFile(const char *path) = 0;
 
 protected:

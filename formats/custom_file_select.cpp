@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "editor/session.h"
+#include "editor/source_pictures.h"
+#include "effects/ty_utilities.h"
 #include "formats/bmp_raster_file.h"
 #include "formats/eps_raster_file.h"
 #include "formats/export_options.h"
@@ -529,3 +531,33 @@ void CUSTOM_FILE_SELECT::prepareExport(const char *name, int16_t index, Boolean 
 }
 
 Boolean CUSTOM_FILE_SELECT::isFastMode() { return fastModeFlag ? TRUE : FALSE; }
+
+namespace {
+
+// The session's source slots open the other programs' image files as a
+// picked file opens: the format by the name's extension, checked against
+// the file, and the picture built from it read whole.
+class FOREIGN_SOURCE_OPENER : public SRC_PICTURE_FILE_OPENER {
+public:
+    PICTURE *openPictureFile(const char *path) override
+    {
+        CALL_GUARD guard;
+        CUSTOM_FILE_SELECT select;
+        select.file_name = path;
+        TY_UTILITIES utilities;
+        if (!select.askFormatOptions(utilities.formatIndexOfExtension(path)) || !select.go)
+            return nullptr;
+        select.UpdateCustomSelectData(FALSE);
+        return errorPending() ? nullptr : select.picture;
+    }
+};
+
+struct FOREIGN_SOURCE_OPENER_INSTALL {
+    FOREIGN_SOURCE_OPENER_INSTALL()
+    {
+        static FOREIGN_SOURCE_OPENER opener;
+        SRC_PICTURE_FILE_OPENER::install(&opener);
+    }
+} foreignSourceOpenerInstall;
+
+} // namespace

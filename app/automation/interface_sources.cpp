@@ -80,7 +80,7 @@ bool previewPixels(PICTURE *picture, int32_t width, int32_t height, AUTO_VARIANT
     bool ok = !failed() && !words.empty();
     {
         NESTED_LEVEL keep;
-        store->close(FALSE);
+        store->close(TRUE);
         clearError();
     }
     if (!ok)
@@ -324,7 +324,7 @@ AUTO_VALUE CInterface::SetupBackgroundFromFile(AUTO_ARGS &a)
             pix_store_pixels::readStore(store, words.data(), w, h, false, false);
             ok = !failed();
             NESTED_LEVEL keep;
-            store->close(FALSE);
+            store->close(TRUE);
             clearError();
         }
         if (ok) {

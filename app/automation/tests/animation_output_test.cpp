@@ -10,6 +10,7 @@
 #include "effects/negative_effect.h"
 #include "paint/fill_interp.h"
 #include "paint/graphist_gi_op.h"
+#include "platform/console.h"
 #include "platform/progress_host.h"
 
 #include <cctype>
@@ -327,6 +328,41 @@ TEST_F(AnimationOutput, EveryMemberSendsEveryFrameOfLensesThatCarryAnEffect)
         EXPECT_EQ(sink.pixel(3, 14, 14), NEGATED) << "and is there at the last";
         EXPECT_TRUE(senderRemoved());
     }
+}
+
+// A host may ask for the open picture's own file as a source image: the
+// look at it leaves the picture's write hold alone, so the animation still
+// renders every frame afterwards.
+TEST_F(AnimationOutput, ThePicturesOwnFileShownAsASourceStillRenders)
+{
+    NEGATIVE_OP negative;
+    negative.setParts(nullptr, GRAPHIST_GI_OP::globalFillInterp());
+    const std::string path = openAnimation(40, 30, &negative, "source");
+    std::string console;
+    setConsoleCapture(&console);
+    for (int round = 0; round < 2; ++round) {
+        AUTO_ARGS image = argsOf("GetSourceImage");
+        image[0].i = 0;
+        image[1].s = folder + "source40.tsy";
+        image[2].i = 20;
+        image[3].i = 15;
+        EXPECT_EQ(call("GetSourceImage", image).i, 1) << round;
+        EXPECT_EQ(image[6].i, 40) << round;
+        EXPECT_EQ(image[7].i, 30) << round;
+        EXPECT_FALSE(image[4].v.array.bytes.empty()) << round;
+    }
+    sink.clear();
+    EXPECT_EQ(render(path).i, 1);
+    EXPECT_EQ(sink.frames.size(), 4u);
+    AUTO_ARGS flatten = argsOf("FlattenAll");
+    flatten[0].s = path;
+    EXPECT_EQ(call("FlattenAll", flatten).i, 1);
+    AUTO_ARGS save = argsOf("SaveDocumentAs");
+    save[0].s = path;
+    save[1].s = folder + "saved.png";
+    EXPECT_EQ(call("SaveDocumentAs", save).i, 1);
+    setConsoleCapture(nullptr);
+    EXPECT_EQ(console, "");
 }
 
 // The preview shows its failure and clears it itself; the member still

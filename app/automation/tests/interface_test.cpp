@@ -9,6 +9,7 @@
 #include "picture/libraries/typed_lists.h"
 #include "picture/picture/picture.h"
 #include "pixels/color.h"
+#include "platform/console.h"
 
 #include "app/animation/effect_keyframe_dialog.h"
 
@@ -445,6 +446,48 @@ TEST_F(AutomationFixture, MeasuringAFileOutsideTheSlotsLeavesNoPictureBehind)
     std::filesystem::remove(file);
 }
 
+// Another program's image file serves as a source image and as the slide
+// background as often as it is asked for: each look leaves the holds on
+// the picture as they were and lets a picture loaded only for it go.
+TEST_F(AutomationFixture, AnImageFileServesAsSourceAndBackgroundEveryTime)
+{
+    bool ok = false;
+    importDib(automationTestDib(2, 3, kColors), &ok);
+    ASSERT_TRUE(ok);
+    const std::string file = tempFolder() + "source.png";
+    AUTO_ARGS save = argsOf("SaveDocumentAs");
+    save[1].s = file;
+    ASSERT_EQ(call("SaveDocumentAs", save).i, 1);
+    std::string console;
+    setConsoleCapture(&console);
+    for (int round = 0; round < 3; ++round) {
+        AUTO_ARGS image = argsOf("GetSourceImage");
+        image[0].i = 3;
+        image[1].s = file;
+        image[2].i = 10;
+        image[3].i = 10;
+        EXPECT_EQ(call("GetSourceImage", image).i, 1) << round;
+        EXPECT_EQ(image[6].i, 2) << round;
+        EXPECT_EQ(image[7].i, 3) << round;
+        // Twice the size, the most a preview is enlarged.
+        EXPECT_EQ(image[4].v.array.bytes.size(), std::size_t(4 * 6 * 4)) << round;
+    }
+    const int before = cachedPictures();
+    for (int round = 0; round < 2; ++round) {
+        object->m_background.clear();
+        AUTO_ARGS background = argsOf("SetupBackgroundFromFile");
+        background[0].s = file;
+        EXPECT_EQ(call("SetupBackgroundFromFile", background).i, 1) << round;
+        EXPECT_EQ(object->m_bgWidth, 2) << round;
+        EXPECT_EQ(object->m_bgHeight, 3) << round;
+        EXPECT_FALSE(object->m_background.empty()) << round;
+        EXPECT_EQ(cachedPictures(), before) << "round " << round << " left its picture behind";
+    }
+    setConsoleCapture(nullptr);
+    EXPECT_EQ(console, "");
+    std::filesystem::remove(file);
+}
+
 // ---- The slide background.
 
 TEST_F(AutomationFixture, TheBackgroundsSizeIsItsPointsAtTheScreensDotsPerInch)
@@ -532,3 +575,4 @@ TEST_F(AutomationFixture, ASlideThatIsNoMetafileIsRefusedWithItsMessage)
     EXPECT_TRUE(object->m_background.empty()) << "no background was made";
     std::filesystem::remove(text);
 }
+

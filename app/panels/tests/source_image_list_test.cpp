@@ -9,7 +9,12 @@
 #include "foundation/error_slots.h"
 #include "picture/picture/picture.h"
 
+#include "pixels/pix_store.h"
+
 #include <QAbstractButton>
+#include <QImage>
+
+#include <fstream>
 
 namespace panels_test {
 namespace {
@@ -117,6 +122,68 @@ TEST_F(SourceList, AttachingFillsTheCurrentOrFirstFreeSlotAndCancelPutsItBack)
     EXPECT_EQ(slotName(0), sky);
     EXPECT_EQ(slotName(1), "");
     EXPECT_TRUE(applier.applied.empty());
+}
+
+// A 24-bit uncompressed TGA of the words (0xAARRGGBB), rows top-down.
+std::string tgaOf(const std::vector<uint32_t> &words, int width, int height)
+{
+    std::string bytes(18, '\0');
+    bytes[2] = 2;
+    bytes[12] = char(width);
+    bytes[14] = char(height);
+    bytes[16] = 24;
+    bytes[17] = 0x20;
+    for (uint32_t word : words)
+        bytes.append({char(word & 0xFF), char((word >> 8) & 0xFF), char((word >> 16) & 0xFF)});
+    return bytes;
+}
+
+// The slot's picture as screen words, empty when it has none.
+std::vector<uint32_t> slotPixels(SRC_PICTURE_ARRAY *slots, int slot, int32_t *width, int32_t *height)
+{
+    const char *name = nullptr;
+    PICTURE *picture = nullptr;
+    slots->viewSrcPictureAt(slot, &name, &picture);
+    PIX_STORE *store = nullptr;
+    if (picture != nullptr)
+        picture->viewSrcPixStore(&store);
+    if (store == nullptr)
+        return {};
+    pix_store_pixels::storedSize(store, width, height);
+    std::vector<uint32_t> words(std::size_t(*width) * std::size_t(*height));
+    store->open(TRUE);
+    pix_store_pixels::readStore(store, words.data(), *width, *height, false, false);
+    store->close(TRUE);
+    return words;
+}
+
+// A slot takes the image files the program opens, not only its own
+// picture files: the slot's picture holds the file's pixels.
+TEST_F(SourceList, AnImageFileOfAnotherFormatFillsTheSlotWithItsPixels)
+{
+    const std::vector<uint32_t> colours = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0xFF000000, 0xFF808040};
+    QImage image(3, 2, QImage::Format_RGB32);
+    for (int i = 0; i < 6; ++i)
+        image.setPixel(i % 3, i / 3, colours[std::size_t(i)]);
+    ASSERT_TRUE(image.save(QString::fromStdString(dir.path("foreign.png")), "PNG"));
+    std::ofstream(dir.path("foreign.tga"), std::ios::binary) << tgaOf(colours, 3, 2);
+    for (const char *name : {"foreign.png", "foreign.tga"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.path(name);
+        CSourceImageListDialog dialog(0, nullptr);
+        run(dialog, [&](CSourceImageListDialog &d) {
+            nextFile(path);
+            click(&d, IDC_SOURCE_ATTACH);
+            EXPECT_EQ(slotName(0), path);
+            int32_t w = 0, h = 0;
+            EXPECT_EQ(slotPixels(slots(), 0, &w, &h), colours);
+            EXPECT_EQ(w, 3);
+            EXPECT_EQ(h, 2);
+            EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+            click(&d, IDCANCEL);
+        });
+        EXPECT_EQ(slotName(0), "");
+    }
 }
 
 TEST_F(SourceList, WithAllTenSlotsInUseAttachingSaysSo)
