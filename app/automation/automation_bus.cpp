@@ -8,6 +8,7 @@
 #include "foundation/error_slots.h"
 
 #include <cmath>
+#include <exception>
 
 namespace {
 
@@ -267,7 +268,9 @@ BUS_REPLY AUTOMATION_SERVER::Dispatch(OBJECT &object, const DISPATCH_ENTRY &entr
     AUTO_VALUE result;
     try {
         result = object.object->Invoke(entry, args);
-    } catch (const AUTO_FAILURE &failure) {
+    } catch (const std::exception &failure) {
+        // A member that fails this way (memory, a stream) answers with the
+        // failure; the engine serves the next call.
         clearError();
         return BUS_REPLY::error(kFailed, std::string(entry.name) + ": " + failure.what());
     }
@@ -286,7 +289,7 @@ BUS_REPLY AUTOMATION_SERVER::GetProperty(OBJECT &object, const DISPATCH_ENTRY &e
     BUS_REPLY reply;
     try {
         reply.values.push_back(busValueOf(entry.result, object.object->Invoke(entry, none)));
-    } catch (const AUTO_FAILURE &failure) {
+    } catch (const std::exception &failure) {
         clearError();
         return BUS_REPLY::error(kFailed, failure.what());
     }
@@ -301,7 +304,7 @@ BUS_REPLY AUTOMATION_SERVER::SetProperty(OBJECT &object, const DISPATCH_ENTRY &e
         return BUS_REPLY::error(kInvalidArgs, std::string(entry.name) + ": " + why);
     try {
         object.object->Invoke(entry, one);
-    } catch (const AUTO_FAILURE &failure) {
+    } catch (const std::exception &failure) {
         clearError();
         return BUS_REPLY::error(kFailed, failure.what());
     }

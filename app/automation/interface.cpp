@@ -352,7 +352,9 @@ PICTURE *CInterface::FindPicture(const std::string &docPath)
     Boolean more = FALSE;
     for (list->viewFirst(&member, &more); more && found == nullptr; list->viewNext(&member, &more)) {
         auto *picture = static_cast<PICTURE *>(member);
-        if (picture != nullptr && picture->viewFilePath() != nullptr && picture->viewFilePath()->equals(wanted))
+        // A closed picture may stay listed; only an open one is named.
+        if (picture != nullptr && picture->isAcquired() && picture->viewFilePath() != nullptr &&
+            picture->viewFilePath()->equals(wanted))
             found = picture;
     }
     list->popPosition();

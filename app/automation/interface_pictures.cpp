@@ -27,10 +27,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <string>
 #include <strings.h>
 #include <unistd.h>
 
@@ -80,6 +82,10 @@ std::vector<uint32_t> readStoreWords(PIX_STORE *store, float factor, int32_t *wi
         uint32_t w = 0, h = 0;
         store->viewScaledSize(factor, factor, &w, &h);
         checkLibrary();
+        // A picture that large cannot be handed over whole.
+        if (uint64_t(w) * h > (uint64_t(1) << 28) || w > uint32_t(INT32_MAX) || h > uint32_t(INT32_MAX))
+            throw AUTO_FAILURE("out of memory: a scaled picture of " + std::to_string(w) + " x " + std::to_string(h) +
+                               " pixels");
         words.resize(std::size_t(w) * std::size_t(h));
         if (!words.empty())
             store->scaleIntoBuffer(factor, factor, reinterpret_cast<char *>(words.data()));
@@ -517,6 +523,9 @@ AUTO_VALUE CInterface::FetchImageThumbnail(AUTO_ARGS &a)
         const int64_t maxWidth = a[0].i, maxHeight = a[1].i;
         float scale = maxWidth * h < maxHeight * w ? float(maxWidth) / float(w) : float(maxHeight) / float(h);
         if (!(scale > 0.0f))
+            return yes(false);
+        // A thumbnail too large to hand over is not made.
+        if (double(w) * scale * double(h) * scale > double(int64_t(1) << 28))
             return yes(false);
         int32_t width = 0, height = 0;
         std::vector<uint32_t> words = readStoreWords(store, scale, &width, &height);

@@ -14,10 +14,10 @@
 #include "foundation/error_slots.h"
 #include "picture/picture/picture.h"
 #include "pixels/pix_store.h"
+#include "platform/file_system.h"
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <strings.h>
 
@@ -285,12 +285,19 @@ AUTO_VALUE CInterface::SetupBackground(AUTO_ARGS &a)
     m_bgHeight = height;
     m_enhancedMetafile = false;
     const std::string &path = a[8].s;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Only a plain file is read: a folder opens as a stream that fails at
+    // its first read.
+    std::ifstream in;
+    if (pathKind(path.c_str()) == PATH_PLAIN_FILE)
+        in.open(path, std::ios::binary);
+    std::ostringstream read;
+    if (in.is_open() && in)
+        read << in.rdbuf();
+    if (!in.is_open() || !in || in.bad() || read.bad()) {
         AfxMessageBoxCaption("Error Opening File", path.c_str(), MB_OK);
         return yesOrNo(false);
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = read.str();
     METAFILE metafile;
     if (!readMetafile(bytes, &metafile)) {
         AfxMessageBoxCaption("Not a Valid Metafile", path.c_str(), MB_OK);

@@ -7,6 +7,7 @@
 #include "foundation/error_slots.h"
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 class CTessalyDoc;
@@ -23,6 +24,9 @@ template <class BODY> AUTO_VALUE guarded(AUTO_VALUE failure, BODY body)
     try {
         return body();
     } catch (const AUTO_FAILURE &) {
+        clearError();
+        return failure;
+    } catch (const std::bad_alloc &) {
         clearError();
         return failure;
     }

@@ -16,6 +16,7 @@
 #include <QEvent>
 
 #include <cctype>
+#include <climits>
 #include <set>
 #include <cstdlib>
 #include <filesystem>
@@ -266,6 +267,53 @@ TEST_F(AutomationFixture, TheThumbnailFitsTheBoxInRowsOfPaddedPixels)
     EXPECT_EQ(args[2].i, 4);
     EXPECT_EQ(args[3].v.array.bounds[1].count, 8);
     EXPECT_EQ(args[3].v.array.bytes.substr(0, 4), std::string("\x00\x00\xFF\xFF", 4));
+}
+
+// A thumbnail box so large that the picture scaled into it could not be
+// handed over is refused; the engine goes on serving.
+TEST_F(AutomationFixture, AThumbnailTooLargeToHandOverIsRefused)
+{
+    bool ok = false;
+    importDib(automationTestDib(2, 3, kColors), &ok);
+    ASSERT_TRUE(ok);
+    const struct {
+        int32_t width, height;
+        int ok;
+    } cases[] = {{100000, 100000, 0}, {INT32_MAX, INT32_MAX, 0}, {30000, 45000, 0}, {200, 300, 1}, {2, 3, 1}};
+    for (const auto &c : cases) {
+        AUTO_ARGS args = argsOf("FetchImageThumbnail");
+        args[0].i = c.width;
+        args[1].i = c.height;
+        args[2].i = 3;
+        EXPECT_EQ(call("FetchImageThumbnail", args).i, c.ok) << c.width << " x " << c.height;
+        if (c.ok == 0)
+            EXPECT_TRUE(args[3].v.array.bounds.empty()) << c.width << " x " << c.height;
+    }
+}
+
+// A picture whose document was closed is no longer named by its path: the
+// members that name it fail quietly and touch nothing.
+TEST_F(AutomationFixture, AClosedPictureIsNoLongerFoundByItsPath)
+{
+    bool ok = false;
+    const std::string path = importDib(automationTestDib(2, 3, kColors), &ok);
+    ASSERT_TRUE(ok);
+    AUTO_ARGS close = argsOf("CloseDoc");
+    close[0].s = path;
+    ASSERT_EQ(call("CloseDoc", close).i, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const std::string saved = tempFolder() + "closed-copy.png";
+    std::filesystem::remove(saved);
+    AfxScriptReset();
+    for (const char *member : {"GetDocSize", "KeepAppliedEffect", "FlattenAll", "SaveDocumentAs"}) {
+        AUTO_ARGS args = argsOf(member);
+        args[0].s = path;
+        if (std::string(member) == "SaveDocumentAs")
+            args[1].s = saved;
+        EXPECT_EQ(call(member, args).i, 0) << member;
+    }
+    EXPECT_FALSE(std::filesystem::exists(saved));
+    EXPECT_TRUE(AfxScriptAsked().empty()) << "no message: " << AfxScriptAsked().front();
 }
 
 TEST_F(AutomationFixture, CloseDocClosesOnlyTheExactPath)
@@ -554,11 +602,15 @@ TEST_F(AutomationFixture, ASlideThatIsNoMetafileIsRefusedWithItsMessage)
 {
     const std::string text = tempFolder() + "not-a-slide.emf";
     writeAll(text, "just words, no records");
+    const std::string folder = tempFolder() + "slide-folder.emf";
+    std::filesystem::create_directories(folder);
     struct {
         std::string file;
         const char *message;
     } cases[] = {
         {tempFolder() + "no-such-slide.emf", "Error Opening File"},
+        // A folder opens as a stream but cannot be read.
+        {folder, "Error Opening File"},
         {text, "Not a Valid Metafile"},
     };
     for (const auto &c : cases) {
@@ -574,5 +626,6 @@ TEST_F(AutomationFixture, ASlideThatIsNoMetafileIsRefusedWithItsMessage)
     }
     EXPECT_TRUE(object->m_background.empty()) << "no background was made";
     std::filesystem::remove(text);
+    std::filesystem::remove(folder);
 }
 
