@@ -286,8 +286,9 @@ TEST_F(AutomationFixture, AThumbnailTooLargeToHandOverIsRefused)
         args[1].i = c.height;
         args[2].i = 3;
         EXPECT_EQ(call("FetchImageThumbnail", args).i, c.ok) << c.width << " x " << c.height;
-        if (c.ok == 0)
+        if (c.ok == 0) {
             EXPECT_TRUE(args[3].v.array.bounds.empty()) << c.width << " x " << c.height;
+        }
     }
 }
 
