@@ -8,7 +8,6 @@
 #include "editor/session_picture_ops.h"
 #include "foundation/error_slots.h"
 #include "foundation/op_raster_mgr.h"
-#include "foundation/os_file.h"
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
 #include "picture/libraries/picture_cache.h"
@@ -16,6 +15,7 @@
 #include "picture/picture/picture.h"
 #include "pixels/pix_store.h"
 #include "pixels/scratch_manager.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -339,7 +339,8 @@ PICTURE *SRC_PICTURE_ARRAY::loadPictureFile(const char *path)
     if (path == nullptr || *path == '\0')
         return nullptr;
     TY_PATH file(path);
-    if (!OS_FILE::exists(&file))
+    // A folder or a device is no picture file: as if nothing were there.
+    if (pathKind(path) != PATH_PLAIN_FILE)
         return nullptr;
     KEEP_CURRENT_PICTURE keep;
     PICTURE *picture = nullptr;

@@ -537,6 +537,30 @@ TEST_F(AutomationFixture, AnImageFileServesAsSourceAndBackgroundEveryTime)
     std::filesystem::remove(file);
 }
 
+// A folder named where a picture file is expected is no picture: nothing
+// is measured or made, and no message about an open file is shown.
+TEST_F(AutomationFixture, AFolderNamedAsAPictureIsNone)
+{
+    const std::string folder = tempFolder() + "not-a-picture.png";
+    std::filesystem::create_directories(folder);
+    AfxScriptReset();
+    AUTO_ARGS size = argsOf("GetImageSize");
+    size[0].i = -1;
+    size[1].s = folder;
+    EXPECT_EQ(call("GetImageSize", size).i, 1);
+    EXPECT_EQ(size[2].i, 0);
+    EXPECT_EQ(size[3].i, 0);
+    AUTO_ARGS slot = argsOf("GetSourceImage");
+    slot[0].i = 2;
+    slot[1].s = folder;
+    slot[2].i = slot[3].i = 10;
+    EXPECT_EQ(call("GetSourceImage", slot).i, 1);
+    EXPECT_TRUE(slot[4].v.array.bytes.empty());
+    for (const std::string &line : AfxScriptAsked())
+        ADD_FAILURE() << "asked: " << line;
+    std::filesystem::remove(folder);
+}
+
 // ---- The slide background.
 
 TEST_F(AutomationFixture, TheBackgroundsSizeIsItsPointsAtTheScreensDotsPerInch)
