@@ -52,8 +52,14 @@ CDIBSection *CPixStorePreview::SetPixStore(PIX_STORE *store, BOOL bPrevious, BOO
         return m_hDIB.get();
     m_pStore = store;
     m_bShowPrevious = bPrevious ? 1 : 0;
+    // A store read from its file (a library's texture on a later start)
+    // knows its box only once it is opened.
+    store->open(FALSE);
+    AfxCheckLibraryError();
     int32_t w = 0, h = 0;
     pix_store_pixels::storedSize(store, &w, &h);
+    store->close(FALSE);
+    AfxCheckLibraryError();
     if (w != m_nImageWidth || h != m_nImageHeight || m_hDIB == nullptr) {
         m_nImageWidth = w;
         m_nImageHeight = h;

@@ -1,11 +1,12 @@
 // The Highlighted Texture dialog on its real controls over a texture-paper
 // operation: the percentages it opens with, the angle shown signed and
 // stored 0..359, the values clamped while typing and refused at OK, the
-// background colour switch, and the session's texture during and after
-// the dialog.
+// background colour switch, the session's texture during and after the
+// dialog, and the texture the preview shows.
 #include "app/lens_dialogs/highlighted_texture_dialog.h"
 #include "app/lens_dialogs/tests/lens_dialogs_fixture.h"
 
+#include "app/controls/pix_store_preview.h"
 #include "app/effect_dialogs/effect_dialog_host.h"
 #include "app/panels/textures/texture_libraries.h"
 #include "effects/texture_paper_op.h"
@@ -15,6 +16,8 @@
 #include "picture/libraries/library_files.h"
 #include "picture/libraries/texture.h"
 #include "picture/picture/picture.h"
+
+#include <set>
 
 namespace lens_dialogs_test {
 namespace {
@@ -40,6 +43,27 @@ int32_t embossAngleOf(TEXTURE_PAPER_OP &op)
     int32_t angle = 0, depth = 0, intensity = 0, mode = 0;
     op.viewEmboss(&angle, &depth, &intensity, &mode);
     return angle;
+}
+
+// The size of the picture the dialog's texture preview holds.
+std::pair<int, int> previewImageSize(CHighlightedTextureDialog &dialog)
+{
+    auto *preview = dynamic_cast<CPixStorePreview *>(dialog.GetDlgItem(IDC_HTEX_PREVIEW));
+    if (preview == nullptr)
+        return {-1, -1};
+    const CSize size = preview->GetImageSize();
+    return {int(size.cx), int(size.cy)};
+}
+
+// How many colours the middle of the texture preview shows.
+size_t coloursShownInPreview(CHighlightedTextureDialog &dialog)
+{
+    const QImage shown = shownBy(dialog.GetDlgItem(IDC_HTEX_PREVIEW));
+    std::set<QRgb> colours;
+    for (int y = shown.height() / 4; y < shown.height() * 3 / 4; ++y)
+        for (int x = shown.width() / 4; x < shown.width() * 3 / 4; ++x)
+            colours.insert(shown.pixel(x, y));
+    return colours.size();
 }
 
 class HighlightedTexture : public LensDialogFixture {
@@ -281,6 +305,33 @@ TEST_F(HighlightedTexture, CancelLeavesThePicturesFileUnchanged)
     store->isModified(&modified);
     EXPECT_FALSE(modified);
     dropCurrentTexture();
+}
+
+// The preview shows the texture whether it was made in this run or read
+// again from its library's file, as it is on every start but the first.
+TEST_F(HighlightedTexture, ThePreviewShowsATextureReadFromItsLibrarysFile)
+{
+    for (const bool reread : {false, true}) {
+        SCOPED_TRACE(reread ? "read from the file" : "made now");
+        TEXTURE *texture = makeCurrentTexture(reread ? "Reread" : "Fresh");
+        ASSERT_NE(texture, nullptr);
+        if (reread) {
+            texture_choice::setCurrentTexture(nullptr);
+            texture_choice::releaseLibrary(library);
+            texture_choice::acquireLibrary(library);
+            texture = texture_choice::findTexture(library, "Default");
+            ASSERT_NE(texture, nullptr);
+            texture_choice::setCurrentTexture(texture);
+        }
+        CHighlightedTextureDialog dialog(op.get(), nullptr, TRUE);
+        run(dialog, [&](CHighlightedTextureDialog &d) {
+            EXPECT_EQ(d.GetTexture(), texture);
+            EXPECT_EQ(previewImageSize(d), std::make_pair(63, 63));
+            EXPECT_GT(coloursShownInPreview(d), 1u);
+            click(&d, IDCANCEL);
+        });
+        dropCurrentTexture();
+    }
 }
 
 } // namespace
