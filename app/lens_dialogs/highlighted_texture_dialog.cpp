@@ -12,6 +12,7 @@
 #include "editor/session.h"
 #include "effects/texture_paper_op.h"
 #include "foundation/error_slots.h"
+#include "picture/libraries/library_files.h"
 #include "picture/libraries/texture.h"
 #include "picture/op_bases/attenuator.h"
 #include "picture/picture/picture.h"
@@ -181,8 +182,11 @@ BOOL CHighlightedTextureDialog::OnInitDialog()
 void CHighlightedTextureDialog::ShowTexture()
 {
     PIX_STORE *image = m_texture != nullptr ? m_texture->viewImage() : nullptr;
-    if (image == nullptr)
+    if (image == nullptr) {
+        if (m_preview.IsWindow())
+            m_preview.Clear(COLORREF(-1));
         return;
+    }
     if (!m_preview.IsWindow())
         m_preview.SubclassItem(this, IDC_HTEX_PREVIEW, image, FALSE, TRUE, nullptr);
     else
@@ -302,7 +306,7 @@ void CHighlightedTextureDialog::OnUseBackground()
 
 void CHighlightedTextureDialog::OnTextureButton()
 {
-    TEXTURE_LIBRARY *library = texture_choice::viewCurrentTextureLib();
+    TEXTURE_LIBRARY *library = m_library != nullptr ? m_library : texture_choice::viewCurrentTextureLib();
     // A recorded operation's texture that its library no longer holds is
     // lost once another is chosen: the user is asked first.
     if (IsRecorded() && m_texture != nullptr && library != nullptr) {
@@ -311,18 +315,48 @@ void CHighlightedTextureDialog::OnTextureButton()
             CMessageDialog(3037, nullptr, this).DoModal() != 1)
             return;
     }
+    const std::string name = m_library != nullptr ? texture_choice::textureName(m_texture) : std::string();
     CTextureSelectDialog picker(0, this);
-    if (picker.DoModal() != IDOK)
+    // The picker opens on the library last picked from; the session's
+    // current library stays its opening one.
+    if (m_library != nullptr) {
+        picker.m_pLibrary = m_library;
+        picker.m_pTexture = m_texture;
+    }
+    // The picker's own choice: the session's texture is not the picker's.
+    if (picker.DoModal() != IDOK || picker.m_pTexture == nullptr) {
+        KeepTextureLoaded(name);
         return;
-    TEXTURE *chosen = texture_choice::viewCurrentTexture();
-    if (chosen == nullptr)
-        return;
-    m_texture = chosen;
+    }
+    m_library = picker.m_pLibrary;
+    m_texture = picker.m_pTexture;
     GiveTexture(m_texture);
     if (!SetterSucceeded())
         return;
     ShowTexture();
     ParametersChanged();
+}
+
+// The picker releases a library the user leaves unless it opened on it,
+// and a released library unloads its textures: a picked texture is found
+// again by name once its library is back, for the preview and for the
+// prototype, which borrows it.  A recorded operation keeps its own copy.
+// The session's texture stays loaded: the picker opens on its library.
+void CHighlightedTextureDialog::KeepTextureLoaded(const std::string &name)
+{
+    if (m_library == nullptr || m_library->isAcquired())
+        return;
+    texture_choice::acquireLibrary(m_library);
+    TEXTURE *found = texture_choice::findTexture(m_library, name);
+    if (found == nullptr)
+        m_library = nullptr;
+    m_texture = found != nullptr ? found : IsRecorded() ? textureHeldBy(m_paperOp) : m_sessionTexture;
+    if (!IsRecorded()) {
+        GiveTexture(m_texture);
+        if (!SetterSucceeded())
+            return;
+    }
+    ShowTexture();
 }
 
 // A recorded operation keeps a copy of its texture of its own, in the

@@ -15,7 +15,9 @@
 //   texture     preview 1198, button 1280 (the texture picker)
 //
 // A prototype takes the session's current texture; a recorded operation
-// keeps its own and a copy of it comes back on Cancel.  The session's
+// keeps its own and a copy of it comes back on Cancel.  A texture picked
+// with "Texture..." is the dialog's from then on, and the picker opens
+// again on the library it came from.  The session's
 // current texture becomes the dialog's on Apply and OK and goes back to
 // the one of the opening when the dialog ends.
 #pragma once
@@ -28,9 +30,11 @@
 #include "app/panels/colors/color_swatch.h"
 
 #include <memory>
+#include <string>
 
 class COLOR;
 class TEXTURE;
+class TEXTURE_LIBRARY;
 class TEXTURE_PAPER_OP;
 
 enum : UINT {
@@ -101,6 +105,9 @@ protected:
     void RestoreSessionTexture();
     // Hands the operation the texture it paints through.
     void GiveTexture(TEXTURE *texture);
+    // After the picker: the texture read again from its library when the
+    // picker let go of the library (the texture went with it).
+    void KeepTextureLoaded(const std::string &name);
 
     TEXTURE_PAPER_OP *m_paperOp;
     std::unique_ptr<COLOR> m_foreColor;
@@ -111,6 +118,9 @@ protected:
     // A recorded operation's texture as it opened, for Cancel (owned).
     TEXTURE *m_textureCopy = nullptr;
     TEXTURE *m_sessionTexture = nullptr;
+    // The library the texture was last picked from, where the picker opens
+    // next (never owned; null until a pick).
+    TEXTURE_LIBRARY *m_library = nullptr;
     int m_intensity = 300;
     int m_angle = 135;
     int m_depth = 3;

@@ -2,12 +2,15 @@
 // operation: the percentages it opens with, the angle shown signed and
 // stored 0..359, the values clamped while typing and refused at OK, the
 // background colour switch, the session's texture during and after the
-// dialog, and the texture the preview shows.
+// dialog, and the texture picked with "Texture..." and shown in the preview.
 #include "app/lens_dialogs/highlighted_texture_dialog.h"
 #include "app/lens_dialogs/tests/lens_dialogs_fixture.h"
 
 #include "app/controls/pix_store_preview.h"
+#include "app/controls/thumbnail_strip.h"
 #include "app/effect_dialogs/effect_dialog_host.h"
+#include "app/panels/textures/scratch_store.h"
+#include "app/panels/textures/texture_lib_dialog.h"
 #include "app/panels/textures/texture_libraries.h"
 #include "effects/texture_paper_op.h"
 #include "foundation/sm_file.h"
@@ -16,18 +19,27 @@
 #include "picture/libraries/library_files.h"
 #include "picture/libraries/texture.h"
 #include "picture/picture/picture.h"
+#include "pixels/scratch_manager.h"
+
+#include <QComboBox>
+#include <QTest>
 
 #include <set>
+#include <utility>
 
 namespace lens_dialogs_test {
 namespace {
 
-// The picture the dialog works on; each performance notes the session's
-// texture at that moment.
+// The picture the dialog works on; each performance notes the texture it
+// paints with: the session's for a new operation, a recorded one's own.
 class TEXTURE_HOST : public EFFECT_DIALOG_HOST {
 public:
     PICTURE *currentPicture() override { return picture; }
     void performOp(BRED_OP *) override { texturesAtPerform.push_back(texture_choice::viewCurrentTexture()); }
+    void rerenderRecordedOp(PICTURE *, BRED_OP *op) override
+    {
+        texturesAtPerform.push_back(dynamic_cast<TEXTURE *>(op->attenuatorPtr()));
+    }
     void undo(PICTURE *) override {}
     void softCommit(PICTURE *) override {}
     Boolean isSuspended(PICTURE *) override { return FALSE; }
@@ -44,6 +56,8 @@ int32_t embossAngleOf(TEXTURE_PAPER_OP &op)
     op.viewEmboss(&angle, &depth, &intensity, &mode);
     return angle;
 }
+
+std::string nameOf(TEXTURE *texture) { return texture != nullptr ? texture_choice::textureName(texture) : "(none)"; }
 
 // The size of the picture the dialog's texture preview holds.
 std::pair<int, int> previewImageSize(CHighlightedTextureDialog &dialog)
@@ -64,6 +78,25 @@ size_t coloursShownInPreview(CHighlightedTextureDialog &dialog)
         for (int x = shown.width() / 4; x < shown.width() * 3 / 4; ++x)
             colours.insert(shown.pixel(x, y));
     return colours.size();
+}
+
+// In the picker: the library as the user picks it from the list, then the
+// strip's item as the user clicks it.
+void pickInPicker(CTextureSelectDialog &picker, const char *library, int item)
+{
+    auto *list = qobject_cast<QComboBox *>(itemOf(&picker, 1246));
+    ASSERT_NE(list, nullptr);
+    const int index = list->findText(library);
+    ASSERT_GE(index, 0) << library;
+    if (list->currentIndex() != index) {
+        list->setCurrentIndex(index);
+        list->activated(index);
+        process();
+    }
+    const CRect slot = picker.m_strip.SlotRect(item - picker.m_strip.GetFirstVisible());
+    QTest::mouseClick(panels_test::widgetOf(&picker.m_strip), Qt::LeftButton, Qt::NoModifier,
+                      QPoint((slot.left + slot.right) / 2, (slot.top + slot.bottom) / 2));
+    process();
 }
 
 class HighlightedTexture : public LensDialogFixture {
@@ -109,6 +142,39 @@ protected:
         texture_choice::setCurrentTextureLib(library);
         texture_choice::setCurrentTexture(texture);
         return texture;
+    }
+    // A library in the folder holding plain grey textures of these names
+    // and sizes, committed and let go.
+    struct GREY {
+        const char *name;
+        int32_t width, height;
+        uint8_t level;
+    };
+    TEXTURE_LIBRARY *makeLibrary(const char *name, std::initializer_list<GREY> textures)
+    {
+        TEXTURE_LIBRARY *made = nullptr;
+        texture_choice::viewTextureLibDir()->createTextureLib(name, &made);
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        if (made == nullptr)
+            return nullptr;
+        texture_choice::acquireLibrary(made);
+        for (const GREY &grey : textures) {
+            PIX_STORE *source = nullptr;
+            SCRATCH_MANAGER::ofSession()->viewSimpleStore(&source);
+            source->createDefault(uint32_t(grey.width), uint32_t(grey.height), OTYPE_RGBA, 32, 32);
+            const BBOX box(0, 0, grey.width - 1, grey.height - 1);
+            std::vector<char> pixels(size_t(grey.width) * size_t(grey.height) * 4, char(grey.level));
+            for (size_t at = 0; at < pixels.size(); at += 4)
+                pixels[at] = char(0xFF);
+            source->setPixelBuffer(pixels.data(), box, PIX_STORE_REPLACE_PIXELS);
+            std::string textureName = grey.name;
+            made->addTexture(source, box, textureName.data());
+            ReleaseScratchStore(source);
+        }
+        made->commit();
+        texture_choice::releaseLibrary(made);
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        return made;
     }
     void dropCurrentTexture()
     {
@@ -304,6 +370,91 @@ TEST_F(HighlightedTexture, CancelLeavesThePicturesFileUnchanged)
     Boolean modified = TRUE;
     store->isModified(&modified);
     EXPECT_FALSE(modified);
+    dropCurrentTexture();
+}
+
+// The texture picked with "Texture..." is the dialog's from then on: the
+// preview shows it, the operation holds it (its own copy when recorded),
+// Apply and OK perform with it; the session's texture is the opening's
+// again once the dialog has gone.
+TEST_F(HighlightedTexture, TheTexturePickedIsShownHeldAndPerformed)
+{
+    ASSERT_NE(makeLibrary("Stripes", {{"Bars", 20, 10, 40}, {"Checks", 30, 24, 200}}), nullptr);
+    for (const bool recorded : {false, true}) {
+        SCOPED_TRACE(recorded ? "recorded" : "prototype");
+        TEXTURE *opening = makeCurrentTexture(recorded ? "Papers 2" : "Papers");
+        ASSERT_NE(opening, nullptr);
+        op = std::make_unique<TEXTURE_PAPER_OP>();
+        // A recorded operation paints through its own copy.
+        if (recorded) {
+            op->setRecorded(TRUE);
+            op->setTexture(opening);
+        }
+        CHighlightedTextureDialog dialog(op.get(), nullptr, TRUE);
+        EXPECT_EQ(run(dialog,
+                      [&](CHighlightedTextureDialog &d) {
+                          EXPECT_EQ(previewImageSize(d), std::make_pair(63, 63));
+                          whenShown<CTextureSelectDialog>([](CTextureSelectDialog &picker) {
+                              pickInPicker(picker, "Stripes", 1);
+                              EXPECT_EQ(nameOf(picker.m_pTexture), "Checks");
+                              click(&picker, IDOK);
+                          });
+                          click(&d, IDC_HTEX_TEXTURE);
+                          EXPECT_EQ(nameOf(d.GetTexture()), "Checks");
+                          EXPECT_EQ(previewImageSize(d), std::make_pair(30, 24));
+                          auto *held = dynamic_cast<TEXTURE *>(op->attenuatorPtr());
+                          EXPECT_EQ(nameOf(held), "Checks");
+                          EXPECT_EQ(held == d.GetTexture(), !recorded);
+                          click(&d, IDC_EFFECT_APPLY);
+                          click(&d, IDOK);
+                      }),
+                  IDOK);
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        ASSERT_FALSE(host.texturesAtPerform.empty());
+        for (TEXTURE *at : host.texturesAtPerform)
+            EXPECT_EQ(nameOf(at), "Checks");
+        EXPECT_EQ(texture_choice::viewCurrentTexture(), opening);
+        EXPECT_EQ(texture_choice::viewCurrentTextureLib(), library);
+        if (recorded) {
+            EXPECT_EQ(nameOf(dynamic_cast<TEXTURE *>(op->attenuatorPtr())), "Checks");
+        }
+        host.texturesAtPerform.clear();
+        dropCurrentTexture();
+    }
+}
+
+// The picker opens again on the library last picked from, and lets go of
+// a library the user leaves there: the dialog's texture lives in it, and
+// is read from it again.
+TEST_F(HighlightedTexture, ThePickedTextureOutlivesThePickerLettingGoOfItsLibrary)
+{
+    ASSERT_NE(makeCurrentTexture("Papers"), nullptr);
+    TEXTURE_LIBRARY *stripes = makeLibrary("Stripes", {{"Bars", 20, 10, 40}, {"Checks", 30, 24, 200}});
+    ASSERT_NE(stripes, nullptr);
+    CHighlightedTextureDialog dialog(op.get(), nullptr, TRUE);
+    std::string reopenedOn;
+    run(dialog, [&](CHighlightedTextureDialog &d) {
+        whenShown<CTextureSelectDialog>([](CTextureSelectDialog &picker) {
+            pickInPicker(picker, "Stripes", 1);
+            click(&picker, IDOK);
+        });
+        click(&d, IDC_HTEX_TEXTURE);
+        whenShown<CTextureSelectDialog>([&](CTextureSelectDialog &picker) {
+            reopenedOn = texture_choice::libraryName(picker.m_pLibrary);
+            pickInPicker(picker, "Papers", 0);
+            click(&picker, IDCANCEL);
+        });
+        click(&d, IDC_HTEX_TEXTURE);
+        EXPECT_TRUE(stripes->isAcquired());
+        EXPECT_EQ(d.GetTexture(), texture_choice::findTexture(stripes, "Checks"));
+        EXPECT_EQ(op->attenuatorPtr(), d.GetTexture());
+        EXPECT_EQ(previewImageSize(d), std::make_pair(30, 24));
+        click(&d, IDC_EFFECT_APPLY);
+        click(&d, IDCANCEL);
+    });
+    EXPECT_EQ(reopenedOn, "Stripes");
+    ASSERT_EQ(host.texturesAtPerform.size(), 1u);
+    EXPECT_EQ(nameOf(host.texturesAtPerform.front()), "Checks");
     dropCurrentTexture();
 }
 
