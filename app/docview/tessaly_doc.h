@@ -231,7 +231,9 @@ private:
     BOOL RenderAnimationFrames(std::vector<PIX_STORE *> *frames);
     static void ReleaseAnimationFrames(std::vector<PIX_STORE *> *frames);
     BOOL SaveFailedProbeCleanup(const char *path, BOOL existedBefore);
-    BOOL ChooseFormatOptions(int16_t formatCode, SAVE_REQUEST *request, EXPORT_OPTIONS *options);
+    // The options of the format; `store` is what the save writes, which the
+    // GIF dialog previews.
+    BOOL ChooseFormatOptions(int16_t formatCode, SAVE_REQUEST *request, PIX_STORE *store, EXPORT_OPTIONS *options);
     DECLARE_MESSAGE_MAP()
 };
 

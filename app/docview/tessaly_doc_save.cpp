@@ -309,7 +309,7 @@ BOOL CTessalyDoc::SaveDocument(const char *path, int16_t formatCode, uint8_t fla
         if (!options.selectOptions(path, m_pPicture, formatCode) || errorPending())
             return FALSE;
     }
-    if (!ChooseFormatOptions(formatCode, request, &options))
+    if (!ChooseFormatOptions(formatCode, request, store, &options))
         return FALSE;
 
     if (formatCode == 1) {
@@ -376,6 +376,12 @@ BOOL CTessalyDoc::SaveDocument(const char *path, int16_t formatCode, uint8_t fla
     return TRUE;
 }
 
+// Shows a format's dialog; TRUE for OK.
+template <class DIALOG> static Boolean showOwn(DIALOG *own) { return own->doModal(); }
+// The GIF dialog renders its previews and takes the picture's colour count
+// before it shows; a picture it cannot read stops the save.
+static Boolean showOwn(CSaveGifDialog *own) { return own->runModal(); }
+
 // The format's own dialog for JPEG, GIF, PNG and BMP: the request's preset
 // one when it has one of that kind, else one shown now (Cancel stops).
 template <class DIALOG> static DIALOG *presetOrShown(SAVE_REQUEST *request, DIALOG *own)
@@ -383,10 +389,11 @@ template <class DIALOG> static DIALOG *presetOrShown(SAVE_REQUEST *request, DIAL
     if (request != nullptr)
         if (auto *preset = dynamic_cast<DIALOG *>(request->dialog); preset != nullptr)
             return preset;
-    return own->doModal() ? own : nullptr;
+    return showOwn(own) ? own : nullptr;
 }
 
-BOOL CTessalyDoc::ChooseFormatOptions(int16_t formatCode, SAVE_REQUEST *request, EXPORT_OPTIONS *options)
+BOOL CTessalyDoc::ChooseFormatOptions(int16_t formatCode, SAVE_REQUEST *request, PIX_STORE *store,
+                                      EXPORT_OPTIONS *options)
 {
     switch (formatCode) {
     case 14: {
@@ -399,6 +406,7 @@ BOOL CTessalyDoc::ChooseFormatOptions(int16_t formatCode, SAVE_REQUEST *request,
     }
     case 15: {
         CSaveGifDialog own(TRUE, 256, FALSE, FALSE, nullptr);
+        own.setSource(store, nullptr);
         CSaveGifDialog *dialog = presetOrShown(request, &own);
         if (dialog == nullptr)
             return FALSE;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 // Inside the namespace whose names the cases use: they come first,
@@ -286,11 +287,10 @@ TEST(EngineFlows, APrintedPageShowsWhatWasPainted)
     EXPECT_GT(dark, 50u) << "the stroke is missing from the page";
 }
 
-// A bitmap of w x h pixels: the rows above `split` of colour `top`, the
-// others of `bottom` (0xRRGGBB); 24 bits a pixel, rows padded to 4 bytes,
-// stored bottom row first.
-void writeBitmap(const std::string &path, uint32_t w, uint32_t h, uint32_t top, uint32_t bottom = 0,
-                 uint32_t split = UINT32_MAX)
+// A bitmap of w x h pixels of colourAt(x, y) (0xRRGGBB, y from the top);
+// 24 bits a pixel, rows padded to 4 bytes, stored bottom row first.
+void writeBitmapOf(const std::string &path, uint32_t w, uint32_t h,
+                   const std::function<uint32_t(uint32_t, uint32_t)> &colourAt)
 {
     auto le = [](std::string &out, uint32_t value, int bytes) {
         for (int i = 0; i < bytes; ++i)
@@ -308,17 +308,22 @@ void writeBitmap(const std::string &path, uint32_t w, uint32_t h, uint32_t top, 
     le(bmp, 24, 2);
     for (int i = 0; i < 6; ++i)
         le(bmp, 0, 4);
-    auto rowOf = [&](uint32_t rgb) {
+    for (uint32_t y = h; y-- > 0;) {
         std::string row;
         for (uint32_t x = 0; x < w; ++x)
-            le(row, rgb, 3);
+            le(row, colourAt(x, y), 3);
         row.resize(rowBytes, '\0');
-        return row;
-    };
-    const std::string above = rowOf(top), below = rowOf(bottom);
-    for (uint32_t y = h; y-- > 0;)
-        bmp += y < split ? above : below;
+        bmp += row;
+    }
     std::ofstream(path, std::ios::binary) << bmp;
+}
+
+// A bitmap of w x h pixels: the rows above `split` of colour `top`, the
+// others of `bottom` (0xRRGGBB).
+void writeBitmap(const std::string &path, uint32_t w, uint32_t h, uint32_t top, uint32_t bottom = 0,
+                 uint32_t split = UINT32_MAX)
+{
+    writeBitmapOf(path, w, h, [&](uint32_t, uint32_t y) { return y < split ? top : bottom; });
 }
 
 // A large picture opened and zoomed out shows its own colour once the
@@ -335,6 +340,30 @@ TEST(EngineFlows, ALargePictureZoomedOutShowsItsPixelsAfterAPause)
                          "log", "msgbox=no");
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(occurrences(run.log, "pixel 150,200 2090e0\n"), 3u) << run.log;
+}
+
+// Save As GIF opens on the picture: its pane shows the picture's pixels
+// (all of blue 0xc8) and Cancel closes it without a message; the count
+// typed on the second save is the written file's palette.
+TEST(EngineFlows, SaveAsGifShowsThePictureAndWritesTheColourCountTyped)
+{
+    ENGINE_WORLD world(false);
+    const std::string picture = world.root + "ramp.bmp", saved = world.root + "ramp.gif";
+    writeBitmapOf(picture, 64, 48, [](uint32_t x, uint32_t y) { return (x * 4) << 16 | (y * 5) << 8 | 0xc8; });
+    auto run = world.run("--editor " + shellQuoted(picture),
+                         "wait:300;menu:File/Save As...;wait:300;log:pixel 62,73;key:Escape;wait:200;"
+                         "menu:File/Save As...;wait:300;dclick:176,213;key:Backspace;key:Backspace;key:Backspace;"
+                         "type:16;wait:200;click:44,268;wait:300;menu:File/Exit",
+                         "log", "file=" + saved + ";filetype=5;window=show;file=" + saved + ";filetype=5;window=show");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.log.find("c8\ndialog 5083 \"Save As GIF\" -> 2\n"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("dialog 5083 \"Save As GIF\" -> 1\n"), std::string::npos) << run.log;
+    EXPECT_EQ(occurrences(run.log, "msgbox "), 0u) << run.log;
+    const std::string bytes = readFile(saved);
+    ASSERT_GT(bytes.size(), 13u) << run.log;
+    EXPECT_EQ(bytes.substr(0, 3), "GIF");
+    // The screen descriptor's global colour table: present, of 2^4 entries.
+    EXPECT_EQ(uint8_t(bytes[10]) & 0x87, 0x83);
 }
 
 // A lens flipped by the Flip dialog's defaults is mirrored about its own

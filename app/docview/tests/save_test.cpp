@@ -10,6 +10,7 @@
 #include "platform/free_space.h"
 
 #include <algorithm>
+#include <set>
 #include <sys/stat.h>
 
 namespace {
@@ -415,6 +416,105 @@ TEST_F(Saving, TheFormatsDialogIsAskedAndItsChoiceWritten)
     EXPECT_EQ(uint8_t(bytes[25]), 3u);  // the header's colour type: a palette
     EXPECT_EQ(answers.asked, (std::vector<std::string>{"Save As JPEG", "Dialog"}));
     FORMAT_DIALOG_HOST::install(previous);
+}
+
+} // namespace
+
+#include "formats/dialogs/save_gif_dialog.h"
+
+namespace {
+
+// Answers "Save As GIF" as a person would after looking at it: notes what
+// the previews and the estimate show, types a colour count (none: 0) and
+// presses OK or Cancel.
+class GIF_ANSWERING_HOST : public FORMAT_DIALOG_HOST {
+public:
+    bool run(FORMAT_OPTION_DIALOG *dialog) override
+    {
+        auto *gif = dynamic_cast<CSaveGifDialog *>(dialog);
+        if (gif == nullptr)
+            return false;
+        const CGifSavePreview *preview = gif->viewPreview();
+        if (preview != nullptr) {
+            sourceSize = {int(preview->viewSourceWidth()), int(preview->viewSourceHeight())};
+            previewPixels = preview->viewOriginal().size() / 4;
+            reducedPixels = preview->viewReduced().size() / 4;
+        }
+        estimate = gif->viewEstimateText();
+        if (typed != 0)
+            gif->changeColors(typed);
+        return ok;
+    }
+    int32_t typed = 0;
+    bool ok = true;
+    CSize sourceSize{0, 0};
+    size_t previewPixels = 0, reducedPixels = 0;
+    std::string estimate;
+};
+
+// The entries of a GIF's global colour table, from its screen descriptor.
+int gifTableEntries(const std::string &bytes)
+{
+    if (bytes.size() < 13 || (uint8_t(bytes[10]) & 0x80) == 0)
+        return 0;
+    return 2 << (uint8_t(bytes[10]) & 7);
+}
+
+TEST_F(Saving, GifDialogPreviewsThePictureAndItsColourCountIsWritten)
+{
+    // 40 x 30 pixels of far more than 256 colours.
+    const std::string source = writeImage("many.bmp", 40, 30, "BMP");
+    GIF_ANSWERING_HOST answers;
+    // The host goes again however the test ends.
+    struct RESTORED {
+        FORMAT_DIALOG_HOST *previous;
+        ~RESTORED() { FORMAT_DIALOG_HOST::install(previous); }
+    } restored{FORMAT_DIALOG_HOST::install(&answers)};
+    CForeignDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(source.c_str()));
+    struct CASE {
+        const char *name;
+        int32_t typed;
+        bool ok;
+        int tableEntries;  // 0: nothing written
+    } cases[] = {
+        {"sixteen.gif", 16, true, 16},
+        {"two.gif", 2, true, 2},
+        {"untouched.gif", 0, true, 256},
+        {"cancelled.gif", 5, false, 0},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        answers.typed = c.typed;
+        answers.ok = c.ok;
+        answers.sourceSize = {0, 0};
+        answers.previewPixels = answers.reducedPixels = 0;
+        messages.shown.clear();
+        const std::string target = folder + c.name;
+        EXPECT_EQ(doc.SaveByExtension(target.c_str(), nullptr), c.ok ? TRUE : FALSE);
+        EXPECT_FALSE(errorPending());
+        clearError();
+        EXPECT_EQ(messageTexts(), std::vector<std::string>{});
+        // The dialog opened on the picture being saved.
+        EXPECT_EQ(answers.sourceSize, CSize(40, 30));
+        EXPECT_GT(answers.previewPixels, 0u);
+        EXPECT_EQ(answers.reducedPixels, answers.previewPixels);
+        EXPECT_EQ(answers.estimate, "Size: about \"    0.74\" KBs");
+        if (c.tableEntries == 0) {
+            EXPECT_FALSE(std::filesystem::exists(target));
+            continue;
+        }
+        const std::string bytes = readBytes(target);
+        EXPECT_EQ(gifTableEntries(bytes), c.tableEntries);
+        const QImage written(QString::fromStdString(target));
+        ASSERT_FALSE(written.isNull());
+        std::set<QRgb> colours;
+        for (int y = 0; y < written.height(); ++y)
+            for (int x = 0; x < written.width(); ++x)
+                colours.insert(written.pixel(x, y));
+        EXPECT_LE(int(colours.size()), c.tableEntries);
+        EXPECT_GT(colours.size(), 1u);
+    }
 }
 
 } // namespace
