@@ -36,7 +36,10 @@ enum : UINT {
 };
 enum : UINT { SIF_RANGE = 1, SIF_PAGE = 2, SIF_POS = 4, SIF_DISABLENOSCROLL = 8, SIF_ALL = 7 };
 enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_MAXIMIZE = 3, SW_SHOW = 5, SW_RESTORE = 9 };
-enum : int { SM_CXVSCROLL = 2, SM_CYHSCROLL = 3, SM_CXSIZE = 30 };
+enum : int {
+    SM_CXVSCROLL = 2, SM_CYHSCROLL = 3, SM_CXSIZE = 30,
+    SM_XVIRTUALSCREEN = 76, SM_YVIRTUALSCREEN = 77, SM_CXVIRTUALSCREEN = 78, SM_CYVIRTUALSCREEN = 79
+};
 // Message box styles and answers.
 enum : UINT {
     MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4,
@@ -138,7 +141,9 @@ public:
     static CWnd *GetCapture();
     static UINT GetDoubleClickTime();
     // SM_CXVSCROLL, SM_CYHSCROLL: the width of a vertical and the height of
-    // a horizontal scroll bar.
+    // a horizontal scroll bar; SM_XVIRTUALSCREEN ... SM_CYVIRTUALSCREEN: the
+    // left, top, width and height of the rectangle all screens make (0
+    // without a screen).
     static int GetSystemMetrics(int index);
     // Lines a wheel notch scrolls; WHEEL_PAGESCROLL for a page.  Qt's
     // setting has no page a notch, so setting it is kept here.

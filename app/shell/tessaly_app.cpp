@@ -580,7 +580,28 @@ void CTessalyApp::LoadPreferences()
     m_placement.rcNormalPosition.bottom = GetProfileInt(apps, "WPrcNormalPositionB", current.rcNormalPosition.bottom);
     m_placement.rcNormalPosition.left = GetProfileInt(apps, "WPrcNormalPositionL", current.rcNormalPosition.left);
     m_placement.rcNormalPosition.right = GetProfileInt(apps, "WPrcNormalPositionR", current.rcNormalPosition.right);
+    // A kept rectangle no window could have here (a damaged settings file)
+    // gives way to the window's own.
+    if (!PlacementFitsTheScreens(m_placement.rcNormalPosition))
+        m_placement.rcNormalPosition = current.rcNormalPosition;
     m_palettes = GetProfileInt(apps, "Palettes", 3);
+}
+
+// A window's outer rectangle that has a size, at most four times that of
+// the screens together, and lies at least partly on them.  Without a screen
+// to measure, any rectangle of a size up to 32767 pixels a side.
+bool CTessalyApp::PlacementFitsTheScreens(const CRect &rect)
+{
+    const int64_t width = int64_t(rect.right) - rect.left, height = int64_t(rect.bottom) - rect.top;
+    const int64_t left = CWnd::GetSystemMetrics(SM_XVIRTUALSCREEN), top = CWnd::GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const int64_t screenWidth = CWnd::GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    const int64_t screenHeight = CWnd::GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    if (width <= 0 || height <= 0)
+        return false;
+    if (screenWidth <= 0 || screenHeight <= 0)
+        return width <= 32767 && height <= 32767;
+    return width <= 4 * screenWidth && height <= 4 * screenHeight && rect.right > left &&
+           rect.left < left + screenWidth && rect.bottom > top && rect.top < top + screenHeight;
 }
 
 void CTessalyApp::SavePreferences()

@@ -153,6 +153,8 @@ public:
 
     // ---- Preferences.
     void LoadPreferences();
+    // Whether a kept main-window rectangle can be a window on the screens.
+    static bool PlacementFitsTheScreens(const CRect &rect);
     void SavePreferences();
     int32_t GetDialogAttributes(int32_t *attributes);
     void SetDialogAttributes(int32_t attributes);

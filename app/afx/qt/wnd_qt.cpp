@@ -22,6 +22,7 @@
 #include <QPixmap>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimerEvent>
@@ -981,6 +982,14 @@ int CWnd::GetSystemMetrics(int index)
         return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     if (index == SM_CXSIZE)
         return QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    if (index >= SM_XVIRTUALSCREEN && index <= SM_CYVIRTUALSCREEN) {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const QRect all = screen != nullptr ? screen->virtualGeometry() : QRect();
+        return index == SM_XVIRTUALSCREEN   ? all.x()
+               : index == SM_YVIRTUALSCREEN ? all.y()
+               : index == SM_CXVIRTUALSCREEN ? all.width()
+                                             : all.height();
+    }
     return 0;
 }
 

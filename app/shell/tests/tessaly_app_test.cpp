@@ -129,6 +129,38 @@ TEST_F(TessalyApp, PreferencesReadTheirDefaultsAndAreWrittenInTheirOrder)
     EXPECT_EQ(app->m_palettes, 5);
 }
 
+// A damaged settings file may keep a main-window rectangle no window can
+// have: the window's own rectangle is kept instead, and the window shows.
+TEST_F(TessalyApp, AKeptWindowRectangleNoWindowCanHaveGivesWayToTheWindowsOwn)
+{
+    CRect own;
+    frame()->GetWindowRect(&own);
+    const struct {
+        int32_t left, top, right, bottom;
+        bool kept;
+    } cases[] = {
+        {40, 30, 940, 730, true},
+        {INT32_MAX, 0, INT32_MIN, 800, false},
+        {0, 0, 100000, 100000, false},
+        {300, 200, 100, 400, false},
+        {-50000, -50000, -49000, -49000, false},
+        {0, 0, 0, 0, false},
+    };
+    for (const auto &c : cases) {
+        const CRect rect{c.left, c.top, c.right, c.bottom};
+        std::filesystem::remove(SETTINGS_FILE::defaultPath());
+        app->WriteProfileInt("Apps", "WPShowCmd", SW_SHOWNORMAL_PLACEMENT);
+        app->WriteProfileInt("Apps", "WPrcNormalPositionL", c.left);
+        app->WriteProfileInt("Apps", "WPrcNormalPositionT", c.top);
+        app->WriteProfileInt("Apps", "WPrcNormalPositionR", c.right);
+        app->WriteProfileInt("Apps", "WPrcNormalPositionB", c.bottom);
+        app->LoadPreferences();
+        EXPECT_EQ(app->m_placement.rcNormalPosition, c.kept ? rect : own) << c.left << "," << c.top << " " << c.right
+                                                                           << "," << c.bottom;
+    }
+    std::filesystem::remove(SETTINGS_FILE::defaultPath());
+}
+
 TEST_F(TessalyApp, TheHandOffDrainOpensFilesRunsTheRequestWordAndReportsTheRest)
 {
     const std::string dir = samplePictures(app.get(), frame(), {"x.TSY"});
