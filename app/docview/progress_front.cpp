@@ -52,19 +52,19 @@ BOOL CProgressFront::UpdateFraction(float done, float total)
     if (m_pSink != nullptr) {
         if (m_pSink->Update(done, total) == 1) {
             m_pSink = nullptr;
-            return FALSE;
+            return Stopped();
         }
     }
     if (IsVisible() && m_pSink == nullptr) {
         if (m_pReporter->IsStopped()) {
             m_pReporter->End();
-            return FALSE;
+            return Stopped();
         }
         if (total > 0.0f && fraction > 0.0f)
             m_pReporter->SetFraction(done, total);
         if (m_pReporter->IsStopped()) {
             m_pReporter->End();
-            return FALSE;
+            return Stopped();
         }
     }
     return TRUE;
@@ -85,10 +85,16 @@ template <class Call> BOOL CProgressFront::Forward(Call call)
         return TRUE;
     if (m_pReporter->IsStopped()) {
         m_pReporter->End();
-        return FALSE;
+        return Stopped();
     }
     call();
     return TRUE;
+}
+
+BOOL CProgressFront::Stopped()
+{
+    m_bStopAnswered = TRUE;
+    return FALSE;
 }
 
 BOOL CProgressFront::Poll()

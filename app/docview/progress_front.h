@@ -10,6 +10,10 @@
 // operation done in one step never shows the dialog, and a fraction below
 // it is not shown.  A stop (Stop pressed, or the sink answering 1) is
 // answered FALSE, and a sink that asked to stop is dropped.
+//
+// The library may meet that answer in a clean-up block, where the abort it
+// raises goes no further: the front remembers the stop until ForgetStop,
+// so that a long run can ask again between its steps.
 #pragma once
 
 #include "app/afx/afx_core.h"
@@ -52,6 +56,9 @@ public:
     // the sink hears 0 of 100.
     void SetSink(PROGRESS_SINK *pSink);
     PROGRESS_SINK *Sink() const { return m_pSink; }
+    // Whether a stop was answered since the last ForgetStop.
+    BOOL StopAnswered() const { return m_bStopAnswered; }
+    void ForgetStop() { m_bStopAnswered = FALSE; }
     float Threshold() const { return m_threshold; }
 
     // The main thread's main window stands and is visible.
@@ -70,8 +77,10 @@ private:
     // the user pressed Stop; TRUE with a sink or when hidden.
     template <class Call> BOOL Forward(Call call);
     void SetBusyCursor();
+    BOOL Stopped();
 
     PROGRESS_SINK *m_pSink = nullptr;
     std::unique_ptr<CProgressReporter> m_pReporter;
     float m_threshold = 0.0f;
+    BOOL m_bStopAnswered = FALSE;
 };

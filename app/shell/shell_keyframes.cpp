@@ -6,6 +6,7 @@
 
 #include "app/controls/pix_store_bitmap.h"
 #include "app/docview/docview_host.h"
+#include "app/docview/progress_front.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/tessaly_app.h"
 #include "editor/bred.h"
@@ -15,6 +16,7 @@
 #include "foundation/pers_object_file.h"
 #include "picture/objects/snapshot.h"
 #include "picture/picture/picture.h"
+#include "platform/progress_host.h"
 #include "pixels/pix_store.h"
 #include "pixels/scratch_manager.h"
 #include "resources/string_table.h"
@@ -220,6 +222,15 @@ void CShellKeyframes::GenerateFrames(BOOL bPreview, BOOL bUsePreviewList)
         return;
     const Boolean wasFast = picture->isInFastMode();
     const std::vector<ROW> rows = Rows();
+    // A stop answered before this run is not this run's.
+    CProgressFront *front = dynamic_cast<CProgressFront *>(currentProgressHost());
+    if (front != nullptr)
+        front->ForgetStop();
+    struct RUNNING {
+        BOOL &flag;
+        explicit RUNNING(BOOL &flag) : flag(flag) { flag = TRUE; }
+        ~RUNNING() { flag = FALSE; }
+    } running(m_bGenerating);
     const int32_t intervals = int32_t(rows.size()) - 1;
     session->beginProgress(0, loadString(bPreview ? STRING_PREVIEW_ANIMATION : STRING_RENDER_ANIMATION));
     session->beginProgressStep();
@@ -251,10 +262,25 @@ void CShellKeyframes::GenerateFrames(BOOL bPreview, BOOL bUsePreviewList)
     }
 }
 
+// The library may meet the display's stop where it cannot pass it on (in a
+// clean-up block): the run asks the display again before every frame.
+BOOL CShellKeyframes::RunStopped() const
+{
+    if (!m_bGenerating)
+        return FALSE;
+    const CProgressFront *front = dynamic_cast<const CProgressFront *>(currentProgressHost());
+    return front != nullptr && front->StopAnswered();
+}
+
 void CShellKeyframes::CollectFrame(PIX_STORE *store)
 {
     if (store == nullptr)
         return;
+    if (RunStopped()) {
+        if (!errorPending())
+            reportError(ERR_SILENT_ABORT, "", "CShellKeyframes::CollectFrame( PIX_STORE * )");
+        return;
+    }
     if (m_pCollecting != nullptr) {
         if (m_pFrameSender != nullptr)
             m_pFrameSender->SendFrame(store);

@@ -98,7 +98,9 @@ public:
     // Generates every frame of the animation: each keyframe and the
     // in-between frames after it, then the last keyframe.  Nothing without
     // a keyframe editor or while the picture shows a keyframe.  The frames
-    // go to CollectFrame; an error stays pending, every frame freed.
+    // go to CollectFrame; an error stays pending, every frame freed.  A
+    // run whose progress display answered stop ends before its next frame
+    // with the silent abort pending.
     void GenerateFrames(BOOL bPreview, BOOL bUsePreviewList);
     // One generated frame: copied into the list being built (and sent to
     // the frame sender first), else only sent, else made a thumbnail.
@@ -178,6 +180,7 @@ private:
     };
     std::vector<ROW> Rows();
     void AddFrameToList(PIX_STORE *store);
+    BOOL RunStopped() const;
     void AddThumbnail(PIX_STORE *store);
     void DeleteFrameList(PERS_LINKED_LIST **list);
     BOOL ShowError();
@@ -197,6 +200,7 @@ private:
     PERS_LINKED_LIST *m_pCollecting = nullptr;
     std::vector<CPixStoreBitmap *> m_thumbnails;
     FRAME_SENDER *m_pFrameSender = nullptr;
+    BOOL m_bGenerating = FALSE;
     // The name of the keyframe reviewed (empty at the working version).
     std::string m_reviewed;
     // The document frame's title before a review named the keyframe.

@@ -110,14 +110,18 @@ protected:
         open[0].s = file;
         const std::string path = call("OpenPicture", open).s;
         EXPECT_FALSE(path.empty());
-        const int32_t counts[3] = {1, 0, 0};
+        EXPECT_TRUE(setInbetweens(path, {1, 0, 0}));
+        return path;
+    }
+    // The frames between each keyframe and the next.
+    bool setInbetweens(const std::string &path, const std::vector<int32_t> &counts)
+    {
         AUTO_ARGS set = argsOf("SetInterFrameNums");
         set[0].s = path;
         set[1].v.vt = VT_ARRAY;
-        set[1].v.array.bounds = {{3, 0}};
-        set[1].v.array.bytes.assign(reinterpret_cast<const char *>(counts), sizeof counts);
-        EXPECT_EQ(call("SetInterFrameNums", set).i, 1);
-        return path;
+        set[1].v.array.bounds = {{int32_t(counts.size()), 0}};
+        set[1].v.array.bytes.assign(reinterpret_cast<const char *>(counts.data()), counts.size() * sizeof(int32_t));
+        return call("SetInterFrameNums", set).i == 1;
     }
     AUTO_VALUE render(const std::string &path)
     {
@@ -269,6 +273,49 @@ TEST_F(AnimationOutput, ProgressReachesTheSinkUntilItAsksToStop)
     host->report(50, 100);
     host->end();
     EXPECT_EQ(sink.progress.size(), before) << "the engine's own display again";
+}
+
+// A sink that answers stop ends the run in progress as the engine's own
+// Stop does, wherever in the frames' making the answer falls: no further
+// frame, a failed run, and no movie left behind.  The next run is not
+// stopped by it.
+TEST_F(AnimationOutput, ASinkThatAsksToStopEndsTheRunningRender)
+{
+    struct CASE {
+        const char *member;
+        bool movie;
+    } cases[] = {{"ExportAviFile", true}, {"RenderAnim", false}};
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.member);
+        const std::string path = openAnimation(40, 30, nullptr, c.member);
+        ASSERT_TRUE(setInbetweens(path, {40, 40, 0}));
+        const std::string movie = folder + c.member + ".avi";
+        AUTO_ARGS args = exportArgs(movie);
+        if (!c.movie) {
+            args = argsOf("RenderAnim");
+            args[0].s = path;
+        }
+        AUTO_ARGS none = argsOf("BeginProgressDisplay");
+        ASSERT_EQ(call("BeginProgressDisplay", none).i, 1);
+        sink.clear();
+        sink.progress.clear();
+        sink.stopAnswer = 1;
+        EXPECT_EQ(call(c.member, args).i, 0) << "a stopped run is no success";
+        ASSERT_GE(sink.progress.size(), 2u);
+        EXPECT_LT(sink.frames.size(), 83u) << "the run ended before its last frame";
+        EXPECT_FALSE(std::filesystem::exists(movie));
+        EXPECT_TRUE(senderRemoved());
+
+        // The sink was dropped with its answer: the engine's own display
+        // is back and the next run goes to its end.
+        sink.stopAnswer = 0;
+        sink.clear();
+        const std::size_t heard = sink.progress.size();
+        EXPECT_EQ(call(c.member, args).i, 1);
+        EXPECT_EQ(sink.progress.size(), heard);
+        EXPECT_FALSE(sink.frames.empty());
+        EXPECT_EQ(std::filesystem::exists(movie), c.movie);
+    }
 }
 
 TEST_F(AnimationOutput, AnAnimatedSaveRendersItsFramesAndLetsThemGo)
