@@ -114,6 +114,15 @@ public:
     virtual BUS_REPLY call(const std::string &service, const std::string &path, const std::string &interfaceName,
                            const std::string &method, const std::vector<BUS_VALUE> &args, int timeoutMs = -1) = 0;
 
+    // Long work done inside a served method keeps the event loop waiting:
+    // between its steps it may let in the calls that arrived meanwhile.
+    // Those `admit` takes are answered now; the others are held back and
+    // answered in their order from the event loop once releaseHeldCalls
+    // is called (when the work is over).  `admit` sees the caller, the path
+    // and the member (no arguments).
+    virtual void serveArrivedCalls(const std::function<bool(const BUS_CALL &)> &admit) = 0;
+    virtual void releaseHeldCalls() = 0;
+
     // Calls `gone` once, from the event loop, when the connection with
     // that unique name leaves the bus; answers a number for unwatching.
     virtual int watchConnection(const std::string &uniqueName, std::function<void()> gone) = 0;

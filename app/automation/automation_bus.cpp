@@ -112,10 +112,20 @@ struct AUTOMATION_SERVER::OBJECT {
 AUTOMATION_SERVER::AUTOMATION_SERVER(BUS_CONNECTION *bus, std::function<void()> lastGone)
     : m_bus(bus), m_lastGone(std::move(lastGone))
 {
+    // Only a cancel is answered in the middle of a run: any other member
+    // would work on the picture the run is rendering.
+    automationEngine().serveBetweenFrames = [this] {
+        m_bus->serveArrivedCalls([](const BUS_CALL &call) {
+            return call.member == "CancelAVIFile" && call.path.rfind(AUTOMATION_OBJECT_PREFIX, 0) == 0;
+        });
+    };
+    automationEngine().runOver = [this] { m_bus->releaseHeldCalls(); };
 }
 
 AUTOMATION_SERVER::~AUTOMATION_SERVER()
 {
+    automationEngine().serveBetweenFrames = nullptr;
+    automationEngine().runOver = nullptr;
     automationEngine().eventSink = nullptr;
     for (auto &[owner, watch] : m_watches)
         m_bus->unwatchConnection(watch);

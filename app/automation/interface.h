@@ -98,6 +98,12 @@ struct AUTOMATION_ENGINE_STATE {
     CEffectKeyframeDialog *keyframeEditor = nullptr;
     // The screen's logical dots per inch that points convert with.
     int32_t dotsPerInchX = 96, dotsPerInchY = 96;
+    // A rendering run keeps the event loop waiting: the bus server lets
+    // the calls that arrive meanwhile in between its frames (a cancel is
+    // answered at once, the rest once the run is over).  Unset, nothing
+    // is let in.
+    std::function<void()> serveBetweenFrames;
+    std::function<void()> runOver;
 };
 AUTOMATION_ENGINE_STATE &automationEngine();
 

@@ -95,6 +95,8 @@ public:
     {
         if (m_keyframes != nullptr && m_keyframes->FrameSender() == this)
             m_keyframes->SetFrameSender(nullptr);
+        if (automationEngine().runOver)
+            automationEngine().runOver();
     }
     FRAME_STREAM(const FRAME_STREAM &) = delete;
     FRAME_STREAM &operator=(const FRAME_STREAM &) = delete;
@@ -108,6 +110,10 @@ public:
             Send(frame);
         } catch (const AUTO_FAILURE &) {
         }
+        clearError();
+        // Between two frames the client may cancel the run.
+        if (automationEngine().serveBetweenFrames)
+            automationEngine().serveBetweenFrames();
         clearError();
     }
     bool writerFailed = false;

@@ -226,6 +226,7 @@ void CShellKeyframes::GenerateFrames(BOOL bPreview, BOOL bUsePreviewList)
     CProgressFront *front = dynamic_cast<CProgressFront *>(currentProgressHost());
     if (front != nullptr)
         front->ForgetStop();
+    m_bStopRequested = FALSE;
     struct RUNNING {
         BOOL &flag;
         explicit RUNNING(BOOL &flag) : flag(flag) { flag = TRUE; }
@@ -268,6 +269,8 @@ BOOL CShellKeyframes::RunStopped() const
 {
     if (!m_bGenerating)
         return FALSE;
+    if (m_bStopRequested)
+        return TRUE;
     const CProgressFront *front = dynamic_cast<const CProgressFront *>(currentProgressHost());
     return front != nullptr && front->StopAnswered();
 }
@@ -456,7 +459,13 @@ BOOL CShellKeyframes::HandleFrameMessage(CWnd *pFrame, UINT message, WPARAM wPar
         OnExport(reinterpret_cast<CSize *>(lParam));
         return TRUE;
     case WM_KEYFRAME_PREVIEW_ENDED:
-        FreeFrames();
+        // Let in between two frames of a run (the automation object's
+        // cancel): the run stops before its next frame and frees its
+        // frames as it ends.
+        if (m_bGenerating)
+            m_bStopRequested = TRUE;
+        else
+            FreeFrames();
         return TRUE;
     case WM_ANIM_EXPORT_SINGLE_FILE:
         ExportSingleFile(reinterpret_cast<ANIM_EXPORT_PARAMS *>(lParam));

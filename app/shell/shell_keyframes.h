@@ -99,8 +99,9 @@ public:
     // in-between frames after it, then the last keyframe.  Nothing without
     // a keyframe editor or while the picture shows a keyframe.  The frames
     // go to CollectFrame; an error stays pending, every frame freed.  A
-    // run whose progress display answered stop ends before its next frame
-    // with the silent abort pending.
+    // run stopped (its progress display answered stop, or message 1156
+    // came in between two frames) ends before its next frame with the
+    // silent abort pending.
     void GenerateFrames(BOOL bPreview, BOOL bUsePreviewList);
     // One generated frame: copied into the list being built (and sent to
     // the frame sender first), else only sent, else made a thumbnail.
@@ -201,6 +202,8 @@ private:
     std::vector<CPixStoreBitmap *> m_thumbnails;
     FRAME_SENDER *m_pFrameSender = nullptr;
     BOOL m_bGenerating = FALSE;
+    // Message 1156 arrived while frames were being generated.
+    BOOL m_bStopRequested = FALSE;
     // The name of the keyframe reviewed (empty at the working version).
     std::string m_reviewed;
     // The document frame's title before a review named the keyframe.

@@ -1,6 +1,10 @@
 // The session bus through QtDBus: each served path is one virtual object
 // that looks the method up by interface and name, checks the argument
 // signature and calls the handler on the event loop's thread.
+//
+// QtDBus reads the bus on a thread of its own and posts each call to the
+// served object as an event: delivering the events posted to the served
+// objects lets in the calls that arrived, and nothing else of the queue.
 #include "app/afx/afx_bus.h"
 
 #include <QDBusConnection>
@@ -13,6 +17,9 @@
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QStringList>
 
 #include <map>
@@ -330,8 +337,20 @@ QString escapeXml(const std::string &text) { return QString::fromStdString(text)
 
 const char *const kPropertiesInterface = "org.freedesktop.DBus.Properties";
 
+class SERVED_OBJECT;
+
+// The calls let in between the steps of long work: the test while the
+// arrived calls are delivered, and the calls it held back.
+struct CALL_GATE {
+    const QDBusConnection *connection = nullptr;
+    const std::function<bool(const BUS_CALL &)> *admit = nullptr;
+    bool holding = false;
+    std::vector<std::pair<QPointer<SERVED_OBJECT>, QDBusMessage>> held;
+};
+
 class SERVED_OBJECT : public QDBusVirtualObject {
 public:
+    explicit SERVED_OBJECT(CALL_GATE *gate) : gate(gate) {}
     std::map<std::string, std::vector<BUS_METHOD>> interfaces;
     std::map<std::string, std::vector<BUS_PROPERTY>> properties;
 
@@ -360,6 +379,40 @@ public:
 
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
     {
+        // What the served interfaces do not answer (introspection, an
+        // unknown member) the bus library answers at once.
+        if (gate->holding && answers(message) && !admitted(message)) {
+            gate->held.emplace_back(this, message);
+            return true;
+        }
+        return answer(message, connection);
+    }
+
+    // A held call, let in again (held once more while work is running).
+    void answerHeld(const QDBusMessage &message) { handleMessage(message, *gate->connection); }
+
+private:
+    CALL_GATE *gate;
+
+    bool answers(const QDBusMessage &message) const
+    {
+        return message.interface() == kPropertiesInterface ||
+               find(message.interface().toStdString(), message.member().toStdString()) != nullptr;
+    }
+
+    bool admitted(const QDBusMessage &message) const
+    {
+        if (gate->admit == nullptr)
+            return false;
+        BUS_CALL call;
+        call.sender = message.service().toStdString();
+        call.path = message.path().toStdString();
+        call.member = message.member().toStdString();
+        return (*gate->admit)(call);
+    }
+
+    bool answer(const QDBusMessage &message, const QDBusConnection &connection)
+    {
         if (message.interface() == kPropertiesInterface)
             return handleProperties(message, connection);
         const BUS_METHOD *method = find(message.interface().toStdString(), message.member().toStdString());
@@ -381,7 +434,6 @@ public:
         return true;
     }
 
-private:
     static void send(const QDBusMessage &message, const QDBusConnection &connection, const BUS_REPLY &reply)
     {
         if (message.isReplyRequired() || !reply.ok) {
@@ -496,7 +548,10 @@ private:
 
 class QT_BUS_CONNECTION : public BUS_CONNECTION {
 public:
-    explicit QT_BUS_CONNECTION(const QDBusConnection &connection) : connection(connection) {}
+    explicit QT_BUS_CONNECTION(const QDBusConnection &connection) : connection(connection)
+    {
+        gate.connection = &this->connection;
+    }
     ~QT_BUS_CONNECTION() override
     {
         for (auto &[path, object] : objects)
@@ -530,7 +585,7 @@ public:
     {
         auto it = objects.find(path);
         if (it == objects.end()) {
-            auto object = std::make_unique<SERVED_OBJECT>();
+            auto object = std::make_unique<SERVED_OBJECT>(&gate);
             if (!connection.registerVirtualObject(QString::fromStdString(path), object.get(),
                                                   QDBusConnection::SingleNode))
                 return false;
@@ -577,6 +632,37 @@ public:
         return reply;
     }
 
+    void serveArrivedCalls(const std::function<bool(const BUS_CALL &)> &admit) override
+    {
+        gate.holding = true;
+        gate.admit = &admit;
+        std::vector<QPointer<SERVED_OBJECT>> served;
+        for (auto &[path, object] : objects)
+            served.emplace_back(object.get());
+        // A call let in may withdraw an object.
+        for (const QPointer<SERVED_OBJECT> &object : served)
+            if (!object.isNull())
+                QCoreApplication::sendPostedEvents(object.data(), QEvent::MetaCall);
+        gate.admit = nullptr;
+    }
+
+    void releaseHeldCalls() override
+    {
+        gate.holding = false;
+        std::vector<std::pair<QPointer<SERVED_OBJECT>, QDBusMessage>> held;
+        held.swap(gate.held);
+        // Queued on the event loop in their order, after the method now
+        // running has answered.
+        for (auto &[object, message] : held)
+            if (!object.isNull())
+                QMetaObject::invokeMethod(
+                    object.data(), [object, message] {
+                        if (!object.isNull())
+                            object->answerHeld(message);
+                    },
+                    Qt::QueuedConnection);
+    }
+
     int watchConnection(const std::string &uniqueName, std::function<void()> gone) override
     {
         auto *watcher = new QDBusServiceWatcher(QString::fromStdString(uniqueName), connection,
@@ -605,6 +691,7 @@ private:
     std::map<std::string, std::unique_ptr<SERVED_OBJECT>> objects;
     std::map<int, QDBusServiceWatcher *> watchers;
     int lastWatch = 0;
+    CALL_GATE gate;
 };
 
 } // namespace

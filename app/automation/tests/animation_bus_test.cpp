@@ -5,6 +5,10 @@
 #include "app/automation/tests/bus_world.h"
 #include "app/automation/tests/entry_files.h"
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 namespace {
 
 std::size_t linesWith(const std::string &text, const std::string &part)
@@ -90,6 +94,54 @@ TEST_F(AnimationOnTheBus, AMovieIsExportedWithTheCompressorBlockTheClientRead)
     BUS_WORLD::RUN frames = world.run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
                                       "stream=nb_read_frames -of csv=p=0 " + busWorldQuoted(movie));
     EXPECT_EQ(frames.output, "4\n");
+    sink->send("quit");
+    sink->finish();
+}
+
+// While an export runs, the engine lets the calls that arrive in between
+// its frames: a cancel is answered at once and stops the run (no movie is
+// left), introspection is answered, and any other call waits until the
+// run is over and is answered then.
+TEST_F(AnimationOnTheBus, ACancelBetweenFramesStopsTheExportAndOtherCallsWaitForItsEnd)
+{
+    std::remove(log.c_str());
+    const std::string object = startSink("");
+    const std::string path = openAnimation(object);
+    // Frames enough for the run to outlast the calls made while it goes.
+    ASSERT_EQ(world.call(object, "SetInterFrameNums",
+                         busWorldQuoted(path) +
+                             " '(@q 8192, <([(12, 0)], [byte 0x20, 0x4E, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0])>)'")
+                  .output,
+              "(true,)\n");
+    const std::string read = world.getProperty(object, "AviOption").output;
+    ASSERT_EQ(read.rfind("(<", 0), 0u) << read;
+    const std::string options = read.substr(2, read.size() - 2 - 4);
+    const std::string movie = world.root + "long.avi";
+    BUS_WORLD::RUN exported{}, waited{};
+    std::thread exporting([&] {
+        exported = world.call(object, "ExportAviFile",
+                              "'' " + busWorldQuoted(movie) + " " + busWorldQuoted(options) + " 15 0");
+    });
+    auto framesHeard = [&] { return linesWith(busWorldRead(log), "ImageReady"); };
+    for (int tries = 0; tries < 500 && framesHeard() < 10; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_GE(framesHeard(), 10u) << "the export runs";
+    const std::string direct = "dbus-send --session --print-reply --dest=org.lensworks.Engine " + object + " ";
+    std::thread waiting([&] {
+        waited = world.run(direct + "org.freedesktop.DBus.Properties.Get string:org.lensworks.Engine.Interface "
+                                    "string:Visible");
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_NE(world.run(direct + "org.freedesktop.DBus.Introspectable.Introspect").output.find("CancelAVIFile"),
+              std::string::npos);
+    EXPECT_NE(world.run(direct + "org.lensworks.Engine.Interface.CancelAVIFile").output.find("boolean true"),
+              std::string::npos);
+    exporting.join();
+    waiting.join();
+    EXPECT_EQ(exported.output, "(false,)\n") << "a cancelled export is no movie";
+    EXPECT_FALSE(std::filesystem::exists(movie));
+    EXPECT_LT(framesHeard(), 20002u);
+    EXPECT_NE(waited.output.find("boolean false"), std::string::npos) << waited.output;
     sink->send("quit");
     sink->finish();
 }
