@@ -298,6 +298,30 @@ bool AVI_FILE::repeatFrame(std::string *message)
     return writeChunk(message);
 }
 
+// The same room writeChunk finds chunk by chunk: a chunk costs its bytes
+// and its standard index entry (and its old-style one in the first form);
+// a form also holds its index's head.
+bool AVI_FILE::roomForRepeats(uint64_t count) const
+{
+    if (!isOpen() || chunk.empty() || formChunks.empty())
+        return false;
+    if (count > uint64_t(UINT32_MAX) - totalFrames)
+        return false;
+    const bool first = forms.empty();
+    const uint64_t cost = chunk.size() + 8 + (first ? 16 : 0);
+    const uint64_t held = formChunks.size();
+    const uint64_t used = (position - formStart) + 8 + AVI_STANDARD_INDEX_HEAD + 8 * held + (first ? 8 + 16 * held : 0);
+    uint64_t room = used < riffLimit ? (riffLimit - used) / cost : 0;
+    if (room >= count)
+        return true;
+    // A further form begins with its own and its movie list's headers; its
+    // first chunk goes in whatever its size.
+    const uint64_t fresh = 24 + 8 + AVI_STANDARD_INDEX_HEAD;
+    const uint64_t perForm = std::max<uint64_t>(1, riffLimit > fresh ? (riffLimit - fresh) / (chunk.size() + 8) : 0);
+    const uint64_t formsLeft = MAX_FORMS - 1 - forms.size();
+    return count - room <= formsLeft * perForm;
+}
+
 bool AVI_FILE::writeChunk(std::string *message)
 {
     const uint32_t data = chunkData;

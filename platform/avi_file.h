@@ -67,6 +67,10 @@ public:
     bool writeFrame(const uint8_t *frame, std::string *message);
     // Writes the last frame's chunk once more (the still pause of a movie).
     bool repeatFrame(std::string *message);
+    // Whether `count` more repeats of the last frame fit the file: in the
+    // room left in the current form and the forms it may still begin, and
+    // under the 32-bit frame count.  False without a frame to repeat.
+    bool roomForRepeats(uint64_t count) const;
 
     // Finishes the file: the index, the sizes and counts, then closes it.
     // False when anything written since create failed (the file is closed

@@ -224,7 +224,11 @@ BOOL CAviWriter::Close()
         // + 0.51 in single precision, truncated (12 × 0.2 gives 2).
         const float frames = m_frameRate * m_pause + 0.51f;
         const int64_t n = frames < 2147483647.0f ? int64_t(frames) : int64_t(2147483647);
-        for (int64_t i = 0; i < n; ++i, ++m_frameIndex)
+        // A pause the file cannot hold is refused before its first frame
+        // rather than written until the file is full.
+        if (!m_file->roomForRepeats(uint64_t(n)))
+            result = FALSE;
+        for (int64_t i = 0; result && i < n; ++i, ++m_frameIndex)
             if (!m_file->repeatFrame(&message)) {
                 result = FALSE;
                 break;

@@ -44,7 +44,8 @@ public:
     BOOL WriteFrame(const uint8_t *pixels);
     // Appends the pause frames, finishes and closes the file and keeps the
     // compressor choice.  FALSE when a pause frame or the file's finishing
-    // failed; the file is closed either way.  Closing a closed writer does
+    // failed, or when the pause is longer than the file can hold (then none
+    // of it is written); the file is closed either way.  Closing a closed writer does
     // nothing and answers TRUE.
     BOOL Close();
 

@@ -298,6 +298,47 @@ TEST(AviFile, PastTheRiffLimitTheMovieGoesOnInExtendedForms)
     EXPECT_EQ(at, b.size());
 }
 
+// The room the file reports for repeats of the last frame is exactly what
+// writing them finds: the last one it promises goes in, the next fails.
+TEST(AviFile, TheRoomForRepeatsIsWhatTheFileStillTakes)
+{
+    TEMP_DIR dir;
+    struct CASE {
+        const char *what;
+        uint32_t w, h, handler;
+        int frames;
+        uint64_t riffLimit;
+    } cases[] = {
+        {"full frames from the first form", 8, 8, AVI_HANDLER_FULL_FRAMES, 3, 4096},
+        {"padded motion JPEG chunks", 16, 8, AVI_HANDLER_MJPEG, 1, 4096},
+        {"from a later form", 32, 32, AVI_HANDLER_FULL_FRAMES, 10, 20480},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.what);
+        AVI_FILE avi;
+        avi.setRiffLimit(c.riffLimit);
+        std::string message;
+        ASSERT_TRUE(avi.create(dir.path("room.avi").c_str(), &message));
+        EXPECT_FALSE(avi.roomForRepeats(1)) << "nothing to repeat yet";
+        ASSERT_TRUE(avi.addVideoStream(c.w, c.h, 10, 1, makeAviEncoder(c.handler, AVI_QUALITY_DEFAULT), &message));
+        for (int k = 0; k < c.frames; ++k)
+            ASSERT_TRUE(avi.writeFrame(patternFrame(c.w, c.h, k).data(), &message)) << message;
+        uint64_t low = 0, high = uint64_t(1) << 32;
+        while (high - low > 1) {
+            const uint64_t middle = low + (high - low) / 2;
+            (avi.roomForRepeats(middle) ? low : high) = middle;
+        }
+        ASSERT_GT(low, 0u);
+        ASSERT_LT(low, 100000u);
+        for (uint64_t k = 0; k < low; ++k)
+            ASSERT_TRUE(avi.repeatFrame(&message)) << k << " of " << low << ": " << message;
+        EXPECT_FALSE(avi.roomForRepeats(1));
+        EXPECT_FALSE(avi.repeatFrame(&message)) << "one more than the room";
+        EXPECT_EQ(avi.formCount(), AVI_FILE::MAX_FORMS);
+        EXPECT_TRUE(avi.close(&message)) << "a full file is still a movie: " << message;
+    }
+}
+
 // ffprobe's view of what we wrote: codec, size, rate as a fraction, every
 // frame counted (repeats too), across the plain and the extended layout.
 TEST(AviFileOracle, FfprobeReadsCodecSizeRateAndFrameCount)

@@ -216,6 +216,31 @@ TEST_F(AviWriterTest, AFailedPauseFrameFailsTheClose)
     setWriteFailureAfter(-1);
 }
 
+// A hold time whose still frames the file could never take is refused at
+// once: nothing of the pause is written before the close fails.
+TEST_F(AviWriterTest, APauseLongerThanTheFileHoldsIsRefusedUnwritten)
+{
+    struct CASE {
+        float rate, pause;
+        bool fits;
+    } cases[] = {{10.0f, 1.0e6f, false}, {15.0f, 1.0e9f, false}, {10.0f, 20.0f, true}};
+    for (const CASE &c : cases) {
+        CAviWriter writer;
+        // 4 KiB forms: a file of 8 × 8 frames holds a few thousand.
+        writer.SetRiffLimit(4096);
+        const std::string path = folder + "held.avi";
+        BOOL closed = TRUE;
+        exportMovie(writer, path, 8, 8, c.rate, c.pause, 2, nullptr, &closed);
+        EXPECT_EQ(closed != FALSE, c.fits) << c.pause;
+        EXPECT_FALSE(writer.IsOpen());
+        const uintmax_t size = std::filesystem::file_size(path);
+        if (c.fits)
+            EXPECT_GT(size, uintmax_t(200) * (8 * 8 * 4)) << "the pause is written";
+        else
+            EXPECT_LT(size, uintmax_t(2) * 4096) << "only the first form, with its two frames";
+    }
+}
+
 TEST_F(AviWriterTest, TheCompressorBlockKeepsItsLayoutAndItsSettings)
 {
     CAviWriter writer;
