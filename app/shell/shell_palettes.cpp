@@ -11,7 +11,9 @@
 #include "app/shell/shell_lens_editor_link.h"
 #include "editor/session.h"
 #include "editor/tool_switcher.h"
+#include "picture/objects/selection.h"
 #include "picture/op_bases/int_object.h"
+#include "picture/picture/picture.h"
 #include "tools/select_tool_hosts.h"
 
 namespace {
@@ -20,6 +22,19 @@ CShellPalettes *installedPalettes = nullptr;
 // A graphic picked in the Operation List is selected through the
 // selection tool's own operation, as a click would select it.
 SELECT_TOOL_GRAPHIC_HOST treeSelectionHost;
+
+// Whether the picture has anything selected: a lens, group, item or RTOP,
+// or an operation picked in the Operation List.
+bool pictureHoldsSelection(PICTURE *picture)
+{
+    if (picture->viewSelectedOpCount() > 0)
+        return true;
+    SELECTION *selection = nullptr;
+    picture->viewSelection(&selection);
+    return selection != nullptr &&
+           (selection->viewLensList().viewCount() != 0 || selection->viewGroupList().viewCount() != 0 ||
+            selection->viewItemList().viewCount() != 0 || selection->viewRtopList().viewCount() != 0);
+}
 
 } // namespace
 
@@ -169,8 +184,14 @@ void CShellPalettes::OnOpListCommand(CWnd *pFrame, int code, LPARAM argument)
         editor->ToggleMaskOut();
         break;
     case 1002:
-        if (picture != nullptr)
+        // Delete takes what the picture has selected; with nothing
+        // selected it offers to delete every lens and operation.
+        if (picture == nullptr)
+            break;
+        if (pictureHoldsSelection(picture))
             editor->DeleteSelectedItems(picture);
+        else
+            editor->DeleteAll();
         break;
     case 2000:
         if (INT_OBJECT *object = m_opList->GetSelectedObject(); object != nullptr)

@@ -1,19 +1,23 @@
 // The Operation List's requests and pop-up commands as the running main
 // frame answers them: a visibility command is not given twice in a row,
-// needs a tree selection, and Hide All ends the selection; Delete Layer
-// waits for a layer above the first; Fast Mode refuses a second document;
-// Flatten takes a single lens; and the toolbar's tool buttons and
-// Suspend/Update follow the document window and the picture.
+// needs a tree selection, and Hide All ends the selection; Delete with
+// nothing selected asks to delete everything; Delete Layer waits for a
+// layer above the first; Fast Mode refuses a second document; Flatten
+// takes a single lens; and the toolbar's tool buttons and Suspend/Update
+// follow the document window and the picture.
 #include "app/afx/afx_menu.h"
 #include "app/afx/qt/peer.h"
+#include "app/docview/tessaly_doc.h"
 #include "app/docview/tessaly_view.h"
 #include "app/lens_editor/lens_editor.h"
 #include "app/panels/palettes/op_list_palette.h"
+#include "app/panels/tests/modal_steps.h"
 #include "app/shell/app_objects.h"
 #include "app/shell/shell_palettes.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "editor/session.h"
 #include "editor/tool_switcher.h"
+#include "foundation/listed_members.h"
 #include "picture/op_bases/bred_op.h"
 #include "geometry/rectangle.h"
 #include "picture/objects/group.h"
@@ -152,6 +156,59 @@ TEST_F(MainFrameOpList, AfterHideAllSkipSelectionWaitsForATreeSelection)
     command(CMainFrame::ID_OPLIST_SHOW_ALL);
     EXPECT_FALSE(skipped(second));
     EXPECT_EQ(frame()->SelectionCommandState(), 4);
+}
+
+// The palette's Delete takes the picture's selection; with nothing
+// selected it asks before deleting every lens, and one undo brings them
+// all back.
+TEST_F(MainFrameOpList, DeleteWithNothingSelectedAsksToDeleteEverything)
+{
+    PICTURE *picture = newPicture();
+    ASSERT_NE(picture, nullptr);
+    for (int32_t left : {10, 50, 90})
+        opListLens(picture, BBOX(left, 10, left + 30, 40));
+    picture->commit();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    COpListPalette *palette = filledOpList();
+    auto lenses = [picture] {
+        std::vector<LENS *> found;
+        LENS_LIST *list = nullptr;
+        picture->_viewLensList(&list);
+        for (LENS *lens : listedMembers<LENS>(reinterpret_cast<PERS_LINKED_LIST *>(list)))
+            found.push_back(lens);
+        return found;
+    };
+    const struct {
+        const char *name;
+        bool pickFirst;      // the first lens picked in the tree, else nothing selected
+        int32_t answer;      // to the question, when it comes: 0 Delete, 1 Cancel
+        bool asked;
+        std::size_t left;    // lenses after the command
+    } steps[] = {
+        {"nothing selected, Cancel", false, 1, true, 3},
+        {"a lens picked", true, 0, false, 2},
+        {"nothing selected, Delete", false, 0, true, 0},
+    };
+    for (const auto &step : steps) {
+        if (step.pickFirst)
+            pickInTree(palette, lenses().front());
+        else
+            LensEditor()->SelectObject(nullptr, FALSE, FALSE);
+        messages.shown.clear();
+        messages.answers = {step.answer};
+        panels_test::click(palette, COpListPalette::IDC_DELETE);
+        QCoreApplication::sendPostedEvents(nullptr, 0);
+        ASSERT_EQ(messages.shown.size(), step.asked ? 1u : 0u) << step.name;
+        if (step.asked) {
+            EXPECT_EQ(messages.shown[0].text, loadString(3011)) << step.name;
+        }
+        EXPECT_EQ(lenses().size(), step.left) << step.name;
+        EXPECT_FALSE(errorPending()) << step.name;
+        while (LensEditor()->DoIdleStep()) {
+        }
+    }
+    command(ID_DOC_EDIT_UNDO);
+    EXPECT_EQ(lenses().size(), 2u) << "one undo takes back the whole delete";
 }
 
 TEST_F(MainFrameOpList, DeleteLayerIsDisabledOnTheFirstLayer)
