@@ -98,8 +98,13 @@ public:
             return CONTROL_PEER::defaultProc(message, wParam, lParam, result);
         QMouseEvent *press = pendingPress;
         pendingPress = nullptr;
+        QPointer<QWidget> alive(this);
         setFocus(Qt::MouseFocusReason);
-        QPushButton::mousePressEvent(press);
+        // The window that had the focus may take it back as it goes (a
+        // numeric edit that corrects its value and says so): the press is
+        // lost with the focus, and the button neither pushes nor clicks.
+        if (!alive.isNull() && window()->focusWidget() == this)
+            QPushButton::mousePressEvent(press);
         *result = 0;
         return true;
     }

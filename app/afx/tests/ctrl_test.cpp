@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -84,9 +85,16 @@ public:
         keysDown.push_back(nChar);
         CEdit::OnKeyDown(nChar, nRepCnt, nFlags);
     }
+    // Set: leaving takes the focus straight back, as an edit does that
+    // must correct its value first.
+    bool keepFocus = false;
     void OnKillFocus(CWnd *pNewWnd)
     {
         focus.push_back("kill");
+        if (keepFocus) {
+            SetFocus();
+            return;
+        }
         CEdit::OnKillFocus(pNewWnd);
     }
     DECLARE_MESSAGE_MAP()
@@ -341,6 +349,24 @@ TEST_F(AfxControlFixture, ControlsNotifyTheirParentThroughItsMap)
         c.act(*fresh);
         EXPECT_EQ(fresh->log, c.log) << c.name;
     }
+}
+
+// A press on a push button gives it the focus first; when the window
+// that loses the focus takes it straight back, the press is lost with it
+// and the button does not click.  Once the focus may go, it clicks.
+TEST_F(AfxControlFixture, APushButtonThatLosesTheFocusAtOnceDoesNotClick)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel->Peer()->widget));
+    panel->m_digits.keepFocus = true;
+    panel->m_digits.SetFocus();
+    panel->log.clear();
+    QTest::mouseClick(panel->item(IDC_PUSH), Qt::LeftButton);
+    EXPECT_EQ(std::count(panel->log.begin(), panel->log.end(), "push"), 0);
+    EXPECT_EQ(CWnd::GetFocus(), &panel->m_digits);
+
+    panel->m_digits.keepFocus = false;
+    QTest::mouseClick(panel->item(IDC_PUSH), Qt::LeftButton);
+    EXPECT_EQ(std::count(panel->log.begin(), panel->log.end(), "push"), 1);
 }
 
 // A drop-down combo box is given the extent of its open list; closed, it

@@ -17,6 +17,17 @@ protected:
         ASSERT_TRUE(intEdit.SubclassItem(IDC_FIRST_EDIT, &dialog, minimum, maximum, isSigned, thousands));
         click(IDC_FIRST_EDIT);
     }
+    // The whole-number edit on the first item, or the real one (with the
+    // decimals) on the second, over the range; null when it cannot be
+    // subclassed.
+    CTYEdit *makeEdit(bool real, int32_t minimum, int32_t maximum, int16_t decimals)
+    {
+        if (real)
+            return floatEdit.SubclassItem(IDC_SECOND_EDIT, &dialog, float(minimum), float(maximum), FALSE, decimals)
+                       ? static_cast<CTYEdit *>(&floatEdit)
+                       : nullptr;
+        return intEdit.SubclassItem(IDC_FIRST_EDIT, &dialog, minimum, maximum, FALSE, FALSE) ? &intEdit : nullptr;
+    }
     std::string text(UINT id) { return dialog.GetDlgItem(int(id))->GetWindowText(); }
     bool wholeTextSelected(CEdit &edit)
     {
@@ -35,12 +46,9 @@ TEST_F(NumericEdits, TypingRefusesWhatCannotBeANumberWithABeep)
         SCOPED_TRACE(real ? "real" : "whole");
         beeps.clear();
         dialog.notices.clear();
-        CTYEdit *edit = real ? static_cast<CTYEdit *>(&floatEdit) : static_cast<CTYEdit *>(&intEdit);
         const UINT id = real ? IDC_SECOND_EDIT : IDC_FIRST_EDIT;
-        if (real)
-            ASSERT_TRUE(floatEdit.SubclassItem(id, &dialog, 0, 1000, FALSE, 2));
-        else
-            ASSERT_TRUE(intEdit.SubclassItem(id, &dialog, 0, 1000, FALSE, FALSE));
+        CTYEdit *edit = makeEdit(real, 0, 1000, 2);
+        ASSERT_NE(edit, nullptr);
         click(id);
         type(id, "12a");
         EXPECT_EQ(edit->GetWindowText(), "12");
@@ -144,6 +152,37 @@ TEST_F(NumericEdits, LeavingAnIntegerEditChecksFormatAndRange)
         widgetOf(&dialog)->show();
         QApplication::setActiveWindow(widgetOf(&dialog));
         process();
+    }
+}
+
+// A click on OK that makes the edit correct itself is lost with the
+// focus the edit takes back: the dialog stays open with the bound in the
+// field, and the next click on OK ends it.
+TEST_F(NumericEdits, AClickOnOKThatTheEditCorrectsEndsNothing)
+{
+    for (bool real : {false, true}) {
+        SCOPED_TRACE(real ? "real" : "whole");
+        AfxScriptReset();
+        AfxScriptEnable(true);
+        QWidget *window = widgetOf(&dialog);
+        window->show();
+        QApplication::setActiveWindow(window);
+        const UINT id = real ? IDC_SECOND_EDIT : IDC_FIRST_EDIT;
+        CTYEdit *edit = makeEdit(real, 1, 100, 0);
+        ASSERT_NE(edit, nullptr);
+        click(id);
+        type(id, "250");
+        AfxScriptAnswer("dialog", "ok");
+        click(IDOK);
+        ASSERT_EQ(messagesShown().size(), 1u);
+        EXPECT_EQ(messagesShown()[0].substr(0, 12), "message 4023");
+        EXPECT_EQ(edit->GetWindowText(), "100");
+        EXPECT_TRUE(window->isVisible()) << "the click ended the dialog";
+        EXPECT_EQ(CWnd::GetFocus(), edit);
+
+        click(IDOK);
+        EXPECT_EQ(messagesShown().size(), 1u);
+        EXPECT_FALSE(window->isVisible()) << "the value now holds: OK ends the dialog";
     }
 }
 

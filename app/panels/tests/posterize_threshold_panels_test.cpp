@@ -237,16 +237,21 @@ TEST_F(ThresholdPanel, AnUntouchedPanelWritesNothingAndLevelsStopAt255)
     CThresholdOptionsPanel panel;
     int typed = 0;
     std::string corrected;
+    bool keptOpen = false;
     run<CThresholdOptionsPanel>(panel, op.get(), [&](CThresholdOptionsPanel &p) {
         retype(&p, 1096, "300");
         typed = p.m_level;
-        // Leaving the edit for OK tells of the range and puts 255 back.
+        // Leaving the edit for OK tells of the range and puts 255 back;
+        // that click is lost and the panel stays open until the next.
         answerNextMessage();
         press(&p, IDOK);
         corrected = text(&p, 1096);
+        keptOpen = p.IsWindowVisible() != FALSE;
+        press(&p, IDOK);
     });
     EXPECT_EQ(typed, 255);
     EXPECT_EQ(corrected, "255");
+    EXPECT_TRUE(keptOpen);
     GEOM_INTERP *interp = nullptr;
     int32_t level = 0;
     op->viewAttributes(&interp, &level);
