@@ -350,6 +350,11 @@ void PICTURE::resize(TY_PATH *path, int32_t width, int32_t height, float resolut
         scaled->open(TRUE);
         made_open = !errorPending();
     }
+    // A store copied rather than resampled (the size unchanged) keeps the
+    // old resolution: the one asked for is given to it here, whatever path
+    // the resampling took.
+    if (!errorPending() && resolution > 0.0f)
+        scaled->setResolution(resolution);
     if (!errorPending())
         makeDerivedPicture(path, scaled, remembered, where, OFFLINE_CARRY{this, TRUE});
     if (made_open) {

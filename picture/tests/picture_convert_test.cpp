@@ -487,6 +487,55 @@ TEST_F(PictureConvert, CropAndCanvasWritersPlaceTheSourcePixels)
     EXPECT_EQ(snapshotNames(src), (std::vector<std::string>{"Current"}));
 }
 
+// A resize gives the new picture the resolution asked for, whether its
+// pixels were resampled or only copied (the size unchanged); 0 keeps the
+// source's. The file keeps it: it reads the same once closed and opened.
+TEST_F(PictureConvert, ResizeGivesTheNewPictureTheResolutionAskedFor)
+{
+    src->setResolution(96.0f);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    struct CASE {
+        const char *file;
+        int32_t w, h;
+        float asked, expected;
+    };
+    const CASE cases[] = {
+        {"resolution-only.tsy", int32_t(W), int32_t(H), 150.0f, 150.0f},
+        {"lower-resolution.tsy", int32_t(W), int32_t(H), 72.0f, 72.0f},
+        {"wider.tsy", int32_t(W) * 2, int32_t(H), 300.0f, 300.0f},
+        {"both-sides.tsy", int32_t(W) / 2, int32_t(H) / 2, 144.0f, 144.0f},
+        {"same-size-own.tsy", int32_t(W), int32_t(H), 0.0f, 96.0f},
+        {"smaller-own.tsy", int32_t(W) / 2, int32_t(H), 0.0f, 96.0f},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.file);
+        session->current = src;
+        directory->resizePicture(src, c.w, c.h, c.asked, c.file);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+        PICTURE *made = cachedAt(c.file);
+        ASSERT_NE(made, nullptr);
+        int32_t w = 0, h = 0;
+        made->viewRefSize(&w, &h);
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+        float resolution = 0.0f;
+        made->viewResolution(&resolution);
+        EXPECT_EQ(resolution, c.expected);
+        made->close(TRUE);
+        made->open(FALSE, FALSE);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+        resolution = 0.0f;
+        made->viewResolution(&resolution);
+        EXPECT_EQ(resolution, c.expected) << "as read back from the file";
+        made->close(FALSE);
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(session->viewScratchManager()->viewTmpStoreCount(), 0u);
+    }
+    float own = 0.0f;
+    src->viewResolution(&own);
+    EXPECT_EQ(own, 96.0f) << "the source keeps its own";
+}
+
 TEST_F(PictureConvert, RefusedWritersLeaveNoPictureAndTheRightCurrentOne)
 {
     const std::vector<unsigned char> precious = {'k', 'e', 'e', 'p'};

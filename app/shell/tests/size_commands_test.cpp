@@ -53,6 +53,16 @@ protected:
             store->viewSize(&width, &height);
         return CSize{int(width), int(height)};
     }
+    // The session's current picture's resolution; 0 without one.
+    static float currentResolution()
+    {
+        PICTURE *picture = nullptr;
+        SESSION::current()->viewCurrentPicture(&picture);
+        float resolution = 0.0f;
+        if (picture != nullptr)
+            picture->viewResolution(&resolution);
+        return resolution;
+    }
     MODAL_WATCHDOG watchdog;
 };
 
@@ -108,10 +118,14 @@ TEST_F(SizeCommands, OkRebuildsTheCurrentPicture)
         UINT id;
         const char *width, *height;
         CSize expected;
+        // Typed into the dialog when given, and then the picture's.
+        const char *resolution;
     } cases[] = {
-        {"canvas grown", 32911, "300", "280", CSize{300, 280}},
-        {"canvas cropped", 32911, "120", "90", CSize{120, 90}},
-        {"resampled", 32910, "40", "30", CSize{40, 30}},
+        {"canvas grown", 32911, "300", "280", CSize{300, 280}, nullptr},
+        {"canvas cropped", 32911, "120", "90", CSize{120, 90}, nullptr},
+        {"resampled", 32910, "40", "30", CSize{40, 30}, nullptr},
+        {"resolution only", 32910, "40", "30", CSize{40, 30}, "144"},
+        {"resampled at a resolution", 32910, "80", "60", CSize{80, 60}, "150"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,6 +136,8 @@ TEST_F(SizeCommands, OkRebuildsTheCurrentPicture)
             choose(&d, IDC_SIZE_UNITS, 0);
             retype(&d, IDC_SIZE_WIDTH, c.width);
             retype(&d, IDC_SIZE_HEIGHT, c.height);
+            if (c.resolution != nullptr)
+                retype(&d, IDC_SIZE_RESOLUTION, c.resolution);
             click(&d, IDOK);
         };
         whenShown<CImageSizeDialog>(steps);
@@ -130,6 +146,9 @@ TEST_F(SizeCommands, OkRebuildsTheCurrentPicture)
         command(c.id);
         EXPECT_FALSE(errorPending());
         EXPECT_EQ(currentSize(), c.expected);
+        if (c.resolution != nullptr) {
+            EXPECT_EQ(currentResolution(), std::stof(c.resolution));
+        }
         // The rebuilt picture shows in a window of its own, which is active.
         EXPECT_EQ(frame()->MDIChildren().size(), windowsBefore + 1);
         CFrameWnd *active = frame()->GetActiveFrame();
