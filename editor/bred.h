@@ -105,6 +105,10 @@ public:
     // it (clearing a selection of RTOPs first) when it records on
     // completion, refreshes the display when it edits, releases it.
     void completeOp();
+    // The editor is closing with an operation still in progress (a gesture
+    // whose release never came, as after a double-click): the operation
+    // lets go of the editor and its picture, and the editor is idle.
+    void endOpForClosing();
     BRED_OP *viewCurrentOp() const { return currentOp; }
     Boolean isAlternate() const { return alternate; }
     Boolean isCompleted() const { return completed; }

@@ -89,6 +89,15 @@ void BRED::abandonOp(Boolean roll_back)
     }
 }
 
+void BRED::endOpForClosing()
+{
+    if (!inProgress || currentOp == nullptr)
+        return;
+    NESTED_LEVEL cleanup;
+    currentOp->noteEditorClosing(this);
+    abandonOp(FALSE);
+}
+
 void BRED::startOp(int16_t key1, int16_t key2, Boolean is_down)
 {
     CALL_GUARD guard;

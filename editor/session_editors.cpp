@@ -220,6 +220,9 @@ void SESSION::dropBred(BRED *bred)
             if (errorPending())
                 return;
         }
+        // An operation left in progress holds the editor and its picture's
+        // layers; it lets them go before they do.
+        bred->endOpForClosing();
         if (toolSwitcher != nullptr)
             toolSwitcher->forgetBred(bred);
         if (bredList != nullptr) {

@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "editor/bred.h"
+#include "editor/bred_list.h"
+#include "editor/tool_switcher.h"
 #include "editor/op_prototypes.h"
 #include "paint/spread_fill_rows.h"
 #include "foundation/error_slots.h"
@@ -16,6 +18,7 @@
 #include "paint/opacity_spread_op.h"
 #include "paint/spread_geometry.h"
 #include "paint/tests/spread_fill_fixtures.h"
+#include "picture/render_layers/rband_layer.h"
 #include "picture/spreads/line_spread.h"
 #include "picture/spreads/opacity_spread.h"
 #include "picture/spreads/shape_spread.h"
@@ -281,6 +284,47 @@ TEST_F(OpacitySpreadOp, AFailedFillAtTheEndOfADragClosesItsProgress)
     resetErrorState();
     EXPECT_EQ(session->openLevels, 0);
     EXPECT_EQ(op.viewConstructionShape(), nullptr);
+}
+
+// A drag whose release never comes (the press pair of a double-click)
+// ends when its editor closes: the construction shape leaves the picture's
+// rubber-band layer and the operation keeps nothing of the picture.
+TEST_F(OpacitySpreadOp, ADragLeftOpenEndsWithItsEditor)
+{
+    selectLens(addLens(BBOX(5, 5, 30, 20)));
+    OPACITY_SPREAD_OP op;
+    op.setType(702);
+    TOOL_SWITCHER *switcher = session->viewToolSwitcher();
+    ASSERT_NE(switcher, nullptr);
+    BRED_OP *before = switcher->viewCurrentOp();
+    switcher->setCurrentOp(&op);
+    // A second view keeps the picture open once the first is closed.
+    BRED *view = new BRED(picture);
+    BRED *other = new BRED(picture);
+    session->viewBredList()->addAtEnd(view);
+    session->viewBredList()->addAtEnd(other);
+    DOWN_EVENT down(FLOAT_POINT(10, 10));
+    view->handleEvent(down);
+    MULTI_CLICK_EVENT second_click(FLOAT_POINT(10, 10));
+    view->handleEvent(second_click);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    ASSERT_TRUE(view->isInProgress());
+    GEOM_COMP *shown = op.viewConstructionShape();
+    ASSERT_NE(shown, nullptr);
+    RBAND_REND_LAYER *bands = picture->viewRbandLayer();
+    ASSERT_TRUE(bands->isInOrdinal(shown, 1));
+
+    session->closeBred(view);
+    EXPECT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    EXPECT_EQ(op.viewConstructionShape(), nullptr);
+    EXPECT_EQ(op.viewShape(), nullptr);
+    EXPECT_EQ(op.viewPicture(), nullptr);
+    EXPECT_FALSE(bands->isInOrdinal(shown, 1)) << "the construction shape is taken down";
+
+    session->viewBredList()->removeMember(other);
+    delete other;
+    switcher->setCurrentOp(before);
+    resetErrorState();
 }
 
 // The rows of the gradient fill, the opacity spread and the bucket fill;

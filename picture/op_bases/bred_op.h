@@ -94,6 +94,9 @@ public:
     // The tool switcher's word to the operation that stops being the
     // current tool.
     virtual void noteToolLeft() {}
+    // The editor this operation is in progress in is closing: what the
+    // operation keeps of that editor and its picture goes with it.
+    virtual void noteEditorClosing(BRED *editor) { (void)editor; }
     virtual Boolean usesInterpreter() { return FALSE; }
     virtual Boolean replaysOnRecord() { return FALSE; }
     virtual Boolean isEffect() { return FALSE; }

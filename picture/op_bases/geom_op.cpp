@@ -58,6 +58,15 @@ void GEOM_OP::forget()
     picture = nullptr;
 }
 
+void GEOM_OP::noteEditorClosing(BRED *closing)
+{
+    if (shape == nullptr || closing == nullptr || closing != editor)
+        return;
+    NESTED_LEVEL cleanup;
+    noteConstructionAbort();
+    forget();
+}
+
 void GEOM_OP::handleEvent(DOWN_EVENT &down_event, BRED *curr_bred_ptr, Boolean *is_op_completed_ptr)
 {
     setEventInProgress(FALSE);

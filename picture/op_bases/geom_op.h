@@ -63,6 +63,9 @@ public:
     virtual void noteConstructionEnd() {}
     virtual void noteConstructionAbort() {}
 
+    // A construction under way in the closing editor is aborted.
+    void noteEditorClosing(BRED *closing) override;
+
     void handleEvent(KIND9_EVENT &event, Boolean *is_op_completed_ptr) override;
     void handleEvent(MOTION_EVENT &event, Boolean *is_op_completed_ptr) override;
     void handleEvent(TY_KEY_EVENT &event, Boolean *is_op_completed_ptr) override;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "editor/bred.h"
+#include "editor/bred_list.h"
 #include "editor/session.h"
 #include "editor/tool_switcher.h"
 #include "foundation/error_slots.h"
@@ -347,6 +348,46 @@ TEST_F(SelectThroughTool, APictureSelectsAndDeselectsOneGraphic)
     EXPECT_TRUE(selected(b));
     second()->isLensSelected(a, &listed);
     EXPECT_TRUE(listed);
+}
+
+// The press pair of a double-click leaves a gesture open: its release
+// never reaches the editor.  Closing that editor ends the gesture, so the
+// tool keeps nothing of the editor or of its picture's layers.
+TEST_F(SelectTool, AGestureLeftOpenEndsWithItsEditor)
+{
+    SELECT_OP op;
+    TOOL_SWITCHER *switcher = session->viewToolSwitcher();
+    ASSERT_NE(switcher, nullptr);
+    BRED_OP *before = switcher->viewCurrentOp();
+    switcher->setCurrentOp(&op);
+    // Two views of the picture: closing one leaves the picture open, so
+    // what the tool still shows in its layers can be looked at.
+    BRED *view = new BRED(picture.get());
+    BRED *other = new BRED(picture.get());
+    session->viewBredList()->addAtEnd(view);
+    session->viewBredList()->addAtEnd(other);
+    DOWN_EVENT down(FLOAT_POINT(20, 20));
+    view->handleEvent(down);
+    MULTI_CLICK_EVENT second_click(FLOAT_POINT(20, 20));
+    view->handleEvent(second_click);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    ASSERT_TRUE(view->isInProgress());
+    GEOM_COMP *band = op.viewShape();
+    ASSERT_NE(band, nullptr);
+    RBAND_REND_LAYER *bands = picture->viewRbandLayer();
+    ASSERT_TRUE(bands->isInOrdinal(band, 1));
+
+    session->closeBred(view);
+    EXPECT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    EXPECT_EQ(op.viewShape(), nullptr);
+    EXPECT_EQ(op.viewEditor(), nullptr);
+    EXPECT_EQ(op.viewPicture(), nullptr);
+    EXPECT_FALSE(bands->isInOrdinal(band, 1)) << "the rubber band is taken down";
+
+    session->viewBredList()->removeMember(other);
+    delete other;
+    switcher->setCurrentOp(before);
+    resetErrorState();
 }
 
 TEST(SelectToolActions, OnlyThePresetToolTakesAPresetShape)
