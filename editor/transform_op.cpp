@@ -275,6 +275,17 @@ void TRANSFORM_OP::_clearRubberBands()
     shown = FALSE;
 }
 
+void TRANSFORM_OP::noteEditorClosing(BRED *)
+{
+    NESTED_LEVEL cleanup;
+    _clearRubberBands();
+    outlines.clear();
+    setEditor(nullptr);
+    selection = nullptr;
+    rbandLayer = nullptr;
+    regionLayer = nullptr;
+}
+
 void TRANSFORM_OP::_failTransform()
 {
     NESTED_LEVEL cleanup;

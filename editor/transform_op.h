@@ -81,6 +81,9 @@ public:
     // The centre scales about the anchor: c' = c f + a - f a.
     void scale(float x_factor, float y_factor, const FLOAT_POINT &anchor_point) override;
     void scale(float x_factor, float y_factor, const LONG_POINT &anchor_point) override;
+    // A drag left open in the closing editor: its rubber bands come down
+    // and the operation forgets the editor, the picture and its layers.
+    void noteEditorClosing(BRED *closing) override;
 
     virtual Boolean isTransformOp() { return TRUE; }
     // Re-applies the stored transform to a raster lens operation; the base

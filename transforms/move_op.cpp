@@ -167,6 +167,13 @@ void MOVE_OP::_clearRubberBands()
         maskMover->_clearRubberBands();
 }
 
+void MOVE_OP::noteEditorClosing(BRED *closing)
+{
+    TRANSFORM_OP::noteEditorClosing(closing);
+    if (maskMover != nullptr)
+        maskMover->noteEditorClosing(closing);
+}
+
 void MOVE_OP::_initTransformOp()
 {
     CALL_GUARD guard;

@@ -67,6 +67,8 @@ public:
     void __transformLens(LENS *lens) override;
     void __transformRegion(REGION *region) override;
     void _clearRubberBands() override;
+    // The mask mover lets the closing editor go too.
+    void noteEditorClosing(BRED *closing) override;
     void _transformOutlineCopy(GEOM_COMP *copy) override;
     Boolean _parametersSound() override;
 

@@ -265,6 +265,13 @@ void PERSPECTIVE_OP::_reset()
     dragged = partner = -1;
 }
 
+void PERSPECTIVE_OP::noteEditorClosing(BRED *closing)
+{
+    NESTED_LEVEL cleanup;
+    _reset();
+    TRANSFORM_OP::noteEditorClosing(closing);
+}
+
 void PERSPECTIVE_OP::_initOp()
 {
     CALL_GUARD guard;

@@ -50,6 +50,8 @@ public:
     void __transformLens(LENS *lens) override;
     void __transformRegion(REGION *region) override;
     void _noteTransformComplete() override;
+    // The frame shown comes down with the rubber bands.
+    void noteEditorClosing(BRED *closing) override;
 
     void _initOp();
     void _reset();
