@@ -8,8 +8,7 @@
 #include <memory>
 
 #include "editor/bred.h"
-#include "editor/bred_list.h"
-#include "editor/tool_switcher.h"
+#include "editor/tests/open_gesture_views.h"
 #include "editor/op_prototypes.h"
 #include "paint/spread_fill_rows.h"
 #include "foundation/error_slots.h"
@@ -294,36 +293,20 @@ TEST_F(OpacitySpreadOp, ADragLeftOpenEndsWithItsEditor)
     selectLens(addLens(BBOX(5, 5, 30, 20)));
     OPACITY_SPREAD_OP op;
     op.setType(702);
-    TOOL_SWITCHER *switcher = session->viewToolSwitcher();
-    ASSERT_NE(switcher, nullptr);
-    BRED_OP *before = switcher->viewCurrentOp();
-    switcher->setCurrentOp(&op);
-    // A second view keeps the picture open once the first is closed.
-    BRED *view = new BRED(picture);
-    BRED *other = new BRED(picture);
-    session->viewBredList()->addAtEnd(view);
-    session->viewBredList()->addAtEnd(other);
-    DOWN_EVENT down(FLOAT_POINT(10, 10));
-    view->handleEvent(down);
-    MULTI_CLICK_EVENT second_click(FLOAT_POINT(10, 10));
-    view->handleEvent(second_click);
+    OPEN_GESTURE_VIEWS views(session, picture, &op, FLOAT_POINT(10, 10));
     ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
-    ASSERT_TRUE(view->isInProgress());
+    ASSERT_TRUE(views.view->isInProgress());
     GEOM_COMP *shown = op.viewConstructionShape();
     ASSERT_NE(shown, nullptr);
     RBAND_REND_LAYER *bands = picture->viewRbandLayer();
     ASSERT_TRUE(bands->isInOrdinal(shown, 1));
 
-    session->closeBred(view);
+    views.closeView();
     EXPECT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
     EXPECT_EQ(op.viewConstructionShape(), nullptr);
     EXPECT_EQ(op.viewShape(), nullptr);
     EXPECT_EQ(op.viewPicture(), nullptr);
     EXPECT_FALSE(bands->isInOrdinal(shown, 1)) << "the construction shape is taken down";
-
-    session->viewBredList()->removeMember(other);
-    delete other;
-    switcher->setCurrentOp(before);
     resetErrorState();
 }
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "editor/bred.h"
-#include "editor/bred_list.h"
 #include "editor/session.h"
+#include "editor/tests/open_gesture_views.h"
 #include "editor/tool_switcher.h"
 #include "foundation/error_slots.h"
 #include "foundation/ty_path.h"
@@ -356,37 +356,20 @@ TEST_F(SelectThroughTool, APictureSelectsAndDeselectsOneGraphic)
 TEST_F(SelectTool, AGestureLeftOpenEndsWithItsEditor)
 {
     SELECT_OP op;
-    TOOL_SWITCHER *switcher = session->viewToolSwitcher();
-    ASSERT_NE(switcher, nullptr);
-    BRED_OP *before = switcher->viewCurrentOp();
-    switcher->setCurrentOp(&op);
-    // Two views of the picture: closing one leaves the picture open, so
-    // what the tool still shows in its layers can be looked at.
-    BRED *view = new BRED(picture.get());
-    BRED *other = new BRED(picture.get());
-    session->viewBredList()->addAtEnd(view);
-    session->viewBredList()->addAtEnd(other);
-    DOWN_EVENT down(FLOAT_POINT(20, 20));
-    view->handleEvent(down);
-    MULTI_CLICK_EVENT second_click(FLOAT_POINT(20, 20));
-    view->handleEvent(second_click);
+    OPEN_GESTURE_VIEWS views(session.get(), picture.get(), &op, FLOAT_POINT(20, 20));
     ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
-    ASSERT_TRUE(view->isInProgress());
+    ASSERT_TRUE(views.view->isInProgress());
     GEOM_COMP *band = op.viewShape();
     ASSERT_NE(band, nullptr);
     RBAND_REND_LAYER *bands = picture->viewRbandLayer();
     ASSERT_TRUE(bands->isInOrdinal(band, 1));
 
-    session->closeBred(view);
+    views.closeView();
     EXPECT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
     EXPECT_EQ(op.viewShape(), nullptr);
     EXPECT_EQ(op.viewEditor(), nullptr);
     EXPECT_EQ(op.viewPicture(), nullptr);
     EXPECT_FALSE(bands->isInOrdinal(band, 1)) << "the rubber band is taken down";
-
-    session->viewBredList()->removeMember(other);
-    delete other;
-    switcher->setCurrentOp(before);
     resetErrorState();
 }
 

@@ -18,9 +18,8 @@
 #include "picture/objects/rtop.h"
 #include "picture/render_layers/rband_layer.h"
 #include "picture/tests/picture_object_doubles.h"
-#include "editor/bred_list.h"
 #include "editor/session_move_ops.h"
-#include "editor/tool_switcher.h"
+#include "editor/tests/open_gesture_views.h"
 #include "transforms/move_op.h"
 #include "transforms/perspective_op.h"
 #include "transforms/rotate_op.h"
@@ -356,40 +355,24 @@ TEST_F(TransformBase, ADragLeftOpenEndsWithItsEditor)
         const char *name;
         TRANSFORM_OP *op;
     } tools[] = {{"rotate", &rotate}, {"move", &move}, {"scale", &scale}, {"shear", &shear}, {"perspective", &perspective}};
-    TOOL_SWITCHER *switcher = session->viewToolSwitcher();
-    ASSERT_NE(switcher, nullptr);
-    BRED_OP *before = switcher->viewCurrentOp();
     const std::vector<GEOM_COMP *> *listed = picture->viewRbandLayer()->viewShapeList(1);
     const std::vector<GEOM_COMP *> idle = listed != nullptr ? *listed : std::vector<GEOM_COMP *>();
     for (const auto &tool : tools) {
-        switcher->setCurrentOp(tool.op);
-        // A second view keeps the picture open once the first is closed.
-        BRED *view = new BRED(picture.get());
-        BRED *other = new BRED(picture.get());
-        session->viewBredList()->addAtEnd(view);
-        session->viewBredList()->addAtEnd(other);
-        DOWN_EVENT down(FLOAT_POINT(80, 70));
-        view->handleEvent(down);
-        MULTI_CLICK_EVENT second_click(FLOAT_POINT(80, 70));
-        view->handleEvent(second_click);
+        OPEN_GESTURE_VIEWS views(session.get(), picture.get(), tool.op, FLOAT_POINT(80, 70));
         ASSERT_FALSE(errorPending()) << tool.name << ": " << errorMessage[errorLevel];
-        ASSERT_TRUE(view->isInProgress()) << tool.name;
+        ASSERT_TRUE(views.view->isInProgress()) << tool.name;
         listed = picture->viewRbandLayer()->viewShapeList(1);
         ASSERT_TRUE(listed != nullptr && *listed != idle) << tool.name << " shows its band";
 
-        session->closeBred(view);
+        views.closeView();
         EXPECT_FALSE(errorPending()) << tool.name << ": " << errorMessage[errorLevel];
         EXPECT_EQ(tool.op->viewEditor(), nullptr) << tool.name;
         EXPECT_EQ(tool.op->viewPicture(), nullptr) << tool.name;
         EXPECT_EQ(tool.op->viewRubberBand(), nullptr) << tool.name;
         listed = picture->viewRbandLayer()->viewShapeList(1);
         EXPECT_EQ(listed != nullptr ? *listed : std::vector<GEOM_COMP *>(), idle) << tool.name << " takes its band down";
-
-        session->viewBredList()->removeMember(other);
-        delete other;
         resetErrorState();
     }
-    switcher->setCurrentOp(before);
     selection()->removeAll(FALSE);
 }
 
