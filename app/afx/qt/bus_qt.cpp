@@ -653,7 +653,9 @@ public:
         held.swap(gate.held);
         // Queued on the event loop in their order, after the method now
         // running has answered.
-        for (auto &[object, message] : held)
+        for (const auto &call : held) {
+            const QPointer<SERVED_OBJECT> object = call.first;
+            const QDBusMessage message = call.second;
             if (!object.isNull())
                 QMetaObject::invokeMethod(
                     object.data(), [object, message] {
@@ -661,6 +663,7 @@ public:
                             object->answerHeld(message);
                     },
                     Qt::QueuedConnection);
+        }
     }
 
     int watchConnection(const std::string &uniqueName, std::function<void()> gone) override
