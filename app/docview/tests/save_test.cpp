@@ -496,7 +496,7 @@ TEST_F(Saving, GifDialogPreviewsThePictureAndItsColourCountIsWritten)
         clearError();
         EXPECT_EQ(messageTexts(), std::vector<std::string>{});
         // The dialog opened on the picture being saved.
-        EXPECT_EQ(answers.sourceSize, CSize(40, 30));
+        EXPECT_EQ(answers.sourceSize, (CSize{40, 30}));
         EXPECT_GT(answers.previewPixels, 0u);
         EXPECT_EQ(answers.reducedPixels, answers.previewPixels);
         EXPECT_EQ(answers.estimate, "Size: about \"    0.74\" KBs");
