@@ -31,6 +31,9 @@
 //                      press as a double click and its release
 //   grab:/tmp/v.png    the focused top-level window's picture as a PNG;
 //                      grab:main:/tmp/v.png the main window's
+//   hold:Alt           the modifier keys (Alt, Shift, Ctrl, joined by '+')
+//                      held down for the pointer and key steps after it,
+//                      until the next hold ("hold:" lets them all go)
 //   focus:Tools        activates the shown top-level window of that title
 //                      (a palette): later keys and clicks go there;
 //                      focus:main the main window

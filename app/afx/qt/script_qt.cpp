@@ -40,6 +40,18 @@ constexpr NAMED_KEY kNamedKeys[] = {
     {"End", Qt::Key_End, ""}, {"Execute", Qt::Key_Execute, ""}, {"Help", Qt::Key_Help, ""},
 };
 
+// The modifier keys a "hold:" step keeps down for the steps after it.
+Qt::KeyboardModifiers heldModifiers;
+
+// Qt takes the modifiers held from the last key or button event: a press of
+// no key, to a widget of no window, leaves just these held.
+void noteHeldModifiers()
+{
+    static QWidget *const quiet = new QWidget;
+    QKeyEvent none(QEvent::KeyPress, Qt::Key_unknown, heldModifiers);
+    QCoreApplication::sendEvent(quiet, &none);
+}
+
 QWidget *keyTarget()
 {
     if (QWidget *focus = afxKeyFocus(); focus != nullptr)
@@ -65,27 +77,36 @@ void sendKey(int code, Qt::KeyboardModifiers modifiers, const QString &text)
     QCoreApplication::sendEvent(target, &press);
     if (alive)
         QCoreApplication::sendEvent(target, &release);
-    // The modifiers are let go after the key, as fingers do.  Qt takes the
-    // held modifiers from the last key pressed, not from releases: a press
-    // of no key, to a widget of no window, leaves none held for the clicks
-    // that follow.
-    if (modifiers != Qt::NoModifier) {
-        static QWidget *const quiet = new QWidget;
-        QKeyEvent none(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier);
-        QCoreApplication::sendEvent(quiet, &none);
-    }
+    // The key's own modifiers are let go after it, as fingers do; those a
+    // "hold:" step keeps stay down.
+    if (modifiers != heldModifiers)
+        noteHeldModifiers();
 }
 
-void pressKey(const QString &chord)
+Qt::KeyboardModifiers modifiersOf(const QStringList &names)
 {
     Qt::KeyboardModifiers modifiers;
-    QStringList parts = chord.split('+');
-    QString key = parts.takeLast();
-    for (const QString &m : parts) {
+    for (const QString &m : names) {
         if (m == "Ctrl") modifiers |= Qt::ControlModifier;
         if (m == "Shift") modifiers |= Qt::ShiftModifier;
         if (m == "Alt") modifiers |= Qt::AltModifier;
     }
+    return modifiers;
+}
+
+// "hold:Alt", "hold:Shift+Ctrl": those modifier keys stay down for the
+// pointer steps after it until the next "hold:" ("hold:" lets all go).
+void holdModifiers(const QString &chord)
+{
+    heldModifiers = modifiersOf(chord.split('+', Qt::SkipEmptyParts));
+    noteHeldModifiers();
+}
+
+void pressKey(const QString &chord)
+{
+    QStringList parts = chord.split('+');
+    QString key = parts.takeLast();
+    const Qt::KeyboardModifiers modifiers = modifiersOf(parts) | heldModifiers;
     for (const NAMED_KEY &named : kNamedKeys)
         if (key == QLatin1String(named.name)) {
             sendKey(named.key, modifiers, QString::fromLatin1(named.text));
@@ -126,7 +147,7 @@ void sendMouse(QWidget *target, QEvent::Type type, QPoint at, Qt::MouseButtons h
 {
     const QPointF local(at), global(target->mapToGlobal(at));
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, local, local, global, button, held, Qt::NoModifier);
+    QMouseEvent event(type, local, local, global, button, held, heldModifiers);
     QCoreApplication::sendEvent(target, &event);
 }
 
@@ -454,6 +475,8 @@ void runSteps(std::shared_ptr<QStringList> steps, std::shared_ptr<QElapsedTimer>
         grabWindow(argument);
     else if (kind == "focus")
         focusWindow(argument);
+    else if (kind == "hold")
+        holdModifiers(argument);
     runningSteps.pop_back();
 }
 

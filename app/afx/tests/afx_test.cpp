@@ -276,12 +276,19 @@ public:
                           ((flags & MK_LBUTTON) != 0 ? " held" : ""));
     }
     void OnMouseMove(UINT flags, CPoint p) { note("move", flags, p); }
-    void OnLButtonDown(UINT flags, CPoint p) { note("down", flags, p); }
+    void OnLButtonDown(UINT flags, CPoint p)
+    {
+        note("down", flags, p);
+        g_held.push_back(std::string(GetKeyState(VK_MENU) < 0 ? "alt" : "") + ((flags & MK_SHIFT) != 0 ? "shift" : "") +
+                         ((flags & MK_CONTROL) != 0 ? "ctrl" : ""));
+    }
+    static std::vector<std::string> g_held;
     void OnLButtonUp(UINT flags, CPoint p) { note("up", flags, p); }
     void OnChar(UINT ch, UINT, UINT) { g_calls.push_back(std::string("char ") + char(ch)); }
     DECLARE_MESSAGE_MAP()
 };
 IMPLEMENT_DYNCREATE(DragProbeView, CView)
+std::vector<std::string> DragProbeView::g_held;
 BEGIN_MESSAGE_MAP(DragProbeView, CView)
     ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONDOWN()
@@ -327,6 +334,38 @@ TEST_F(AfxFixture, ScriptedDragsAndClicksReachTheViewUnderThePoint)
     EXPECT_EQ(g_calls, expected);
     const QImage written(QString::fromStdString(grab));
     EXPECT_EQ(written.size(), client->window()->size() * client->window()->devicePixelRatio());
+}
+
+// A held modifier reaches the presses after it, in the press's flags and in
+// the key state the view asks for, until it is let go; a key typed between
+// does not let it go.
+TEST_F(AfxFixture, ScriptedHeldModifiersReachThePressesAfterThem)
+{
+    auto *input = new CDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(ProbeDoc), RUNTIME_CLASS(ProbeChild),
+                                   RUNTIME_CLASS(DragProbeView));
+    app.AddDocTemplate(input);
+    CDocument *doc = input->OpenDocumentFile(nullptr);
+    ASSERT_NE(doc, nullptr);
+    auto *probe = dynamic_cast<DragProbeView *>(doc->Views().front());
+    ASSERT_NE(probe, nullptr);
+    probe->GetParentFrame()->MoveWindow(CRect{0, 0, 300, 200});
+    probe->GetParentFrame()->GetParentFrame()->SetFocus();
+    QApplication::processEvents();
+    QWidget *client = probe->Peer()->client();
+    const QPoint origin = client->mapTo(client->window(), QPoint(0, 0));
+    const std::string at = std::to_string(origin.x() + 9) + "," + std::to_string(origin.y() + 9);
+    const std::string script = "click:" + at + ";hold:Alt;click:" + at + ";type:q;drag:" + at + "," + at +
+                               ";hold:Shift+Ctrl;click:" + at + ";hold:;click:" + at + ";type:z";
+    ASSERT_EQ(::setenv("LW_SCRIPTED_INPUT", script.c_str(), 1), 0);
+    g_calls.clear();
+    DragProbeView::g_held.clear();
+    AfxStartScriptedInput();
+    ::unsetenv("LW_SCRIPTED_INPUT");
+    for (int i = 0; i < 100 && (g_calls.empty() || g_calls.back() != "char z"); ++i)
+        QTest::qWait(10);
+    const std::vector<std::string> expected = {"", "alt", "alt", "shiftctrl", ""};
+    EXPECT_EQ(DragProbeView::g_held, expected);
+    EXPECT_EQ(GetKeyState(VK_MENU), 0);
 }
 
 TEST_F(AfxFixture, ACommandReachesOnlyTheFirstHandlerOnTheRoute)
