@@ -32,7 +32,15 @@ struct DRAG_FRAME {
 template <class BASE>
 class CONSTRAINED_DRAG : public BASE {
 public:
-    ~CONSTRAINED_DRAG() override { dropTemplate(); }
+    // A shape that goes while its button is still held (a press whose
+    // release never came) ends the construction it began: the next shape
+    // would otherwise be taken as still under construction.
+    ~CONSTRAINED_DRAG() override
+    {
+        if (buttonHeld)
+            ANALYTIC_SHAPE::constructionFlag = FALSE;
+        dropTemplate();
+    }
     const FLOAT_POINT_ARRAY *viewTemplate() const { return dragTemplate; }
     // A shape placed by its setters has no template: this makes its
     // outline as it stands the template the next drag stretches.

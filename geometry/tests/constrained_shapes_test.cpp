@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -96,6 +97,47 @@ TEST_F(ConstrainedShapes, DragStretchesTheTemplateOverTheBox)
     press(*shape);
     EXPECT_EQ(shape->viewKnotCount(), 0);
     ASSERT_NO_SHAPE_ERROR();
+}
+
+// A shape dropped between its press and its release (the release of a
+// double-click never comes) ends the construction it began; one dropped
+// after its release leaves another's running.
+TEST_F(ConstrainedShapes, AShapeDroppedWhileItsButtonIsHeldEndsTheConstruction)
+{
+    const FLOAT_POINT pts[2] = {FLOAT_POINT(0, 0), FLOAT_POINT(20, 10)};
+    FLOAT_POINT_ARRAY tmpl(pts, 2, FLOAT_POINT_ARRAY::newArgs());
+    const struct {
+        const char *name;
+        std::function<std::unique_ptr<ANALYTIC_SHAPE>()> make;
+    } cases[] = {
+        {"polyline", [] { return std::unique_ptr<ANALYTIC_SHAPE>(boxTemplateShape()); }},
+        {"curve",
+         [&] { return std::make_unique<CONSTRAINED_CUR>(FALSE, &tmpl, CONSTRAINED_CUR::newArgs()); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ANALYTIC_SHAPE> shape = c.make();
+        Boolean done = TRUE;
+        DOWN_EVENT down(FLOAT_POINT(99.4f, 99.7f));
+        shape->handleEvent(down, &done);
+        DRAG_EVENT drag(FLOAT_POINT(109.5f, 103.2f));
+        shape->handleEvent(drag);
+        ASSERT_NO_SHAPE_ERROR();
+        ASSERT_TRUE(ANALYTIC_SHAPE::constructionFlag);
+        shape.reset();
+        EXPECT_FALSE(ANALYTIC_SHAPE::constructionFlag);
+
+        // Released first, it has nothing of the next drag to end.
+        std::unique_ptr<ANALYTIC_SHAPE> ended = c.make(), next = c.make();
+        ended->handleEvent(down, &done);
+        UP_EVENT up(FLOAT_POINT(109.5f, 103.2f));
+        ended->handleEvent(up, &done);
+        next->handleEvent(down, &done);
+        ended.reset();
+        EXPECT_TRUE(ANALYTIC_SHAPE::constructionFlag);
+        next->handleEvent(up, &done);
+        EXPECT_FALSE(ANALYTIC_SHAPE::constructionFlag);
+    }
 }
 
 TEST_F(ConstrainedShapes, CornerRules)

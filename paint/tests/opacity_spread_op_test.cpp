@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "editor/bred.h"
+#include "editor/tests/open_gesture_views.h"
 #include "editor/op_prototypes.h"
 #include "paint/spread_fill_rows.h"
 #include "foundation/error_slots.h"
@@ -282,6 +283,32 @@ TEST_F(OpacitySpreadOp, AFailedFillAtTheEndOfADragClosesItsProgress)
     resetErrorState();
     EXPECT_EQ(session->openLevels, 0);
     EXPECT_EQ(op.viewConstructionShape(), nullptr);
+}
+
+// A drag whose release never comes (the press pair of a double-click)
+// ends when its editor closes: the construction shape leaves the picture's
+// rubber-band layer and the operation keeps nothing of the picture.
+TEST_F(OpacitySpreadOp, ADragLeftOpenEndsWithItsEditor)
+{
+    selectLens(addLens(BBOX(5, 5, 30, 20)));
+    OPACITY_SPREAD_OP op;
+    op.setType(702);
+    OPEN_GESTURE_VIEWS views(session, picture, &op, FLOAT_POINT(10, 10));
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    ASSERT_TRUE(views.view->isInProgress());
+    GEOM_COMP *shown = op.viewConstructionShape();
+    ASSERT_NE(shown, nullptr);
+    RBAND_REND_LAYER *bands = picture->viewRbandLayer();
+    ASSERT_TRUE(bands->isInOrdinal(shown, 1));
+
+    views.closeView();
+    EXPECT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    EXPECT_EQ(op.viewConstructionShape(), nullptr);
+    EXPECT_EQ(op.viewShape(), nullptr);
+    EXPECT_EQ(op.viewPicture(), nullptr);
+    EXPECT_FALSE(bands->isInOrdinal(shown, 1)) << "the construction shape is taken down";
+    EXPECT_FALSE(ANALYTIC_SHAPE::constructionFlag) << "no construction is left running for the next shape";
+    resetErrorState();
 }
 
 // The rows of the gradient fill, the opacity spread and the bucket fill;
