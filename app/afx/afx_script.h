@@ -61,8 +61,9 @@
 //   window=show        the next window of a library dialog model shows
 //                      (app/panels); without it the model is answered as
 //                      it stands
-// A dialog with no answer of its kind is cancelled (a message box takes
-// its last button: No, Cancel or OK).  Every question is logged as one
+// A message box, file, folder, colour or print dialog or popup menu with
+// no answer of its kind is cancelled (a message box takes its last button:
+// No, Cancel or OK); a modal dialog with none runs for the scripted input.  Every question is logged as one
 // line, "<kind> <what was asked> -> <answer>", kept in memory and appended
 // to LW_SCRIPT_LOG when set.
 #pragma once
