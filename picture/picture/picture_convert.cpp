@@ -384,8 +384,10 @@ void PICTURE::rotate(TY_PATH *path, float angle)
         work->open(TRUE);
         opened = !errorPending();
     }
+    // Cropped to the turned picture: the shears' margins beyond it hold no
+    // pixel of it.
     if (!errorPending())
-        work->rotate(angle, turned, &point, FALSE);
+        work->rotate(angle, turned, &point, TRUE);
     if (opened) {
         NESTED_LEVEL closing;
         work->close(TRUE);

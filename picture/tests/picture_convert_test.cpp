@@ -4,6 +4,7 @@
 // never touches the source's file nor the session's current picture.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -534,6 +535,40 @@ TEST_F(PictureConvert, ResizeGivesTheNewPictureTheResolutionAskedFor)
     float own = 0.0f;
     src->viewResolution(&own);
     EXPECT_EQ(own, 96.0f) << "the source keeps its own";
+}
+
+// A picture turned by an angle is as large as the turned picture's own
+// bounding box, not the whole of the three shears' work area; right angles
+// swap the sides exactly.
+TEST_F(PictureConvert, RotateMakesAPictureTheSizeOfTheTurnedOne)
+{
+    struct CASE {
+        const char *file;
+        int32_t degrees;
+    };
+    const CASE cases[] = {{"r45.tsy", 45}, {"r30.tsy", 30}, {"r135.tsy", 135}, {"r315.tsy", 315},
+                          {"r90.tsy", 90}, {"r180.tsy", 180}, {"r10.tsy", 10}};
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.file);
+        session->current = src;
+        directory->rotatePicture(src, c.degrees, c.file);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+        PICTURE *made = cachedAt(c.file);
+        ASSERT_NE(made, nullptr);
+        int32_t w = 0, h = 0;
+        made->viewRefSize(&w, &h);
+        const double a = double(c.degrees) * 3.14159265358979323846 / 180.0;
+        const double boxW = std::fabs(W * std::cos(a)) + std::fabs(H * std::sin(a));
+        const double boxH = std::fabs(W * std::sin(a)) + std::fabs(H * std::cos(a));
+        if (c.degrees % 90 == 0) {
+            EXPECT_EQ(w, int32_t(std::lround(boxW)));
+            EXPECT_EQ(h, int32_t(std::lround(boxH)));
+        } else {
+            EXPECT_NEAR(w, boxW, 2.5);
+            EXPECT_NEAR(h, boxH, 2.5);
+        }
+        EXPECT_EQ(session->viewScratchManager()->viewTmpStoreCount(), 0u);
+    }
 }
 
 TEST_F(PictureConvert, RefusedWritersLeaveNoPictureAndTheRightCurrentOne)
