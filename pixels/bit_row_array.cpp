@@ -111,6 +111,8 @@ BIT_ROW_ARRAY::~BIT_ROW_ARRAY()
     }
     if (!isUnloading())
         _releaseStore();
+    else
+        freeCachedPages();
 }
 
 int32_t BIT_ROW_ARRAY::viewRows() const { return getInt32(body, 4); }
@@ -156,13 +158,20 @@ void BIT_ROW_ARRAY::_createStore(int32_t width, int32_t height, const char *wher
 
 void BIT_ROW_ARRAY::freeCachedPages()
 {
-    PIX_STORE *store = viewStore();
+    // An unload frees the objects one after another in an order of its own:
+    // the store, or the pages of a stored one, may have gone before this
+    // array.  What is still there gets its hold back, or the store would
+    // find its pages held when it goes.
+    const bool unloadingNow = isUnloading() != FALSE;
+    PIX_STORE *store = pagesFrom;
+    const bool storeThere = store != nullptr && (!unloadingNow || PERS_OBJECT::isLive(store));
     for (int32_t i = 0; i < CACHED_PAGES; ++i) {
-        if (cachedPage[i] != nullptr && store != nullptr)
+        if (cachedPage[i] != nullptr && storeThere && (!unloadingNow || PERS_OBJECT::isLive(cachedPage[i])))
             store->freePage(cachedPage[i]);
         cachedPage[i] = nullptr;
         cachedBlock[i] = -1;
     }
+    pagesFrom = nullptr;
     nextSlot = 0;
 }
 
@@ -240,6 +249,7 @@ BIT_ROW **BIT_ROW_ARRAY::viewRow(int32_t r)
             return &rowViews[0];
         cachedPage[slot] = page;
         cachedBlock[slot] = block;
+        pagesFrom = store;
         nextSlot = slot == CACHED_PAGES - 1 ? 0 : slot + 1;
     }
     BIT_ROW **view = &rowViews[nextView];

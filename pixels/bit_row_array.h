@@ -66,6 +66,9 @@ private:
     int32_t cachedBlock[CACHED_PAGES] = {-1, -1, -1, -1, -1, -1, -1, -1};
     // The slot the next page taken goes to (the oldest once all are held).
     int32_t nextSlot = 0;
+    // The store the held pages came from.  An unload empties the reference
+    // slots before the array goes, yet the holds still belong to that store.
+    PIX_STORE *pagesFrom = nullptr;
     BIT_ROW **rowViews = nullptr;
     int16_t nextView = 0;
 };

@@ -17,6 +17,7 @@
 #include "editor/session.h"
 #include "editor/tool_switcher.h"
 #include "foundation/error_slots.h"
+#include "foundation/page_pool.h"
 #include "geometry/brushes/ellipse_brush.h"
 #include "geometry/freehand_str.h"
 #include "geometry/rectangle.h"
@@ -409,6 +410,31 @@ TEST_F(BrushTrace, ColourLimitKeepsToTheStartingColour)
     EXPECT_TRUE(mask->isSet(15, 7));
     EXPECT_FALSE(mask->isSet(15, 10));
 }
+
+// Closing the picture after a trace leaves no page of the traced mask held:
+// the rows' store gives up every page without a warning and none is parked,
+// for a plain trace and for one limited by colour.
+class BrushTraceClose : public BrushTrace, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BrushTraceClose, LeavesNoPageHeld)
+{
+    PAGE_POOL *pool = PAGE_POOL::viewSessionPool();
+    ASSERT_NE(pool, nullptr);
+    const int32_t parkedBefore = pool->viewParkedCount();
+    op.setLimitByColor(GetParam() ? TRUE : FALSE);
+    trace(TRACE_ACROSS);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    ASSERT_NE(selectedMask(), nullptr);
+    const std::string console = closeUnsaved();
+    EXPECT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    EXPECT_EQ(console.find("A page being referenced is removed"), std::string::npos) << console;
+    EXPECT_EQ(pool->viewParkedCount(), parkedBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, BrushTraceClose, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "limited_by_colour" : "plain");
+                         });
 
 // A sample is taken once the brush has moved half its size (4 pixels)
 // from the last one on either axis: a move of 2 adds nothing, a move of 6

@@ -17,6 +17,7 @@
 #include "editor/session.h"
 #include "editor/tests/session_folders_fixture.h"
 #include "foundation/error_slots.h"
+#include "foundation/page_pool.h"
 #include "foundation/pers_types.h"
 #include "foundation/ty_path.h"
 #include "geometry/geom_interp.h"
@@ -496,6 +497,48 @@ TEST_F(WandSelect, VectorOutlineTurnsIntoAMaskWhenCombined)
     EXPECT_TRUE(mask->isSet(15, 15));
     EXPECT_FALSE(mask->isSet(35, 25));
 }
+
+// Closing the picture after a click leaves no page of the wand's mask held:
+// the rows' store gives up every page without a warning and none is parked,
+// whether the mask's rows are still in the session's scratch store or went
+// into the file with a save and were read back from there.
+struct WAND_CLOSE_CASE {
+    const char *name;
+    bool savedFirst;
+};
+
+class WandClose : public WandSelect, public ::testing::WithParamInterface<WAND_CLOSE_CASE> {};
+
+TEST_P(WandClose, LeavesNoPageHeld)
+{
+    ASSERT_NO_FATAL_FAILURE(paintBlock());
+    PAGE_POOL *pool = PAGE_POOL::viewSessionPool();
+    ASSERT_NE(pool, nullptr);
+    const int32_t parkedBefore = pool->viewParkedCount();
+    BOUND<GROW_OP> wand;
+    wand.setSmoothing(2);
+    wand.setCriteria(901, 0.1f, 0.1f, 0.1f);
+    click(wand, 15, 12);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    LENS *lens = selectedLens();
+    ASSERT_NE(lens, nullptr);
+    ASSERT_EQ(lens->viewRegion()->viewShape()->viewType(), SHAPE_CODE_PIX_MAP);
+    if (GetParam().savedFirst) {
+        picture->flush();
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        auto *mask = static_cast<PIX_MAP *>(lens->viewRegion()->viewShape());
+        EXPECT_TRUE(mask->isSet(15, 15));
+        EXPECT_FALSE(mask->isSet(35, 25));
+    }
+    const std::string console = closeUnsaved();
+    EXPECT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    EXPECT_EQ(console.find("A page being referenced is removed"), std::string::npos) << console;
+    EXPECT_EQ(pool->viewParkedCount(), parkedBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, WandClose,
+                         ::testing::Values(WAND_CLOSE_CASE{"Unsaved", false}, WAND_CLOSE_CASE{"SavedAndReadBack", true}),
+                         [](const ::testing::TestParamInfo<WAND_CLOSE_CASE> &info) { return info.param.name; });
 
 } // namespace
 

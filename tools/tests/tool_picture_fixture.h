@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "editor/bred.h"
@@ -21,6 +22,7 @@
 #include "picture/op_bases/geom_op.h"
 #include "picture/picture/picture.h"
 #include "picture/tests/picture_object_doubles.h"
+#include "platform/console.h"
 
 class ToolPictureTest : public SessionFoldersTest {
 protected:
@@ -66,6 +68,18 @@ protected:
         }
         groups->addAtEnd(made);
         return made;
+    }
+    // Closes the picture without saving, as its last view does when it
+    // goes, and gives what the library printed meanwhile.
+    std::string closeUnsaved()
+    {
+        std::string console;
+        setConsoleCapture(&console);
+        session->setCurrentBred(nullptr);
+        editor.reset();
+        picture->close(TRUE);
+        setConsoleCapture(nullptr);
+        return console;
     }
     SELECTION *selection()
     {
