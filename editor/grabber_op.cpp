@@ -49,11 +49,17 @@ void GRABBER_OP::handleEvent(DRAG_EVENT &event, Boolean *is_op_completed_ptr)
     const int32_t dx = grabberScaled(int32_t(int64_t(last.x) - at.x), speed);
     const int32_t dy = grabberScaled(int32_t(int64_t(last.y) - at.y), speed);
     if (dx == 0 && dy == 0) return;
-    if (V787_CANVAS *canvas = scrolled->viewCanvas()) canvas->scrollBy(dx, dy);
-    // The view moved by (dx, dy) display pixels, so the pointer now rests
+    // Through the view's own scrolling: it keeps the view on the picture
+    // and moves its scroll position with the canvas, so the next event's
+    // picture point is read where the picture now lies.
+    scrolled->scrollViewBy(dx, dy);
+    // Once the view has moved by (dx, dy) display pixels the pointer rests
     // over the picture point that many picture pixels times the reduction
     // away; the next movement is counted from there, or a reduced view
-    // would creep back on every event.
+    // would creep back on every event.  Where the view stopped at the
+    // page's edge instead, the next step asks again for what it could not
+    // give, so the grabbed point comes back under the pointer as soon as
+    // the page allows.
     last = LONG_POINT(int32_t(int64_t(at.x) + int64_t(dx) * reduction), int32_t(int64_t(at.y) + int64_t(dy) * reduction));
     last.tag = at.tag;
 }

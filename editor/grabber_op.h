@@ -22,8 +22,9 @@ public:
     // The press: the editor's window becomes the one scrolled and the zoom
     // fixes the speed; the operation stays incomplete.
     void handleEvent(DOWN_EVENT &down_event, BRED *curr_bred_ptr, Boolean *is_op_completed_ptr) override;
-    // Scrolls by the movement since the last event (scaled by the speed,
-    // truncated toward zero); a drag that does not move scrolls nothing.
+    // Scrolls the view by the movement since the last event (scaled by the
+    // speed, truncated toward zero) as the view's own scrolling does, held
+    // to the picture; a drag that does not move scrolls nothing.
     // The last position becomes the picture point the pointer rests over
     // once the view has moved.
     void handleEvent(DRAG_EVENT &event, Boolean *is_op_completed_ptr) override;

@@ -87,6 +87,17 @@ public:
     // the size of the scrollable content, in pixels.
     virtual void scrollTo(int32_t x, int32_t y) = 0;
     virtual void setScrollableSize(int32_t width, int32_t height) = 0;
+    // The window scrolls its view by (dx, dy) pixels as its own scrolling
+    // does: the steps are held to the scrollable content, the view's
+    // scroll position moves and the canvas follows.  False when the
+    // surface has no view of its own to scroll; the caller then moves the
+    // canvas itself.
+    virtual bool scrollViewBy(int32_t dx, int32_t dy)
+    {
+        (void)dx;
+        (void)dy;
+        return false;
+    }
 
     // A new buffer of the given size (zero-filled), or null when either side
     // is not positive or memory is short.  The current buffer stays valid

@@ -67,6 +67,13 @@ public:
     void invalidate(const DISPLAY_RECT &rect) override;
     void scrollTo(int32_t x, int32_t y) override { ScrollToCanvasPosition(CPoint{x, y}); }
     void setScrollableSize(int32_t w, int32_t h) override { SetPictureSize(w, h); }
+    // The hand tool's scrolling is the view's: held to the page, the
+    // scroll position and the canvas moved together, with redraw.
+    bool scrollViewBy(int32_t dx, int32_t dy) override
+    {
+        OnScrollBy(CSize{dx, dy}, TRUE);
+        return true;
+    }
     uint8_t *prepareResize(int32_t w, int32_t h) override { return PrepareDisplayBuffer(w, h); }
     void commitResize() override { SwapDisplayBuffer(); }
     void abandonResize() override;

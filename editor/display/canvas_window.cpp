@@ -54,6 +54,14 @@ void CANVAS_WINDOW::buildCanvas(REND_LAYER *layer, RBAND_REND_LAYER *bands, Bool
     }
 }
 
+void CANVAS_WINDOW::scrollViewBy(int32_t dx, int32_t dy)
+{
+    if (surface != nullptr && surface->scrollViewBy(dx, dy))
+        return;
+    if (canvas != nullptr)
+        canvas->scrollBy(dx, dy);
+}
+
 void CANVAS_WINDOW::viewGridLayer(GRID_LAYER **grid_layer_ptr_ptr)
 {
     *grid_layer_ptr_ptr = grid;

@@ -52,6 +52,11 @@ public:
     void zoomByAt(int32_t levels, const LONG_POINT &point);
     void zoomByFactorAt(float factor, const LONG_POINT &point);
 
+    // Scrolls the view by (dx, dy) display pixels through the view's own
+    // scrolling, which keeps it on the picture and the canvas in step; a
+    // window without a view moves its canvas alone.
+    void scrollViewBy(int32_t dx, int32_t dy);
+
     void repaint(const BBOX &display_box);
     void repaintWindow();
     void activate() { active = TRUE; }

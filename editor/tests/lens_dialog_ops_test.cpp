@@ -1,11 +1,14 @@
 // The lens dialogs' operations: removing opacity spreads from the selected
 // lenses with the damage they leave, removing a lens's shadow, and the
-// hand tool's scrolling at each zoom.
+// hand tool's scrolling at each zoom, alone and through a window's view.
 #include "editor/lens_dialog_ops.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "editor/bred.h"
 #include "editor/display/canvas.h"
@@ -221,4 +224,117 @@ TEST_F(Grabber, ADragScrollsByThePictureMovementAtTheZoom)
         EXPECT_TRUE(done);
         EXPECT_EQ(GRABBER_OP::viewScrolledWindow(), nullptr);
     }
+}
+
+namespace {
+
+// A window with a view of its own, as an application window has: the view
+// takes the steps asked of it, holds them to the page as a scrolled view
+// does and moves the canvas by what is left.
+class PagedView : public OFFSCREEN_SURFACE {
+public:
+    using OFFSCREEN_SURFACE::OFFSCREEN_SURFACE;
+    bool scrollViewBy(int32_t dx, int32_t dy) override
+    {
+        asked.push_back({dx, dy});
+        V787_CANVAS *canvas = window->viewCanvas();
+        const BBOX shown = canvas->viewWindowBox(), page = canvas->viewPictureDisplayBox();
+        canvas->scrollBy(heldToPage(dx, shown.left, shown.right, page.left, page.right),
+                         heldToPage(dy, shown.top, shown.bottom, page.top, page.bottom));
+        return true;
+    }
+    static int32_t heldToPage(int32_t step, int32_t low, int32_t high, int32_t page_low, int32_t page_high)
+    {
+        if (high - low >= page_high - page_low)
+            return 0;
+        return std::clamp(step, page_low - low, page_high - high);
+    }
+    CANVAS_WINDOW *window = nullptr;
+    std::vector<DISPLAY_POINT> asked;
+};
+
+class GrabberInView : public LibraryTest {
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        view.window = &window;
+        host.window = &window;
+        ZOOM_OP_HOST::install(&host);
+    }
+    void TearDown() override
+    {
+        ZOOM_OP_HOST::install(nullptr);
+        LibraryTest::TearDown();
+    }
+    // The picture point under a client point of the window, as the view
+    // hands it to the editor.
+    LONG_POINT under(DISPLAY_POINT client)
+    {
+        const BBOX shown = window.viewCanvas()->viewWindowBox();
+        const int32_t x = shown.left + client.x, y = shown.top + client.y;
+        BBOX at;
+        window.viewCanvas()->toPicture(BBOX(y, x, x, y), at);
+        return LONG_POINT(at.left, at.top);
+    }
+    static FLOAT_POINT eventAt(const LONG_POINT &p) { return FLOAT_POINT(float(p.x), float(p.y)); }
+
+    PagedView view{200, 150};
+    CANVAS_WINDOW window{&view};
+    GrabberHost host;
+};
+
+} // namespace
+
+TEST_F(GrabberInView, TheViewScrollsByEachMoveAndKeepsTheGrabbedPointUnderThePointer)
+{
+    // A pointer path in client pixels, with a pause and a step back.
+    const DISPLAY_POINT path[] = {{100, 80}, {96, 77}, {90, 70}, {70, 72}, {70, 72}, {71, 90}, {40, 30}};
+    for (const int32_t level : {0, -1, -2}) {
+        SCOPED_TRACE(level);
+        TestPicture big(1600, 1200);
+        window.setBaseRendLayer(&big, TRUE, 16.0f, 16.0f);
+        window.zoomTo(level);
+        window.viewCanvas()->scrollTo(100, 100);
+        view.asked.clear();
+        GRABBER_OP op;
+        Boolean done = FALSE;
+        const LONG_POINT grabbed = under(path[0]);
+        DOWN_EVENT down(eventAt(grabbed), 0, 0);
+        op.handleEvent(down, nullptr, &done);
+        std::vector<DISPLAY_POINT> moves;
+        for (std::size_t i = 1; i < std::size(path); ++i) {
+            if (path[i].x != path[i - 1].x || path[i].y != path[i - 1].y)
+                moves.push_back({path[i - 1].x - path[i].x, path[i - 1].y - path[i].y});
+            DRAG_EVENT drag(eventAt(under(path[i])), 0, 0);
+            op.handleEvent(drag, &done);
+            const LONG_POINT now = under(path[i]);
+            EXPECT_EQ(now.x, grabbed.x) << "step " << i;
+            EXPECT_EQ(now.y, grabbed.y) << "step " << i;
+        }
+        EXPECT_EQ(view.asked, moves);
+        UP_EVENT up(eventAt(under(path[std::size(path) - 1])));
+        op.handleEvent(up, &done);
+    }
+}
+
+TEST_F(GrabberInView, APictureThatFitsTheWindowStaysPut)
+{
+    TestPicture small(120, 90);
+    window.setBaseRendLayer(&small, TRUE, 16.0f, 16.0f);
+    const BBOX before = window.viewCanvas()->viewWindowBox();
+    GRABBER_OP op;
+    Boolean done = FALSE;
+    DOWN_EVENT down(FLOAT_POINT(60, 40), 0, 0);
+    op.handleEvent(down, nullptr, &done);
+    for (const FLOAT_POINT at : {FLOAT_POINT(50, 30), FLOAT_POINT(0, 0), FLOAT_POINT(119, 89), FLOAT_POINT(119, 89)}) {
+        DRAG_EVENT drag(at, 0, 0);
+        op.handleEvent(drag, &done);
+        const BBOX shown = window.viewCanvas()->viewWindowBox();
+        EXPECT_EQ(shown.left, before.left);
+        EXPECT_EQ(shown.top, before.top);
+    }
+    EXPECT_FALSE(view.asked.empty());
+    UP_EVENT up(FLOAT_POINT(119, 89));
+    op.handleEvent(up, &done);
 }

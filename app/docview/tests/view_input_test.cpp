@@ -2,6 +2,7 @@
 // keys on the view of a picture window, the current tool recording what
 // the editor hands it.
 #include "app/docview/tests/view_fixture.h"
+#include "editor/grabber_op.h"
 #include "editor/op_prototypes.h"
 #include "picture/picture/picture.h"
 #include "picture/render_layers/region_layer.h"
@@ -391,6 +392,68 @@ TEST_F(ViewInput, EveryMoveOverTheViewTellsThePointerAtTheCanvasZoom)
         EXPECT_EQ(move.viewPoint, (CPoint{60 - offset.x + scroll.x, 50 - offset.y + scroll.y}));
         EXPECT_EQ(move.zoomLevel, c.zoomLevel);
         view->OnScrollBy(CSize{-10000, -10000}, TRUE);
+    }
+}
+
+TEST_F(ViewInput, TheHandToolKeepsAPictureThatFitsTheWindowInPlace)
+{
+    CTessalyView *view = openPicture(200, 150, 300, 200);
+    ASSERT_NE(view, nullptr);
+    GRABBER_OP grabber;
+    useTool(&grabber);
+    const BBOX before = view->Canvas()->viewWindowBox();
+    press(view, QPoint(150, 100));
+    // Small moves, a long one, and one out of the picture.
+    for (const QPoint p : {QPoint(140, 90), QPoint(137, 88), QPoint(60, 40), QPoint(295, 195), QPoint(5, 5)}) {
+        SCOPED_TRACE(testing::Message() << "pointer at " << p.x() << "," << p.y());
+        drag(view, p);
+        EXPECT_EQ(view->GetDeviceScrollPosition(), (CPoint{0, 0}));
+        const BBOX shown = view->Canvas()->viewWindowBox();
+        EXPECT_EQ(shown.left, before.left);
+        EXPECT_EQ(shown.top, before.top);
+    }
+    release(view, QPoint(5, 5));
+}
+
+TEST_F(ViewInput, TheHandToolKeepsTheGrabbedPointUnderThePointerAndTheViewOnThePage)
+{
+    CTessalyView *view = openPicture(600, 400, 200, 150);
+    ASSERT_NE(view, nullptr);
+    GRABBER_OP grabber;
+    useTool(&grabber);
+    for (const int32_t zoomLevel : {0, -1}) {
+        SCOPED_TRACE(testing::Message() << "zoom level " << zoomLevel);
+        view->Canvas()->zoomTo(zoomLevel);
+        view->OnScrollBy(CSize{-10000, -10000}, TRUE);
+        view->OnScrollBy(CSize{40, 30}, TRUE);
+        QApplication::processEvents();
+        // The view point under a client point.
+        const auto under = [view](QPoint p) {
+            const CPoint offset = view->GetCentringOffsets(), scroll = view->GetDeviceScrollPosition();
+            return CPoint{p.x() - offset.x + scroll.x, p.y() - offset.y + scroll.y};
+        };
+        const QPoint start(100, 70);
+        const CPoint grabbed = under(start);
+        press(view, start);
+        for (const QPoint p : {QPoint(98, 69), QPoint(95, 66), QPoint(80, 60), QPoint(81, 64), QPoint(60, 55)}) {
+            drag(view, p);
+            EXPECT_EQ(under(p), grabbed) << "pointer at " << p.x() << "," << p.y();
+        }
+        // Far past the picture's corners: the view stops at the page's
+        // edge, and the canvas shows from where the view shows.
+        for (const QPoint p : {QPoint(-900, -900), QPoint(199, 149), QPoint(900, 900)}) {
+            SCOPED_TRACE(testing::Message() << "pointer at " << p.x() << "," << p.y());
+            drag(view, p);
+            const CPoint scroll = view->GetDeviceScrollPosition();
+            EXPECT_GE(scroll.x, 0);
+            EXPECT_GE(scroll.y, 0);
+            EXPECT_LE(scroll.x, view->GetScrollLimit(SB_HORZ));
+            EXPECT_LE(scroll.y, view->GetScrollLimit(SB_VERT));
+            const BBOX shown = view->Canvas()->viewWindowBox();
+            EXPECT_EQ(shown.left, scroll.x);
+            EXPECT_EQ(shown.top, scroll.y);
+        }
+        release(view, QPoint(900, 900));
     }
 }
 
