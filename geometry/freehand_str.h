@@ -74,6 +74,10 @@ public:
     void handleEvent(EXIT_EVENT &event, Boolean *is_geom_completed_ptr) override;
     void handleEvent(UP_EVENT &event, Boolean *is_geom_completed_ptr) override;
     void handleEvent(DOWN_EVENT &event, Boolean *is_geom_completed_ptr) override;
+    // Only the release ends a stroke: a double-click or a key while it is
+    // drawn, or after, changes nothing and never completes it.
+    void handleEvent(MULTI_CLICK_EVENT &event, Boolean *is_geom_completed_ptr) override;
+    void handleEvent(TY_KEY_EVENT &event, Boolean *is_geom_completed_ptr) override;
     using POLYSTR::handleEvent;
     // The stroke's points at the band's scale, from where the last load
     // ended while the stroke is drawn (see freehand_str_band.cpp); nothing

@@ -270,6 +270,10 @@ void FREEHAND_STR::handleEvent(EXIT_EVENT &event, Boolean *completed)
     continueStroke(event, true, pressureMode != FALSE);
 }
 
+void FREEHAND_STR::handleEvent(MULTI_CLICK_EVENT &, Boolean *completed) { *completed = FALSE; }
+
+void FREEHAND_STR::handleEvent(TY_KEY_EVENT &, Boolean *completed) { *completed = FALSE; }
+
 void FREEHAND_STR::handleEvent(UP_EVENT &, Boolean *completed)
 {
     CALL_GUARD guard;
