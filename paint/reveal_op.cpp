@@ -242,11 +242,17 @@ void REVEAL_OP::_acqData()
     CALL_GUARD guard;
     SESSION *session = SESSION::current();
     if (session != nullptr && session->isRevealDefined()) readRevealState(session);
+    // The stroke paints with the session's foreground colour.  It becomes
+    // the op's colour before the render record is built: the record points
+    // at the op's colour, and a colour put in its place afterwards would
+    // leave it pointing at the one just deleted.
+    if (session != nullptr) {
+        COLOR *foreground = nullptr;
+        session->viewForegroundColor(&foreground);
+        if (!errorPending() && foreground != nullptr) setColor(foreground);
+        if (errorPending()) return;
+    }
     RASTER_OP::_acqData();
-    if (errorPending() || session == nullptr) return;
-    COLOR *foreground = nullptr;
-    session->viewForegroundColor(&foreground);
-    if (!errorPending() && foreground != nullptr) setColor(foreground);
 }
 
 void REVEAL_OP::_releaseData()
