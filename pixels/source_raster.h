@@ -54,7 +54,9 @@ public:
     int32_t sourceType() override { return SOURCE_TYPE_RASTER; }
     void loadPixelData(PIX_VEC_LIST *list) override;
     // Cuts the box to the store's valid box (or whole box) placed at the
-    // offset; with no store or an empty placed box the box stays.
+    // offset; with no store or an empty placed box the box stays.  The
+    // picture's renderer cuts its area with it, so that no run is laid
+    // where the store has no pixels.
     virtual void limitBBox(BBOX &box);
     // The tile-by-tile load.
     virtual void _loadPixelData(PIX_VEC_LIST *list);

@@ -282,6 +282,73 @@ protected:
 constexpr uint8_t TARGET_BLUE = 40;
 constexpr uint8_t SOURCE_BLUE = 190;
 
+// A brush wider than the distance from the first point to the edge of the
+// limit box: the stroke shows the source inside the box and leaves every
+// pixel outside it as it was, while drawn and when replayed.
+TEST_F(SourceBrushStroke, NothingOutsideTheLimitBoxIsPaintedLiveOrReplayed)
+{
+    const struct {
+        const char *name;
+        bool reveal;
+        LONG_POINT sourcePoint, targetPoint; // the clone's first point is the target point
+        float toX;
+        BBOX limit;
+        LONG_POINT inside; // a target pixel the first dab covers
+    } cases[] = {
+        {"a clone from near the picture's corner", false, {5, 5}, {100, 60}, 130.0f, BBOX(55, 95, 159, 119), {97, 57}},
+        {"a reveal of a small picture", true, {0, 0}, {20, 20}, 50.0f, BBOX(20, 20, 59, 49), {22, 22}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PICTURE *target = namedPicture(160, 120, TARGET_BLUE);
+        PICTURE *source = c.reveal ? namedPicture(40, 30, SOURCE_BLUE) : target;
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        const uint8_t source_blue = c.reveal ? SOURCE_BLUE : TARGET_BLUE;
+        RASTER_OP *op = nullptr;
+        if (c.reveal) {
+            defineReveal(c.sourcePoint, source, c.targetPoint, target);
+            op = takeTool<REVEAL_OP>(target, 18.0f);
+        } else {
+            defineClone(c.sourcePoint, source);
+            op = takeTool<CLONE_OP>(target, 18.0f);
+        }
+        const LONG_POINT d(c.targetPoint.x - c.sourcePoint.x, c.targetPoint.y - c.sourcePoint.y);
+        const LONG_POINT first = c.reveal ? LONG_POINT(c.inside.x + 4, c.inside.y + 4) : c.targetPoint;
+        drawStroke(target, line(float(first.x), float(first.y), c.toX, 10), [&] {
+            BBOX limit;
+            op->viewLimitBBox(limit);
+            EXPECT_EQ(limit, c.limit);
+        });
+        const SHOWN live = shown(target);
+        ASSERT_EQ(live.width, 160);
+        EXPECT_EQ(live.at(c.inside.x, c.inside.y), namedPixel(c.inside.x - d.x, c.inside.y - d.y, source_blue));
+        const auto expectOutsideUntouched = [&](const SHOWN &pixels, const char *when) {
+            int64_t changed = 0;
+            for (int32_t y = 0; y < 120; ++y)
+                for (int32_t x = 0; x < 160; ++x) {
+                    const bool outside = x < c.limit.left || x > c.limit.right || y < c.limit.top || y > c.limit.bottom;
+                    if (outside && pixels.at(x, y) != namedPixel(x, y, TARGET_BLUE)) ++changed;
+                }
+            EXPECT_EQ(changed, 0) << "pixels painted outside the limit box " << when;
+        };
+        expectOutsideUntouched(live, "while drawn");
+        // What the op keeps for the pixels outside the box paints nothing.
+        ASSERT_NE(op->viewRaster(), nullptr);
+        BBOX kept;
+        op->viewRasterBBox(kept);
+        int64_t opaque = 0;
+        for (int32_t y = std::max(kept.top, 0); y <= std::min(kept.bottom, 119); ++y)
+            for (int32_t x = std::max(kept.left, 0); x <= std::min(kept.right, 159); ++x) {
+                const bool outside = x < c.limit.left || x > c.limit.right || y < c.limit.top || y > c.limit.bottom;
+                if (outside && (keptPixel(op, x, y) >> 24) != 0) ++opaque;
+            }
+        EXPECT_EQ(opaque, 0) << "kept pixels outside the limit box that a replay would paint";
+        replayWhole(target);
+        expectOutsideUntouched(shown(target), "when replayed");
+        closeAll();
+    }
+}
+
 // The reveal paints with the session's foreground colour, and the record
 // its paint is drawn from holds that very colour for the whole stroke.
 TEST_F(SourceBrushStroke, ARevealStrokeKeepsTheForegroundItPaintsWith)

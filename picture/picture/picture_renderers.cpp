@@ -487,6 +487,10 @@ Boolean PICTURE::setUpRender(RENDER_RUN &run)
     BBOX picture_box;
     viewBBox(&picture_box);
     render_area = sharedBox(op_box, picture_box);
+    // A raster source has values only where its store lies: no run reaches
+    // past it, where it would keep the bytes it held and paint them.
+    if (run.source != nullptr && run.source->sourceType() == SOURCE_TYPE_RASTER)
+        static_cast<SOURCE_RASTER *>(run.source)->limitBBox(render_area);
     if (render_area.isEmpty()) {
         finishRender(run);
         return FALSE;
