@@ -234,7 +234,9 @@ void REVEAL_OP::getSrcPixStore(PIX_STORE **store)
         refuseReveal(MSG_REVEAL_TARGET_NOT_SET, W_REVEAL_SRC_STORE);
         return;
     }
-    revealState().sourcePicture->viewSrcPixStore(store);
+    // The picture's own pixels, from which its operations are replayed: the
+    // working store holds what the operations made of them.
+    revealState().sourcePicture->viewCurrPixStore(store);
 }
 
 void REVEAL_OP::_acqData()

@@ -80,7 +80,8 @@ public:
     // The target offset of the session's reveal, wherever the stroke begins.
     void getOffset(const LONG_POINT &position, LONG_POINT &offset) override;
     void getLimitBBox(const LONG_POINT &position, BBOX &box) override;
-    // The source picture's source pixels, for a stroke in the target.
+    // The source picture's own pixels, without its operations (its base
+    // store), for a stroke in the target.
     void getSrcPixStore(PIX_STORE **store) override;
 
 protected:

@@ -443,7 +443,7 @@ TEST_F(BrushSourceOps, ARevealStrokeShowsTheSourceAtTheTargetOffset)
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     // The source's own pixels, not what its recorded operations made of them.
     PIX_STORE *source_pixels = nullptr;
-    source->viewSrcPixStore(&source_pixels);
+    source->viewCurrPixStore(&source_pixels);
     ASSERT_NE(source_pixels, nullptr);
     host.picture = target;
     session->setCurrentBred(target_editor);

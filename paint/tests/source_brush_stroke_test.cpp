@@ -349,6 +349,44 @@ TEST_F(SourceBrushStroke, NothingOutsideTheLimitBoxIsPaintedLiveOrReplayed)
     }
 }
 
+// A picture with a line painted over it: a reveal of the picture itself
+// uncovers its own pixels there, not the paint, whether it samples the
+// line from elsewhere or lies over it; the stroke keeps those pixels.
+TEST_F(SourceBrushStroke, ARevealUncoversThePicturesOwnPixelsNotWhatWasPaintedOverThem)
+{
+    const struct {
+        const char *name;
+        LONG_POINT d;    // the reveal's offset
+        int32_t strokeY; // the reveal stroke's row
+    } cases[] = {
+        {"sampling the painted line from 50 rows below", {0, 50}, 100},
+        {"over the painted line itself", {0, 0}, 50},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PICTURE *picture = namedPicture(200, 150, TARGET_BLUE);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        paintHost.foreground.setRGB(0.0f, 0.0f, 0.0f);
+        takeTool<PAINT_OP>(picture, 12.0f);
+        drawStroke(picture, line(30.0f, 50.0f, 170.0f, 14));
+        ASSERT_EQ(shown(picture).at(120, 50), 0xFF000000u);
+
+        defineReveal(LONG_POINT(100, 50), picture, LONG_POINT(100 + c.d.x, 50 + c.d.y), picture);
+        REVEAL_OP *op = takeTool<REVEAL_OP>(picture, 12.0f);
+        drawStroke(picture, line(90.0f, float(c.strokeY), 160.0f, 7));
+        const SHOWN live = shown(picture);
+        ASSERT_EQ(live.width, 200);
+        ASSERT_NE(op->viewRaster(), nullptr);
+        for (const int32_t x : {100, 120, 150}) {
+            SCOPED_TRACE(x);
+            const uint32_t own = namedPixel(x - c.d.x, c.strokeY - c.d.y, TARGET_BLUE);
+            EXPECT_EQ(live.at(x, c.strokeY), own) << "while drawn";
+            EXPECT_EQ(keptPixel(op, x, c.strokeY), own) << "kept for a replay";
+        }
+        closeAll();
+    }
+}
+
 // The reveal paints with the session's foreground colour, and the record
 // its paint is drawn from holds that very colour for the whole stroke.
 TEST_F(SourceBrushStroke, ARevealStrokeKeepsTheForegroundItPaintsWith)
