@@ -26,6 +26,7 @@
 #include "paint/clone_op.h"
 #include "paint/fill_interp.h"
 #include "paint/reveal_op.h"
+#include "paint/tests/brush_source_session.h"
 #include "paint/tests/picture_op_test_hosts.h"
 #include "picture/picture/picture.h"
 #include "picture/render_layers/rband_layer.h"
@@ -108,14 +109,7 @@ protected:
     void TearDown() override
     {
         resetErrorState();
-        if (session != nullptr) {
-            if (CROSS_HAIR *mark = session->viewCrossHair())
-                for (auto &p : pictures) p->viewRbandLayer()->forgetShape(mark);
-            session->setCloneDefined(FALSE);
-            session->setCloneSource(LONG_POINT(), nullptr, nullptr);
-            session->setRevealDefined(FALSE);
-            session->setRevealSourceTarget(REVEAL_RECORD());
-        }
+        if (session != nullptr) paint_test::forgetBrushSources(session, pictures);
         editors.clear();
         pictures.clear();
         installMessageHost(nullptr);
@@ -193,13 +187,7 @@ protected:
     }
     void defineReveal(const LONG_POINT &source_point, const LONG_POINT &target_point, PICTURE *source, PICTURE *target)
     {
-        REVEAL_RECORD record;
-        record.sourcePoint = source_point;
-        record.targetPoint = LONG_POINT(target_point.x - source_point.x, target_point.y - source_point.y);
-        record.sourcePicture = source;
-        record.targetPicture = target;
-        session->setRevealDefined(TRUE);
-        session->setRevealSourceTarget(record);
+        paint_test::defineRevealIn(session, source_point, source, target_point, target);
     }
 
     paint_test::PICTURE_OP_TEST_HOST host;

@@ -28,12 +28,11 @@
 #include "paint/clone_op.h"
 #include "paint/paint_op.h"
 #include "paint/reveal_op.h"
-#include "paint/session_gi_op_host.h"
-#include "paint/tests/gi_op_test_host.h"
+#include "paint/tests/brush_source_session.h"
+#include "paint/tests/picture_op_test_hosts.h"
 #include "paint/tests/paint_test_host.h"
 #include "picture/op_bases/rend_params.h"
 #include "picture/picture/picture.h"
-#include "picture/render_layers/rband_layer.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "pixels/color.h"
 #include "pixels/pix_store.h"
@@ -59,18 +58,6 @@ void fillNamed(PIX_STORE *store, int32_t w, int32_t h, uint8_t blue)
         }
     store->setPixelBuffer(reinterpret_cast<char *>(pixels.data()), BBOX(0, 0, w - 1, h - 1), -2);
 }
-
-// The test host, but a replay opens its step on the picture's store as the
-// session's host does, so that a recorded stroke reads the pixels from
-// before it just as it did while drawn.
-class SOURCE_STROKE_HOST : public paint_test::TEST_GI_OP_HOST {
-public:
-    void softCommitCurrentStore(PICTURE *pic) override
-    {
-        SESSION_GI_OP_HOST session_host(SESSION::current());
-        session_host.softCommitCurrentStore(pic);
-    }
-};
 
 // A picture's working store read whole: (alpha, red, green, blue) a pixel.
 struct SHOWN {
@@ -108,12 +95,7 @@ protected:
         resetErrorState();
         if (session == nullptr || switcher == nullptr) return;
         switcher->setCurrentOp(before);
-        if (CROSS_HAIR *mark = session->viewCrossHair())
-            for (auto &p : pictures) p->viewRbandLayer()->forgetShape(mark);
-        session->setCloneDefined(FALSE);
-        session->setCloneSource(LONG_POINT(), nullptr, nullptr);
-        session->setRevealDefined(FALSE);
-        session->setRevealSourceTarget(REVEAL_RECORD());
+        paint_test::forgetBrushSources(session.get(), pictures);
         ops.clear();
         giHost.picture = nullptr;
         giHost.gc = nullptr;
@@ -187,13 +169,7 @@ protected:
     }
     void defineReveal(const LONG_POINT &source_point, PICTURE *source, const LONG_POINT &target_point, PICTURE *target)
     {
-        REVEAL_RECORD record;
-        record.sourcePoint = source_point;
-        record.targetPoint = LONG_POINT(target_point.x - source_point.x, target_point.y - source_point.y);
-        record.sourcePicture = source;
-        record.targetPicture = target;
-        session->setRevealDefined(TRUE);
-        session->setRevealSourceTarget(record);
+        paint_test::defineRevealIn(session.get(), source_point, source, target_point, target);
     }
     // A press, the drags and a release along the points; `between` runs
     // after the first drag, while the stroke is still being drawn.
@@ -266,7 +242,7 @@ protected:
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " at " << errorWhere[errorLevel];
     }
 
-    SOURCE_STROKE_HOST giHost;
+    paint_test::REPLAY_COMMIT_HOST giHost;
     paint_test::TEST_PAINT_HOST paintHost;
     std::unique_ptr<SESSION> session;
     std::vector<std::unique_ptr<PICTURE>> pictures;

@@ -28,7 +28,7 @@
 #include "kernels/otype.h"
 #include "paint/paint_op.h"
 #include "paint/session_gi_op_host.h"
-#include "paint/tests/gi_op_test_host.h"
+#include "paint/tests/picture_op_test_hosts.h"
 #include "paint/tests/paint_test_host.h"
 #include "picture/picture/picture.h"
 #include "picture/tests/picture_object_doubles.h"
@@ -48,18 +48,6 @@ struct STROKE_CASE {
     float step;
     int32_t fade = 0;    // the Brushes panel's fade percent
     int32_t scatter = 0; // the paint tool's random spots percent
-};
-
-// The test host, but a replay opens its step on the picture's store as the
-// session's host does, so that a recorded stroke reads the pixels from
-// before it just as it did while drawn.
-class REPLAY_COMMIT_HOST : public paint_test::TEST_GI_OP_HOST {
-public:
-    void softCommitCurrentStore(PICTURE *pic) override
-    {
-        SESSION_GI_OP_HOST session_host(SESSION::current());
-        session_host.softCommitCurrentStore(pic);
-    }
 };
 
 class LiveReplayStroke : public SessionFoldersTest {
@@ -242,7 +230,7 @@ protected:
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " at " << errorWhere[errorLevel];
     }
 
-    REPLAY_COMMIT_HOST giHost;
+    paint_test::REPLAY_COMMIT_HOST giHost;
     paint_test::TEST_PAINT_HOST paintHost;
     std::unique_ptr<SESSION> session;
     std::unique_ptr<PICTURE> picture;
