@@ -51,7 +51,7 @@ void openNestedLevelOverflow()
 
 const char *formatErrorBoxText()
 {
-    // The box holds what fits; a longer text is cut.
+    // The longest where text and message fit, with the line break between.
     const int full = std::snprintf(errorBoxText, sizeof errorBoxText, "%s\n%s",
                                    errorWhere[errorLevel], errorMessage[errorLevel]);
     (void)full;

@@ -20,7 +20,9 @@
 constexpr int ERROR_LEVELS = 6;
 constexpr int ERROR_MESSAGE_SIZE = 256;
 constexpr int ERROR_WHERE_SIZE = 512;
-constexpr int ERROR_BOX_TEXT_SIZE = 128;
+// A where text, a line break and a message always fit whole: a box cut
+// short would lose the end of the message, the part a person reads.
+constexpr int ERROR_BOX_TEXT_SIZE = ERROR_WHERE_SIZE + ERROR_MESSAGE_SIZE;
 
 constexpr int32_t ERR_OUT_OF_MEMORY = 1;
 constexpr int32_t ERR_INVALID_INVOCATION = -3;

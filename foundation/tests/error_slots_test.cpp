@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "foundation/error_slots.h"
@@ -155,11 +156,28 @@ TEST_F(ErrorSlots, SixthNestedLevelIsRefusedWithoutOverrun)
     leaveCall();
 }
 
-TEST_F(ErrorSlots, ErrorBoxTextNeverOverruns)
+// The box text is the where text and the message whole, the longest of
+// both included (a long method signature before a message once cut the
+// message short); longer inputs are held to their slots first.
+TEST_F(ErrorSlots, ErrorBoxTextKeepsTheWholeMessageAndNeverOverruns)
 {
-    reportError(-9, std::string(200, 'm').c_str(), std::string(300, 'w').c_str());
-    const char *text = formatErrorBoxText();
-    EXPECT_EQ(std::string(text).size(), size_t(ERROR_BOX_TEXT_SIZE - 1));
+    const struct {
+        size_t where, message;
+    } cases[] = {{300, 200}, {ERROR_WHERE_SIZE - 1, ERROR_MESSAGE_SIZE - 1}, {2000, 900}, {94, 45}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.where) + " + " + std::to_string(c.message));
+        resetErrorState();
+        const std::string where(c.where, 'w'), message(c.message - 1, 'm');
+        reportError(-9, (message + "!").c_str(), where.c_str());
+        const std::string text = formatErrorBoxText();
+        ASSERT_LT(text.size(), size_t(ERROR_BOX_TEXT_SIZE));
+        const size_t keptWhere = std::min(c.where, size_t(ERROR_WHERE_SIZE - 1));
+        const size_t keptMessage = std::min(c.message, size_t(ERROR_MESSAGE_SIZE - 1));
+        EXPECT_EQ(text, std::string(errorWhere[errorLevel]) + "\n" + errorMessage[errorLevel]);
+        EXPECT_EQ(text.size(), keptWhere + 1 + keptMessage);
+        if (c.message <= size_t(ERROR_MESSAGE_SIZE - 1))
+            EXPECT_EQ(text.back(), '!') << "the message ends whole";
+    }
     reportError(-9, "msg", "W::w( )");
     EXPECT_STREQ(formatErrorBoxText(), "W::w( )\nmsg");
 }
