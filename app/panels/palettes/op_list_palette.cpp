@@ -818,7 +818,8 @@ BOOL COpListPalette::OnInitDialog()
     m_rollToggle.SubclassItem(IDC_ROLL, this);
     m_rollToggle.SetBitmaps(6037, 6045, m_expand != 0 ? 1 : 0);
     m_tree.CreateFromDlgItem(IDC_TREE, this);
-    m_tree.ModifyTreeStyle(0, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, FALSE);
+    // The user renames an object by clicking its selected label again.
+    m_tree.ModifyTreeStyle(0, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_EDITLABELS, FALSE);
     BuildImages();
     int ruler = 6150;
     if (CWinApp *app = AfxGetApp(); app != nullptr)

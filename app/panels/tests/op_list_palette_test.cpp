@@ -352,6 +352,50 @@ TEST_F(OpListPaletteTest, ADoubleClickOnASelectedOperationAsksToEditIt)
     EXPECT_EQ(received(1137), (std::vector<RECORDING_FRAME::MESSAGE>{{1137, WPARAM(static_cast<INT_OBJECT *>(op)), 0}}));
 }
 
+TEST_F(OpListPaletteTest, ASecondClickOnALabelRenamesItsObjectThroughTheMainFrame)
+{
+    LENS *lens = addLens();
+    record(lens, {1});
+    struct CASE {
+        const char *name;
+        const char *typed;    // null: the label's text is erased
+        Qt::Key end;
+        RECORDING_FRAME::LABEL_EDIT sent;
+        const char *label;
+    };
+    const LPARAM object = LPARAM(static_cast<INT_OBJECT *>(lens));
+    const CASE cases[] = {
+        {"a new name", "Hello", Qt::Key_Return, {object, true, "Hello"}, "Hello"},
+        {"odd characters", "Sky & sea #2", Qt::Key_Return, {object, true, "Sky & sea #2"}, "Sky & sea #2"},
+        {"an erased name", nullptr, Qt::Key_Return, {object, true, ""}, ""},
+        {"Escape", "Nope", Qt::Key_Escape, {object, false, ""}, "Lens"},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        list(layer);
+        frame.labelEdits.clear();
+        const int row = rowOf(lens);
+        clickRow(row);
+        clickRow(row);
+        EXPECT_EQ(palette->Tree().GetEditControl(), nullptr) << "nothing before the delay";
+        QTest::qWait(int(SECListCtrl::LABEL_EDIT_DELAY) + 150);
+        CEdit *edit = palette->Tree().GetEditControl();
+        ASSERT_NE(edit, nullptr) << "the label editor opens";
+        QWidget *editor = widgetOf(edit);
+        if (c.typed != nullptr)
+            QTest::keyClicks(editor, c.typed);
+        else
+            QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClick(editor, c.end);
+        process();
+        EXPECT_EQ(palette->Tree().GetEditControl(), nullptr) << "the key ends the edit";
+        EXPECT_EQ(frame.labelEdits, std::vector<RECORDING_FRAME::LABEL_EDIT>{c.sent});
+        EXPECT_EQ(palette->GetItemText(lens), c.label);
+        palette.reset();
+    }
+}
+
 TEST_F(OpListPaletteTest, ThePressInTheVisibilityColumnAsksToHideOrShowTheObject)
 {
     LENS *lens = addLens();

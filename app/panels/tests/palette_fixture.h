@@ -1,12 +1,13 @@
 // What the Tools and Operation List palette tests share: a real picture
 // and editor current in a session, an application object for the profile,
-// a main frame that records the messages the palettes send it, a shell
-// naming that frame, the current picture's lens-outside mode as a test
-// chooses it, and the sounds played.
+// a main frame that records the messages the palettes send it and the
+// label edits their trees end, a shell naming that frame, the current
+// picture's lens-outside mode as a test chooses it, and the sounds played.
 #pragma once
 
 #include "app/afx/afx_beep.h"
 #include "app/afx/afx_script.h"
+#include "app/controls/sec_tree_ctrl.h"
 #include "app/panels/panel_shell.h"
 #include "app/panels/tests/panels_fixture.h"
 #include "editor/session_picture_ops.h"
@@ -30,10 +31,24 @@ public:
         bool operator==(const MESSAGE &) const = default;
     };
     std::vector<MESSAGE> messages;
+    // The tree's ended label edits: the item's object and the text kept
+    // (none for a cancelled edit).
+    struct LABEL_EDIT {
+        LPARAM object;
+        bool saved;
+        std::string text;
+        bool operator==(const LABEL_EDIT &) const = default;
+    };
+    std::vector<LABEL_EDIT> labelEdits;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message == 1124 || (message >= 1132 && message <= 1137) || message == WM_COMMAND)
             messages.push_back({message, wParam, lParam});
+        if (message == WM_NOTIFY && reinterpret_cast<NMHDR *>(lParam)->code == TVN_ENDLABELEDIT) {
+            const auto *info = reinterpret_cast<NMTVDISPINFO *>(lParam);
+            const bool saved = info->item.pszText != nullptr;
+            labelEdits.push_back({info->item.lParam, saved, saved ? info->item.pszText : ""});
+        }
         return CWnd::WindowProc(message, wParam, lParam);
     }
 };
