@@ -33,6 +33,7 @@ constexpr UINT treeBitmaps[COpListPalette::IMAGE_COUNT] = {
     6115, 6116, 6117, 6340, 6118, 6119, 6120, 6121, 6422, 6461, 6460, 6467, 6468, 6469,
     6481, 6482, 6480, 6478, 6479, 6511, 6510, 6509, 6483, 6484, 6038, 6067};
 constexpr UINT curtainBitmaps[4] = {6376, 6432, 6377, 6378};
+constexpr int CURTAIN_WIDTH = 190, CURTAIN_HEIGHT = 9;
 
 // The colour schemes of the ruler textures: curtain image and tint.
 struct CURTAIN_SCHEME {
@@ -60,6 +61,12 @@ int kindOf(INT_OBJECT *object)
     return 2;
 }
 
+// A mouse message's point.
+LPARAM pointParam(CPoint point)
+{
+    return LPARAM(uint32_t(uint16_t(point.x)) | (uint32_t(uint16_t(point.y)) << 16));
+}
+
 bool isHidden(INT_OBJECT *object) { return (object->viewStateWord() & 4u) != 0; }
 
 std::string cutLabel(const char *text)
@@ -83,6 +90,31 @@ void addPlaceholder(CImageList &images, int index, int side)
     CBitmap bitmap;
     bitmap.CreateBitmap(side, side, 1, 32, bits.data());
     images.Add(&bitmap, RGB(255, 255, 255));
+}
+
+// The curtain bar's picture for a colour scheme whose bitmap the resources
+// lack: a drape in folds of the scheme's colour over a darker hem.  No
+// pixel is black, the list's mask colour.
+void addCurtainPicture(CImageList &images, int index, int cx, int cy)
+{
+    static constexpr uint8_t drapes[4][3] = {{150, 150, 150}, {176, 140, 96}, {112, 128, 156}, {88, 148, 122}};
+    const uint8_t *drape = drapes[index & 3];
+    std::vector<uint32_t> bits(size_t(cx) * size_t(cy));
+    for (int y = 0; y < cy; ++y)
+        for (int x = 0; x < cx; ++x) {
+            // Each fold lights up towards its middle; the hem is darker.
+            const int fold = x % 10;
+            int light = 70 + 6 * std::min(fold, 9 - fold);
+            if (y >= cy - 2)
+                light = 55;
+            uint32_t pixel = 0xFF000000u;
+            for (int c = 0; c < 3; ++c)
+                pixel |= uint32_t(std::max(1, std::min(255, drape[c] * light / 85))) << (16 - 8 * c);
+            bits[size_t(y) * size_t(cx) + size_t(x)] = pixel;
+        }
+    CBitmap bitmap;
+    bitmap.CreateBitmap(cx, cy, 1, 32, bits.data());
+    images.Add(&bitmap, RGB(0, 0, 0));
 }
 
 void fillImages(CImageList &images, const UINT *ids, int count, int cx, int cy, COLORREF mask)
@@ -288,6 +320,10 @@ void COpListTree::BeginBand(CPoint point, int row)
 void COpListTree::OnPaintDC(CDC *pDC)
 {
     SECTreeCtrl::OnPaintDC(pDC);
+    if (const CRect curtain = CurtainBandRect(); curtain.Height() > 0) {
+        pDC->FillSolidRect(curtain, RGB(0, 0, 0));
+        return;
+    }
     if (m_nMode != MODE_BAND)
         return;
     const CRect band = BandRect();
@@ -377,7 +413,24 @@ BOOL COpListTree::SelectBand(int anchorRow, int row)
 void COpListTree::BeginCurtainDrag(CPoint)
 {
     m_nMode = MODE_CURTAIN;
+    m_nCurtainBandY = -1;
     SetCapture();
+}
+
+CRect COpListTree::CurtainBandRect() const
+{
+    if (m_nMode != MODE_CURTAIN || m_nCurtainBandY < 0)
+        return CRect{0, 0, 0, 0};
+    CRect client;
+    GetClientRect(&client);
+    return CRect{client.left, m_nCurtainBandY - 3, client.right, m_nCurtainBandY + 3};
+}
+
+BOOL COpListTree::IsCurtainPinned() const
+{
+    // Locked by its box, or held by a picture of several layers.
+    HSECNODE firstLayer = GetChildItem(Root());
+    return m_bCurtainLocked || (firstLayer != nullptr && GetNextSiblingItem(firstLayer) != nullptr);
 }
 
 void COpListTree::OnLButtonDown(UINT nFlags, CPoint point)
@@ -506,8 +559,24 @@ void COpListTree::OnMouseMove(UINT nFlags, CPoint point)
         }
         return;
     }
-    if (m_nMode == MODE_CURTAIN)
+    if (m_nMode == MODE_CURTAIN) {
+        if (IsCurtainPinned())
+            return;
+        // Over the rows the band follows the mouse; off them it goes and
+        // the tree scrolls a line.
+        CRect client;
+        GetClientRect(&client);
+        const bool over = point.x >= client.left && point.x < client.right && point.y >= client.top &&
+                          point.y < client.bottom;
+        const int bandY = over ? point.y : -1;
+        if (bandY < 0)
+            ScrollAtEdge(point, 0);
+        if (bandY != m_nCurtainBandY) {
+            m_nCurtainBandY = bandY;
+            Invalidate();
+        }
         return;
+    }
     SECTreeCtrl::OnMouseMove(nFlags, point);
 }
 
@@ -567,6 +636,8 @@ void COpListTree::OnLButtonUp(UINT nFlags, CPoint point)
         return;
     }
     if (mode == MODE_CURTAIN) {
+        m_nCurtainBandY = -1;
+        Invalidate();
         UINT flags = 0;
         HSECNODE node = TreeHitTest(point, &flags);
         int row = node != nullptr ? GetRowOfItem(node) : -1;
@@ -580,11 +651,7 @@ void COpListTree::OnLButtonUp(UINT nFlags, CPoint point)
 
 BOOL COpListTree::DropCurtainAt(int row)
 {
-    if (m_bCurtainLocked)
-        return FALSE;
-    // With more than one layer the curtain stays where it is.
-    HSECNODE firstLayer = GetChildItem(Root());
-    if (firstLayer != nullptr && GetNextSiblingItem(firstLayer) != nullptr)
+    if (IsCurtainPinned())
         return FALSE;
     const int oldRow = GetCurtainRow();
     HSECNODE target = nullptr;
@@ -616,6 +683,8 @@ BOOL COpListTree::DropCurtainAt(int row)
         CWnd *frame = palette != nullptr ? palette->GetParent() : nullptr;
         if (frame != nullptr)
             frame->SendMessage(WM_OPLIST_CURTAIN, WPARAM(ObjectOf(target)), newRow > 0 ? 1 : 0);
+        if (m_pPalette != nullptr)
+            m_pPalette->RepaintCurtainBar();
     }
     Invalidate();
     return TRUE;
@@ -644,6 +713,76 @@ void COpListTree::OnLButtonDblClk(UINT nFlags, CPoint point)
         }
     }
     SECTreeCtrl::OnLButtonDblClk(nFlags, point);
+}
+
+// ---- COpListCurtainBar
+
+BEGIN_MESSAGE_MAP(COpListCurtainBar, CWnd)
+    ON_WM_LBUTTONDOWN()
+    ON_WM_MOUSEMOVE()
+    ON_WM_LBUTTONUP()
+END_MESSAGE_MAP()
+
+WND_PEER *COpListCurtainBar::CreatePeer(CWnd *pParent) { return AfxCreateMousePeer(this, pParent); }
+
+BOOL COpListCurtainBar::SubclassItem(UINT nID, COpListPalette *pPalette)
+{
+    CRect place;
+    DWORD style = 0;
+    if (!AfxTakeItemPlace(pPalette, nID, &place, &style))
+        return FALSE;
+    m_pPalette = pPalette;
+    return CWnd::Create(nullptr, "", (style | WS_CHILD | WS_VISIBLE) & ~WS_BORDER, place, pPalette, nID);
+}
+
+void COpListCurtainBar::OnPaintDC(CDC *pDC)
+{
+    CRect client;
+    GetClientRect(&client);
+    pDC->FillSolidRect(client, control_drawing::BUTTON_FACE);
+    COpListTree *tree = m_pPalette != nullptr ? &m_pPalette->Tree() : nullptr;
+    if (tree == nullptr || tree->m_pCurtainNode != nullptr)
+        return;
+    if (tree->m_curtainImages.IsCreated())
+        tree->m_curtainImages.Draw(pDC, m_pPalette->CurtainImage(), {client.left, client.top}, ILD_NORMAL);
+    // Framed in black.
+    constexpr COLORREF black = RGB(0, 0, 0);
+    pDC->FillSolidRect(CRect{client.left, client.top, client.right, client.top + 1}, black);
+    pDC->FillSolidRect(CRect{client.left, client.bottom - 1, client.right, client.bottom}, black);
+    pDC->FillSolidRect(CRect{client.left, client.top, client.left + 1, client.bottom}, black);
+    pDC->FillSolidRect(CRect{client.right - 1, client.top, client.right, client.bottom}, black);
+}
+
+COpListTree *COpListCurtainBar::DraggingTree() const
+{
+    COpListTree *tree = m_pPalette != nullptr ? &m_pPalette->Tree() : nullptr;
+    return tree != nullptr && tree->IsWindow() && tree->GetMode() == COpListTree::MODE_CURTAIN ? tree : nullptr;
+}
+
+CPoint COpListCurtainBar::ToTree(CPoint point) const
+{
+    ClientToScreen(&point);
+    m_pPalette->Tree().ScreenToClient(&point);
+    return point;
+}
+
+void COpListCurtainBar::OnLButtonDown(UINT, CPoint)
+{
+    // The palette hears the press as the bar's command.
+    if (m_pPalette != nullptr)
+        m_pPalette->SendMessage(WM_COMMAND, MAKEWPARAM(UINT(GetDlgCtrlID()), BN_CLICKED), LPARAM(this));
+}
+
+void COpListCurtainBar::OnMouseMove(UINT nFlags, CPoint point)
+{
+    if (COpListTree *tree = DraggingTree(); tree != nullptr)
+        tree->SendMessage(WM_MOUSEMOVE, nFlags, pointParam(ToTree(point)));
+}
+
+void COpListCurtainBar::OnLButtonUp(UINT nFlags, CPoint point)
+{
+    if (COpListTree *tree = DraggingTree(); tree != nullptr)
+        tree->SendMessage(WM_LBUTTONUP, nFlags, pointParam(ToTree(point)));
 }
 
 // ---- COpListOutlineView
@@ -786,7 +925,15 @@ void COpListPalette::BuildImages()
 {
     fillImages(m_images, treeBitmaps, IMAGE_COUNT, 18, 18, RGB(255, 255, 255));
     m_tree.SetImageList(&m_images);
-    fillImages(m_tree.m_curtainImages, curtainBitmaps, 4, 190, 9, RGB(0, 0, 0));
+    m_tree.m_curtainImages.DeleteImageList();
+    m_tree.m_curtainImages.Create(CURTAIN_WIDTH, CURTAIN_HEIGHT, ILC_COLOR24 | ILC_MASK, 4, 10);
+    for (int i = 0; i < 4; ++i) {
+        CBitmap bitmap;
+        if (bitmap.LoadBitmap(curtainBitmaps[i]))
+            m_tree.m_curtainImages.Add(&bitmap, RGB(0, 0, 0));
+        else
+            addCurtainPicture(m_tree.m_curtainImages, i, CURTAIN_WIDTH, CURTAIN_HEIGHT);
+    }
     const UINT handles[2] = {6434, 6161};
     fillImages(m_tree.m_handleImages, handles, 2, 14, 14, RGB(0, 0, 0));
 }
@@ -810,6 +957,7 @@ BOOL COpListPalette::OnInitDialog()
     m_invertButton.SubclassItem(IDC_INVERT, this);
     m_invertButton.SetBitmaps(6044, 6066, m_maskOut);
     m_outline.SubclassItem(IDC_OUTLINE, this);
+    m_curtainBar.SubclassItem(IDC_CURTAIN_BAR, this);
     // Show/Hide drops its menu; the commands go to the main frame.
     if (m_showHideButton.SubclassDlgItem(IDC_SHOW_HIDE, this)) {
         m_showHideButton.SetMenu(6345);
@@ -1333,13 +1481,20 @@ void COpListPalette::PlaceCurtainAt(INT_OBJECT *object)
     HSECNODE node = ItemOf(object);
     if (node != nullptr && object->isLens() && node->LastChild() != nullptr && m_tree.IsExpanded(node))
         node = node->LastChild();
+    if (m_bEnabled && m_curtainBar.IsWindow())
+        m_curtainBar.ShowWindow(SW_SHOW);
     if (node == m_tree.m_pCurtainNode)
         return;
     m_tree.m_pCurtainNode = node;
-    if (CWnd *bar = IsWindow() ? GetDlgItem(int(IDC_CURTAIN_BAR)) : nullptr; bar != nullptr)
-        bar->Invalidate();
+    RepaintCurtainBar();
     if (m_tree.IsWindow())
         m_tree.Invalidate();
+}
+
+void COpListPalette::RepaintCurtainBar()
+{
+    if (m_curtainBar.IsWindow())
+        m_curtainBar.Invalidate();
 }
 
 INT_OBJECT *COpListPalette::GetCurtainObject() const

@@ -53,12 +53,19 @@ public:
     void SetPalette(COpListPalette *pPalette) { m_pPalette = pPalette; }
     int GetMode() const { return m_nMode; }
     BOOL IsCurtainLocked() const { return m_bCurtainLocked != 0; }
+    // Whether the curtain stays where it is: locked, or in a picture of
+    // several layers.
+    BOOL IsCurtainPinned() const;
     // Puts the curtain below the row as a drop of the curtain there does
     // (asking first when the curtain freezes or frees operations); FALSE
     // when nothing moved.
     BOOL DropCurtainAt(int row);
     // Starts a curtain drag (the curtain bar's click with no curtain).
     void BeginCurtainDrag(CPoint point);
+    // The band that follows the mouse over the rows during a curtain drag
+    // (client coordinates); empty outside one and while the mouse is off
+    // the rows' area.
+    CRect CurtainBandRect() const;
 
     // What a drop sends the main frame (message 1134's wParam points at it).
     struct DROP {
@@ -128,6 +135,32 @@ protected:
     int m_nAnchorRow = -1;
     CPoint m_bandStart{0, 0};
     CPoint m_bandEnd{0, 0};
+    // The middle of the curtain drag's band; -1 while it is not shown.
+    int m_nCurtainBandY = -1;
+    DECLARE_MESSAGE_MAP()
+};
+
+// The curtain bar (item 1017) above the tree.  While the tree has no
+// curtain it shows the curtain, framed in black, and a press on it starts
+// a curtain drag from the top; the moves and the release of that press
+// are the tree's, as the mouse held by a drag is.  With a curtain in the
+// tree it is a plain strip: the tree draws the curtain in its row.
+class COpListCurtainBar : public CWnd {
+public:
+    BOOL SubclassItem(UINT nID, COpListPalette *pPalette);
+    void OnPaintDC(CDC *pDC) override;
+    WND_PEER *CreatePeer(CWnd *pParent) override;
+
+protected:
+    void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnMouseMove(UINT nFlags, CPoint point);
+    void OnLButtonUp(UINT nFlags, CPoint point);
+    // The tree, while a curtain drag holds the mouse; null otherwise.
+    COpListTree *DraggingTree() const;
+    // The point in the tree's client coordinates.
+    CPoint ToTree(CPoint point) const;
+
+    COpListPalette *m_pPalette = nullptr;
     DECLARE_MESSAGE_MAP()
 };
 
@@ -212,8 +245,13 @@ public:
     INT_OBJECT *GetParentObject(INT_OBJECT *object) const;
     INT_OBJECT *GetCurtainObject() const;
     // The curtain below the object's item (its last shown child for an
-    // open lens); at the top for none.
+    // open lens); at the top for none.  The listing of a picture ends with
+    // it, so the curtain bar shows again here once the controls are
+    // enabled.
     void PlaceCurtainAt(INT_OBJECT *object);
+    // The curtain bar drawn again (it follows whether the tree has a
+    // curtain).
+    void RepaintCurtainBar();
     void ApplyColorScheme(int rulerTextureId);
     BOOL IsTreeBusy() const { return m_tree.GetMode() != COpListTree::MODE_NONE; }
 
@@ -271,6 +309,7 @@ protected:
     CBitmapToggleButton m_rollToggle;
     CPopupMenuButton m_showHideButton;
     COpListOutlineView m_outline;
+    COpListCurtainBar m_curtainBar;
     std::unordered_map<INT_OBJECT *, HSECNODE> m_items;
     int32_t m_bNeedsRebuild = 0;
     int32_t m_bMagnet = 0;

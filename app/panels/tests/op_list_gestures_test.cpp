@@ -215,6 +215,97 @@ TEST_F(OpListGestures, AnOperationLeavingALensItWasAloneInLeavesAnEmptyLens)
     EXPECT_EQ(palette->ItemOf(other)->image, int(P::IMG_LENS)) << "the target keeps its images";
 }
 
+TEST_F(OpListGestures, TheCurtainBarShowsTheCurtainAndItsPressDragsOneOverTheRows)
+{
+    LENS *a = addLens();
+    const std::vector<BRED_OP *> aOps = record(a, {1, 2});
+    LENS *b = addLens();
+    const std::vector<BRED_OP *> bOps = record(b, {3});
+    open();
+    list();
+    OP_LAYER *layer = layers()[0];
+    CWnd *barWindow = palette->GetDlgItem(int(COpListPalette::IDC_CURTAIN_BAR));
+    ASSERT_NE(barWindow, nullptr);
+    QWidget *bar = widgetOf(barWindow);
+    auto barImage = [&]() {
+        barWindow->Invalidate();
+        process();
+        return bar->grab().toImage();
+    };
+    // The bar's pixels that are neither black nor the button face.
+    auto curtainPixels = [](const QImage &image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                count += qGray(p) != 0 && p != qRgb(240, 240, 240) ? 1 : 0;
+            }
+        return count;
+    };
+    const QPoint barMiddle(bar->width() / 2, bar->height() / 2);
+    auto onBar = [&](const QPoint &inTree) { return bar->mapFromGlobal(tree()->mapToGlobal(inTree)); };
+    struct CASE {
+        const char *name;
+        INT_OBJECT *releasedOn;  // null: the release where the press was
+        INT_OBJECT *curtain;     // the item that takes the curtain; null: none
+        int asked;               // "This will Freeze Operation"
+        bool told;               // message 1136
+        const char *sound;
+    };
+    const CASE cases[] = {
+        {"a click on the bar", nullptr, nullptr, 0, false, "ROLLUP"},
+        {"onto the layer's row", layer, nullptr, 0, false, "ROLLUP"},
+        {"onto a lens: below its last operation", a, aOps[1], 1, true, "ROLLDOWN"},
+        {"onto the last row", bOps[0], bOps[0], 0, true, "ROLLDOWN"},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The listing ends by placing the curtain where the picture keeps
+        // it: here, nowhere.
+        palette->PlaceCurtainAt(nullptr);
+        process();
+        ASSERT_TRUE(bar->isVisible()) << "the bar shows while no curtain is placed";
+        const QImage before = barImage();
+        EXPECT_EQ(qGray(before.pixel(0, 0)), 0) << "framed in black";
+        EXPECT_EQ(qGray(before.pixel(before.width() - 1, before.height() - 1)), 0);
+        EXPECT_GT(curtainPixels(before), before.width() * (before.height() - 2) / 2) << "the curtain's picture";
+        frame.messages.clear();
+        AfxScriptReset();
+        AfxScriptAnswer("msgbox", "ok");
+        const QPoint to = c.releasedOn != nullptr ? onBar(labelOf(c.releasedOn)) : barMiddle;
+        QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, barMiddle);
+        process();
+        EXPECT_EQ(palette->Tree().GetMode(), int(COpListTree::MODE_CURTAIN));
+        QMouseEvent moved(QEvent::MouseMove, QPointF(to), bar->mapToGlobal(QPointF(to)), Qt::NoButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &moved);
+        process();
+        if (c.releasedOn != nullptr) {
+            // Over the rows a band follows the mouse.
+            const CRect band = palette->Tree().CurtainBandRect();
+            const int y = labelOf(c.releasedOn).y();
+            EXPECT_EQ(band.top, y - 3);
+            EXPECT_EQ(band.Height(), 6);
+            EXPECT_EQ(qGray(grab(&palette->Tree()).pixel(band.left + 50, y)), 0);
+        }
+        QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, to);
+        process();
+        EXPECT_EQ(palette->Tree().GetMode(), int(COpListTree::MODE_NONE));
+        EXPECT_EQ(palette->Tree().CurtainBandRect().Height(), 0) << "no band after the release";
+        EXPECT_EQ(palette->GetCurtainObject(), c.curtain);
+        EXPECT_EQ(asked("will Freeze"), c.asked);
+        EXPECT_EQ(received(WM_OPLIST_CURTAIN).size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_EQ(received(WM_OPLIST_CURTAIN)[0],
+                      (RECORDING_FRAME::MESSAGE{WM_OPLIST_CURTAIN, WPARAM(c.curtain), 1}));
+        }
+        ASSERT_FALSE(paletteSounds().empty());
+        EXPECT_EQ(paletteSounds().back(), c.sound);
+        // With a curtain in the tree the bar is a plain strip.
+        EXPECT_EQ(curtainPixels(barImage()) == 0, c.curtain != nullptr);
+    }
+}
+
 TEST_F(OpListGestures, ShowHideDropsItsMenuForTheMainFrame)
 {
     open();

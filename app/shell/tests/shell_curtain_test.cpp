@@ -61,22 +61,30 @@ protected:
         process();
     }
     // Drags the curtain to the row: from the bar above the tree while
-    // there is none, else from the curtain row.
+    // there is none, else from the curtain row.  The window that took the
+    // press has the moves and the release, as the window system gives
+    // them.
     void dragCurtainTo(COpListPalette *palette, int row)
     {
         COpListTree &tree = palette->Tree();
-        QWidget *treeWidget = panels_test::widgetOf(&tree);
+        QWidget *pressed = panels_test::widgetOf(&tree);
+        QPoint from;
         if (tree.GetCurtainRow() < 0) {
             CWnd *bar = palette->GetDlgItem(int(COpListPalette::IDC_CURTAIN_BAR));
             ASSERT_NE(bar, nullptr);
-            QTest::mouseClick(panels_test::widgetOf(bar), Qt::LeftButton);
+            pressed = panels_test::widgetOf(bar);
+            ASSERT_TRUE(pressed->isVisible()) << "the bar shows while no curtain is placed";
+            from = QPoint(pressed->width() / 2, pressed->height() / 2);
         } else {
-            QTest::mousePress(treeWidget, Qt::LeftButton, Qt::NoModifier, labelOf(tree, tree.GetCurtainRow()));
+            from = labelOf(tree, tree.GetCurtainRow());
         }
+        QTest::mousePress(pressed, Qt::LeftButton, Qt::NoModifier, from);
         process();
-        const QPoint at = labelOf(tree, row);
-        QTest::mouseMove(treeWidget, at);
-        QTest::mouseRelease(treeWidget, Qt::LeftButton, Qt::NoModifier, at);
+        const QPoint at = pressed->mapFromGlobal(panels_test::widgetOf(&tree)->mapToGlobal(labelOf(tree, row)));
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), pressed->mapToGlobal(QPointF(at)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pressed, &move);
+        QTest::mouseRelease(pressed, Qt::LeftButton, Qt::NoModifier, at);
         process();
     }
 };
