@@ -14,6 +14,11 @@
 // answer (IDOK, IDYES, ...).  The id form shows the string-table text.
 int AfxMessageBox(const char *lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = (UINT)-1);
+// The class library's own prompts: the string table does not hold them, so
+// the id form shows the stand-in's text for them.
+enum : UINT {
+    AFX_IDP_COMMAND_FAILURE = 61705,
+};
 // The same with a caption of its own (null: the application's name).
 int AfxMessageBoxCaption(const char *lpszText, const char *lpszCaption, UINT nType);
 
@@ -149,8 +154,11 @@ private:
     std::string m_path;
 };
 
-// A print job to a PDF file: StartPage hands a device context over one
-// white page (A4 at `dpi`), EndPage adds it to the file, EndDoc closes it.
+// A print job to a PDF file: StartDoc opens the file, StartPage hands a
+// device context over one white page (A4 at `dpi`), EndPage adds it to the
+// file, EndDoc closes it.  Each answers FALSE once the file cannot be
+// opened or written, and a job that fails or is aborted leaves no file
+// behind; ErrorText says why, in words for the person printing.
 class CPrintJob {
 public:
     explicit CPrintJob(const std::string &pdfPath, int dpi = 150);
@@ -161,6 +169,8 @@ public:
     CDC *StartPage();
     BOOL EndPage();
     BOOL EndDoc();
+    void AbortDoc();
+    const std::string &ErrorText() const;
     int GetDeviceCaps(int nIndex) const;
     // What a job at the dots per inch reports for a page (portrait A4).
     static int PageCaps(int dpi, int nIndex);

@@ -69,21 +69,34 @@ BOOL AfxFilePrint(AFX_PRINTING *pPrinting)
         return FALSE;
     const CPrintDialog &dialog = *info.m_pPD;
     CPrintJob job(dialog.GetPrinterName(), dialog.m_dm.dmPrintQuality);
-    if (!job.StartDoc("Picture"))
-        return FALSE;
+    bool failed = !job.StartDoc("Picture");
+    UINT printed = 0;
     const UINT first = UINT(std::max(dialog.m_pd.nMinPage, 1));
     const UINT last = UINT(std::max(dialog.m_pd.nMaxPage, int(first)));
-    for (UINT page = first; page <= last && info.m_bContinuePrinting; ++page) {
+    for (UINT page = first; !failed && page <= last && info.m_bContinuePrinting; ++page) {
         CDC *dc = job.StartPage();
-        if (dc == nullptr)
-            return FALSE;
+        if (dc == nullptr) {
+            failed = true;
+            break;
+        }
         info.m_nCurPage = page;
         info.m_rectDraw = {0, 0, job.GetDeviceCaps(HORZRES), job.GetDeviceCaps(VERTRES)};
         pPrinting->OnPrint(dc, &info);
-        if (!job.EndPage())
-            return FALSE;
+        failed = !job.EndPage();
+        printed += failed ? 0 : 1;
     }
-    return job.EndDoc();
+    if (!failed && printed == 0) {
+        // Stopped by the printing object before its first page.
+        job.AbortDoc();
+        return FALSE;
+    }
+    if (!failed && job.EndDoc())
+        return TRUE;
+    // The file is gone before the person reads why.
+    job.AbortDoc();
+    const std::string text = "Could not print to \"" + dialog.GetPrinterName() + "\":\n" + job.ErrorText() + ".";
+    AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
 }
 
 // ---- the preview window

@@ -58,7 +58,6 @@ enum : UINT {
     AFX_IDR_PREVIEW_TOOLBAR = 30723,
     AFX_ID_PREVIEW_CLOSE = 58112,
     AFX_ID_PREVIEW_PRINT = 58114,
-    AFX_IDP_COMMAND_FAILURE = 61705,
 };
 
 // The print dialog of the print info, unless it prints direct or previews
@@ -76,7 +75,9 @@ void AfxSetPrinter(const CPrintDialog &dialog);
 // The application's print dialog: the dialog run modally, its printer made
 // the application's on OK.
 INT_PTR AfxDoPrintDialog(CPrintDialog *pDialog);
-// A whole print; FALSE when it was stopped or failed.
+// A whole print; FALSE when it was stopped or failed.  A print whose file
+// cannot be written says so in a message box naming the file; one that was
+// cancelled or stopped says nothing.
 BOOL AfxFilePrint(AFX_PRINTING *pPrinting);
 
 struct CPrintPreviewState {

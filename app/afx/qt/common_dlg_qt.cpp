@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -195,7 +196,10 @@ int AfxMessageBox(const char *lpszText, UINT nType, UINT) { return AfxMessageBox
 
 int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT)
 {
-    return AfxMessageBoxCaption(loadString(int32_t(nIDPrompt)), nullptr, nType);
+    const char *text = loadString(int32_t(nIDPrompt));
+    if ((text == nullptr || *text == '\0') && nIDPrompt == AFX_IDP_COMMAND_FAILURE)
+        text = "The command could not be carried out.";
+    return AfxMessageBoxCaption(text, nullptr, nType);
 }
 
 void AfxInstallMessageHost()
@@ -432,14 +436,57 @@ int CPrintDialog::GetPrinterDeviceCaps(int nIndex) const
 struct CPrintJob::IMPL {
     std::string path;
     int dpi;
+    // The file is opened here rather than by the writer, so that a file
+    // that cannot be opened or written is known to the job.
+    std::unique_ptr<QFile> file;
     std::unique_ptr<QPdfWriter> writer;
     std::unique_ptr<QPainter> painter;
     std::unique_ptr<CDIBSection> page;
     std::unique_ptr<CDC> dc;
     int pagesDone = 0;
+    bool failed = false;
+    std::string error;
     int width() const { return PageCaps(dpi, HORZRES); }
     int height() const { return PageCaps(dpi, VERTRES); }
+    // Keeps the first reason the job failed.
+    void fail(const QString &reason)
+    {
+        if (!failed)
+            error = reason.toStdString();
+        failed = true;
+    }
+    // Closes the file; FALSE when what was written did not all reach it.
+    bool close();
+    // A file that did not come out whole is not left behind as if printed;
+    // only a plain file is removed (a device or a link stays).
+    void discard() const
+    {
+        const QFileInfo info(QString::fromStdString(path));
+        if (info.isFile() && !info.isSymLink())
+            QFile::remove(info.filePath());
+    }
 };
+
+bool CPrintJob::IMPL::close()
+{
+    if (painter != nullptr && painter->isActive() && !painter->end())
+        fail(QStringLiteral("The page could not be finished"));
+    painter.reset();
+    writer.reset();
+    if (file == nullptr)
+        return false;
+    // A write that failed earlier stays as the file's error; the flush
+    // sends what is still buffered.
+    if (file->error() != QFileDevice::NoError || (file->isOpen() && !file->flush()))
+        fail(file->errorString());
+    if (file->isOpen()) {
+        file->close();
+        if (file->error() != QFileDevice::NoError)
+            fail(file->errorString());
+    }
+    file.reset();
+    return !failed;
+}
 
 CPrintJob::CPrintJob(const std::string &pdfPath, int dpi) : m_impl(std::make_unique<IMPL>())
 {
@@ -449,7 +496,7 @@ CPrintJob::CPrintJob(const std::string &pdfPath, int dpi) : m_impl(std::make_uni
 
 CPrintJob::~CPrintJob()
 {
-    if (m_impl->painter != nullptr)
+    if (m_impl->writer != nullptr)
         EndDoc();
 }
 
@@ -457,7 +504,15 @@ BOOL CPrintJob::StartDoc(const char *lpszDocName)
 {
     if (m_impl->writer != nullptr)
         return FALSE;
-    m_impl->writer = std::make_unique<QPdfWriter>(QString::fromStdString(m_impl->path));
+    m_impl->failed = false;
+    m_impl->error.clear();
+    m_impl->file = std::make_unique<QFile>(QString::fromStdString(m_impl->path));
+    if (m_impl->path.empty() || !m_impl->file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        m_impl->fail(m_impl->path.empty() ? QStringLiteral("No file was chosen") : m_impl->file->errorString());
+        m_impl->file.reset();
+        return FALSE;
+    }
+    m_impl->writer = std::make_unique<QPdfWriter>(m_impl->file.get());
     m_impl->writer->setTitle(QString::fromUtf8(lpszDocName != nullptr ? lpszDocName : ""));
     m_impl->writer->setResolution(m_impl->dpi);
     m_impl->writer->setPageSize(QPageSize(QPageSize::A4));
@@ -468,7 +523,7 @@ BOOL CPrintJob::StartDoc(const char *lpszDocName)
 
 CDC *CPrintJob::StartPage()
 {
-    if (m_impl->writer == nullptr || m_impl->dc != nullptr)
+    if (m_impl->writer == nullptr || m_impl->dc != nullptr || m_impl->failed)
         return nullptr;
     m_impl->page = std::make_unique<CDIBSection>(m_impl->width(), m_impl->height());
     m_impl->dc = std::make_unique<CDC>(*m_impl->page);
@@ -481,14 +536,26 @@ BOOL CPrintJob::EndPage()
     if (m_impl->dc == nullptr)
         return FALSE;
     m_impl->dc.reset();
-    if (m_impl->painter == nullptr)
-        m_impl->painter = std::make_unique<QPainter>(m_impl->writer.get());
-    else
-        m_impl->writer->newPage();
-    QImage image(reinterpret_cast<const uchar *>(m_impl->page->Bits()), m_impl->page->Width(), m_impl->page->Height(),
-                 QImage::Format_RGB32);
+    std::unique_ptr<CDIBSection> page = std::move(m_impl->page);
+    if (m_impl->failed)
+        return FALSE;
+    if (m_impl->painter == nullptr) {
+        m_impl->painter = std::make_unique<QPainter>();
+        if (!m_impl->painter->begin(m_impl->writer.get())) {
+            m_impl->fail(QStringLiteral("The file could not be started"));
+            return FALSE;
+        }
+    } else if (!m_impl->writer->newPage()) {
+        m_impl->fail(QStringLiteral("No new page could be started"));
+        return FALSE;
+    }
+    QImage image(reinterpret_cast<const uchar *>(page->Bits()), page->Width(), page->Height(), QImage::Format_RGB32);
     m_impl->painter->drawImage(QRect(0, 0, m_impl->writer->width(), m_impl->writer->height()), image);
-    m_impl->page.reset();
+    // A write that failed already (a full disk) ends the job here.
+    if (m_impl->file->error() != QFileDevice::NoError) {
+        m_impl->fail(m_impl->file->errorString());
+        return FALSE;
+    }
     ++m_impl->pagesDone;
     return TRUE;
 }
@@ -499,13 +566,26 @@ BOOL CPrintJob::EndDoc()
         return FALSE;
     if (m_impl->dc != nullptr)
         EndPage();
-    if (m_impl->painter != nullptr)
-        m_impl->painter->end();
-    m_impl->painter.reset();
-    bool wrote = m_impl->pagesDone > 0;
-    m_impl->writer.reset();
-    return wrote;
+    if (m_impl->pagesDone == 0)
+        m_impl->fail(QStringLiteral("Nothing was printed"));
+    const bool written = m_impl->close();
+    if (!written)
+        m_impl->discard();
+    return written;
 }
+
+void CPrintJob::AbortDoc()
+{
+    if (m_impl->writer == nullptr)
+        return;
+    m_impl->dc.reset();
+    m_impl->page.reset();
+    m_impl->fail(QStringLiteral("The print was stopped"));
+    m_impl->close();
+    m_impl->discard();
+}
+
+const std::string &CPrintJob::ErrorText() const { return m_impl->error; }
 
 int CPrintJob::GetDeviceCaps(int nIndex) const { return PageCaps(m_impl->dpi, nIndex); }
 

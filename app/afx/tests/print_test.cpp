@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -79,12 +80,15 @@ protected:
         AfxScriptReset();
         std::filesystem::remove_all(folder);
     }
-    size_t printAsked() const
+    size_t printAsked() const { return asked("print ").size(); }
+    // The lines the hook logged that start with `kind`.
+    static std::vector<std::string> asked(const std::string &kind)
     {
-        size_t n = 0;
+        std::vector<std::string> lines;
         for (const std::string &line : AfxScriptAsked())
-            n += line.rfind("print ", 0) == 0 ? 1 : 0;
-        return n;
+            if (line.rfind(kind, 0) == 0)
+                lines.push_back(line);
+        return lines;
     }
     std::string folder;
 };
@@ -116,6 +120,103 @@ TEST_F(StandInPrinting, APrintAsksForItsPrinterUnlessDirect)
     refusing.refuse = TRUE;
     EXPECT_FALSE(AfxFilePrint(&refusing));
     EXPECT_EQ(refusing.printed, 0);
+}
+
+// A job's file is opened at its start and must take every byte: a folder
+// that is missing or a folder in the file's place stops the start, a
+// device that takes no byte (/dev/full) stops the page.  A job that fails,
+// is aborted or is dropped without a page leaves no file behind.
+TEST_F(StandInPrinting, AJobFailsWhenItsFileCannotBeWrittenAndLeavesNoneBehind)
+{
+    enum ENDING { ENDED, ABORTED, DROPPED };
+    const struct {
+        std::string path;
+        BOOL started;
+        BOOL pageEnded;
+        ENDING ending;
+        BOOL ended;
+    } cases[] = {
+        {folder + "whole.pdf", TRUE, TRUE, ENDED, TRUE},
+        {folder + "aborted.pdf", TRUE, TRUE, ABORTED, FALSE},
+        {folder + "dropped.pdf", TRUE, FALSE, DROPPED, FALSE},
+        {folder + "missing/page.pdf", FALSE, FALSE, ENDED, FALSE},
+        {folder.substr(0, folder.size() - 1), FALSE, FALSE, ENDED, FALSE},
+        {"", FALSE, FALSE, ENDED, FALSE},
+        {"/dev/full", TRUE, FALSE, ENDED, FALSE},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        if (c.path == "/dev/full" && !std::filesystem::exists(c.path))
+            continue;
+        {
+            CPrintJob job(c.path, 100);
+            ASSERT_EQ(job.StartDoc("test"), c.started);
+            if (c.started && c.ending != DROPPED) {
+                CDC *dc = job.StartPage();
+                ASSERT_NE(dc, nullptr);
+                dc->FillSolidRect(CRect{10, 10, 400, 300}, RGB(0, 0, 255));
+                EXPECT_EQ(job.EndPage(), c.pageEnded);
+            } else if (!c.started) {
+                EXPECT_EQ(job.StartPage(), nullptr);
+            }
+            if (c.ending == ABORTED) {
+                job.AbortDoc();
+            } else if (c.ending == ENDED) {
+                EXPECT_EQ(job.EndDoc(), c.ended);
+            }
+            EXPECT_EQ(job.ErrorText().empty(), c.ended != FALSE || c.ending == DROPPED) << job.ErrorText();
+        }
+        if (c.path.rfind(folder, 0) == 0 && c.path.size() > folder.size()) {
+            EXPECT_EQ(std::filesystem::is_regular_file(c.path), c.ended != FALSE);
+        }
+    }
+    EXPECT_EQ(printedPageCount(folder + "whole.pdf"), 1);
+    // The job removes only a plain file it wrote, never a device.
+    EXPECT_TRUE(!std::filesystem::exists("/dev/full") || std::filesystem::is_character_file("/dev/full"));
+}
+
+// A print whose file cannot be written tells the person which file; a
+// print that was cancelled or written says nothing.
+TEST_F(StandInPrinting, APrintThatCannotBeWrittenSaysSoNamingTheFile)
+{
+    const struct {
+        std::string answer;
+        BOOL printed;
+        bool told;
+    } cases[] = {
+        {folder + "written.pdf", TRUE, false},
+        {"cancel", FALSE, false},
+        {folder + "missing/page.pdf", FALSE, true},
+        {folder.substr(0, folder.size() - 1), FALSE, true},
+        {"/dev/full", FALSE, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        if (c.answer == "/dev/full" && !std::filesystem::exists(c.answer))
+            continue;
+        AfxScriptReset();
+        AfxScriptAnswer("print", c.answer.c_str());
+        RECORDING_PRINT hooks;
+        EXPECT_EQ(AfxFilePrint(&hooks), c.printed);
+        EXPECT_EQ(printAsked(), 1u);
+        const std::vector<std::string> boxes = asked("msgbox ");
+        ASSERT_EQ(boxes.size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_NE(boxes[0].find("\"" + c.answer + "\":"), std::string::npos) << boxes[0];
+        }
+    }
+    EXPECT_EQ(printedPageCount(folder + "written.pdf"), 1);
+    EXPECT_FALSE(std::filesystem::exists(folder + "missing"));
+}
+
+// The class library's own prompts are not in the string table; their box
+// still says something.
+TEST_F(StandInPrinting, TheCommandFailurePromptHasAText)
+{
+    AfxMessageBox(AFX_IDP_COMMAND_FAILURE);
+    const std::vector<std::string> boxes = asked("msgbox ");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].find("\"\" -> "), std::string::npos) << boxes[0];
 }
 
 TEST_F(StandInPrinting, APreviewShowsThePageAndItsPrintButtonAsksForThePrinter)

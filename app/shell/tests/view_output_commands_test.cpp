@@ -295,6 +295,34 @@ TEST_F(ViewOutput, PreviewOpensWithoutThePrintDialogAndItsPrintButtonShowsIt)
     EXPECT_TRUE(std::filesystem::exists(pdf));
 }
 
+// A print to a file that cannot be written, from the menu or from the
+// preview's Print button: the person is told which file and none is left.
+TEST_F(ViewOutput, APrintThatCannotBeWrittenSaysSoWhereverItStarts)
+{
+    ASSERT_NE(openRedPicture(30, 20), nullptr);
+    const std::string pdf = folder + "missing/page.pdf";
+    for (bool fromPreview : {false, true}) {
+        SCOPED_TRACE(fromPreview ? "preview" : "menu");
+        AfxScriptReset();
+        AfxScriptAnswer("print", pdf.c_str());
+        printAtScale("100");
+        if (fromPreview) {
+            command(ID_FILE_PRINT_PREVIEW);
+            CPreviewView *preview = AfxGetPreviewView();
+            ASSERT_NE(preview, nullptr);
+            QTest::mouseClick(preview->GetDlgItem(int(AFX_ID_PREVIEW_PRINT))->Peer()->widget, Qt::LeftButton);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        } else {
+            command(ID_FILE_PRINT);
+        }
+        ASSERT_EQ(asked("print").size(), 1u);
+        const std::vector<std::string> boxes = asked("msgbox");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("\"" + pdf + "\""), std::string::npos) << boxes[0];
+        EXPECT_FALSE(std::filesystem::exists(folder + "missing"));
+    }
+}
+
 TEST_F(ViewOutput, WithoutAPictureViewNothingIsSavedOrPrinted)
 {
     EXPECT_FALSE(enabled(CViewOutputCommands::ID_WEB_SAVER));
