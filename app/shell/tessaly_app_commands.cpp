@@ -294,9 +294,9 @@ void CTessalyApp::OnUpdateDocumentCommand(CCmdUI *pCmdUI)
             enable = FALSE;
         else if (!view->IsAtWorkingCheckpoint())
             enable = id == ID_FILE_SAVE || id == ID_FILE_SAVE_AS;
-    } else if (id == ID_FILE_SAVE || id == ID_FILE_SAVE_AS) {
-        // Only a picture's document saves: with none open nothing would
-        // take the command.
+    } else if (id == ID_FILE_SAVE || id == ID_FILE_SAVE_AS || id == ID_FILE_PRINT || id == ID_FILE_PRINT_PREVIEW) {
+        // Only a picture's document saves and only its view prints: with
+        // none open nothing would take the command.
         PICTURE *picture = nullptr;
         if (m_session != nullptr)
             m_session->viewCurrentPicture(&picture);

@@ -205,8 +205,9 @@ TEST(EngineFlows, SaveAsProposesTheTitleWithoutTrailingBlanks)
     EXPECT_NE(run.log.find(" name \"untitled\" ext \"TSY\" -> cancel"), std::string::npos) << run.log;
 }
 
-// Save and Save As are offered only while a picture is open: not in the
-// bare frame at the start, nor once the last picture is closed.
+// Save, Save As, Print and Print Preview are offered only while a picture
+// is open: not in the bare frame at the start, nor once the last picture
+// is closed.
 TEST(EngineFlows, SaveIsOfferedOnlyWhileAPictureIsOpen)
 {
     ENGINE_WORLD world(false);
@@ -215,15 +216,17 @@ TEST(EngineFlows, SaveIsOfferedOnlyWhileAPictureIsOpen)
                          "wait:100;log:menu File;menu:File/Exit",
                          "log", "msgbox=no");
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.log.find("menu File: New+|Open...+|Close-|Save-|Save As...-|Revert-|Batch...+|Page Setup...+|Print...+|"
-                           "Print Preview+|Exit  Return to Effects Gallery+|Exit+\n"
+    EXPECT_NE(run.log.find("menu File: New+|Open...+|Close-|Save-|Save As...-|Revert-|Batch...+|Page Setup...+|Print...-|"
+                           "Print Preview-|Exit  Return to Effects Gallery+|Exit+\n"
                            "dialog 20502 \"New Image\" -> 1\n"
-                           "menu File: New+|Open...+|Close+|Save+|Save As...+|"),
+                           "menu File: New+|Open...+|Close+|Save+|Save As...+|Revert-|Batch...+|Page Setup...+|"
+                           "Print...+|Print Preview+|"),
               std::string::npos)
         << run.log;
     const std::size_t last = run.log.rfind("menu File: ");
     ASSERT_NE(last, std::string::npos);
     EXPECT_EQ(run.log.find("|Save-|Save As...-|", last), run.log.find("|Save", last)) << run.log;
+    EXPECT_EQ(run.log.find("|Print...-|Print Preview-|", last), run.log.find("|Print", last)) << run.log;
 }
 
 // Zooming in and back out to 100 % leaves the picture's window as it

@@ -698,9 +698,10 @@ TEST_F(TessalyApp, CommandsFollowTheViewsModeAndCheckpoint)
         UINT id;
         BOOL enabled;
     } cases[] = {
-        // With no picture open there is nothing to save.
+        // With no picture open there is nothing to save or print.
         {NONE, 0, TRUE, ID_FILE_NEW, TRUE},          {NONE, 0, TRUE, ID_FILE_SAVE, FALSE},
-        {NONE, 0, TRUE, ID_FILE_SAVE_AS, FALSE},
+        {NONE, 0, TRUE, ID_FILE_SAVE_AS, FALSE},     {NONE, 0, TRUE, ID_FILE_PRINT, FALSE},
+        {NONE, 0, TRUE, ID_FILE_PRINT_PREVIEW, FALSE},
         {NONE, 0, TRUE, 32909, FALSE},               {NONE, 0, TRUE, 32912, FALSE},
         {NONE, 0, TRUE, ID_FILE_PAGE_SETUP, TRUE},   {OPEN, 1, TRUE, ID_FILE_NEW, FALSE},
         {OPEN, 1, TRUE, ID_FILE_SAVE, FALSE},        {OPEN, 1, TRUE, ID_FILE_PAGE_SETUP, FALSE},
@@ -708,6 +709,9 @@ TEST_F(TessalyApp, CommandsFollowTheViewsModeAndCheckpoint)
         {OPEN, 0, FALSE, ID_FILE_SAVE, TRUE},        {OPEN, 0, FALSE, ID_FILE_SAVE_AS, TRUE},
         {OPEN, 0, FALSE, ID_FILE_NEW, FALSE},        {OPEN, 0, FALSE, ID_FILE_OPEN, FALSE},
         {OPEN, 0, FALSE, 32910, FALSE},              {OPEN, 0, FALSE, ID_FILE_PAGE_SETUP, TRUE},
+        {OPEN, 0, TRUE, ID_FILE_PRINT_PREVIEW, TRUE},
+        // Nor once the last picture has closed.
+        {NONE, 0, TRUE, ID_FILE_PRINT, FALSE},       {NONE, 0, TRUE, ID_FILE_PRINT_PREVIEW, FALSE},
         // Without a current picture neither colour mode is offered.
         {NONE, 0, TRUE, ID_ENGINE_RGB_MODE, FALSE},  {NONE, 0, TRUE, ID_ENGINE_GRAYSCALE, FALSE},
     };
