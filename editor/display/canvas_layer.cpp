@@ -474,7 +474,11 @@ void CANVAS_LAYER::clearToEmpty()
 {
     if (!shown || !hasBufferToDraw())
         return;
-    const uint8_t empty[4] = {CANVAS_EMPTY_BYTE, CANVAS_EMPTY_BYTE, CANVAS_EMPTY_BYTE, CANVAS_EMPTY_BYTE};
+    // The base layer's buffer is what the window shows: empty is the grey.
+    // Any other layer is composited over the layers under it, where empty
+    // must let them show unchanged: no coverage at all.
+    const uint8_t b = base ? CANVAS_EMPTY_BYTE : 0;
+    const uint8_t empty[4] = {b, b, b, b};
     fillDisplayBox(empty);
 }
 

@@ -18,7 +18,8 @@
 
 class V787_CANVAS;
 
-// Byte every channel of an emptied layer box gets.
+// Byte every channel of an emptied box of the base layer gets; the other
+// layers are emptied to no coverage.
 constexpr uint8_t CANVAS_EMPTY_BYTE = 127;
 
 class CANVAS_LAYER : public REND_LAYER_CLIENT {

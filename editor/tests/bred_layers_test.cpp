@@ -37,30 +37,18 @@ constexpr int32_t W = 64, H = 48;
 const uint8_t RED[4] = {255, 255, 0, 0};
 
 // The first pixel of the window that breaks the rule: inside the box the
-// picture's red is covered by something else than `outside`, outside it
-// shows `outside` (plain red unless given).  Empty when none.
-std::string coveredOnlyIn(OFFSCREEN_SURFACE &surface, const BBOX &box, const uint8_t *outside = RED)
+// picture's red is covered by something else, outside it shows plain red.
+// Empty when none.
+std::string coveredOnlyIn(OFFSCREEN_SURFACE &surface, const BBOX &box)
 {
     for (int32_t y = 0; y < H; ++y)
         for (int32_t x = 0; x < W; ++x) {
             const uint8_t *p = surface.pixels() + (std::size_t(y) * W + x) * 4;
             const bool inside = y >= box.top && y <= box.bottom && x >= box.left && x <= box.right;
-            const bool covered = std::memcmp(p, RED, 4) != 0 && std::memcmp(p, outside, 4) != 0;
-            if (inside ? !covered : std::memcmp(p, outside, 4) != 0)
+            if (inside == (std::memcmp(p, RED, 4) == 0))
                 return "pixel (" + std::to_string(x) + "," + std::to_string(y) + ")";
         }
     return "";
-}
-
-// Red under an overlay's empty grey: what a shown overlay leaves where its
-// picture does not reach.
-const uint8_t *redUnderGrey()
-{
-    static uint8_t pixel[4];
-    std::memcpy(pixel, RED, 4);
-    const uint8_t grey[4] = {CANVAS_EMPTY_BYTE, CANVAS_EMPTY_BYTE, CANVAS_EMPTY_BYTE, CANVAS_EMPTY_BYTE};
-    blockRoutines[OTYPE_RGBA][OTYPE_RGBA][OP_COMPOSITE](grey, pixel, 255, nullptr, 1, 1, 4, 4, 4, 4, 0, 0);
-    return pixel;
 }
 
 const BBOX NOWHERE(0, 0, -1, -1);
@@ -109,7 +97,7 @@ TEST_F(BredLayersTest, OverlaysShowOnlyWhileSwitchedOn)
             (editor.*c.show)();
             ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
             EXPECT_TRUE((editor.*c.shown)());
-            EXPECT_EQ(coveredOnlyIn(surface, BBOX(c.at.y, c.at.x, c.at.x + 15, c.at.y + 11), redUnderGrey()), "");
+            EXPECT_EQ(coveredOnlyIn(surface, BBOX(c.at.y, c.at.x, c.at.x + 15, c.at.y + 11)), "");
             (editor.*c.hide)();
             EXPECT_FALSE((editor.*c.shown)());
             EXPECT_EQ(coveredOnlyIn(surface, NOWHERE), "");
@@ -120,7 +108,7 @@ TEST_F(BredLayersTest, OverlaysShowOnlyWhileSwitchedOn)
         picture.viewRevealLayer()->setOverlayPicture(&other, LONG_POINT(0, 0));
         editor.showRevealOverlay(true);
         EXPECT_TRUE(editor.isRevealLayerShown());
-        EXPECT_EQ(coveredOnlyIn(surface, BBOX(0, 0, 15, 11), redUnderGrey()), "");
+        EXPECT_EQ(coveredOnlyIn(surface, BBOX(0, 0, 15, 11)), "");
         editor.showRevealOverlay(false);
         EXPECT_FALSE(editor.isRevealLayerShown());
         picture.viewRevealLayer()->releaseOverlayPicture();

@@ -500,8 +500,8 @@ std::string layeredMismatch(Display &d)
                 continue;
             }
             TestPicture::pixelAt(x, y, want);
-            uint8_t layer[4];
-            std::memset(layer, CANVAS_EMPTY_BYTE, 4);
+            // The cleared part of the layer lets the picture through.
+            uint8_t layer[4] = {0, 0, 0, 0};
             if (x >= 4 && x <= 7 && y >= 4 && y <= 7) {
                 layer[0] = 255, layer[1] = 200, layer[2] = 10, layer[3] = 20;
             }

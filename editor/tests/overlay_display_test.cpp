@@ -31,20 +31,16 @@ class OverlayDisplayTest : public SessionFoldersTest {};
 
 // Whether every pixel of the window inside `box` (display = picture
 // coordinates at level 0) differs from the plain picture, and every pixel
-// outside it shows the picture under the layer's empty grey.
+// outside it shows the plain picture.
 std::string overlayShownIn(OFFSCREEN_SURFACE &surface, const BBOX &box, const BBOX &picture_box)
 {
     for (int32_t y = picture_box.top; y <= picture_box.bottom; ++y)
         for (int32_t x = picture_box.left; x <= picture_box.right; ++x) {
-            uint8_t plain[4], under_grey[4];
+            uint8_t plain[4];
             TestPicture::pixelAt(x, y, plain);
-            std::memcpy(under_grey, plain, 4);
-            const uint8_t grey[4] = {CANVAS_EMPTY_BYTE, CANVAS_EMPTY_BYTE, CANVAS_EMPTY_BYTE, CANVAS_EMPTY_BYTE};
-            blockRoutines[OTYPE_RGBA][OTYPE_RGBA][OP_COMPOSITE](grey, under_grey, 255, nullptr, 1, 1, 4, 4, 4, 4, 0,
-                                                                0);
             const uint8_t *shown = surface.pixels() + (std::size_t(y) * surface.width() + x) * 4;
             const bool inside = y >= box.top && y <= box.bottom && x >= box.left && x <= box.right;
-            if (inside ? std::memcmp(shown, under_grey, 4) == 0 : std::memcmp(shown, under_grey, 4) != 0)
+            if (inside ? std::memcmp(shown, plain, 4) == 0 : std::memcmp(shown, plain, 4) != 0)
                 return "pixel (" + std::to_string(x) + "," + std::to_string(y) + ")";
         }
     return "";
@@ -74,7 +70,7 @@ TEST_F(OverlayDisplayTest, AnOverlayShownOnTheCanvasCoversItsBoxUntilHidden)
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
         const BBOX all(0, 0, 47, 31);
         EXPECT_EQ(overlayShownIn(surface, BBOX(5, 10, 29, 14), all), "");
-        // Moved: the old place shows the picture under the grey again.
+        // Moved: the old place shows the plain picture again.
         overlay.setOverlayPicture(&overlaid, LONG_POINT(20, 20));
         EXPECT_EQ(overlayShownIn(surface, BBOX(20, 20, 39, 29), all), "");
         EXPECT_EQ(overlaid.opens, 1);
@@ -85,6 +81,82 @@ TEST_F(OverlayDisplayTest, AnOverlayShownOnTheCanvasCoversItsBoxUntilHidden)
         EXPECT_EQ(overlayShownIn(surface, BBOX(20, 20, 39, 29), all), "");
         layer->hide();
         EXPECT_EQ(std::memcmp(plain.data(), surface.pixels(), plain.size()), 0);
+        canvas.removeLayer(layer);
+    }
+    EXPECT_EQ(overlaid.opens, 0);
+    EXPECT_FALSE(errorPending());
+}
+
+// A width x height opaque RGBA store in memory, within one tile: `left`
+// on its left half, `right` on the rest.  The caller deletes it.
+RASTER_FILE *makeTwoColourSource(uint32_t width, uint32_t height, const uint8_t left[3], const uint8_t right[3])
+{
+    auto *source = new RASTER_FILE(Boolean(FALSE), nullptr, RASTER_FILE::newArgs());
+    source->createDefault(width, height, OTYPE_RGBA, 0, 0);
+    PAGE *page = nullptr;
+    source->editPage(0, &page);
+    if (errorPending() || page == nullptr)
+        return source;
+    uint32_t tw = 0, th = 0;
+    source->viewTileSize(&tw, &th);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            unsigned char *p = page->data + (y * tw + x) * 4;
+            p[0] = 255;
+            std::memcpy(p + 1, x < width / 2 ? left : right, 3);
+        }
+    source->freePage(page);
+    return source;
+}
+
+// An overlay with the session's tint shows its picture's own colours,
+// faded by its opacity over the host, where the picture lies at its
+// offset, and leaves the host untouched everywhere else.
+TEST_F(OverlayDisplayTest, ATintedOverlayShowsItsPicturesColoursFadedOverTheHostAndNothingElsewhere)
+{
+    SESSION session;
+    ASSERT_FALSE(errorPending());
+    const uint8_t pink[3] = {239, 21, 128}, green[3] = {30, 160, 90};
+    std::unique_ptr<RASTER_FILE> store(makeTwoColourSource(20, 10, pink, green));
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ShownPicture overlaid(store.get());
+    TestPicture host(48, 32);
+    const uint8_t tint[4] = {255, 255, 51, 0};
+    const struct {
+        float opacity;
+        LONG_POINT at;
+    } cases[] = {{0.2f, LONG_POINT(10, 5)}, {0.25f, LONG_POINT(-6, 20)}, {1.0f, LONG_POINT(30, 0)}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE("opacity " + std::to_string(c.opacity) + " at " + std::to_string(c.at.x) + "," +
+                     std::to_string(c.at.y));
+        OFFSCREEN_SURFACE surface(48, 32);
+        V787_CANVAS canvas(&surface, &host, nullptr, FALSE);
+        canvas.redrawArea(canvas.viewWindowBox());
+        OVERLAY_LAYER overlay(nullptr, &host, c.opacity, tint);
+        CANVAS_LAYER *layer = nullptr;
+        canvas.addLayer(&overlay, &layer);
+        ASSERT_NE(layer, nullptr);
+        layer->show();
+        overlay.setOverlayPicture(&overlaid, c.at);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        const double o = double(overlayOpacityValue(c.opacity)) / 255.0;
+        for (int32_t y = 0; y < 32; ++y)
+            for (int32_t x = 0; x < 48; ++x) {
+                uint8_t plain[4];
+                TestPicture::pixelAt(x, y, plain);
+                const uint8_t *shown = surface.pixels() + (std::size_t(y) * 48 + x) * 4;
+                const int64_t sx = int64_t(x) - c.at.x, sy = int64_t(y) - c.at.y;
+                if (sx < 0 || sx >= 20 || sy < 0 || sy >= 10) {
+                    ASSERT_EQ(std::memcmp(shown, plain, 4), 0) << "host changed at " << x << "," << y;
+                    continue;
+                }
+                const uint8_t *source = sx < 10 ? pink : green;
+                EXPECT_EQ(shown[0], 255);
+                for (int k = 1; k <= 3; ++k)
+                    ASSERT_NEAR(double(shown[k]), source[k - 1] * o + plain[k] * (1.0 - o), 1.5)
+                        << "channel " << k << " at " << x << "," << y;
+            }
+        overlay.releaseOverlayPicture();
         canvas.removeLayer(layer);
     }
     EXPECT_EQ(overlaid.opens, 0);

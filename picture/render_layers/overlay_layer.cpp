@@ -14,16 +14,17 @@
 namespace {
 
 // The routine pair that draws pixels of a type onto display pixels with an
-// opacity, and with the tint when there is one; types without a tinting
-// routine composite untinted.  An overlay made without a tint composites
-// plainly: the tinting routines read the tint pixel.
+// opacity.  A picture with colours of its own shows them, faded by the
+// opacity (the faded copy); a mask has none and shows as the tint, its
+// levels the tint's coverage.  Types with neither routine, and masks under
+// an overlay made without a tint, composite plainly with the opacity.
 void overlayRoutines(Otype type, bool tinted, PixelRoutine &pixel, BlockRoutine &block)
 {
     pixel = nullptr;
     block = nullptr;
     if (type <= 0 || type >= OTYPE_COUNT)
         return;
-    for (int op : {OP_COMPOSITE_COLOR_WITH_OPACITY, OP_COMPOSITE_WITH_OPACITY}) {
+    for (int op : {OP_REPLACE_FADED, OP_COMPOSITE_COLOR_WITH_OPACITY, OP_COMPOSITE_WITH_OPACITY}) {
         if (op == OP_COMPOSITE_COLOR_WITH_OPACITY && !tinted)
             continue;
         PixelRoutine p = pixelRoutines[type][OTYPE_RGBA][op];

@@ -4,11 +4,13 @@
 // The overlay holds the picture it shows open from `setOverlayPicture`
 // until `releaseOverlayPicture` (or until another picture replaces it, or
 // the overlay is deleted), and answers a canvas layer's `supplyPixels` by
-// clearing the box to the empty grey and handing the tiles of the picture's
-// display store back, with its offset, its opacity on the 0..255 scale and
-// its tint; an overlay made without a tint composites the picture plainly
-// with its opacity.  A picture owns two overlays: the reveal overlay (opacity 0.2)
-// and a second one (opacity 0.25).
+// clearing the box (the host shows through where the picture does not
+// reach) and handing the tiles of the picture's display store back, with
+// its offset, its opacity on the 0..255 scale and its tint.  A picture
+// with colours shows its own pixels faded by the opacity; a mask shows as
+// the tint (composited plainly by an overlay made without one).  A picture
+// owns two overlays: the reveal overlay (opacity 0.2) and a second one
+// (opacity 0.25).
 //
 // The overlay sees the picture it shows through `OVERLAID_PICTURE`, the
 // least it needs of a picture: being held open and its display store; a

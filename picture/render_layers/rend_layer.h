@@ -55,7 +55,9 @@ public:
     // colour pixel (may be null).
     virtual void updatePixels(TILE *tile, const LONG_POINT &offset, PixelRoutine pixel_routine,
                               BlockRoutine block_routine, int32_t opacity, const uint8_t *color) = 0;
-    // Clear this client's part of the box it asked for to the empty grey.
+    // Clear this client's part of the box it asked for: to the empty grey
+    // where it is what the window shows, to nothing where it is drawn over
+    // other pixels.
     virtual void clearToEmpty() = 0;
     // Picture pixels a side per pixel the client shows: above 1 when it
     // shows every n-th pixel of every n-th row (zoomed out).
