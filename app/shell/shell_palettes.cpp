@@ -8,8 +8,11 @@
 #include "app/panels/panel_shell.h"
 #include "app/panels/setup/setup_link.h"
 #include "app/shell/shell_frame_windows.h"
+#include "app/shell/app_objects.h"
 #include "app/shell/shell_lens_editor_link.h"
 #include "editor/session.h"
+#include "effects/library_start_up.h"
+#include "paint/session_paint_op_host.h"
 #include "editor/tool_switcher.h"
 #include "picture/objects/selection.h"
 #include "picture/op_bases/int_object.h"
@@ -34,6 +37,32 @@ bool pictureHoldsSelection(PICTURE *picture)
     return selection != nullptr &&
            (selection->viewLensList().viewCount() != 0 || selection->viewGroupList().viewCount() != 0 ||
             selection->viewItemList().viewCount() != 0 || selection->viewRtopList().viewCount() != 0);
+}
+
+// What the painting operations show in the palettes: the colours the
+// eyedropper picks go into the Tools palette's swatches, the foreground's
+// repainted.  The automation settings are not the palettes' and answer as
+// without them: no host background, the use-background flag on.
+class SHELL_PAINT_AUTOMATION : public PAINT_AUTOMATION {
+public:
+    COLOR *viewHostBgColor() override { return nullptr; }
+    PIX_STORE *viewAltSourceStore(int32_t) override { return nullptr; }
+    Boolean viewUseBackgroundFlag() override { return TRUE; }
+    void showSwatches(uint32_t foreground, uint32_t background) override
+    {
+        if (CToolsPalette *tools = CToolsPalette::Get(FALSE); tools != nullptr) {
+            tools->SetColors(COLORREF(foreground), COLORREF(background));
+            tools->InvalidateSwatch(TRUE);
+        }
+    }
+};
+SHELL_PAINT_AUTOMATION paintAutomation;
+
+// The painting operations' host of the running session, or null.
+SESSION_PAINT_OP_HOST *paintOpHost()
+{
+    APP_OBJECTS *objects = APP_OBJECTS::current();
+    return objects != nullptr && objects->startUp != nullptr ? objects->startUp->viewPaintOpHost() : nullptr;
 }
 
 } // namespace
@@ -99,6 +128,8 @@ CShellPalettes::CShellPalettes(SESSION *session, SHELL_LENS_EDITOR_LINK *lensEdi
         m_session->setChangeReceiver(SESSION::TOOLS, tools);
         m_session->setChangeReceiver(SESSION::OPTIONS, &COptionsHolder::instance());
     }
+    if (SESSION_PAINT_OP_HOST *host = paintOpHost(); host != nullptr)
+        host->setAutomation(&paintAutomation);
     // Folding empties the tree: the lens editor lists the picture again.
     m_opList->onTreeEmptied = []() { LensEditor()->RestartIdleScan(changeCode("NOTc")); };
     // A ruler texture the Measurements preferences choose recolours the
@@ -122,6 +153,8 @@ CShellPalettes::~CShellPalettes()
         m_session->setChangeReceiver(SESSION::TOOLS, nullptr);
         m_session->setChangeReceiver(SESSION::OPTIONS, nullptr);
     }
+    if (SESSION_PAINT_OP_HOST *host = paintOpHost(); host != nullptr)
+        host->setAutomation(nullptr);
     CToolsPalette *tools = CToolsPalette::Get(FALSE);
     if (tools != nullptr && currentToolsPaletteLink() == tools)
         installToolsPaletteLink(nullptr);

@@ -3,6 +3,8 @@
 // "&Tools\tCtrl+1"), the Options holder (the OPTIONS receiver,
 // "&Options\tCtrl+7"), and the Operation List palette with the adapter
 // through which the lens editor fills it ("Ope&ration List\tCtrl+2").
+// The colours the eyedropper picks reach the Tools palette's swatches
+// through the painting operations' host, while the palettes are in force.
 // The palettes' requests to the main frame (1124 for a tool, 1132-1137
 // from the Operation List) are answered here: the main frame hands every
 // message it does not map to ShellPaletteMessage.

@@ -3,11 +3,16 @@
 // brush and the painting colours from the panels.
 #include "app/panels/colors/color_drawing.h"
 #include "app/panels/colors/color_palette_dialog.h"
+#include "app/docview/tessaly_view.h"
 #include "app/panels/palettes/brushes_palette.h"
+#include "app/panels/palettes/tools_palette.h"
 #include "app/shell/tests/shell_fixture.h"
+#include "editor/bred.h"
+#include "editor/display/canvas.h"
 #include "editor/op_prototypes.h"
 #include "editor/session.h"
 #include "editor/tool_switcher.h"
+#include "geometry/shape_events.h"
 #include "paint/brush_settings.h"
 #include "picture/op_bases/bred_op.h"
 #include "pixels/color.h"
@@ -194,6 +199,41 @@ TEST_F(BrushLinks, TheLibraryReadsTheBrushAndTheColoursFromThePanels)
                   expected);
     }
     EXPECT_FALSE(errorPending());
+}
+
+// A colour the Eyedropper picks in a picture window shows in the Tools
+// palette's swatches: the picked colour as the foreground, the session's
+// background beside it.
+TEST_F(BrushLinks, AnEyedropperPickShowsInTheToolsPalettesSwatches)
+{
+    frame()->SendMessage(WM_COMMAND, 33019, 0);
+    settle();
+    CToolsPalette *palette = CToolsPalette::Get(FALSE);
+    ASSERT_NE(palette, nullptr);
+    newPictureThroughTheDialog(*app);
+    settle();
+    CFrameWnd *active = frame()->GetActiveFrame();
+    CTessalyView *view = active != nullptr ? dynamic_cast<CTessalyView *>(active->GetActiveView()) : nullptr;
+    ASSERT_NE(view, nullptr);
+    BRED *editor = view->Editor();
+    ASSERT_NE(editor, nullptr);
+    switcher().setTool(147);
+    ASSERT_EQ(switcher().viewToolCode(), 147);
+    const LONG_POINT at(12, 9);
+    uint8_t shown[3] = {};
+    ASSERT_TRUE(editor->viewCanvas()->pickColor(at, shown));
+    const COLORREF picked = COLORREF(shown[0] | shown[1] << 8 | shown[2] << 16);
+    ASSERT_NE(palette->ForegroundRGB(), picked) << "the swatch shows another colour before the pick";
+    DOWN_EVENT down(FLOAT_POINT(float(at.x), float(at.y)), 0, 0);
+    editor->handleEvent(down);
+    UP_EVENT up(FLOAT_POINT(float(at.x), float(at.y)), 0, 0);
+    editor->handleEvent(up);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(palette->ForegroundRGB(), picked);
+    COLOR *background = nullptr;
+    SESSION::current()->viewBackgroundColor(&background);
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(palette->BackgroundRGB(), color_drawing::colorRefOf(background));
 }
 
 } // namespace
