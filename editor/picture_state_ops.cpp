@@ -309,7 +309,12 @@ UNDO_OP::UNDO_OP() : BRED_OP(transientArgs()) {}
 void UNDO_OP::performOn(BRED *editor)
 {
     CALL_GUARD guard;
-    PICTURE *picture = pictureOf(editor);
+    undoPicture(pictureOf(editor));
+}
+
+void UNDO_OP::undoPicture(PICTURE *picture)
+{
+    CALL_GUARD guard;
     SM_FILE *store = picture != nullptr ? picture->viewStore() : nullptr;
     if (store == nullptr || !store->canUndo())
         return;

@@ -65,6 +65,9 @@ class UNDO_OP : public BRED_OP {
 public:
     UNDO_OP();
     void performOn(BRED *editor) override;
+    // The same for a picture no editor need be current over (the other
+    // picture of a move between two).
+    static void undoPicture(PICTURE *picture);
 };
 
 class REVERT_OP : public BRED_OP {

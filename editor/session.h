@@ -272,8 +272,16 @@ public:
     void viewCloneSource(LONG_POINT *point, PICTURE **picture, void **object) const;
     void setRevealSourceTarget(const REVEAL_RECORD &record);
     const REVEAL_RECORD &viewRevealSourceTarget() const { return reveal; }
-    // The clone source or reveal target that is this picture is forgotten.
+    // The clone source or reveal target that is this picture is forgotten,
+    // and so is the origin of a move that is this picture.
     void forgetPicture(PICTURE *picture);
+    // The origin of a move: the picture a selection was last dragged out of
+    // into another picture's view (the view records it).  Undo in the
+    // other picture then takes the move back in both.  Any picture's soft
+    // commit forgets it, and so does the closing of its last editor.
+    PICTURE *viewMoveOrigin() const { return moveOrigin; }
+    void setMoveOrigin(PICTURE *picture) { moveOrigin = picture; }
+    void forgetMoveOrigin() override { moveOrigin = nullptr; }
     // Whether a clone or a reveal source is defined (the source-defining
     // operations set and clear them), the reveal source's editor, and the
     // reveal source point as it was clicked on the source picture (the
@@ -560,6 +568,7 @@ private:
     BRED *currentBred = nullptr;
     CLONE_SOURCE cloneSource;
     REVEAL_RECORD reveal;
+    PICTURE *moveOrigin = nullptr;
     Boolean cloneDefined = FALSE;
     Boolean revealDefined = FALSE;
     BRED *revealSourceEditor = nullptr;

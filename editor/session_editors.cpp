@@ -226,6 +226,9 @@ void SESSION::dropBred(BRED *bred)
         if (toolSwitcher != nullptr)
             toolSwitcher->forgetBred(bred);
         if (bredList != nullptr) {
+            // A picture whose last editor goes may go with it.
+            if (moveOrigin == picture && bredList->countFor(bred) <= 1)
+                moveOrigin = nullptr;
             bredList->remove(bred);
             if (wasCurrent && currentPicture == picture)
                 currentPicture = nullptr;
@@ -323,6 +326,8 @@ void SESSION::forgetPicture(PICTURE *picture)
 {
     if (picture == nullptr)
         return;
+    if (moveOrigin == picture)
+        moveOrigin = nullptr;
     if (reveal.targetPicture == picture)
         reveal.targetPicture = nullptr;
     else if (cloneSource.picture == picture)

@@ -109,6 +109,10 @@ public:
     virtual void noteSelectionChanged(Boolean notify) {}
     // The op layers of the current picture changed.
     virtual void noteOpLayersChanged() {}
+    // A picture opened a new step: a move between two pictures is no
+    // longer the last thing done, so the session forgets where it came
+    // from.
+    virtual void forgetMoveOrigin() {}
     // One image of an animation made between two versions, for the main
     // window; the store stays the picture's.
     virtual void takeIntermediateImage(PIX_STORE *image) { (void)image; }

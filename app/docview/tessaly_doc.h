@@ -122,6 +122,10 @@ public:
     // The operation performed on this document's editor (made the
     // session's current one); FALSE with the error shown when it fails.
     BOOL PerformEdit(BRED_OP *op);
+    // Undo's first half: the picture a selection was moved out of into
+    // this one takes its own step back (or forward); FALSE with the error
+    // shown when that fails.
+    BOOL StepMoveOrigin();
     void OnEditUndo();
     // Revert (the view asked the user first): the picture goes back to the
     // state it was last saved in; a failure is shown.

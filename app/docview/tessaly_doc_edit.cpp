@@ -197,9 +197,33 @@ BOOL CTessalyDoc::PerformEdit(BRED_OP *op)
 
 // ---- Undo
 
+// A selection moved out of another picture into this one left that picture
+// with a step of its own: it goes back (or forward) with this one, so the
+// moved lenses are never in neither picture.
+BOOL CTessalyDoc::StepMoveOrigin()
+{
+    SESSION *session = SESSION::current();
+    PICTURE *origin = session != nullptr ? session->viewMoveOrigin() : nullptr;
+    if (origin == nullptr || origin == m_pPicture)
+        return TRUE;
+    SM_FILE *store = origin->viewStore();
+    if (store == nullptr)
+        return TRUE;
+    if (store->canUndo())
+        UNDO_OP::undoPicture(origin);
+    else if (store->canRedo())
+        origin->redo(nullptr);
+    if (!errorPending())
+        return TRUE;
+    showPendingDocviewError();
+    return FALSE;
+}
+
 void CTessalyDoc::OnEditUndo()
 {
     if (m_pPicture == nullptr)
+        return;
+    if (!StepMoveOrigin())
         return;
     SM_FILE *store = m_pPicture->viewStore();
     if (store == nullptr)

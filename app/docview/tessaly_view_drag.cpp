@@ -127,12 +127,15 @@ void activateViewFrame(CTessalyView *view)
     view->MakeEditorCurrent();
 }
 
-void performOnCurrent(BRED_OP &op)
+// FALSE when performing failed (the failure has been shown).
+bool performOnCurrent(BRED_OP &op)
 {
     if (SESSION *session = SESSION::current(); session != nullptr)
         session->performOp(&op);
-    if (errorPending())
-        showPendingDocviewError();
+    if (!errorPending())
+        return true;
+    showPendingDocviewError();
+    return false;
 }
 
 } // namespace
@@ -455,6 +458,9 @@ void CTessalyView::DropSelectionInView(CTessalyView *source, CTessalyView *targe
     activateViewFrame(source);
     docviewHost().ResetOpListPalette();
     DELETE_SELECTION_OP remove;
-    performOnCurrent(remove);
+    const bool removed = performOnCurrent(remove);
+    // One Undo in the target takes back both halves of the move.
+    if (SESSION *session = SESSION::current(); removed && session != nullptr)
+        session->setMoveOrigin(source->GetPicture());
     activateViewFrame(target);
 }

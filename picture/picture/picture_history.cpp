@@ -20,6 +20,7 @@
 
 #include "foundation/error_slots.h"
 #include "foundation/page_cache.h"
+#include "foundation/session_services.h"
 #include "foundation/sm_file.h"
 #include "foundation/v787_file.h"
 #include "picture/objects/graphic_cache.h"
@@ -355,6 +356,10 @@ void PICTURE::rollback()
 void PICTURE::softCommit()
 {
     CALL_GUARD guard;
+    // A new step anywhere ends what one Undo may take back across two
+    // pictures.
+    if (SESSION_SERVICES *session = SESSION_SERVICES::current(); session != nullptr)
+        session->forgetMoveOrigin();
     edited_since_step = TRUE;
     flush();
     if (errorPending())

@@ -1,10 +1,13 @@
 // The selected lens dragged with the select tool in the running engine:
 // hovering over it brings the move operation, a drag within its picture
 // moves it, a drag with Shift into another picture's window copies it
-// there, and a plain drag there moves it across.
+// there, and a plain drag there moves it across, which one Undo there
+// takes back in both pictures.
 #include "app/afx/qt/peer.h"
 #include "app/docview/lens_drag.h"
+#include "app/docview/tessaly_doc.h"
 #include "app/docview/tessaly_view.h"
+#include "app/res/resource_ids.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "editor/display/canvas.h"
 #include "editor/session.h"
@@ -123,29 +126,64 @@ protected:
         mouse(from, QEvent::MouseButtonPress, at, Qt::LeftButton);
         QApplication::processEvents();
     }
+
+    // Two new pictures side by side at 100 %, no key held (an earlier test
+    // in this program may have left one down), a lens selected in the
+    // source and the select tool chosen.
+    void openSourceAndTarget(CTessalyView **source, CTessalyView **target, LENS **lens)
+    {
+        *target = newPictureAt(380, 0);
+        *source = newPictureAt(0, 0);
+        ASSERT_NE(*source, nullptr);
+        ASSERT_NE(*target, nullptr);
+        ASSERT_EQ((*source)->Canvas()->viewZoomLevel(), 0);
+        ASSERT_EQ((*target)->Canvas()->viewZoomLevel(), 0);
+        for (Qt::Key key : {Qt::Key_Control, Qt::Key_Shift, Qt::Key_Alt})
+            QTest::keyRelease((*source)->Peer()->widget, key);
+        ASSERT_GE(GetKeyState(0x11), 0);
+        *lens = addSelectedLens((*source)->GetPicture(), BBOX(20, 20, 80, 60));
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        TOOL_SWITCHER *switcher = SESSION::current()->viewToolSwitcher();
+        switcher->setTool(160);
+        switcher->setTool(171);  // the select tool
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        ASSERT_NE(switcher->viewCurrentOp(), nullptr);
+        ASSERT_EQ(switcher->viewCurrentOp()->viewKind(), 73);
+    }
+    // Two pictures opened as above, the source's lens moved plainly into
+    // the target.
+    void moveLensAcross(CTessalyView **source, CTessalyView **target)
+    {
+        LENS *lens = nullptr;
+        openSourceAndTarget(source, target, &lens);
+        if (HasFatalFailure())
+            return;
+        dragLens(*source, clientOf(*source, 40, 40), *target, clientOf(*target, 150, 120));
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        ASSERT_EQ(lensesOf((*source)->GetPicture()).size(), 0u);
+        ASSERT_EQ(lensesOf((*target)->GetPicture()).size(), 1u);
+    }
+    // A command of the main window, routed to the active picture.
+    void command(UINT id)
+    {
+        frame()->SendMessage(WM_COMMAND, id, 0);
+        QApplication::processEvents();
+    }
+    void closeWindowOf(CTessalyView *view)
+    {
+        messages.answers = {IDNO};
+        view->GetDocument()->OnCmdMsg(ID_FILE_CLOSE, CN_COMMAND, nullptr, nullptr);
+        settle();
+    }
 };
 
 TEST_F(ShellLensDrag, TheSelectToolMovesALensWithinItsPictureAndCopiesOrMovesItIntoAnother)
 {
-    CTessalyView *target = newPictureAt(380, 0);
-    CTessalyView *source = newPictureAt(0, 0);
-    ASSERT_NE(source, nullptr);
-    ASSERT_NE(target, nullptr);
-    ASSERT_EQ(source->Canvas()->viewZoomLevel(), 0);
-    ASSERT_EQ(target->Canvas()->viewZoomLevel(), 0);
-    // No key is held (an earlier test in this program may have left one
-    // down): let go of the modifiers over the view.
-    for (Qt::Key key : {Qt::Key_Control, Qt::Key_Shift, Qt::Key_Alt})
-        QTest::keyRelease(source->Peer()->widget, key);
-    ASSERT_GE(GetKeyState(0x11), 0);
-    LENS *lens = addSelectedLens(source->GetPicture(), BBOX(20, 20, 80, 60));
-    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-    TOOL_SWITCHER *switcher = SESSION::current()->viewToolSwitcher();
-    switcher->setTool(160);
-    switcher->setTool(171);  // the select tool
-    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-    ASSERT_NE(switcher->viewCurrentOp(), nullptr);
-    ASSERT_EQ(switcher->viewCurrentOp()->viewKind(), 73);
+    CTessalyView *source = nullptr, *target = nullptr;
+    LENS *lens = nullptr;
+    openSourceAndTarget(&source, &target, &lens);
+    if (HasFatalFailure())
+        return;
 
     // Within its own picture: 30 pixels right and 10 down.
     const FLOAT_BBOX before = boxOf(lens);
@@ -182,6 +220,65 @@ TEST_F(ShellLensDrag, TheSelectToolMovesALensWithinItsPictureAndCopiesOrMovesItI
     EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
     EXPECT_EQ(lensesOf(source->GetPicture()).size(), 0u);
     EXPECT_EQ(lensesOf(target->GetPicture()).size(), 2u);
+}
+
+// A move across leaves a step in each picture: one Undo in the picture the
+// lens went to takes back both (the lens is never in neither), and the
+// next, which the item then offers as Redo, does both again.
+TEST_F(ShellLensDrag, OneUndoInThePictureALensWasMovedIntoActsOnBothPictures)
+{
+    CTessalyView *source = nullptr, *target = nullptr;
+    moveLensAcross(&source, &target);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(frame()->MDIGetActive(), target->GetParentFrame());
+    struct STEP {
+        const char *what;
+        std::size_t inSource, inTarget;
+    } steps[] = {{"undo", 1, 0}, {"redo", 0, 1}, {"undo again", 1, 0}};
+    for (const STEP &step : steps) {
+        command(ID_DOC_EDIT_UNDO);
+        EXPECT_FALSE(errorPending()) << step.what << ": " << errorMessage[errorLevel];
+        EXPECT_EQ(lensesOf(source->GetPicture()).size(), step.inSource) << step.what;
+        EXPECT_EQ(lensesOf(target->GetPicture()).size(), step.inTarget) << step.what;
+    }
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
+}
+
+// Once either picture takes a new step, or the picture the lens came from
+// is closed, the move is no longer what Undo takes back: Undo in the
+// target acts on the target alone (and never on a closed picture).
+TEST_F(ShellLensDrag, TheOriginOfAMoveIsForgottenByANewStepOrWhenItCloses)
+{
+    enum AFTER { SOURCE_STEP, TARGET_STEP, SOURCE_CLOSED };
+    const std::pair<AFTER, const char *> cases[] = {
+        {SOURCE_STEP, "a new step in the source"},
+        {TARGET_STEP, "a new step in the target"},
+        {SOURCE_CLOSED, "the source closed"},
+    };
+    SESSION *session = SESSION::current();
+    for (const auto &[after, what] : cases) {
+        SCOPED_TRACE(what);
+        CTessalyView *source = nullptr, *target = nullptr;
+        moveLensAcross(&source, &target);
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(session->viewMoveOrigin(), source->GetPicture());
+        if (after == SOURCE_CLOSED)
+            closeWindowOf(source);
+        else
+            (after == SOURCE_STEP ? source : target)->GetPicture()->softCommit();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(session->viewMoveOrigin(), nullptr);
+        frame()->MDIActivate(target->GetParentFrame());
+        command(ID_DOC_EDIT_UNDO);
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        if (after != SOURCE_CLOSED) {
+            EXPECT_EQ(lensesOf(source->GetPicture()).size(), 0u);
+            closeWindowOf(source);
+        }
+        closeWindowOf(target);
+    }
 }
 
 } // namespace
