@@ -1,7 +1,8 @@
 // The Find/Replace command of the documents (33776) and the view's Unsharp
 // Mask (32985), chained into the application's routing after its own map.
-// Find/Replace asks the Replace Text dialog whether there is a text to
-// find and runs it only then; Unsharp Mask runs its dialog over the
+// Find/Replace is offered while the selected items, or the picture when
+// nothing is selected, hold a text; it asks the Replace Text dialog whether
+// there is a text to find and runs it only then; Unsharp Mask runs its dialog over the
 // program's unsharp-mask operation, which keeps the last settings.
 #pragma once
 
@@ -22,6 +23,7 @@ protected:
     void OnFindReplace();
     void OnUnsharpMask();
     void OnUpdateNeedsPicture(CCmdUI *pCmdUI);
+    void OnUpdateFindReplace(CCmdUI *pCmdUI);
 
     DECLARE_MESSAGE_MAP()
 };
