@@ -354,6 +354,15 @@ BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
     if (first != nullptr && first->SendMessage(WM_COMMAND, wParam, lParam) != 0)
         return TRUE;
     m_lastCommandId = LOWORD(wParam);
+    // A command of the frame's own routing that has become disabled (its
+    // key pressed while the menu shows the item greyed) is not carried out,
+    // as a window's own command is not.
+    if (lParam == 0) {
+        CCmdUI state;
+        state.m_nID = LOWORD(wParam);
+        if (CFrameWnd::OnCmdMsg(state.m_nID, CN_UPDATE_COMMAND_UI, &state, nullptr) && !state.enabled)
+            return TRUE;
+    }
     if (CFrameWnd::OnCmdMsg(LOWORD(wParam), CN_COMMAND, nullptr, nullptr))
         return TRUE;
     if (lParam == 0 && (LOWORD(wParam) & 0xF000) == 0xF000) {

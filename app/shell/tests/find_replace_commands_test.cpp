@@ -50,12 +50,15 @@ protected:
     MODAL_WATCHDOG watchdog;
 };
 
-// On a picture without a text the command is not offered; the view's way
-// in to the dialog says why and opens nothing.
+// On a picture without a text the command is not offered, and its key
+// does nothing; the view's way in to the dialog says why and opens
+// nothing.
 TEST_F(FindReplaceCommands, FindReplaceWithoutATextIsNotOfferedAndTheDialogSaysSo)
 {
     EXPECT_FALSE(enabled(CFindReplaceCommands::ID_EDIT_FIND_REPLACE));
     AfxScriptAnswer("dialog", "ok");
+    command(CFindReplaceCommands::ID_EDIT_FIND_REPLACE);
+    EXPECT_TRUE(AfxScriptAsked().empty()) << AfxScriptAsked().front();
     RunReplaceTextCommand();
     EXPECT_EQ(messagesSaying("current document"), 1);
     for (const std::string &line : AfxScriptAsked())
