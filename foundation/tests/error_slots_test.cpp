@@ -175,8 +175,9 @@ TEST_F(ErrorSlots, ErrorBoxTextKeepsTheWholeMessageAndNeverOverruns)
         const size_t keptMessage = std::min(c.message, size_t(ERROR_MESSAGE_SIZE - 1));
         EXPECT_EQ(text, std::string(errorWhere[errorLevel]) + "\n" + errorMessage[errorLevel]);
         EXPECT_EQ(text.size(), keptWhere + 1 + keptMessage);
-        if (c.message <= size_t(ERROR_MESSAGE_SIZE - 1))
+        if (c.message <= size_t(ERROR_MESSAGE_SIZE - 1)) {
             EXPECT_EQ(text.back(), '!') << "the message ends whole";
+        }
     }
     reportError(-9, "msg", "W::w( )");
     EXPECT_STREQ(formatErrorBoxText(), "W::w( )\nmsg");
