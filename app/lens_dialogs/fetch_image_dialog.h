@@ -49,6 +49,8 @@ public:
     virtual ~FETCH_IMAGE_FRAME() = default;
     static FETCH_IMAGE_FRAME *current() { return installed; }
     static void install(FETCH_IMAGE_FRAME *frame) { installed = frame; }
+    // A source pick runs: the installed frame edits a Fetch Image source.
+    static bool picking() { return installed != nullptr && installed->IsEditingSource(); }
 
     // The context of a source editing (nulls end it).
     virtual void SetEditSourceContext(PICTURE *picture, LENS_TRANSFORM_EFFECT_OP *op, BRED_OP *backup) = 0;

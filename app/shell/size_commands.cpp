@@ -7,20 +7,24 @@
 #include "app/panels/size/resize_image_dialog.h"
 #include "app/panels/size/skew_lens_dialog.h"
 #include "app/docview/tessaly_view.h"
+#include "app/lens_dialogs/fetch_image_dialog.h"
 #include "app/shell/tessaly_app.h"
 #include "editor/session.h"
+#include "foundation/error_slots.h"
+#include "picture/objects/selection.h"
+#include "picture/picture/picture.h"
 
 BEGIN_MESSAGE_MAP(CSizeCommands, CCmdTarget)
     ON_COMMAND_RANGE(ID_IMAGE_ROTATE, ID_IMAGE_CANVAS, OnImageCommand)
     ON_COMMAND_RANGE(ID_IMAGE_INFO, ID_IMAGE_INFO, OnImageCommand)
     ON_COMMAND_RANGE(ID_LENS_MOVE, ID_LENS_SKEW, OnLensCommand)
     ON_UPDATE_COMMAND_UI(ID_IMAGE_INFO, OnUpdateNeedsPicture)
-    ON_UPDATE_COMMAND_UI(ID_LENS_MOVE, OnUpdateNeedsPicture)
-    ON_UPDATE_COMMAND_UI(ID_LENS_EXPAND_CONTRACT, OnUpdateNeedsPicture)
-    ON_UPDATE_COMMAND_UI(ID_LENS_SCALE, OnUpdateNeedsPicture)
-    ON_UPDATE_COMMAND_UI(ID_LENS_FLIP, OnUpdateNeedsPicture)
-    ON_UPDATE_COMMAND_UI(ID_LENS_ROTATE, OnUpdateNeedsPicture)
-    ON_UPDATE_COMMAND_UI(ID_LENS_SKEW, OnUpdateNeedsPicture)
+    ON_UPDATE_COMMAND_UI(ID_LENS_MOVE, OnUpdateLensTransform)
+    ON_UPDATE_COMMAND_UI(ID_LENS_EXPAND_CONTRACT, OnUpdateLensTransform)
+    ON_UPDATE_COMMAND_UI(ID_LENS_SCALE, OnUpdateLensTransform)
+    ON_UPDATE_COMMAND_UI(ID_LENS_FLIP, OnUpdateLensTransform)
+    ON_UPDATE_COMMAND_UI(ID_LENS_ROTATE, OnUpdateLensTransform)
+    ON_UPDATE_COMMAND_UI(ID_LENS_SKEW, OnUpdateLensTransform)
 END_MESSAGE_MAP()
 
 void CSizeCommands::OnImageCommand(UINT nID)
@@ -94,4 +98,26 @@ void CSizeCommands::OnUpdateNeedsPicture(CCmdUI *pCmdUI)
     if (session != nullptr)
         session->viewCurrentPicture(&picture);
     pCmdUI->Enable(picture != nullptr);
+}
+
+void CSizeCommands::OnUpdateLensTransform(CCmdUI *pCmdUI)
+{
+    SESSION *session = SESSION::current();
+    PICTURE *picture = nullptr;
+    if (session != nullptr)
+        session->viewCurrentPicture(&picture);
+    SELECTION *selection = nullptr;
+    if (picture != nullptr)
+        picture->viewSelection(&selection);
+    const int32_t mode = selection != nullptr ? selection->viewMode() : SELECTION_NONE;
+    bool enabled = mode != SELECTION_NONE && mode != SELECTION_RTOPS;
+    const UINT id = pCmdUI->m_nID;
+    if (enabled && (id == ID_LENS_FLIP || id == ID_LENS_SKEW || id == ID_LENS_EXPAND_CONTRACT))
+        enabled = !FETCH_IMAGE_FRAME::picking();
+    if (enabled && id == ID_LENS_EXPAND_CONTRACT) {
+        const int32_t flags = selection->viewContentFlags();
+        enabled = (flags & SELECTION_HOLDS_PIXEL_SHAPE) != 0 && (flags & SELECTION_HOLDS_VECTOR_SHAPE) == 0;
+    }
+    clearError();
+    pCmdUI->Enable(enabled);
 }

@@ -25,8 +25,12 @@ public:
 protected:
     void OnImageCommand(UINT nID);
     void OnLensCommand(UINT nID);
-    // The lens commands and Get Info need a current picture.
+    // Get Info needs a current picture.
     void OnUpdateNeedsPicture(CCmdUI *pCmdUI);
+    // The lens transforms need selected lenses or a shape, not raster
+    // operations; Flip, Skew and Expand/Contract wait while a Fetch Image
+    // source pick runs, and Expand/Contract takes pixel outlines only.
+    void OnUpdateLensTransform(CCmdUI *pCmdUI);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -89,11 +89,7 @@ std::vector<LENS *> lensesOf(GROUP *group)
 
 bool somethingSelected(int32_t mode) { return mode != SELECTION_NONE && mode != SELECTION_RTOPS; }
 
-bool pickingFetchSource()
-{
-    FETCH_IMAGE_FRAME *fetch = FETCH_IMAGE_FRAME::current();
-    return fetch != nullptr && fetch->IsEditingSource();
-}
+bool pickingFetchSource() { return FETCH_IMAGE_FRAME::picking(); }
 
 // The lens the stacking rules look at: the first (or last) selected lens,
 // else the first lens of the first selected group (or the last lens of the

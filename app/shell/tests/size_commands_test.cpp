@@ -9,6 +9,11 @@
 #include "app/panels/tests/modal_steps.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "editor/session.h"
+#include "geometry/rectangle.h"
+#include "masks/pix_map.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/region.h"
+#include "picture/objects/selection.h"
 #include "picture/picture/picture.h"
 #include "pixels/pix_store.h"
 
@@ -38,6 +43,16 @@ protected:
         app->OnFileNew();
         AfxScriptReset();
         ASSERT_EQ(currentSize(), (CSize{200, 160}));
+        // A lens with a selection-mask outline, selected: every lens
+        // transform, Expand/Contract too, has something to act on.
+        PICTURE *picture = nullptr;
+        SESSION::current()->viewCurrentPicture(&picture);
+        LENS *lens = nullptr;
+        picture->addLens(new REGION(new PIX_MAP(PIX_MAP::newArgs()), REGION::newArgs()), &lens);
+        SELECTION *selection = nullptr;
+        picture->viewSelection(&selection);
+        selection->addLens(lens, FALSE);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     }
     void command(UINT id) { frame()->SendMessage(WM_COMMAND, id, 0); }
     // The session's current picture's pixel size; 0 x 0 without one.
@@ -164,19 +179,19 @@ TEST_F(SizeCommands, OkRebuildsTheCurrentPicture)
     }
 }
 
-// OK on a lens dialog with no lens chosen (Move says so), and on the
-// picture dialogs as they open, leaves no error pending and the picture's size as it was.
+// OK on a lens dialog and on the picture dialogs as they open asks
+// nothing more, leaves no error pending and the picture's size as it was.
 TEST_F(SizeCommands, OkAsOpenedLeavesThePictureAsItWas)
 {
-    for (const UINT id : {32911u, 32910u, 32909u, 32935u, 33005u, 33007u, 33009u, 33008u, 33010u, 33006u}) {
+    // The lens dialogs first: a picture dialog's OK rebuilds the picture
+    // and the lens is no longer selected after it.
+    for (const UINT id : {33005u, 33007u, 33009u, 33008u, 33010u, 33006u, 32911u, 32910u, 32909u, 32935u}) {
         SCOPED_TRACE(id);
         AfxScriptAnswer("dialog", "ok");
         command(id);
-        // Moving nothing says so rather than failing quietly.
-        bool toldToSelect = false;
+        EXPECT_EQ(AfxScriptAsked().size(), 1u);
         for (const std::string &line : AfxScriptAsked())
-            toldToSelect = toldToSelect || line.find("first select") != std::string::npos;
-        EXPECT_EQ(toldToSelect, id == 33005u);
+            EXPECT_EQ(line.rfind("dialog ", 0), 0u) << line;
         AfxScriptReset();
         EXPECT_FALSE(errorPending());
         EXPECT_EQ(currentSize(), (CSize{200, 160}));
@@ -210,20 +225,59 @@ namespace {
 using ProgressAtStartUp = ShellFixture;
 using SizeCommandsEnabling = ShellFixture;
 
-// The size and lens commands wait for a picture.
-TEST_F(SizeCommandsEnabling, TheSizeAndLensCommandsWaitForAPicture)
+// The picture commands wait for a picture; the lens transforms wait for
+// something selected that they can act on, and Expand/Contract, which
+// grows or shrinks a selection mask, for a pixel outline only.
+TEST_F(SizeCommandsEnabling, EachCommandWaitsForWhatItActsOn)
 {
-    const UINT ids[] = {32909, 32910, 32911, 32935, 33005, 33006, 33007, 33008, 33009, 33010};
-    for (const bool withPicture : {false, true}) {
-        if (withPicture)
+    const UINT pictureIds[] = {32909, 32910, 32911, 32935};
+    const UINT lensIds[] = {33005, 33007, 33009, 33008, 33010};
+    enum Outline { NONE, RECTANGLE_OUTLINE, MASK_OUTLINE };
+    const struct {
+        const char *name;
+        bool picture;
+        Outline selected;
+        bool pictureOn, lensOn, expandOn;
+    } cases[] = {
+        {"no picture", false, NONE, false, false, false},
+        {"nothing selected", true, NONE, true, false, false},
+        {"a rectangle lens", true, RECTANGLE_OUTLINE, true, true, false},
+        {"a bit-mask lens", true, MASK_OUTLINE, true, true, true},
+    };
+    // One step after the other on one application: a picture of its own
+    // for each case that needs one.
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.picture)
             newPictureThroughTheDialog(*app);
-        for (const UINT id : ids) {
-            SCOPED_TRACE(id);
+        PICTURE *picture = nullptr;
+        SESSION::current()->viewCurrentPicture(&picture);
+        ASSERT_EQ(picture != nullptr, c.picture);
+        if (c.selected != NONE) {
+            GEOM_COMP *outline = nullptr;
+            if (c.selected == MASK_OUTLINE)
+                outline = new PIX_MAP(PIX_MAP::newArgs());
+            else
+                outline = new RECTANGLE(LONG_POINT(20, 20), LONG_POINT(60, 50), RECTANGLE::newArgs());
+            LENS *lens = nullptr;
+            picture->addLens(new REGION(outline, REGION::newArgs()), &lens);
+            SELECTION *selection = nullptr;
+            picture->viewSelection(&selection);
+            selection->addLens(lens, FALSE);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        }
+        const auto enabled = [&](UINT id) {
             CCmdUI item;
             item.m_nID = id;
             item.DoUpdate(frame(), FALSE);
-            EXPECT_EQ(item.enabled != FALSE, withPicture);
-        }
+            return item.enabled != FALSE;
+        };
+        for (const UINT id : pictureIds)
+            EXPECT_EQ(enabled(id), c.pictureOn) << id;
+        for (const UINT id : lensIds)
+            EXPECT_EQ(enabled(id), c.lensOn) << id;
+        EXPECT_EQ(enabled(33006), c.expandOn);
+        EXPECT_FALSE(errorPending());
     }
 }
 
