@@ -58,6 +58,9 @@ public:
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     WND_PEER *CreatePeer(CWnd *pParent) override;
     BOOL IsModal() const { return m_bModal; }
+    // EndDialog has been called: a modal dialog until its loop is left,
+    // then while its window goes; a modeless one while EndDialog hides it.
+    BOOL HasEnded() const { return m_bModal ? m_bEnded : m_bHiding; }
     const DLG_TEMPLATE *GetTemplate() const { return m_lpDialogTemplate; }
 
     UINT m_nIDHelp = 0;
@@ -72,6 +75,7 @@ protected:
     int m_nModalResult = -1;
     bool m_bModal = false;
     bool m_bEnded = false;
+    bool m_bHiding = false;
     UINT m_nDefID = 0;
     void *m_pLoop = nullptr;  // the modal loop while it runs
 

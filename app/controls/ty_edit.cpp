@@ -1,6 +1,7 @@
 #include "app/controls/ty_edit.h"
 
 #include "app/afx/afx_beep.h"
+#include "app/afx/afx_dlg.h"
 #include "app/controls/message_dialog.h"
 #include "app/controls/number_text.h"
 #include "app/controls/slider_bar.h"
@@ -113,9 +114,13 @@ bool CTYEdit::SkipsLeaveCheck(CWnd *pNewWnd, bool fromMessage)
         return true;
     }
     // Cancel and No leave without a check, and so does anything when the
-    // owner asked.
-    if (pNewWnd != nullptr && pNewWnd->GetSafeHwnd() != nullptr &&
-        (pNewWnd->GetDlgCtrlID() == IDCANCEL || pNewWnd->GetDlgCtrlID() == IDNO || m_bSkipCheck)) {
+    // owner asked.  A dialog that has ended (Escape, or Cancel by a key)
+    // uses none of its values: the focus its closing takes is no leave to
+    // check either.
+    auto *dialog = dynamic_cast<CDialog *>(GetParent());
+    if ((dialog != nullptr && dialog->HasEnded()) ||
+        (pNewWnd != nullptr && pNewWnd->GetSafeHwnd() != nullptr &&
+         (pNewWnd->GetDlgCtrlID() == IDCANCEL || pNewWnd->GetDlgCtrlID() == IDNO || m_bSkipCheck))) {
         if (fromMessage)
             Default();
         return true;

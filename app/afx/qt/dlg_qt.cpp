@@ -269,11 +269,13 @@ INT_PTR CDialog::DoModal()
     if (m_peer != nullptr) {
         QPointer<QWidget> w(m_peer->widget.data());
         m_peer->destroying = true;
+        m_bHiding = true;
         sendDestroyMessages(w);
         if (w != nullptr) {
             w->hide();
             delete w.data();  // the controls go with it; PeerDestroyed clears m_peer
         }
+        m_bHiding = false;
     }
     if (activeBefore != nullptr && activeBefore->isVisible())
         activeBefore->activateWindow();
@@ -306,7 +308,9 @@ void CDialog::EndDialog(int nResult)
         if (m_pLoop != nullptr)
             static_cast<QEventLoop *>(m_pLoop)->quit();
     } else if (m_peer != nullptr) {
+        m_bHiding = true;
         m_peer->widget->hide();
+        m_bHiding = false;
     }
 }
 

@@ -4,7 +4,10 @@
 #include "app/controls/ty_edit.h"
 #include "app/res/resource_ids.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 
 namespace controls_test {
 namespace {
@@ -83,7 +86,7 @@ struct LEAVE_CASE {
     int32_t minimum, maximum;
     BOOL isSigned, thousands;
     const char *typed;      // keys typed; after a '|', text pasted
-    UINT leaveTo;           // the item clicked next
+    UINT leaveTo;           // the item clicked next; 0: Escape pressed
     const char *textAfter;
     const char *message;    // the message shown ("" for none)
     bool focusKept;
@@ -97,6 +100,8 @@ TEST_F(NumericEdits, LeavingAnIntegerEditChecksFormatAndRange)
          "of '100' will be used instead. / OK",
          true},
         {"Cancel skips the check", 1, 100, FALSE, FALSE, "250", IDCANCEL, "250", "", false},
+        // The dialog has ended: a value nothing will use is not checked.
+        {"Escape skips the check", 1, 100, FALSE, FALSE, "250", 0, "250", "", false},
         {"leading zeros, unsigned", 0, 1000, FALSE, FALSE, "007", IDC_SECOND_EDIT, "007",
          "message 4105: Illegal Input / This is an unsigned integer input field. / Please enter a positive interger. / "
          "OK",
@@ -133,7 +138,12 @@ TEST_F(NumericEdits, LeavingAnIntegerEditChecksFormatAndRange)
         else
             type(IDC_FIRST_EDIT, c.typed);
         AfxScriptAnswer("dialog", "ok");
-        click(c.leaveTo);
+        if (c.leaveTo == 0) {
+            QTest::keyClick(item(IDC_FIRST_EDIT), Qt::Key_Escape);
+            process();
+        } else {
+            click(c.leaveTo);
+        }
         EXPECT_EQ(text(IDC_FIRST_EDIT), c.textAfter);
         const std::vector<std::string> shown = messagesShown();
         if (c.message[0] == '\0') {
@@ -153,6 +163,46 @@ TEST_F(NumericEdits, LeavingAnIntegerEditChecksFormatAndRange)
         QApplication::setActiveWindow(widgetOf(&dialog));
         process();
     }
+}
+
+// A modal dialog closed by Escape with a value out of range in its
+// focused edit: the window's going takes the focus, and nothing of the
+// ended dialog is checked or said.
+class ESCAPED_DIALOG : public CDialog {
+public:
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        edit.SubclassItem(IDC_FIRST_EDIT, this, 1, 100, FALSE, FALSE);
+        edit.SetWindowText("250");
+        GotoDlgCtrl(&edit);
+        QTimer::singleShot(50, [this]() {
+            QWidget *field = edit.Peer()->widget;
+            QApplication::setActiveWindow(field->window());
+            field->setFocus();
+            focused = QApplication::focusWidget() == field;
+            QTest::keyClick(field, Qt::Key_Escape);
+        });
+        return FALSE;
+    }
+    CIntEdit edit;
+    bool focused = false;
+};
+
+TEST_F(NumericEdits, AModalDialogEndedByEscapeChecksNothing)
+{
+    // A dialog left open fails rather than waits.
+    QTimer::singleShot(3000, []() {
+        if (QWidget *modal = QApplication::activeModalWidget(); modal != nullptr)
+            modal->close();
+    });
+    ESCAPED_DIALOG escaped;
+    ASSERT_TRUE(escaped.InitModalIndirect(controlsTestTemplate(), &dialog));
+    EXPECT_EQ(escaped.DoModal(), IDCANCEL);
+    EXPECT_TRUE(escaped.focused);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    const std::vector<std::string> shown = messagesShown();
+    EXPECT_TRUE(shown.empty()) << shown.front();
 }
 
 // A click on OK that makes the edit correct itself is lost with the
