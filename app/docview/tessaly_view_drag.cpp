@@ -452,8 +452,9 @@ void CTessalyView::DropSelectionInView(CTessalyView *source, CTessalyView *targe
     PASTE_OP paste;
     paste.setSourceSelection(selection);
     paste.setDropPoint(at);
-    performOnCurrent(paste);
-    if (!move || target == source)
+    // A move whose paste was refused leaves the source as it was: deleting
+    // there too would lose the selection from both pictures.
+    if (!performOnCurrent(paste) || !move || target == source)
         return;
     activateViewFrame(source);
     docviewHost().ResetOpListPalette();

@@ -4,6 +4,14 @@
 #include "app/docview/lens_drag.h"
 #include "app/docview/tests/view_fixture.h"
 
+#include "editor/bred.h"
+#include "foundation/sm_file.h"
+#include "geometry/rectangle.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/region.h"
+#include "picture/objects/selection.h"
+#include "picture/picture/picture.h"
+
 #include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -293,6 +301,67 @@ TEST_F(ViewDrag, ShiftWithExecuteOrHelpStacksTheSelectedLens)
         if (c.shift)
             QTest::keyRelease(widget, Qt::Key_Shift);
         EXPECT_EQ(DRAG_TEST_VIEW::s_stacked, c.stacked) << c.name;
+    }
+}
+
+// A lens moved into another picture lands there and leaves its own; when
+// the other picture refuses the paste (its editor only browses), the move
+// stops there: the lens stays in its picture, the refusal is told once,
+// and Undo in the other picture does not reach back into the lens's.
+TEST_F(ViewDrag, AMoveIntoAPictureThatRefusesThePasteKeepsTheLensWhereItWas)
+{
+    struct CASE {
+        const char *name;
+        bool refused;
+        int32_t inSource, inTarget;
+        std::size_t messages;
+    } cases[] = {
+        {"taken", false, 0, 1, 0},
+        {"refused", true, 1, 0, 1},
+    };
+    auto lensCount = [](CTessalyView *view) {
+        int32_t count = -1;
+        view->GetPicture()->viewLensCount(&count);
+        return count;
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        CTessalyView *source = openAt((std::string("from-") + c.name + ".bmp").c_str(), 0, 0);
+        CTessalyView *target = openAt((std::string("to-") + c.name + ".bmp").c_str(), 400, 0);
+        ASSERT_NE(source, nullptr);
+        ASSERT_NE(target, nullptr);
+        PICTURE *picture = source->GetPicture();
+        LENS *lens = nullptr;
+        picture->addLens(new REGION(new RECTANGLE(LONG_POINT(20, 20), LONG_POINT(60, 50), RECTANGLE::newArgs()),
+                                    REGION::newArgs()),
+                         &lens);
+        SELECTION *selection = nullptr;
+        picture->viewSelection(&selection);
+        selection->addLens(lens, FALSE);
+        // The lens is the source's last step: an Undo that reached the
+        // source would take it away.
+        picture->softCommit();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        ASSERT_TRUE(picture->viewStore()->canUndo());
+        ASSERT_EQ(lensCount(source), 1);
+        target->Editor()->setBrowseOnly(c.refused ? TRUE : FALSE);
+        messages.shown.clear();
+
+        CTessalyView::DropSelectionInView(source, target, 150, 100, TRUE, TRUE);
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(lensCount(source), c.inSource);
+        EXPECT_EQ(lensCount(target), c.inTarget);
+        EXPECT_EQ(messages.shown.size(), c.messages);
+        EXPECT_EQ(session->viewMoveOrigin(), c.refused ? nullptr : picture);
+        if (c.refused) {
+            EXPECT_FALSE(target->GetPicture()->viewStore()->canUndo());
+            target->GetDocument()->OnCmdMsg(ID_DOC_EDIT_UNDO, CN_COMMAND, nullptr, nullptr);
+            EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+            EXPECT_EQ(lensCount(source), 1);
+            EXPECT_TRUE(picture->viewStore()->canUndo());
+        }
+        target->Editor()->setBrowseOnly(FALSE);
+        session->forgetMoveOrigin();
     }
 }
 
