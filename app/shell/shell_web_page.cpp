@@ -97,18 +97,49 @@ ARCHIVE runArchiver(const std::string &folder, const std::string &archive, const
     return ok ? ARCHIVE::MADE : ARCHIVE::NOT_MADE;
 }
 
+enum class HTML_PLACE { TEXT_OR_QUOTED, UNQUOTED };
+
+// A name as the page holds it, so that the browser reads back the name
+// itself: the characters that would start markup, end the value or be
+// taken for a character reference become character references.  The
+// archive's value stands without quotes and so also ends at white space
+// and at a quote or '=' or '`'.  Every other character stays as it is, so
+// an ordinary name reads the same in the page.
+std::string htmlEscaped(const std::string &name, HTML_PLACE place)
+{
+    std::string out;
+    out.reserve(name.size());
+    for (char c : name) {
+        switch (c) {
+        case '&': out += "&amp;"; continue;
+        case '<': out += "&lt;"; continue;
+        case '>': out += "&gt;"; continue;
+        case '"': out += "&quot;"; continue;
+        default: break;
+        }
+        const bool endsUnquoted =
+            c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\'' || c == '=' || c == '`';
+        if (place == HTML_PLACE::UNQUOTED && endsUnquoted)
+            out += "&#" + std::to_string(int(static_cast<unsigned char>(c))) + ";";
+        else
+            out += c;
+    }
+    return out;
+}
+
 // The page's lines as the string table gives them, "\n" ends of lines.
 std::string pageText(const std::string &stem, const std::string &type, bool archived, int32_t width, int32_t height,
                      int32_t first, int32_t count, int32_t fps, int32_t repeat, int64_t pauseMs)
 {
-    std::string page = loadString(7000) + stem + " Animation";
+    const std::string name = htmlEscaped(stem, HTML_PLACE::TEXT_OR_QUOTED);
+    std::string page = loadString(7000) + name + " Animation";
     if (archived)
-        page += loadString(7012) + stem + ".jar" + loadString(7013);
+        page += loadString(7012) + htmlEscaped(stem + ".jar", HTML_PLACE::UNQUOTED) + loadString(7013);
     else
         page += loadString(7001);
     page += std::to_string(width) + loadString(7002) + std::to_string(height);
-    page += loadString(7003) + stem;
-    page += loadString(7004) + type;
+    page += loadString(7003) + name;
+    page += loadString(7004) + htmlEscaped(type, HTML_PLACE::TEXT_OR_QUOTED);
     page += loadString(7005) + std::to_string(width);
     page += loadString(7006) + std::to_string(height);
     page += loadString(7007) + std::to_string(count);

@@ -13,9 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <unistd.h>
 
@@ -432,6 +434,209 @@ TEST_F(WebPage, AFailingArchiverDeletesNothing)
     expected.insert({"anim.html", "AnimPlayer.class"});
     EXPECT_EQ(files(), expected);
     EXPECT_EQ(readAll(folder + "anim.html"), page(false));
+}
+
+// ---- The page as a browser reads it
+
+// One start tag of the page: its name and its attributes' values as a
+// browser hands them on (quoted up to the closing quote, unquoted up to
+// white space or '>', character references turned back into characters).
+struct HTML_TAG {
+    std::string name;
+    std::map<std::string, std::string> attributes;
+};
+
+std::string htmlDecoded(const std::string &text)
+{
+    static const std::map<std::string, std::string> named = {
+        {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}};
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const size_t end = text[i] == '&' ? text.find(';', i) : std::string::npos;
+        if (end == std::string::npos) {
+            out += text[i];
+            continue;
+        }
+        const std::string reference = text.substr(i + 1, end - i - 1);
+        if (reference.size() > 1 && reference[0] == '#') {
+            out += char(std::stoi(reference.substr(1)));
+            i = end;
+        } else if (auto found = named.find(reference); found != named.end()) {
+            out += found->second;
+            i = end;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::vector<HTML_TAG> startTags(const std::string &page)
+{
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; };
+    std::vector<HTML_TAG> tags;
+    size_t i = 0;
+    while ((i = page.find('<', i)) != std::string::npos) {
+        ++i;
+        if (i >= page.size() || !std::isalpha(static_cast<unsigned char>(page[i])))
+            continue;
+        HTML_TAG tag;
+        while (i < page.size() && !space(page[i]) && page[i] != '>')
+            tag.name += page[i++];
+        while (i < page.size() && page[i] != '>') {
+            if (space(page[i])) {
+                ++i;
+                continue;
+            }
+            std::string name, value;
+            while (i < page.size() && !space(page[i]) && page[i] != '=' && page[i] != '>')
+                name += page[i++];
+            while (i < page.size() && space(page[i]))
+                ++i;
+            if (i < page.size() && page[i] == '=') {
+                ++i;
+                while (i < page.size() && space(page[i]))
+                    ++i;
+                if (i < page.size() && (page[i] == '"' || page[i] == '\'')) {
+                    const size_t close = page.find(page[i], i + 1);
+                    value = page.substr(i + 1, close - i - 1);
+                    i = close == std::string::npos ? page.size() : close + 1;
+                } else {
+                    while (i < page.size() && !space(page[i]) && page[i] != '>')
+                        value += page[i++];
+                }
+            }
+            tag.attributes[name] = htmlDecoded(value);
+        }
+        tags.push_back(std::move(tag));
+    }
+    return tags;
+}
+
+// The page's title text, references turned back into characters.
+std::string titleOf(const std::string &page)
+{
+    const size_t start = page.find("<title>");
+    const size_t end = page.find("</title>");
+    if (start == std::string::npos || end == std::string::npos || end < start)
+        return {};
+    return htmlDecoded(page.substr(start + 7, end - start - 7));
+}
+
+// The applet's attributes and its parameters by name, as the page gives
+// them to the player.
+struct APPLET_PAGE {
+    std::map<std::string, std::string> applet, params;
+    int tags = 0;
+};
+
+APPLET_PAGE appletOf(const std::string &page)
+{
+    APPLET_PAGE read;
+    for (const HTML_TAG &tag : startTags(page)) {
+        ++read.tags;
+        if (tag.name == "applet")
+            read.applet = tag.attributes;
+        else if (tag.name == "param" && tag.attributes.count("name") != 0)
+            read.params[tag.attributes.at("name")] = tag.attributes.count("value") != 0 ? tag.attributes.at("value")
+                                                                                       : std::string();
+    }
+    return read;
+}
+
+// The frame files the player loads for the page: the names the player
+// builds (held to the export's own names by TheAppletBuildsTheExportsNames)
+// from the parameters as the browser hands them over.
+std::set<std::string> framesThePageLoads(const APPLET_PAGE &page)
+{
+    std::set<std::string> names;
+    const auto number = [&](const char *name, int fallback) {
+        auto found = page.params.find(name);
+        return found == page.params.end() ? fallback : std::stoi(found->second);
+    };
+    const int count = number("NumImages", 0), first = number("FirstImage", 0);
+    for (int i = 0; i < count; ++i)
+        names.insert(CShellKeyframes::SequenceFrameName(page.params.at("ImageName"), first + i,
+                                                         "." + page.params.at("ImageType")));
+    return names;
+}
+
+// Whatever the type, range and name of the sequence, every frame the page
+// has the player load is a file the export wrote, and the page's title and
+// values read back as the sequence's name: a name holding a quote, '<' or
+// '&' is written as character references and so ends no value and starts
+// no markup.
+TEST_F(WebPage, ThePageLoadsExactlyTheFramesWritten)
+{
+    pathWithout();
+    CBitsPerPixelDialog png;
+    CSaveGifDialog gif(TRUE, 256, FALSE, FALSE, nullptr);
+    const std::string odd = "say \"hi\" <b>&amp; x";
+    struct CASE {
+        std::string stem;
+        const char *extension;
+        FORMAT_OPTION_DIALOG *options;
+        int32_t first, last;  // last < 0: the whole animation
+        const char *escaped;  // the ImageName value as the page holds it
+    } cases[] = {
+        {"anim", ".png", &png, 0, 0, "\"anim\""},
+        {"anim", ".gif", &gif, 0, 2, "\"anim\""},
+        {"anim", ".tif", jpeg.get(), 0, -1, "\"anim\""},
+        {"anim", ".png", &png, 4, 6, "\"anim\""},
+        {"anim", ".jpg", jpeg.get(), 0, 2, "\"anim\""},
+        {odd, ".png", &png, 0, 2, "\"say &quot;hi&quot; &lt;b&gt;&amp;amp; x\""},
+        {odd, ".jpg", jpeg.get(), 0, -1, "\"say &quot;hi&quot; &lt;b&gt;&amp;amp; x\""},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.stem + c.extension + " " + std::to_string(c.first) + ".." + std::to_string(c.last));
+        for (const std::string &name : files())
+            fs::remove(folder + name);
+        params.path = folder + c.stem + c.extension;
+        params.options = c.options;
+        params.rangeMode = c.last < 0 ? ANIM_RANGE_ENTIRE : ANIM_RANGE_FROM_TO;
+        params.firstFrame = c.first;
+        params.lastFrame = c.last;
+        exportSequence();
+        const std::string text = readAll(folder + c.stem + ".html");
+        ASSERT_FALSE(text.empty());
+        EXPECT_NE(text.find(std::string("<param name=ImageName value=") + c.escaped + ">"), std::string::npos) << text;
+        EXPECT_EQ(titleOf(text), c.stem + " Animation");
+
+        const APPLET_PAGE page = appletOf(text);
+        EXPECT_EQ(page.tags, 5 + int(page.params.size())) << "html, head, title, body, applet and the params only";
+        EXPECT_EQ(page.applet.count("archive"), 0u);
+        EXPECT_EQ(page.applet.at("code"), "AnimPlayer.class");
+        ASSERT_EQ(page.params.count("ImageName"), 1u) << text;
+        EXPECT_EQ(page.params.at("ImageName"), c.stem);
+        EXPECT_EQ(page.params.at("ImageType"), std::string(c.extension + 1));
+        const int32_t frames = c.last < 0 ? 12 : c.last - c.first + 1;
+        EXPECT_EQ(page.params.at("NumImages"), std::to_string(frames));
+
+        std::set<std::string> written = files();
+        written.erase(c.stem + ".html");
+        written.erase("AnimPlayer.class");
+        EXPECT_EQ(written.size(), size_t(frames));
+        EXPECT_EQ(framesThePageLoads(page), written);
+    }
+}
+
+// With the archiver the archive is named by the page as written, whatever
+// the sequence's name: its unquoted value ends at no quote or space.
+TEST_F(WebPage, ThePageNamesTheArchiveWritten)
+{
+    if (!avi_oracle::haveTool("jar"))
+        GTEST_SKIP() << "no JDK archiver (jar) on the search path: the archive case is not tried";
+    const std::string stem = "my \"anim\" <1>";
+    params.path = folder + stem + ".jpg";
+    exportSequence();
+    EXPECT_EQ(files(), (std::set<std::string>{stem + ".html", stem + ".jar"}));
+    const std::string text = readAll(folder + stem + ".html");
+    EXPECT_NE(text.find("archive=my&#32;&quot;anim&quot;&#32;&lt;1&gt;.jar\r\n"), std::string::npos) << text;
+    APPLET_PAGE page = appletOf(text);
+    EXPECT_EQ(page.applet.count("archive"), 1u) << text;
+    EXPECT_EQ(page.applet["archive"], stem + ".jar");
+    EXPECT_EQ(page.applet["code"], "AnimPlayer.class");
+    EXPECT_EQ(page.params["ImageName"], stem);
 }
 
 // The applet plays the names the export writes: JPEG plain, others with
