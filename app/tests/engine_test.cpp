@@ -151,6 +151,29 @@ TEST(Engine, TheOperationListsVisibilityColumnHidesAndShowsALens)
     EXPECT_EQ(occurrences(run.log, "msgbox "), 0u) << run.log;
 }
 
+// The Operation List's curtain placed between two overlapping Negative
+// lenses, and taken back to the top, keeps what the picture shows: where
+// they overlap the second turns the first back to white (it showed the
+// first lens alone there once the curtain froze it).
+TEST(Engine, TheOperationListsCurtainKeepsWhatOverlappingLensesShow)
+{
+    ENGINE_WORLD world(false);
+    const std::string shown = "log:pixel 150,200;log:pixel 80,160;log:pixel 240,280;";
+    auto run = world.run("--editor",
+                         "key:Ctrl+N;key:Return;click:130,200;type:r;drag:40,120,200,250,12;"
+                         "menu:Effects/Color Correction/Negative...;wait:200;type:r;drag:120,180,280,300,12;"
+                         "menu:Effects/Color Correction/Negative...;wait:200;" +
+                             shown +
+                             "focus:Operation List;drag:100,37,100,69;wait:300;focus:main;" + shown +
+                             "focus:Operation List;drag:100,69,100,37;wait:300;focus:main;" + shown + "menu:File/Exit",
+                         "log", "dialog=ok;dialog=ok;dialog=ok;dialog=ok");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    const std::string pixels = "pixel 150,200 ffffff\npixel 80,160 000000\npixel 240,280 000000\n";
+    EXPECT_NE(run.log.find(pixels + "message 0: Operation List / This will Freeze Operation."), std::string::npos)
+        << run.log;
+    EXPECT_NE(run.log.find("-> 1\n" + pixels + pixels), std::string::npos) << run.log;
+}
+
 // The Operation List's context buttons work on the item their row was
 // shown for: Setup on the lens just drawn (while the layer's row is the
 // one last focused), Texture on an operation picked inside its selected

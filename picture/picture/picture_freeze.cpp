@@ -117,8 +117,16 @@ void PICTURE::replayUpToFreezePoint(const std::vector<GRAPHIC *> &members, GRAPH
         if (members[i] == graphic)
             break;
     }
-    if (!errorPending() && !box.isEmpty())
-        _replay(box, box, &collected.list, current, current, TRUE);
+    if (errorPending() || box.isEmpty())
+        return;
+    _replay(box, box, &collected.list, current, current, TRUE);
+    // While the replay ran, the display read the store it replayed into,
+    // and an effect among the frozen graphics redrew its box from there:
+    // the canvases show the frozen graphics alone over it.  The display
+    // store holds every graphic still; it is shown there again, also when
+    // the replay failed halfway.
+    NESTED_LEVEL redraw;
+    updateDisplay(box, FALSE);
 }
 
 void PICTURE::resetEditStoreForLayer(OP_LAYER *layer)

@@ -22,6 +22,7 @@
 #include "picture/objects/rtop.h"
 #include "picture/objects/selection.h"
 #include "picture/render_layers/region_layer.h"
+#include "picture/tests/copying_canvas.h"
 #include "picture/tests/lens_replay_support.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "picture/tests/replay_test_support.h"
@@ -65,12 +66,15 @@ protected:
     }
 
     // Graphics named by letters: an upper-case letter is a lens, a
-    // lower-case one an RTOP; each paints its own box.
-    void build(const std::string &names, const std::vector<BBOX> &boxes = {})
+    // lower-case one an RTOP; each paints its own box (like an effect:
+    // replayed every time, no cache, and redrawn at once, when asked).
+    void build(const std::string &names, const std::vector<BBOX> &boxes = {}, bool like_effects = false)
     {
         for (size_t i = 0; i < names.size(); ++i) {
             const BBOX box = i < boxes.size() ? boxes[i] : BBOX(int32_t(i), int32_t(i), int32_t(i) + 3, int32_t(i) + 3);
             PAINT_TEST_OP op(box, uint8_t(10 * i));
+            op.cacheable = like_effects ? FALSE : TRUE;
+            op.showsAtOnce = like_effects ? TRUE : FALSE;
             BRED_OP *copy = nullptr;
             GRAPHIC *graphic = nullptr;
             if (isupper(static_cast<unsigned char>(names[i]))) {
@@ -663,6 +667,55 @@ TEST_F(PictureStacking, FreezeUpToReplaysOnlyWhatIsNewlyFrozen)
         EXPECT_EQ(marker, step.upTo != 0 ? named[step.upTo] : nullptr);
         EXPECT_EQ(picture->isBaseLayerFrozen(), step.upTo != 0 ? TRUE : FALSE);
     }
+}
+
+// Freezing keeps what a canvas shows.  The frozen graphics are replayed
+// into the current store, and an effect among them redraws its box while
+// that store is the one the display reads: the graphics after the freeze
+// point must show over them again once the freeze is done.  Thawing and
+// freezing at the last graphic keep it too.
+TEST_F(PictureStacking, FreezingKeepsWhatTheCanvasShows)
+{
+    // Each paints its box in its own grey, a later one over an earlier
+    // one where they overlap.
+    const std::vector<BBOX> boxes = {BBOX(2, 2, 14, 14), BBOX(8, 8, 22, 22), BBOX(12, 12, 26, 26)};
+    build("ACb", boxes, true);
+    std::vector<PAINTED_BOX> painted;
+    for (size_t i = 0; i < boxes.size(); ++i)
+        painted.push_back({boxes[i], uint8_t(10 * i)});
+    const std::vector<uint8_t> expected = paintedReds(W, H, painted);
+    COPYING_CANVAS canvas(picture.get(), W);
+    picture->addCanvasLayer(&canvas);
+    auto shown = [&]() {
+        std::vector<uint8_t> reds;
+        for (int32_t y = 0; y < H; ++y)
+            for (int32_t x = 0; x < W; ++x)
+                reds.push_back(canvas.surface[size_t(y) * size_t(W) + size_t(x)][1]);
+        return reds;
+    };
+    // The pixels shown otherwise than painted, the first few of them.
+    auto differences = [&](const std::vector<uint8_t> &reds) {
+        std::string text;
+        int32_t count = 0;
+        for (size_t i = 0; i < reds.size(); ++i)
+            if (reds[i] != expected[i] && ++count <= 3)
+                text += "(" + std::to_string(i % size_t(W)) + "," + std::to_string(i / size_t(W)) + ") shows " +
+                        std::to_string(reds[i]) + " for " + std::to_string(expected[i]) + "; ";
+        return count > 0 ? text + std::to_string(count) + " pixels" : text;
+    };
+    const BBOX whole(0, 0, W - 1, H - 1);
+    picture->noteDamage(whole, whole);
+    // As after every operation the editor performs.
+    picture->softCommit();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_EQ(differences(shown()), "");
+    for (char upTo : {'A', 'C', 'A', '\0', 'C', 'b', '\0'}) {
+        SCOPED_TRACE(upTo != 0 ? std::string(1, upTo) : std::string("thawed"));
+        picture->freezeUpTo(upTo != 0 ? named[upTo] : nullptr);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+        EXPECT_EQ(differences(shown()), "");
+    }
+    picture->removeCanvasLayer(&canvas);
 }
 
 // A graphic taken out of the picture leaves both lists (only the graphic

@@ -117,8 +117,9 @@ inline int maskAlphaAt(PIX_STORE *mask, int32_t x, int32_t y)
     return value;
 }
 
-// Paints its box with one grey level when replayed; answers the replay
-// queries as set; counts replays and plug-in questions.
+// Paints its box with one grey level when replayed (and, when asked,
+// redraws it on the canvases at once, as an effect does); answers the
+// replay queries as set; counts replays and plug-in questions.
 class PAINT_TEST_OP : public BRED_OP, public PLUG_IN_CHECK {
 public:
     explicit PAINT_TEST_OP(const BBOX &paint_box = BBOX(), uint8_t grey = 0, int32_t type = 11)
@@ -139,6 +140,10 @@ public:
         RGB_COLOR color(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
         color.setRGB(level / 255.0f, level / 255.0f, level / 255.0f);
         store->fillWithColor(box, &color, 1.0f);
+        // An effect laid on the picture redraws its box at once, whatever
+        // store the replay is writing into.
+        if (showsAtOnce && picture != nullptr)
+            picture->updateDisplay(box, FALSE);
     }
     void viewRenderedBBox(BBOX &out, int16_t *extra_margin_ptr, int32_t *brush_margin_ptr, int32_t *spare_ptr) override
     {
@@ -186,6 +191,7 @@ public:
         copy->cacheable = cacheable;
         copy->areaDependent = areaDependent;
         copy->readsArea = readsArea;
+        copy->showsAtOnce = showsAtOnce;
         copy->plugInPresent = plugInPresent;
         copy->skipAnswer = skipAnswer;
         copy->shape = shape;
@@ -207,6 +213,7 @@ public:
     Boolean cacheable = TRUE;
     Boolean areaDependent = FALSE;
     Boolean readsArea = FALSE;
+    Boolean showsAtOnce = FALSE;
     Boolean plugInPresent = TRUE;
     Boolean skipAnswer = TRUE;
     // The op's shape, not owned (an RTOP takes its outline from it).
