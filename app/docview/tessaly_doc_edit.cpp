@@ -80,6 +80,31 @@ void restartLensEditorScan()
         session->noteOpLayersChanged();
 }
 
+// A step back or forward changes more of a picture than its stores pass
+// on to the windows that show it: the current editor fetches its whole
+// window again as the picture puts its selection back up, and every other
+// editor over the picture (a second window on the same file shares the
+// very picture) must fetch its own, or it shows the state left behind
+// until it is next activated.  A failure is shown; the step stands.
+void redrawOtherEditors(PICTURE *picture)
+{
+    SESSION *session = SESSION::current();
+    BRED_LIST *editors = session != nullptr ? session->viewBredList() : nullptr;
+    if (picture == nullptr || editors == nullptr)
+        return;
+    BRED *current = nullptr;
+    session->viewCurrentBred(&current);
+    for (BRED *editor : editors->viewEditors()) {
+        if (editor == current || editor->viewPicture() != picture)
+            continue;
+        editor->redraw();
+        if (errorPending()) {
+            showPendingDocviewError();
+            return;
+        }
+    }
+}
+
 } // namespace
 
 int32_t CTessalyDoc::SelectionMode() const
@@ -213,10 +238,12 @@ BOOL CTessalyDoc::StepMoveOrigin()
         UNDO_OP::undoPicture(origin);
     else if (store->canRedo())
         origin->redo(nullptr);
-    if (!errorPending())
-        return TRUE;
-    showPendingDocviewError();
-    return FALSE;
+    if (errorPending()) {
+        showPendingDocviewError();
+        return FALSE;
+    }
+    redrawOtherEditors(origin);
+    return TRUE;
 }
 
 void CTessalyDoc::OnEditUndo()
@@ -230,13 +257,16 @@ void CTessalyDoc::OnEditUndo()
         return;
     if (store->canUndo() || store->canRedo())
         docviewHost().ResetOpListPalette();
+    BOOL stepped = FALSE;
     if (store->canUndo()) {
         UNDO_OP undo;
-        PerformEdit(&undo);
+        stepped = PerformEdit(&undo);
     } else if (store->canRedo()) {
         REDO_OP redo;
-        PerformEdit(&redo);
+        stepped = PerformEdit(&redo);
     }
+    if (stepped)
+        redrawOtherEditors(m_pPicture);
 }
 
 void CTessalyDoc::RevertPicture()

@@ -12,6 +12,7 @@
 #include "editor/display/canvas.h"
 #include "editor/session.h"
 #include "editor/tool_switcher.h"
+#include "effects/negative_effect.h"
 #include "foundation/listed_members.h"
 #include "geometry/rectangle.h"
 #include "picture/objects/lens.h"
@@ -151,13 +152,21 @@ protected:
         ASSERT_EQ(switcher->viewCurrentOp()->viewKind(), 73);
     }
     // Two pictures opened as above, the source's lens moved plainly into
-    // the target.
-    void moveLensAcross(CTessalyView **source, CTessalyView **target)
+    // the target; a negating lens first takes a negative of what lies
+    // under it, so that each picture shows where the lens is.
+    void moveLensAcross(CTessalyView **source, CTessalyView **target, bool negating = false)
     {
         LENS *lens = nullptr;
         openSourceAndTarget(source, target, &lens);
         if (HasFatalFailure())
             return;
+        if (negating) {
+            NEGATIVE_OP negative;
+            ASSERT_TRUE((*source)->GetTessalyDoc()->PerformEdit(&negative)) << errorMessage[errorLevel];
+            // Kept, as a save keeps it: the move is the source's first step.
+            (*source)->GetPicture()->commit();
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        }
         dragLens(*source, clientOf(*source, 40, 40), *target, clientOf(*target, 150, 120));
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
         ASSERT_EQ(lensesOf((*source)->GetPicture()).size(), 0u);
@@ -224,11 +233,13 @@ TEST_F(ShellLensDrag, TheSelectToolMovesALensWithinItsPictureAndCopiesOrMovesItI
 
 // A move across leaves a step in each picture: one Undo in the picture the
 // lens went to takes back both (the lens is never in neither), and the
-// next, which the item then offers as Redo, does both again.
+// next, which the item then offers as Redo, does both again.  Each window
+// shows its picture's new state at once, the one Undo was not chosen in
+// too.
 TEST_F(ShellLensDrag, OneUndoInThePictureALensWasMovedIntoActsOnBothPictures)
 {
     CTessalyView *source = nullptr, *target = nullptr;
-    moveLensAcross(&source, &target);
+    moveLensAcross(&source, &target, true);
     if (HasFatalFailure())
         return;
     ASSERT_EQ(frame()->MDIGetActive(), target->GetParentFrame());
@@ -237,10 +248,24 @@ TEST_F(ShellLensDrag, OneUndoInThePictureALensWasMovedIntoActsOnBothPictures)
         std::size_t inSource, inTarget;
     } steps[] = {{"undo", 1, 0}, {"redo", 0, 1}, {"undo again", 1, 0}};
     for (const STEP &step : steps) {
+        SCOPED_TRACE(step.what);
+        CTessalyView *const views[] = {source, target};
+        const char *const names[] = {"source", "target"};
+        std::vector<uint8_t> before[2] = {windowBytes(source), windowBytes(target)};
         command(ID_DOC_EDIT_UNDO);
-        EXPECT_FALSE(errorPending()) << step.what << ": " << errorMessage[errorLevel];
-        EXPECT_EQ(lensesOf(source->GetPicture()).size(), step.inSource) << step.what;
-        EXPECT_EQ(lensesOf(target->GetPicture()).size(), step.inTarget) << step.what;
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(lensesOf(source->GetPicture()).size(), step.inSource);
+        EXPECT_EQ(lensesOf(target->GetPicture()).size(), step.inTarget);
+        // Each window shows what it shows fetched anew, which the lens's
+        // going or coming changed.
+        for (int i = 0; i < 2; ++i) {
+            const std::vector<uint8_t> shown = windowBytes(views[i]);
+            V787_CANVAS *canvas = views[i]->Canvas();
+            canvas->redrawArea(canvas->viewWindowBox());
+            const std::vector<uint8_t> redrawn = windowBytes(views[i]);
+            EXPECT_TRUE(shown == redrawn) << "the " << names[i] << "'s window was not brought up to date";
+            EXPECT_TRUE(redrawn != before[i]) << "the " << names[i] << " did not change";
+        }
     }
     EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
 }

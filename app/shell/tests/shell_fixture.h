@@ -4,10 +4,13 @@
 #pragma once
 
 #include "app/afx/afx_script.h"
+#include "app/docview/tessaly_view.h"
 #include "app/shell/app_objects.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/tessaly_app.h"
+#include "editor/display/canvas.h"
 #include "foundation/error_slots.h"
+#include "platform/display_surface.h"
 #include "platform/message_host.h"
 #include "platform/settings_file.h"
 
@@ -18,8 +21,10 @@
 #include <QTest>
 #include <QWidget>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 // File New, its New Image dialog accepted as it opens.
 inline void newPictureThroughTheDialog(CTessalyApp &app)
@@ -90,6 +95,14 @@ protected:
             QCoreApplication::sendPostedEvents(nullptr, 0);
             QApplication::processEvents();
         }
+    }
+    // The bytes a picture's window shows, as its canvas composed them.
+    static std::vector<uint8_t> windowBytes(CTessalyView *view)
+    {
+        V787_CANVAS *canvas = view->Canvas();
+        const uint8_t *pixels = canvas->viewDisplayBuffer();
+        return std::vector<uint8_t>(pixels, pixels + std::size_t(canvas->viewRowBytes()) *
+                                                         std::size_t(canvas->viewSurface()->height()));
     }
     std::unique_ptr<APP_OBJECTS> objects;
 };

@@ -13,7 +13,6 @@
 #include "foundation/error_slots.h"
 #include "picture/picture/picture.h"
 #include "pixels/pix_store_helpers.h"
-#include "platform/display_surface.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -69,13 +68,6 @@ protected:
         settle();
         view->SendMessage(WM_COMMAND, IDC_VIEW_ZOOM_OUT);
         settle();
-    }
-    static std::vector<uint8_t> windowBytes(CTessalyView *view)
-    {
-        V787_CANVAS *canvas = view->Canvas();
-        const uint8_t *pixels = canvas->viewDisplayBuffer();
-        return std::vector<uint8_t>(pixels, pixels + std::size_t(canvas->viewRowBytes()) *
-                                                         std::size_t(canvas->viewSurface()->height()));
     }
     // What the window shows when its redraw makes every copy, as it did
     // before idle time made them: the picture stops deferring, drops its
