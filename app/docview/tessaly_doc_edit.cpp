@@ -80,12 +80,13 @@ void restartLensEditorScan()
         session->noteOpLayersChanged();
 }
 
-// A step back or forward changes more of a picture than its stores pass
-// on to the windows that show it: the current editor fetches its whole
-// window again as the picture puts its selection back up, and every other
-// editor over the picture (a second window on the same file shares the
-// very picture) must fetch its own, or it shows the state left behind
-// until it is next activated.  A failure is shown; the step stands.
+// A step back or forward, or back to the saved state, changes more of a
+// picture than its stores pass on to the windows that show it: the current
+// editor fetches its whole window again as the picture puts its selection
+// back up, and every other editor over the picture (a second window on the
+// same file shares the very picture) must fetch its own, or it shows the
+// state left behind until it is next activated.  A failure is shown; the
+// step stands.
 void redrawOtherEditors(PICTURE *picture)
 {
     SESSION *session = SESSION::current();
@@ -275,7 +276,8 @@ void CTessalyDoc::RevertPicture()
         return;
     docviewHost().ResetOpListPalette();
     REVERT_OP revert;
-    PerformEdit(&revert);
+    if (PerformEdit(&revert))
+        redrawOtherEditors(m_pPicture);
 }
 
 BOOL CTessalyDoc::HasUnsavedChanges() const

@@ -1,11 +1,12 @@
 // One picture file opened twice in the running engine: the second Open
 // gives a second document and window over the very picture the first
 // shows, and whatever changes the picture in one window shows in the
-// other at once, Undo and Redo as much as an edit.
+// other at once, Undo, Redo and Revert as much as an edit.
 #include "app/docview/tessaly_doc.h"
 #include "app/docview/tessaly_view.h"
 #include "app/res/resource_ids.h"
 #include "app/shell/tests/shell_fixture.h"
+#include "app/shell/view_display_commands.h"
 #include "effects/negative_effect.h"
 #include "foundation/error_slots.h"
 #include "geometry/rectangle.h"
@@ -92,9 +93,9 @@ protected:
     std::string folder;
 };
 
-// The lens is moved in the left window; Undo and then Redo, chosen in the
-// right one, show in the left one too.
-TEST_F(PictureWindows, UndoAndRedoInOneWindowShowInTheOtherWindowOfThePicture)
+// The lens is moved in the left window; Undo, Redo and then Revert, chosen
+// in the right one, show in the left one too.
+TEST_F(PictureWindows, UndoRedoAndRevertInOneWindowShowInTheOtherWindowOfThePicture)
 {
     const std::string path = writeLensPicture();
     ASSERT_FALSE(path.empty());
@@ -131,6 +132,7 @@ TEST_F(PictureWindows, UndoAndRedoInOneWindowShowInTheOtherWindowOfThePicture)
     } steps[] = {
         {"undo", ID_DOC_EDIT_UNDO, nullptr, original},
         {"redo", ID_DOC_EDIT_UNDO, nullptr, moved},
+        {"revert", CViewDisplayCommands::ID_REVERT, "ok", original},
     };
     for (const STEP &step : steps) {
         SCOPED_TRACE(step.what);
