@@ -28,6 +28,7 @@
 #include "picture/objects/box_union.h"
 #include "picture/objects/group.h"
 #include "picture/objects/lens.h"
+#include "picture/objects/op_layer.h"
 #include "picture/objects/picture_lists.h"
 #include "picture/objects/picture_root.h"
 #include "picture/objects/region.h"
@@ -562,6 +563,32 @@ TEST_F(ClipboardOps, DeletingTheSelectionOrEverything)
     EXPECT_TRUE(graphics().empty());
     EXPECT_EQ(groupList()->viewCount(), 0);
     EXPECT_EQ(selection()->viewMode(), 0);
+}
+
+// Deleting everything from a picture frozen part way leaves it unfrozen,
+// with no freeze point naming a deleted lens: the layer stores cleanly.
+TEST_F(ClipboardOps, DeletingEverythingFromAFrozenPicture)
+{
+    LENS *a = addLens(BBOX(10, 10, 40, 40));
+    LENS *b = addLens(BBOX(20, 20, 50, 50));
+    addLens(BBOX(30, 30, 60, 60));
+    record(a, 1, 1);
+    record(b, 2, 1);
+    picture->freezeUpTo(b);
+    ASSERT_FALSE(errorPending()) << pendingText();
+    ASSERT_TRUE(picture->isBaseLayerFrozen());
+    DELETE_ALL_OP all;
+    perform(all);
+    ASSERT_FALSE(errorPending()) << pendingText();
+    EXPECT_TRUE(graphics().empty());
+    EXPECT_FALSE(picture->isBaseLayerFrozen());
+    OP_LAYER *layer = nullptr;
+    viewCurrOpLayer(picture.get(), &layer);
+    GRAPHIC *marker = nullptr;
+    layer->viewFreezeMarker(&marker);
+    EXPECT_EQ(marker, nullptr);
+    picture->storeSelections();
+    EXPECT_FALSE(errorPending()) << pendingText();
 }
 
 // Two lenses and a group duplicate to two lens copies and a new group at

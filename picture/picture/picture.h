@@ -1013,12 +1013,16 @@ public:
     // Takes the graphic out of the op layer's lists (the current layer's
     // when null) and, while redraw is suspended, out of the pending
     // graphics and their outlines; the selected operations are deselected.
+    // A frozen graphic unfreezes its layer first.
     void removeGraphic(GRAPHIC *graphic, OP_LAYER *layer);
     // Takes the graphic out of the layer's graphic list only.
     void removeFromGraphicList(GRAPHIC *graphic, OP_LAYER *layer);
 
 private:
     void forgetPendingGraphic(GRAPHIC *graphic);
+    // Takes the layer's freeze point away: for the current layer with its
+    // frozen level (unfreeze), for another only the point.
+    void unfreezeLayer(OP_LAYER *layer);
     void moveGraphic(GRAPHIC *graphic, int32_t count, Boolean upward, const char *where);
     void insertGraphicNextTo(GRAPHIC *graphic, GRAPHIC *anchor, Boolean after, const char *where);
     void addGraphicAtEnd(GRAPHIC *graphic, Boolean at_end, const char *where);

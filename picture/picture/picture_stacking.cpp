@@ -467,6 +467,12 @@ void PICTURE::removeGraphic(GRAPHIC *graphic, OP_LAYER *layer)
         if (!errorPending())
             layer->viewLensList(&lenses);
     }
+    // A frozen graphic's effect lies in the layer's frozen level, which
+    // stands for the graphics up to the freeze point: once one of them goes
+    // that level no longer holds, and the layer is unfrozen before it does,
+    // so that its freeze point never names a graphic it lost.
+    if (!errorPending() && layer != nullptr && graphic->isFrozen())
+        unfreezeLayer(layer);
     if (!errorPending() && graphics != nullptr && lenses != nullptr) {
         graphics->removeMember(graphic);
         if (!errorPending() && graphic->isLens())
@@ -477,6 +483,19 @@ void PICTURE::removeGraphic(GRAPHIC *graphic, OP_LAYER *layer)
         forgetPendingGraphic(graphic);
     if (!errorPending())
         deselectAllOps(TRUE);
+}
+
+void PICTURE::unfreezeLayer(OP_LAYER *layer)
+{
+    CALL_GUARD guard;
+    OP_LAYER *current = nullptr;
+    viewCurrOpLayer(this, &current);
+    if (errorPending())
+        return;
+    if (layer == current)
+        unfreeze();
+    else
+        layer->clearFreezeMarker();
 }
 
 // A graphic that leaves the picture while redraw is suspended is no longer

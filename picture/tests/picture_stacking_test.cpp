@@ -741,6 +741,40 @@ TEST_F(PictureStacking, RemovingGraphicsFromTheLists)
     EXPECT_FALSE(errorPending());
 }
 
+// A frozen graphic that leaves its layer takes the freeze with it: the
+// frozen level holds its effect, so the layer is unfrozen and its freeze
+// point never names the graphic gone.  One after the freeze point leaves
+// the freeze as it is.
+TEST_F(PictureStacking, RemovingAFrozenGraphicUnfreezesItsLayer)
+{
+    struct CASE {
+        char removed;
+        const char *frozen;  // the graphics still frozen
+        char marker;         // the freeze point after, 0: none
+    } const cases[] = {
+        {'b', "", 0},   // the freeze point itself
+        {'A', "", 0},   // one before it
+        {'C', "Ab", 'b'},  // one after it
+    };
+    for (const CASE &k : cases) {
+        SCOPED_TRACE(k.removed);
+        restart();
+        build("AbCd");
+        OP_LAYER *layer = nullptr;
+        viewCurrOpLayer(picture.get(), &layer);
+        picture->freezeUpTo(named['b']);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+        picture->removeGraphic(named[k.removed], nullptr);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+        named.erase(k.removed);
+        EXPECT_EQ(frozenNames(named), k.frozen);
+        GRAPHIC *marker = nullptr;
+        layer->viewFreezeMarker(&marker);
+        EXPECT_EQ(marker, k.marker != 0 ? named[k.marker] : nullptr);
+        EXPECT_EQ(picture->isBaseLayerFrozen(), k.marker != 0 ? TRUE : FALSE);
+    }
+}
+
 // After an operation of the bottom layer is skipped or shown again the
 // composite shows the current store again over the layers' box, and the
 // layers from that one on are out of date; a layer of no list leaves -1.
