@@ -62,6 +62,8 @@ bool groupHasBarrier(GROUP *group)
 
 SELECT_OP::SELECT_OP() : GEOM_OP(newPersArgs(0, BRED_OP_BODY_END, 8)) {}
 
+bool SELECT_OP::isHitBarrier(const GRAPHIC *graphic) { return graphic->isFrozen() != 0; }
+
 void SELECT_OP::renewRectangle()
 {
     {

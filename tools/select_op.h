@@ -7,7 +7,8 @@
 // is a click and toggles only the topmost item hit (unless first-hit-only
 // is off).  A lens of a group stands for its group.  Hit walks go from the
 // top of the picture down and stop at the first graphic carrying the hit
-// barrier.  Without Shift or Alt (and with replace-on-click) a gesture
+// barrier: a frozen one, so that nothing up to the layer's freeze point
+// can be picked, moved, edited or taken away.  Without Shift or Alt (and with replace-on-click) a gesture
 // first clears the selection; Alt turns lens mode into RTOP mode for one
 // gesture.
 //
@@ -94,12 +95,10 @@ public:
     // Whether a gesture's integer box is a rectangle rather than a click.
     static bool isRectangleGesture(const BBOX &box);
 
-    // Whether a graphic carries the hit barrier.  The flag belongs to
-    // whoever marks graphics so; until one installs its test no graphic
-    // carries it.
-    using HIT_BARRIER_TEST = bool (*)(const GRAPHIC *graphic);
-    static void setHitBarrierTest(HIT_BARRIER_TEST test) { hitBarrierTest = test; }
-    static bool isHitBarrier(const GRAPHIC *graphic) { return hitBarrierTest != nullptr && hitBarrierTest(graphic); }
+    // Whether a graphic carries the hit barrier: its op layer froze it,
+    // and its effect lies in the layer's frozen level rather than in a
+    // replay.
+    static bool isHitBarrier(const GRAPHIC *graphic);
 
 private:
     // The picture's selection, secondary selection, lens list, group list
@@ -136,8 +135,6 @@ private:
     void addToSecond(GRAPHIC *item);
     void performMode(int32_t mode);
     void selectAll();
-
-    static inline HIT_BARRIER_TEST hitBarrierTest = nullptr;
 
     int32_t selectMode = SELECT_MODE_NONE;
     Boolean replaceOnClick = TRUE;

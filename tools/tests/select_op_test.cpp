@@ -6,7 +6,6 @@
 // outside.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,28 +36,8 @@
 
 namespace {
 
-// The graphics the test marks as hit selectTestBarriers.
-std::vector<const GRAPHIC *> selectTestBarriers;
-
-bool isSelectTestBarrier(const GRAPHIC *graphic)
-{
-    return std::find(selectTestBarriers.begin(), selectTestBarriers.end(), graphic) != selectTestBarriers.end();
-}
-
 class SelectTool : public ToolPictureTest {
 protected:
-    void SetUp() override
-    {
-        ToolPictureTest::SetUp();
-        selectTestBarriers.clear();
-        SELECT_OP::setHitBarrierTest(isSelectTestBarrier);
-    }
-    void TearDown() override
-    {
-        SELECT_OP::setHitBarrierTest(nullptr);
-        selectTestBarriers.clear();
-        ToolPictureTest::TearDown();
-    }
     // A lens over the box, on top of those made before.
     LENS *lens(float l, float t, float r, float b)
     {
@@ -197,12 +176,46 @@ TEST_F(SelectTool, NothingBelowABarrierIsHit)
     LENS *below = lens(5, 5, 30, 30);
     LENS *barrier = lens(40, 40, 50, 45);
     LENS *above = lens(10, 10, 20, 20);
-    selectTestBarriers = {barrier};
+    barrier->setFrozen(TRUE);
     SELECT_OP op;
     gesture(op, 0, 0, 55, 48);
     EXPECT_TRUE(selected(above));
     EXPECT_FALSE(selected(barrier));
     EXPECT_FALSE(selected(below));
+}
+
+// The lenses up to the picture's freeze point are never picked, by a click,
+// a rectangle or Select All: no edit can reach what the frozen level holds.
+TEST_F(SelectTool, FrozenLensesAreNeverPicked)
+{
+    LENS *first = lens(5, 5, 20, 20), *second = lens(15, 15, 30, 30), *free_lens = lens(25, 25, 40, 40);
+    picture->freezeUpTo(second);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    struct CASE {
+        const char *what;
+        float x0, y0, x1, y1;
+        bool all;  // Select All instead of a gesture
+        bool free_selected;
+    } const cases[] = {
+        {"a click on the first", 7, 7, 7, 7, false, false},
+        {"a click on the second", 17, 17, 17, 17, false, false},
+        {"a click where the free lens lies over both", 27, 27, 27, 27, false, true},
+        {"a rectangle over all three", 0, 0, 45, 45, false, true},
+        {"Select All", 0, 0, 0, 0, true, true},
+    };
+    for (const CASE &k : cases) {
+        SCOPED_TRACE(k.what);
+        SELECT_OP op;
+        perform(op, SELECT_MODE_NONE);
+        if (k.all)
+            perform(op, SELECT_MODE_ALL);
+        else
+            gesture(op, k.x0, k.y0, k.x1, k.y1);
+        EXPECT_FALSE(selected(first));
+        EXPECT_FALSE(selected(second));
+        EXPECT_EQ(selected(free_lens), k.free_selected);
+        EXPECT_EQ(selection()->viewContentFlags() & SELECTION_HOLDS_FROZEN, 0);
+    }
 }
 
 // Alt in the press turns to operations for that gesture only.
@@ -229,7 +242,8 @@ TEST_F(SelectTool, SelectAllTakesGroupsNotTheirLensesAndSkipsBarriers)
     LENS *m3 = lens(30, 30, 35, 35), *walled = lens(40, 40, 45, 45), *lone_wall = lens(50, 40, 55, 45);
     GROUP *open = group({m1, m2});
     GROUP *closed = group({m3, walled});
-    selectTestBarriers = {walled, lone_wall};
+    walled->setFrozen(TRUE);
+    lone_wall->setFrozen(TRUE);
     SELECT_OP op;
     perform(op, SELECT_MODE_ALL);
     Boolean listed = FALSE;

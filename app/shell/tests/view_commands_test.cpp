@@ -21,6 +21,7 @@
 #include "editor/tool_switcher.h"
 #include "effects/brighten_op.h"
 #include "effects/negative_effect.h"
+#include "foundation/listed_members.h"
 #include "geometry/rectangle.h"
 #include "paint/bevel_fill_op.h"
 #include "picture/objects/group.h"
@@ -417,6 +418,26 @@ TEST_F(ViewCommands, StackingAtTheEndsOfTheListChangesNothing)
     // And the other way the lens moves one place.
     command(33014);
     EXPECT_EQ(graphics(), (std::vector<GRAPHIC *>{last, first}));
+}
+
+// The lenses the Operation List's curtain froze are out of the Select
+// tool's reach: Select All takes only the live one, and Clear then
+// deletes it alone, the freeze staying where it was.
+TEST_F(ViewCommands, FrozenLensesStayOutOfTheSelectionAndWhatItDoes)
+{
+    LENS *first = addLens(10, 10);
+    LENS *second = addLens(60, 60);
+    LENS *live = addLens(110, 60);
+    picture->freezeUpTo(second);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    command(57642);  // Select All Lenses
+    EXPECT_EQ(listedMembers<LENS>(&selection()->viewLensList()), (std::vector<LENS *>{live}));
+    EXPECT_EQ(selection()->viewContentFlags() & SELECTION_HOLDS_FROZEN, 0);
+    command(32925);  // Clear
+    EXPECT_EQ(graphics(), (std::vector<GRAPHIC *>{first, second}));
+    EXPECT_TRUE(picture->isBaseLayerFrozen());
+    EXPECT_TRUE(first->isFrozen());
+    EXPECT_TRUE(second->isFrozen());
 }
 
 TEST_F(ViewCommands, EachCommandsEnablingOverViewModesAndSelections)
