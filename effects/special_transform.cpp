@@ -62,6 +62,25 @@ FLOAT_BBOX boxOfPoints(const FLOAT_POINT *p, int n)
     return b;
 }
 
+// The four corners of a float box, clockwise from the top left.
+void cornersOf(const FLOAT_BBOX &b, FLOAT_POINT *p)
+{
+    p[0] = FLOAT_POINT(b.left, b.top);
+    p[1] = FLOAT_POINT(b.right, b.top);
+    p[2] = FLOAT_POINT(b.right, b.bottom);
+    p[3] = FLOAT_POINT(b.left, b.bottom);
+}
+
+// The whole pixels an area with exclusive far edges covers.  The sines and
+// cosines of exact turns are not exact in floats: an edge a hair off a
+// whole pixel lies on it.
+BBOX pixelsCovered(const FLOAT_BBOX &b)
+{
+    constexpr double HAIR = 1.0e-3;
+    return BBOX(wholePixel(std::floor(b.top + HAIR)), wholePixel(std::floor(b.left + HAIR)),
+                wholePixel(std::ceil(b.right - HAIR)) - 1, wholePixel(std::ceil(b.bottom - HAIR)) - 1);
+}
+
 bool finiteAt(const unsigned char *body, int32_t at) { return std::isfinite(getFloat(body, at)); }
 
 float blended(float a, float b, float t) { return a + (b - a) * t; }
@@ -155,7 +174,14 @@ void SPECIAL_TRANSFORM_EFFECT::setAttributes(const BBOX &area, const BBOX &regio
     releaseWork();
     if (store == nullptr)
         return;
-    const BBOX b = region_box.isEmpty() ? area : region_box;
+    BBOX sb;
+    store->viewBBox(sb);
+    BBOX b = region_box.isEmpty() ? area : region_box;
+    // With nothing selected the region is the picture's frame, whose far
+    // corner is the picture's width and height, one past its last pixel:
+    // the box is the picture's own, whose middle the dialogs show.
+    if (b == BBOX(sb.top, sb.left, sb.right + 1, sb.bottom + 1))
+        b = sb;
     if (b.isEmpty())
         return;
     prepareForBox(b);
@@ -169,8 +195,6 @@ void SPECIAL_TRANSFORM_EFFECT::setAttributes(const BBOX &area, const BBOX &regio
     for (int i = 0; i < 4; ++i)
         matrixMapPoint(outline[i], inverse, corners[i]);
     FLOAT_BBOX fb = boxOfPoints(outline, 4);
-    BBOX sb;
-    store->viewBBox(sb);
     // The store's far edges exclusive, as the outline's are once they are
     // widened by one below: a copy clipped there keeps its last column.
     const FLOAT_BBOX fsb(float(sb.top), float(sb.left), float(sb.right) + 1.0f, float(sb.bottom) + 1.0f);
@@ -207,10 +231,17 @@ void SPECIAL_TRANSFORM_EFFECT::setAttributes(const BBOX &area, const BBOX &regio
     putInt16(body, SPECIAL_MARGIN_AT, int16_t(std::clamp(margin, -32768, 32767)));
     // The copy starts on whole pixels and reaches the far edges the
     // outline touches; its corner is the origin, so that the centre taken
-    // relative to it lands on the pixel it names.
-    const int32_t left = wholePixel(std::floor(fb.left)), top = wholePixel(std::floor(fb.top));
-    const int32_t right = std::min(wholePixel(std::ceil(fb.right)), sb.right + 1);
-    const int32_t bottom = std::min(wholePixel(std::ceil(fb.bottom)), sb.bottom + 1);
+    // relative to it lands on the pixel it names.  It also holds every
+    // source pixel the box's own pixels come from: a mirror or a turn
+    // carries the far edge of the box's last pixel, which the outline
+    // through the corner pixels leaves out, to the near side.
+    const FLOAT_BBOX needed = reachOf(b, inverse, sb);
+    if (needed.right <= needed.left || needed.bottom <= needed.top)
+        return;
+    const int32_t left = std::max(wholePixel(std::floor(std::min(fb.left, needed.left))), sb.left);
+    const int32_t top = std::max(wholePixel(std::floor(std::min(fb.top, needed.top))), sb.top);
+    const int32_t right = std::min(wholePixel(std::ceil(std::max(fb.right, needed.right))), sb.right + 1);
+    const int32_t bottom = std::min(wholePixel(std::ceil(std::max(fb.bottom, needed.bottom))), sb.bottom + 1);
     if (right - left < 1 || bottom - top < 1)
         return;
     float resolution = 0.0f;
@@ -230,6 +261,32 @@ void SPECIAL_TRANSFORM_EFFECT::setAttributes(const BBOX &area, const BBOX &regio
         scratch->copyFrom(store, copied, offset, -1.0f, -1, -1, 0);
     if (errorPending())
         releaseWork();
+}
+
+FLOAT_BBOX SPECIAL_TRANSFORM_EFFECT::reachOf(const BBOX &b, const float *inverse, const BBOX &sb)
+{
+    // The box taken to the far edges of its last row and column.
+    FLOAT_POINT corners[4];
+    cornersOf(FLOAT_BBOX(float(b.top), float(b.left), float(b.right) + 1.0f, float(b.bottom) + 1.0f), corners);
+    for (int i = 0; i < 4; ++i)
+        matrixMapPoint(reach[i], inverse, corners[i]);
+    const FLOAT_BBOX whole = boxOfPoints(reach, 4);
+    const FLOAT_BBOX inStore(std::max(whole.top, float(sb.top)), std::max(whole.left, float(sb.left)),
+                             std::min(whole.right, float(sb.right) + 1.0f),
+                             std::min(whole.bottom, float(sb.bottom) + 1.0f));
+    if (inStore.top != whole.top || inStore.left != whole.left || inStore.right != whole.right ||
+        inStore.bottom != whole.bottom)
+        cornersOf(inStore, reach);
+    regionBox = b;
+    return inStore;
+}
+
+BBOX SPECIAL_TRANSFORM_EFFECT::reachedPixels() const
+{
+    FLOAT_POINT mapped[4];
+    for (int i = 0; i < 4; ++i)
+        matrixMapPoint(mapped[i], forward, reach[i]);
+    return overlapOf(pixelsCovered(boxOfPoints(mapped, 4)), regionBox);
 }
 
 BBOX SPECIAL_TRANSFORM_EFFECT::transformedOutlineBox() const
@@ -397,7 +454,8 @@ void AFFINE_EFFECT::copyAffineInto(AFFINE_EFFECT *other)
     copyInto(other);
 }
 
-void AFFINE_EFFECT::performWith(bool skip, const std::function<void(PIX_STORE *, PIX_STORE *, LONG_POINT *)> &routine)
+void AFFINE_EFFECT::performWith(bool skip, bool pointIsPixel,
+                                const std::function<void(PIX_STORE *, PIX_STORE *, LONG_POINT *)> &routine)
 {
     CALL_GUARD guard;
     if (skip || scratch == nullptr)
@@ -411,8 +469,18 @@ void AFFINE_EFFECT::performWith(bool skip, const std::function<void(PIX_STORE *,
     const LONG_POINT absolute(wholePixel(centre.x), wholePixel(centre.y));
     LONG_POINT relative(wholePixel(double(absolute.x) - origin.x), wholePixel(double(absolute.y) - origin.y));
     routine(scratch, result, &relative);
+    // The result pixel the routine carried the centre's pixel to lies
+    // where the matrix carries that pixel's middle: a centre on a pixel
+    // corner (a box of even side) is no pixel's own, so the pixel's
+    // corner cannot stand for it.
+    LONG_POINT placed = absolute;
+    if (pointIsPixel) {
+        FLOAT_POINT middle;
+        matrixMapPoint(middle, forward, FLOAT_POINT(float(absolute.x) + 0.5f, float(absolute.y) + 0.5f));
+        placed = LONG_POINT(wholePixel(std::floor(middle.x)), wholePixel(std::floor(middle.y)));
+    }
     if (!errorPending())
-        writeResult(result, LONG_POINT(absolute.x - relative.x, absolute.y - relative.y), transformedOutlineBox());
+        writeResult(result, LONG_POINT(placed.x - relative.x, placed.y - relative.y), reachedPixels());
     NESTED_LEVEL cleanup;
     SCRATCH_MANAGER::releaseTmpStore(manager, &result);
     releaseWork();
@@ -489,7 +557,8 @@ void FLIP_EFFECT::computeMatrix(float *m)
 void FLIP_EFFECT::_perform()
 {
     const float angle = viewAngle();
-    performWith(false, [angle](PIX_STORE *from, PIX_STORE *into, LONG_POINT *at) { from->flip(angle, into, at); });
+    performWith(false, true,
+                [angle](PIX_STORE *from, PIX_STORE *into, LONG_POINT *at) { from->flip(angle, into, at); });
 }
 
 void ROTATE_EFFECT::duplicate(EFFECT **dup_effect_ptr_ptr)
@@ -512,7 +581,7 @@ void ROTATE_EFFECT::computeMatrix(float *m)
 void ROTATE_EFFECT::_perform()
 {
     const float angle = viewAngle();
-    performWith(!(std::fabs(angle) >= SPECIAL_STILL),
+    performWith(!(std::fabs(angle) >= SPECIAL_STILL), true,
                 [angle](PIX_STORE *from, PIX_STORE *into, LONG_POINT *at) { from->rotate(angle, into, at, FALSE); });
 }
 
@@ -608,9 +677,8 @@ void SCALE_EFFECT::_perform()
     const float sx = viewXFactor(), sy = viewYFactor();
     const bool still = std::fabs(sx - 1.0f) < SPECIAL_STILL && std::fabs(sy - 1.0f) < SPECIAL_STILL;
     // A factor that is no size at all leaves nothing to write.
-    performWith(still || !(sx > 0.0f) || !(sy > 0.0f), [sx, sy](PIX_STORE *from, PIX_STORE *into, LONG_POINT *at) {
-        from->scaleBy(sx, sy, into, 0, at);
-    });
+    performWith(still || !(sx > 0.0f) || !(sy > 0.0f), false,
+                [sx, sy](PIX_STORE *from, PIX_STORE *into, LONG_POINT *at) { from->scaleBy(sx, sy, into, 0, at); });
 }
 
 SHEAR_EFFECT::SHEAR_EFFECT(const ImplConstr &args) : FACTORS_EFFECT(256, 32, args)
@@ -651,7 +719,7 @@ void SHEAR_EFFECT::computeMatrix(float *m)
 void SHEAR_EFFECT::_perform()
 {
     const float xf = viewXFactor(), yf = viewYFactor();
-    performWith(std::fabs(xf) < SPECIAL_STILL && std::fabs(yf) < SPECIAL_STILL,
+    performWith(std::fabs(xf) < SPECIAL_STILL && std::fabs(yf) < SPECIAL_STILL, false,
                 [xf, yf](PIX_STORE *from, PIX_STORE *into, LONG_POINT *at) { from->shear(xf, yf, into, at); });
 }
 

@@ -93,6 +93,11 @@ protected:
     void overPicture(char *buffer, const BBOX &band);
     // The region outline carried by the forward matrix: its integer box.
     BBOX transformedOutlineBox() const;
+    // Keeps the source area that the box's pixels come from (as far as it
+    // lies in the store `sb`) and answers its box.
+    FLOAT_BBOX reachOf(const BBOX &box, const float *inverse, const BBOX &sb);
+    // The pixels of the box that a source pixel of the store reaches.
+    BBOX reachedPixels() const;
     void releaseWork();
     // The copy of the source and where its pixel (0, 0) lies.
     PIX_STORE *scratch = nullptr;
@@ -100,6 +105,9 @@ protected:
     // The outline of the source the transform needs, and the matrix.
     FLOAT_POINT outline[4];
     float forward[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    // The source of the box's pixels, far edges exclusive, and the box.
+    FLOAT_POINT reach[4];
+    BBOX regionBox;
 };
 
 class AFFINE_EFFECT : public SPECIAL_TRANSFORM_EFFECT {
@@ -124,8 +132,11 @@ protected:
     void copyAffineInto(AFFINE_EFFECT *other);
     // The common application: `routine` transforms the scratch store into
     // the result about the relative centre (which it carries into the
-    // result); the result is written over the transformed outline.
-    void performWith(bool skip, const std::function<void(PIX_STORE *, PIX_STORE *, LONG_POINT *)> &routine);
+    // result, as a whole pixel when `pointIsPixel`, else as the pixel's
+    // top left corner); the result is written over the pixels of the box
+    // that a source pixel reaches.
+    void performWith(bool skip, bool pointIsPixel,
+                     const std::function<void(PIX_STORE *, PIX_STORE *, LONG_POINT *)> &routine);
     FLOAT_POINT centre;
 };
 

@@ -3,6 +3,8 @@
 // key frames and records.
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "editor/op_prototypes.h"
 #include "effects/brighten_op.h"
@@ -12,6 +14,7 @@
 #include "effects/tests/distortion_fixtures.h"
 #include "effects/tests/op_fixtures.h"
 #include "effects/tests/point_fixtures.h"
+#include "foundation/bbox.h"
 #include "foundation/float_bbox.h"
 #include "pixels/color.h"
 
@@ -61,8 +64,7 @@ const STORED_OP_CASE GEOMETRIC_OPS[] = {
 
 // A rotation of 0.001 leaves the area alone, 0.25 turns it; a half turn
 // about the middle of a 20 x 20 box (10, 10) shows at x the source at
-// 20 - x, and leaves the first row and column, whose sources lie beyond
-// the store.
+// 19 - x, the first row and column included.
 TEST_F(GeometricEffects, RotateTurnsAboutTheCentre)
 {
     const BYTES before = storeBytes(codedStore(), 20, 20);
@@ -79,11 +81,87 @@ TEST_F(GeometricEffects, RotateTurnsAboutTheCentre)
     half.setAngle(3.14159265f);
     store->effect(BBOX(0, 0, 19, 19), &half, 255);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-    for (const auto &p : {std::pair<int32_t, int32_t>{1, 1}, {5, 12}, {19, 19}, {10, 3}})
-        EXPECT_EQ(pixelAt(store, p.first, p.second), geometricCode(20 - p.first, 20 - p.second))
+    for (const auto &p : {std::pair<int32_t, int32_t>{1, 1}, {5, 12}, {19, 19}, {10, 3}, {0, 7}, {7, 0}})
+        EXPECT_EQ(pixelAt(store, p.first, p.second), geometricCode(19 - p.first, 19 - p.second))
             << p.first << "," << p.second;
-    EXPECT_EQ(pixelAt(store, 0, 7), geometricCode(0, 7));
-    EXPECT_EQ(pixelAt(store, 7, 0), geometricCode(7, 0));
+}
+
+// Exact turns and mirrors about the middle of the box carry every pixel
+// of the box onto a whole pixel: the pixel whose middle is m shows the
+// source pixel whose middle is c + S (m - c), c the middle of the box
+// (its far edges the ends of its last pixel). Boxes of even and odd
+// sides, at the store's corner and inside it, and the picture's frame,
+// which reaches one past the last pixel, for the whole store; a pixel
+// whose source lies beyond the store keeps its own, and nothing outside
+// the box changes.
+TEST_F(GeometricEffects, ExactTurnsAndMirrorsMapWholePixels)
+{
+    constexpr float QUARTER = 1.57079633f, HALF = 3.14159265f;
+    const struct {
+        const char *name;
+        bool flip;
+        float angle;
+        int s[4]; // source offset = (s0 dx + s1 dy, s2 dx + s3 dy)
+    } maps[] = {
+        {"flip top to bottom", true, 0.0f, {1, 0, 0, -1}},
+        {"flip left to right", true, QUARTER, {-1, 0, 0, 1}},
+        {"flip about a diagonal", true, QUARTER / 2.0f, {0, -1, -1, 0}},
+        {"flip about the other diagonal", true, -QUARTER / 2.0f, {0, 1, 1, 0}},
+        {"half turn", false, HALF, {-1, 0, 0, -1}},
+        {"quarter turn", false, QUARTER, {0, -1, 1, 0}},
+        {"quarter turn back", false, -QUARTER, {0, 1, -1, 0}},
+    };
+    const struct {
+        const char *name;
+        int32_t w, h;
+        BBOX region, box;
+    } boxes[] = {
+        {"whole even store", 24, 18, BBOX(0, 0, 23, 17), BBOX(0, 0, 23, 17)},
+        {"whole odd store", 23, 17, BBOX(0, 0, 22, 16), BBOX(0, 0, 22, 16)},
+        {"even frame", 24, 18, BBOX(0, 0, 24, 18), BBOX(0, 0, 23, 17)},
+        {"odd frame", 23, 17, BBOX(0, 0, 23, 17), BBOX(0, 0, 22, 16)},
+        {"even lens", 30, 26, BBOX(6, 5, 16, 15), BBOX(6, 5, 16, 15)},
+        {"odd lens", 30, 26, BBOX(7, 9, 19, 15), BBOX(7, 9, 19, 15)},
+        {"even square lens", 30, 26, BBOX(11, 9, 18, 20), BBOX(11, 9, 18, 20)},
+        {"odd square lens", 30, 26, BBOX(4, 13, 21, 12), BBOX(4, 13, 21, 12)},
+        {"lens on the far edges", 30, 26, BBOX(16, 20, 29, 25), BBOX(16, 20, 29, 25)},
+    };
+    for (const auto &m : maps)
+        for (const auto &b : boxes) {
+            SCOPED_TRACE(std::string(m.name) + ", " + b.name);
+            MEMORY_TEST_STORE *store = paintedStore(uint32_t(b.w), uint32_t(b.h), OTYPE_RGBA, 8, 8, geometricCode);
+            std::unique_ptr<ANGLE_EFFECT> effect;
+            if (m.flip)
+                effect = std::make_unique<FLIP_EFFECT>(FLIP_EFFECT::newArgs());
+            else
+                effect = std::make_unique<ROTATE_EFFECT>(ROTATE_EFFECT::newArgs());
+            effect->setAngle(m.angle);
+            effect->initEffect(store, OTYPE_RGBA);
+            effect->setAttributes(overlapOf(b.region, b.box), b.region, FALSE, FALSE);
+            effect->applyToStore(store);
+            effect->endEffect();
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            // Twice the middle, so that every offset stays whole.
+            const int32_t cx2 = b.box.left + b.box.right + 1, cy2 = b.box.top + b.box.bottom + 1;
+            int32_t wrong = 0;
+            for (int32_t y = 0; y < b.h; ++y)
+                for (int32_t x = 0; x < b.w; ++x) {
+                    BYTES expected = geometricCode(x, y);
+                    if (x >= b.box.left && x <= b.box.right && y >= b.box.top && y <= b.box.bottom) {
+                        const int32_t dx2 = 2 * x + 1 - cx2, dy2 = 2 * y + 1 - cy2;
+                        const auto half = [](int32_t v) { return int32_t(std::floor(v / 2.0)); };
+                        const int32_t sx = half(cx2 + m.s[0] * dx2 + m.s[1] * dy2 - 1);
+                        const int32_t sy = half(cy2 + m.s[2] * dx2 + m.s[3] * dy2 - 1);
+                        if (sx >= 0 && sx < b.w && sy >= 0 && sy < b.h)
+                            expected = geometricCode(sx, sy);
+                    }
+                    if (pixelAt(store, x, y) != expected && ++wrong <= 3)
+                        ADD_FAILURE() << "at " << x << "," << y << " source " << int(pixelAt(store, x, y)[1]) << ","
+                                      << int(pixelAt(store, x, y)[2]) << ", expected " << int(expected[1]) << ","
+                                      << int(expected[2]);
+                }
+            EXPECT_EQ(wrong, 0);
+        }
 }
 
 // A flip with angle 0 mirrors (there is no still test): top and bottom
@@ -94,8 +172,9 @@ TEST_F(GeometricEffects, FlipMirrorsAtAngleZero)
     FLIP_EFFECT flip(FLIP_EFFECT::newArgs());
     store->effect(BBOX(0, 0, 19, 19), &flip, 255);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-    EXPECT_EQ(pixelAt(store, 4, 5), geometricCode(4, 15));
-    EXPECT_EQ(pixelAt(store, 11, 17), geometricCode(11, 3));
+    EXPECT_EQ(pixelAt(store, 4, 5), geometricCode(4, 14));
+    EXPECT_EQ(pixelAt(store, 11, 17), geometricCode(11, 2));
+    EXPECT_EQ(pixelAt(store, 3, 0), geometricCode(3, 19));
 }
 
 // A shift moves the copied pixels by whole pixels inside the box and
