@@ -1,8 +1,9 @@
 // The effect dialog's states: fresh (modified when opened from a view,
 // clean when opened by the lens editor over the main frame), modified,
 // applied.  A new operation is performed on the picture at most once at a
-// time: a second Apply undoes the first; Cancel undoes what stands.  A
-// recorded operation is re-performed in place instead of undone.
+// time: a second Apply takes back the first; Cancel takes back what stands.
+// Either is taken back for good, leaving no Redo of it.  A recorded
+// operation is re-performed in place instead of taken back.
 #include "app/effect_dialogs/effect_dialog_base.h"
 
 #include "app/controls/angle_dial.h"
@@ -312,7 +313,7 @@ BOOL CEffectDialogBase::PerformNew()
     EFFECT_DIALOG_HOST &session = effectDialogHost();
     if (m_applied) {
         session.resetOpList();
-        session.undo(m_picture);
+        session.takeBack(m_picture);
         if (errorPending())
             return FALSE;
         // The earlier performance is gone: a failure below must leave
@@ -395,7 +396,7 @@ void CEffectDialogBase::OnCancel()
         } else {
             EFFECT_DIALOG_HOST &session = effectDialogHost();
             session.resetOpList();
-            session.undo(m_picture);
+            session.takeBack(m_picture);
             if (errorPending())
                 showPendingDocviewError();
             m_applied = FALSE;

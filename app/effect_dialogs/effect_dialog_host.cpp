@@ -48,10 +48,13 @@ void EFFECT_DIALOG_HOST::rerenderRecordedOp(PICTURE *picture, BRED_OP *op)
         session->performOp(&modify);
 }
 
-void EFFECT_DIALOG_HOST::undo(PICTURE *picture)
+// A performance the dialog takes back was never the user's to keep: an
+// undo would leave it one Redo away, where Ctrl+Z brings it back.  A soft
+// rollback moves every container back together and drops the step.
+void EFFECT_DIALOG_HOST::takeBack(PICTURE *picture)
 {
     if (picture != nullptr)
-        picture->undo();
+        picture->softRollback();
 }
 
 void EFFECT_DIALOG_HOST::softCommit(PICTURE *picture)

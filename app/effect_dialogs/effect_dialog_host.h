@@ -24,8 +24,10 @@ public:
     // current settings (the union of its old and new bounds), never
     // recording it a second time; an error stays pending.
     virtual void rerenderRecordedOp(PICTURE *picture, BRED_OP *op);
-    // Takes back the last performance on the picture; an error stays pending.
-    virtual void undo(PICTURE *picture);
+    // Takes back the last performance on the picture for good: the picture
+    // returns to its last soft commit, and what was taken back is not left
+    // behind to redo.  An error stays pending.
+    virtual void takeBack(PICTURE *picture);
     virtual void softCommit(PICTURE *picture);
     virtual Boolean isSuspended(PICTURE *picture);
     virtual void beginProgress(const char *title);

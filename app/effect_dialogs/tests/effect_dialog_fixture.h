@@ -124,7 +124,7 @@ public:
             painting->viewOpacity(&opacity);
         rerendered.push_back(opacity);
     }
-    void undo(PICTURE *) override
+    void takeBack(PICTURE *) override
     {
         ++undos;
         if (!standing.empty())

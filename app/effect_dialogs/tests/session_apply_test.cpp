@@ -12,6 +12,7 @@
 #include "effects/library_start_up.h"
 #include "effects/negative_effect.h"
 #include "foundation/pers_linked_list.h"
+#include "foundation/sm_file.h"
 #include "picture/objects/graphic.h"
 #include "picture/objects/op_layer.h"
 #include "picture/objects/picture_lists.h"
@@ -286,5 +287,103 @@ TEST_F(EffectDialogSession, UndoAfterOkPutsThePicturesPixelsBack)
     EXPECT_EQ(pixelsOf(picture), before);
     EXPECT_TRUE(messages.shown.empty());
 }
+
+} // namespace
+
+namespace {
+
+// What Cancel takes back is gone for good: Ctrl+Z (the picture's Undo
+// command) never brings it back as a Redo, and finds the step made before
+// the dialog where the history keeps one.  After OK, Ctrl+Z takes back the
+// last Apply's result only.  Run with one undo level and with three.
+class EffectDialogHistory : public EffectDialogSession, public ::testing::WithParamInterface<int32_t> {
+protected:
+    // The fixture's session gives way to one keeping the parameter's count
+    // of undo steps, as the "-u" argument asks.
+    void SetUp() override
+    {
+        EffectDialogSession::SetUp();
+        std::string count = std::to_string(GetParam());
+        char program[] = "lensworks", option[] = "-u";
+        char *argv[] = {program, option, count.data()};
+        session.reset();
+        session = std::make_unique<SESSION>(3, argv);
+        ASSERT_FALSE(errorPending());
+        ASSERT_EQ(SESSION::undoLevelCount, GetParam());
+    }
+    void TearDown() override
+    {
+        EffectDialogSession::TearDown();
+        SESSION::undoLevelCount = keptLevels;
+    }
+    // Brighten by 40 and, past the first Apply, by 70; the dialog then
+    // ends with `button`.
+    void brighten(CView *view, int applies, UINT button)
+    {
+        BRIGHTEN_OP op;
+        CBrightenDialog dialog(&op, view, TRUE, nullptr);
+        whenShown<CEffectDialogBase>([&](CEffectDialogBase &d) {
+            for (int i = 0; i < applies; ++i) {
+                retype(&d, IDC_EFFECT_PARAMETER, i == 0 ? "40" : "70");
+                click(&d, IDC_EFFECT_APPLY);
+            }
+            click(&d, button);
+        });
+        EXPECT_EQ(dialog.DoModal(), INT_PTR(button));
+    }
+    static void undoCommand(CView *view)
+    {
+        view->GetDocument()->OnCmdMsg(ID_DOC_EDIT_UNDO, CN_COMMAND, nullptr, nullptr);
+    }
+    const int32_t keptLevels = SESSION::undoLevelCount;
+};
+
+TEST_P(EffectDialogHistory, CancelLeavesNoRedoOfTheTakenBackApply)
+{
+    const bool keepsEarlierStep = GetParam() > 1;
+    PICTURE *picture = openPicture();
+    ASSERT_NE(picture, nullptr);
+    SM_FILE *store = picture->viewStore();
+    ASSERT_NE(store, nullptr);
+    CView *view = nullptr;
+    for (CMDIChildWnd *child : frame->MDIChildren())
+        view = child->GetActiveView();
+    ASSERT_NE(view, nullptr);
+    const std::vector<uint8_t> original = pixelsOf(picture);
+    // The user's own step before the dialog.
+    NEGATIVE_OP negative;
+    std::unique_ptr<CEffectDialogBase> first = makeEffectDialog(&negative, view, TRUE, nullptr);
+    whenShown<CEffectDialogBase>([](CEffectDialogBase &d) { click(&d, IDOK); });
+    ASSERT_EQ(first->DoModal(), IDOK);
+    const std::vector<uint8_t> negated = pixelsOf(picture);
+    ASSERT_TRUE(negativeOf(original, negated));
+    // One Apply, or a second Apply over the first, then Cancel; each case
+    // starts from the picture the one before left.
+    for (int applies : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << applies << " applies, then Cancel");
+        brighten(view, applies, IDCANCEL);
+        EXPECT_TRUE(pixelsOf(picture) == negated);
+        EXPECT_FALSE(store->canRedo());
+        EXPECT_EQ(bool(store->canUndo()), keepsEarlierStep);
+        // Ctrl+Z takes the negative back where the history keeps it, and
+        // changes nothing where it does not; the next Ctrl+Z redoes it.
+        undoCommand(view);
+        EXPECT_TRUE(pixelsOf(picture) == (keepsEarlierStep ? original : negated));
+        if (keepsEarlierStep) {
+            undoCommand(view);
+            EXPECT_TRUE(pixelsOf(picture) == negated);
+        }
+    }
+    // Two Applies and OK: the first Apply's result is no step of its own,
+    // so Ctrl+Z gives the picture as it was before the dialog.
+    brighten(view, 2, IDOK);
+    EXPECT_FALSE(pixelsOf(picture) == negated);
+    undoCommand(view);
+    EXPECT_TRUE(pixelsOf(picture) == negated);
+    EXPECT_EQ(bool(store->canUndo()), keepsEarlierStep);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(UndoLevels, EffectDialogHistory, ::testing::Values(1, 3));
 
 } // namespace

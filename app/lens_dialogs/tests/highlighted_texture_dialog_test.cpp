@@ -40,7 +40,7 @@ public:
     {
         texturesAtPerform.push_back(dynamic_cast<TEXTURE *>(op->attenuatorPtr()));
     }
-    void undo(PICTURE *) override {}
+    void takeBack(PICTURE *) override {}
     void softCommit(PICTURE *) override {}
     Boolean isSuspended(PICTURE *) override { return FALSE; }
     void beginProgress(const char *) override {}

@@ -54,7 +54,7 @@ public:
         if (auto *fill = dynamic_cast<PATTERN_OP *>(op); fill != nullptr)
             records.push_back(recordOf(*fill));
     }
-    void undo(PICTURE *) override { ++undos; }
+    void takeBack(PICTURE *) override { ++undos; }
     void softCommit(PICTURE *) override {}
     Boolean isSuspended(PICTURE *) override { return FALSE; }
     void beginProgress(const char *) override {}
