@@ -32,6 +32,7 @@ class RBAND_REND_LAYER;
 class REGION;
 class REGION_LAYER;
 class SELECTION;
+struct PASTE_SOURCE;
 
 // Where the first pasted object goes in the current op layer's lists.
 enum CLIPBOARD_PLACEMENT : int32_t { PLACE_AT_BOTTOM = 0, PLACE_AT_TOP = 1, PLACE_BEFORE = 2, PLACE_AFTER = 3 };
@@ -246,9 +247,13 @@ private:
     void pasteClipboardImage(BRED *editor, const std::vector<uint8_t> &dib);
     void pasteClipboardText(const std::vector<uint8_t> &bytes);
     void pasteClipboardMetafile(BRED *editor, const std::vector<uint8_t> &emf);
-    void pasteRegion(SELECTION *source, SELECTION *target);
-    void pasteRtops(SELECTION *source, SELECTION *target, const LONG_POINT &drop, BBOX &damage);
-    void pasteItems(SELECTION *source, SELECTION *target, GRAPHIC *insertion, const LONG_POINT &drop,
+    // What is pasted is taken from the source before the target's
+    // selection is emptied (takePasteSource), so that a picture's own
+    // selection can be pasted back into it.
+    void takePasteSource(SELECTION *source, int32_t mode, PASTE_SOURCE &taken);
+    void pasteRegion(PASTE_SOURCE &source, SELECTION *target);
+    void pasteRtops(const PASTE_SOURCE &source, SELECTION *target, const LONG_POINT &drop, BBOX &damage);
+    void pasteItems(const PASTE_SOURCE &source, SELECTION *target, GRAPHIC *insertion, const LONG_POINT &drop,
                     BBOX &damage, GRAPHIC **last_ptr);
     // The region pasted objects are masked by, with paste-mask mode 0 or
     // 1: a region selection's region (taken out of the selection, the

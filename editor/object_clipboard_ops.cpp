@@ -151,11 +151,11 @@ bool groupDuplicates(const std::vector<GRAPHIC *> &items, const std::vector<GRAP
 
 // Selects, as lenses, the duplicates of the source's selected lenses (at
 // their positions among the items).
-void selectLensCopies(SELECTION *source, const std::vector<GRAPHIC *> &items, const std::vector<GRAPHIC *> &copies,
-                      SELECTION *into, const char *where)
+void selectLensCopies(const std::vector<LENS *> &lenses, const std::vector<GRAPHIC *> &items,
+                      const std::vector<GRAPHIC *> &copies, SELECTION *into)
 {
     CALL_GUARD guard;
-    for (LENS *lens : listedMembers<LENS>(&source->viewLensList(), where)) {
+    for (LENS *lens : lenses) {
         const size_t at = indexOfGraphic(items, lens);
         if (at < copies.size() && copies[at]->isLens())
             into->addLens(static_cast<LENS *>(copies[at]), TRUE);
@@ -165,6 +165,21 @@ void selectLensCopies(SELECTION *source, const std::vector<GRAPHIC *> &items, co
 }
 
 } // namespace
+
+// What a paste takes of its source selection before the target's selection
+// is emptied: a selection dropped back into its own picture is that very
+// selection, which emptying would leave with nothing to paste.  A region
+// is duplicated there and then, since emptying a region selection deletes
+// its region.
+struct PASTE_SOURCE {
+    FLOAT_BBOX box;
+    std::vector<GRAPHIC *> items;
+    std::vector<LENS *> lenses;
+    std::vector<GROUP *> groups;
+    std::vector<RTOP *> rtops;
+    // The region's duplicate, this paste's until it is placed.
+    REGION *region = nullptr;
+};
 
 void installForeignPasteHost(FOREIGN_PASTE_HOST *host) { installedPasteHost = host; }
 
@@ -296,7 +311,7 @@ void COPY_OP::copyItems(SELECTION *source, SELECTION *clip, OP_RASTER_MGR *mgr)
         if (errorPending())
             return;
     }
-    selectLensCopies(source, items, copies, clip, where);
+    selectLensCopies(listedMembers<LENS>(&source->viewLensList(), where), items, copies, clip);
     if (errorPending())
         return;
     std::vector<GROUP *> made;
@@ -695,7 +710,10 @@ void PASTE_OP::pasteSelection(BRED *editor, SELECTION *source, const LONG_POINT 
         insertion = findInsertionObject(target);
     const int32_t mode = source->viewMode();
     if (mode != OBJ_NOTHING && !errorPending()) {
-        picture->hideSelection();
+        PASTE_SOURCE taken;
+        takePasteSource(source, mode, taken);
+        if (!errorPending())
+            picture->hideSelection();
         if (!errorPending() && viewPasteMaskMode() != 2 && mode != OBJ_REGION)
             takePasteMaskRegion(target);
         if (!errorPending())
@@ -713,16 +731,20 @@ void PASTE_OP::pasteSelection(BRED *editor, SELECTION *source, const LONG_POINT 
         GRAPHIC *last = nullptr;
         if (errorPending()) {
         } else if (mode == OBJ_REGION) {
-            pasteRegion(source, target);
+            pasteRegion(taken, target);
         } else if (mode == OBJ_RTOPS) {
-            pasteRtops(source, target, drop, damage);
+            pasteRtops(taken, target, drop, damage);
             RTOP *final_rtop = nullptr;
             Boolean found = FALSE;
             if (!errorPending())
                 target->viewRtopList().viewLast(&final_rtop, &found);
             last = found ? final_rtop : nullptr;
         } else if (mode >= OBJ_ONE_LENS && mode <= OBJ_SEVERAL) {
-            pasteItems(source, target, insertion, drop, damage, &last);
+            pasteItems(taken, target, insertion, drop, damage, &last);
+        }
+        if (taken.region != nullptr) {
+            NESTED_LEVEL cleanup;
+            delete taken.region;
         }
         if (!errorPending() && mode != OBJ_REGION) {
             if (!damage.isEmpty() && last != nullptr) {
@@ -779,11 +801,30 @@ void PASTE_OP::takePasteMaskRegion(SELECTION *target)
     }
 }
 
-void PASTE_OP::pasteRegion(SELECTION *source, SELECTION *target)
+void PASTE_OP::takePasteSource(SELECTION *source, int32_t mode, PASTE_SOURCE &taken)
 {
     CALL_GUARD guard;
-    REGION *copy = nullptr;
-    source->viewRegion()->duplicate(rasterMgr, &copy);
+    static const char where[] = "PASTE_OP::pasteSelection( BRED *, SELECTION *, LONG_POINT & )";
+    taken.box = source->viewBBox();
+    if (mode == OBJ_REGION) {
+        if (source->viewRegion() != nullptr)
+            source->viewRegion()->duplicate(rasterMgr, &taken.region);
+    } else if (mode == OBJ_RTOPS) {
+        taken.rtops = listedMembers<RTOP>(&source->viewRtopList(), where);
+    } else {
+        taken.items = listedMembers<GRAPHIC>(&source->viewItemList(), where);
+        if (!errorPending())
+            taken.lenses = listedMembers<LENS>(&source->viewLensList(), where);
+        if (!errorPending())
+            taken.groups = listedMembers<GROUP>(&source->viewGroupList(), where);
+    }
+}
+
+void PASTE_OP::pasteRegion(PASTE_SOURCE &source, SELECTION *target)
+{
+    CALL_GUARD guard;
+    REGION *copy = source.region;
+    source.region = nullptr;
     if (errorPending() || copy == nullptr)
         return;
     FLOAT_BBOX box;
@@ -807,12 +848,11 @@ void PASTE_OP::pasteRegion(SELECTION *source, SELECTION *target)
     }
 }
 
-void PASTE_OP::pasteRtops(SELECTION *source, SELECTION *target, const LONG_POINT &drop, BBOX &damage)
+void PASTE_OP::pasteRtops(const PASTE_SOURCE &source, SELECTION *target, const LONG_POINT &drop, BBOX &damage)
 {
     CALL_GUARD guard;
-    static const char where[] = "PASTE_OP::pasteSelection( BRED *, SELECTION *, LONG_POINT & )";
     const bool has_drop = drop.x < NO_DROP_POINT && drop.y < NO_DROP_POINT;
-    for (RTOP *rtop : listedMembers<RTOP>(&source->viewRtopList(), where)) {
+    for (RTOP *rtop : source.rtops) {
         GRAPHIC *copy = nullptr;
         rtop->duplicate(rasterMgr, &copy);
         if (errorPending() || copy == nullptr)
@@ -841,12 +881,12 @@ void PASTE_OP::pasteRtops(SELECTION *source, SELECTION *target, const LONG_POINT
     }
 }
 
-void PASTE_OP::pasteItems(SELECTION *source, SELECTION *target, GRAPHIC *insertion, const LONG_POINT &drop,
+void PASTE_OP::pasteItems(const PASTE_SOURCE &source, SELECTION *target, GRAPHIC *insertion, const LONG_POINT &drop,
                           BBOX &damage, GRAPHIC **last_ptr)
 {
     CALL_GUARD guard;
     static const char where[] = "PASTE_OP::pasteSelection( BRED *, SELECTION *, LONG_POINT & )";
-    const FLOAT_BBOX &box = source->viewBBox();
+    const FLOAT_BBOX &box = source.box;
     const int32_t left = int32_t(box.left), top = int32_t(box.top);
     const int32_t right = int32_t(box.right), bottom = int32_t(box.bottom);
     setClipCentre(int32_t((box.left + box.right) * 0.5f), int32_t((box.top + box.bottom) * 0.5f));
@@ -856,7 +896,7 @@ void PASTE_OP::pasteItems(SELECTION *source, SELECTION *target, GRAPHIC *inserti
         setClipCentre(left, top);
         setViewCentre(drop.x, drop.y);
     }
-    const std::vector<GRAPHIC *> items = listedMembers<GRAPHIC>(&source->viewItemList(), where);
+    const std::vector<GRAPHIC *> &items = source.items;
     std::vector<GRAPHIC *> copies;
     int32_t where_to = viewPlacement();
     BBOX second;
@@ -883,7 +923,7 @@ void PASTE_OP::pasteItems(SELECTION *source, SELECTION *target, GRAPHIC *inserti
         if (errorPending())
             return;
     }
-    selectLensCopies(source, items, copies, target, where);
+    selectLensCopies(source.lenses, items, copies, target);
     if (errorPending())
         return;
     std::vector<GROUP *> made;
@@ -894,7 +934,7 @@ void PASTE_OP::pasteItems(SELECTION *source, SELECTION *target, GRAPHIC *inserti
         root->viewGroupList(&group_list);
     if (errorPending() || group_list == nullptr)
         return;
-    groupDuplicates(items, copies, listedMembers<GROUP>(&source->viewGroupList(), where), made, where);
+    groupDuplicates(items, copies, source.groups, made, where);
     for (GROUP *group : made) {
         if (errorPending())
             return;

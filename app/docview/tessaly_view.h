@@ -197,7 +197,8 @@ public:
     DWORD StartLensDrag(UINT nFlags, CPoint point);
     // Pastes the source picture's selection into the target at the drop
     // point (picture pixels of the target's client area); a move deletes
-    // it from the source.
+    // it from the source.  A move into a window of the same picture moves
+    // the selection within the picture instead.
     static void DropSelectionInView(CTessalyView *source, CTessalyView *target, int32_t x, int32_t y, BOOL move,
                                     BOOL activate);
     // The zoom factor of the canvas (1 without one).
@@ -265,6 +266,9 @@ protected:
     void PressMoveTool(CPoint point, CPoint viewPoint);
     // The dragged box in picture pixels.
     virtual CRect DraggedBox() const;
+    // The source's selection moved so that its dragged box's corner lands
+    // at the point (picture pixels), through the current editor: one step.
+    static void MoveSelectionTo(CTessalyView *source, const LONG_POINT &corner);
     // The selection's outline polygons into the drag state.
     virtual void GatherDragOutline();
     void DrawDragOutline();

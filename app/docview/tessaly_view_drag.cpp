@@ -449,6 +449,14 @@ void CTessalyView::DropSelectionInView(CTessalyView *source, CTessalyView *targe
         activateViewFrame(target);
     else
         target->MakeEditorCurrent();
+    if (move && target->GetPicture() == source->GetPicture()) {
+        // Another window of the same picture: the selection moves within
+        // it, the dragged box's corner to the drop point, as a drag in its
+        // own window moves it.  A paste there and a delete here would
+        // delete the pasted copies again.
+        MoveSelectionTo(source, at);
+        return;
+    }
     PASTE_OP paste;
     paste.setSourceSelection(selection);
     paste.setDropPoint(at);
@@ -464,4 +472,15 @@ void CTessalyView::DropSelectionInView(CTessalyView *source, CTessalyView *targe
     if (SESSION *session = SESSION::current(); removed && session != nullptr)
         session->setMoveOrigin(source->GetPicture());
     activateViewFrame(target);
+}
+
+void CTessalyView::MoveSelectionTo(CTessalyView *source, const LONG_POINT &corner)
+{
+    const CRect box = source->DraggedBox();
+    MOVE_OP move;
+    if (const int32_t mode = moveToolMode(dragTool()); mode >= 0)
+        move.setMovePreference(mode);
+    move.setMoveTarget(corner.x - box.left, corner.y - box.top, TRUE);
+    if (performOnCurrent(move))
+        source->CommitSourceEdit();
 }

@@ -824,6 +824,74 @@ TEST_F(ClipboardOps, PastingTheClipSelectionAndForeignData)
     selection()->removeAll(FALSE);
 }
 
+// A picture's own selection dropped back into it (a copy dragged within
+// the picture) pastes copies beside the originals: lenses and groups at
+// the drop point, RTOPs too, and a region again in the middle of the view.
+TEST_F(ClipboardOps, APicturesOwnSelectionPastesIntoItBesideTheOriginals)
+{
+    LENS *a = addLens(BBOX(10, 10, 40, 40));
+    LENS *b = addLens(BBOX(50, 20, 50, 80));
+    LENS *c = addLens(BBOX(60, 30, 60, 90));
+    GROUP *group = addGroup({b, c});
+    selection()->addLens(a, FALSE);
+    selection()->addGroup(group, FALSE);
+    PASTE_OP drop;
+    drop.setSourceSelection(selection());
+    drop.setDropPoint(LONG_POINT(200, 100));
+    perform(drop);
+    ASSERT_FALSE(errorPending()) << pendingText();
+    std::vector<GRAPHIC *> now = graphics();
+    ASSERT_EQ(now.size(), 6u);
+    EXPECT_EQ(std::vector<GRAPHIC *>(now.begin(), now.begin() + 3), (std::vector<GRAPHIC *>{a, b, c}));
+    // The set's top-left (10, 10) goes to the drop point: every copy lies
+    // (190, 90) from its original, which stays where it was.
+    for (size_t i = 0; i < 3; ++i) {
+        BBOX original, copy;
+        now[i]->viewRegionBBox(original);
+        now[i + 3]->viewRegionBBox(copy);
+        EXPECT_EQ(copy, BBOX(original.top + 90, original.left + 190, original.right + 190, original.bottom + 90)) << i;
+    }
+    BBOX first;
+    now[0]->viewRegionBBox(first);
+    EXPECT_EQ(first, BBOX(10, 10, 40, 40));
+    EXPECT_EQ(listedMembers<LENS>(&selection()->viewLensList()), (std::vector<LENS *>{static_cast<LENS *>(now[3])}));
+    const std::vector<GROUP *> groups = listedMembers<GROUP>(&selection()->viewGroupList());
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_NE(groups[0], group);
+    EXPECT_EQ(listedMembers<GRAPHIC>(groups[0]->viewMemberList()), (std::vector<GRAPHIC *>{now[4], now[5]}));
+    selection()->removeAll(FALSE);
+
+    RTOP *rtop = nullptr;
+    picture->addRtop(&rtop);
+    selection()->addRtop(rtop, FALSE);
+    perform(drop);
+    ASSERT_FALSE(errorPending()) << pendingText();
+    now = graphics();
+    ASSERT_EQ(now.size(), 8u);
+    EXPECT_EQ(now[6], rtop);
+    EXPECT_EQ(listedMembers<RTOP>(&selection()->viewRtopList()), (std::vector<RTOP *>{static_cast<RTOP *>(now[7])}));
+    selection()->removeAll(FALSE);
+
+    selection()->setRegion(
+        new REGION(new RECTANGLE(LONG_POINT(5, 5), LONG_POINT(25, 25), RECTANGLE::newArgs()), REGION::newArgs()),
+        FALSE);
+    perform(drop);
+    ASSERT_FALSE(errorPending()) << pendingText();
+    ASSERT_EQ(selection()->viewMode(), 1);
+    ASSERT_NE(selection()->viewRegion(), nullptr);
+    FLOAT_BBOX box;
+    selection()->viewRegion()->viewBBox(box);
+    EXPECT_FLOAT_EQ(box.right - box.left, 20.0f);
+    BBOX visible;
+    picture->viewBBox(&visible);
+    EXPECT_EQ(int32_t(box.left + box.right) / 2, (visible.left + visible.right) / 2);
+    EXPECT_EQ(int32_t(box.top + box.bottom) / 2, (visible.top + visible.bottom) / 2);
+    EXPECT_EQ(graphics().size(), 8u);
+    REGION *pasted = selection()->viewRegion();
+    selection()->removeAll(FALSE);
+    delete pasted;
+}
+
 // A 100 x 50 lens inside the 400 x 300 picture becomes the picture minus
 // that rectangle: two loops over the picture's box.  Anything but one lens
 // is refused.

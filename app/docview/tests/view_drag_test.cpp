@@ -5,6 +5,7 @@
 #include "app/docview/tests/view_fixture.h"
 
 #include "editor/bred.h"
+#include "foundation/listed_members.h"
 #include "foundation/sm_file.h"
 #include "geometry/rectangle.h"
 #include "picture/objects/lens.h"
@@ -109,6 +110,19 @@ protected:
     }
     // Runs the steps inside the drag the call starts.
     static void during(const std::function<void()> &steps) { QTimer::singleShot(0, steps); }
+    // A lens over (20, 20) to (60, 50), selected, as the picture's last
+    // step.
+    static void addSelectedLens(PICTURE *picture)
+    {
+        LENS *lens = nullptr;
+        picture->addLens(new REGION(new RECTANGLE(LONG_POINT(20, 20), LONG_POINT(60, 50), RECTANGLE::newArgs()),
+                                    REGION::newArgs()),
+                         &lens);
+        SELECTION *selection = nullptr;
+        picture->viewSelection(&selection);
+        selection->addLens(lens, FALSE);
+        picture->softCommit();
+    }
 
     CMultiDocTemplate *dragTemplate = nullptr;
     RECORDING_TOOL_OP moveTool{65};
@@ -331,16 +345,9 @@ TEST_F(ViewDrag, AMoveIntoAPictureThatRefusesThePasteKeepsTheLensWhereItWas)
         ASSERT_NE(source, nullptr);
         ASSERT_NE(target, nullptr);
         PICTURE *picture = source->GetPicture();
-        LENS *lens = nullptr;
-        picture->addLens(new REGION(new RECTANGLE(LONG_POINT(20, 20), LONG_POINT(60, 50), RECTANGLE::newArgs()),
-                                    REGION::newArgs()),
-                         &lens);
-        SELECTION *selection = nullptr;
-        picture->viewSelection(&selection);
-        selection->addLens(lens, FALSE);
         // The lens is the source's last step: an Undo that reached the
         // source would take it away.
-        picture->softCommit();
+        addSelectedLens(picture);
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
         ASSERT_TRUE(picture->viewStore()->canUndo());
         ASSERT_EQ(lensCount(source), 1);
@@ -362,6 +369,75 @@ TEST_F(ViewDrag, AMoveIntoAPictureThatRefusesThePasteKeepsTheLensWhereItWas)
         }
         target->Editor()->setBrowseOnly(FALSE);
         session->forgetMoveOrigin();
+    }
+}
+
+// Two windows of one picture file share the picture: a lens dropped from
+// one into the other lands at the drop point within the picture, moved
+// (still one lens) or copied (the original stays), and one Undo takes the
+// drop back.  A copy dropped in its own window is the same paste.
+TEST_F(ViewDrag, ADropInAnotherWindowOfTheSamePictureMovesOrCopiesWithinItInOneStep)
+{
+    struct CASE {
+        const char *name;
+        BOOL move;
+        bool ownWindow;
+        std::vector<CRect> after;
+    } cases[] = {
+        {"move", TRUE, false, {CRect{100, 75, 140, 105}}},
+        {"copy", FALSE, false, {CRect{20, 20, 60, 50}, CRect{100, 75, 140, 105}}},
+        {"copy-own", FALSE, true, {CRect{20, 20, 60, 50}, CRect{100, 75, 140, 105}}},
+    };
+    auto lensBoxes = [](PICTURE *picture) {
+        std::vector<CRect> boxes;
+        LENS_LIST *lenses = nullptr;
+        picture->_viewLensList(&lenses);
+        for (LENS *lens : listedMembers<LENS>(lenses)) {
+            FLOAT_BBOX box;
+            lens->viewRegion()->viewBBox(box);
+            boxes.push_back(CRect{int(box.left), int(box.top), int(box.right), int(box.bottom)});
+        }
+        std::sort(boxes.begin(), boxes.end(), [](const CRect &a, const CRect &b) {
+            return std::make_pair(a.left, a.top) < std::make_pair(b.left, b.top);
+        });
+        return boxes;
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        CTsyDoc::s_rememberedNewSize = CSize{200, 150};
+        CDocument *first = templateOf(129)->OpenDocumentFile(nullptr, TRUE);
+        ASSERT_NE(first, nullptr);
+        const std::string path = folder + c.name + ".tsy";
+        ASSERT_TRUE(static_cast<CTessalyDoc *>(first)->SaveDocument(path.c_str(), 1, 1, nullptr));
+        CDocument *second = templateOf(129)->OpenDocumentFile(path.c_str(), TRUE);
+        ASSERT_NE(second, nullptr);
+        ASSERT_NE(second, first);
+        auto *source = dynamic_cast<CTessalyView *>(first->Views().front());
+        auto *other = dynamic_cast<CTessalyView *>(second->Views().front());
+        ASSERT_EQ(other->GetPicture(), source->GetPicture());
+        for (auto [view, left] : {std::pair{source, 0}, std::pair{other, 400}}) {
+            view->GetParentFrame()->MoveWindow(CRect{left, 0, left + 340, 260});
+            setClientSize(view, 300, 200);
+        }
+        CTessalyView *target = c.ownWindow ? source : other;
+        ASSERT_EQ(target->GetCentringOffsets(), (CPoint{50, 25}));
+        PICTURE *picture = source->GetPicture();
+        addSelectedLens(picture);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        const std::vector<CRect> before = lensBoxes(picture);
+        ASSERT_EQ(before, (std::vector<CRect>{CRect{20, 20, 60, 50}}));
+
+        // Dropped at client (150, 100): picture (100, 75).
+        CTessalyView::DropSelectionInView(source, target, 150, 100, c.move, TRUE);
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_TRUE(messages.shown.empty()) << ::testing::PrintToString(messageTexts());
+        EXPECT_EQ(lensBoxes(picture), c.after);
+        // Nothing left another picture: Undo has one step to take.
+        EXPECT_EQ(session->viewMoveOrigin(), nullptr);
+
+        target->GetDocument()->OnCmdMsg(ID_DOC_EDIT_UNDO, CN_COMMAND, nullptr, nullptr);
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(lensBoxes(picture), before);
     }
 }
 
