@@ -235,6 +235,10 @@ private:
     BOOL RenderAnimationFrames(std::vector<PIX_STORE *> *frames);
     static void ReleaseAnimationFrames(std::vector<PIX_STORE *> *frames);
     BOOL SaveFailedProbeCleanup(const char *path, BOOL existedBefore);
+    // The picture moved to the native file at the path: the other
+    // documents showing it (windows of the same file) take its name and
+    // path as this one does, so their titles and saves follow it.
+    void FollowPictureInOtherDocuments(const char *path);
     // The options of the format; `store` is what the save writes, which the
     // GIF dialog previews.
     BOOL ChooseFormatOptions(int16_t formatCode, SAVE_REQUEST *request, PIX_STORE *store, EXPORT_OPTIONS *options);

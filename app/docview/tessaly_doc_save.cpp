@@ -246,6 +246,26 @@ void CTessalyDoc::OnFileSaveAs()
     showPendingDocviewError();
 }
 
+void CTessalyDoc::FollowPictureInOtherDocuments(const char *path)
+{
+    CWinApp *app = AfxGetApp();
+    if (app == nullptr)
+        return;
+    for (const auto &docTemplate : app->DocManager().Templates())
+        for (CDocument *doc : docTemplate->Documents()) {
+            auto *other = dynamic_cast<CTessalyDoc *>(doc);
+            if (other == nullptr || other == this || other->m_pPicture != m_pPicture)
+                continue;
+            other->m_nFormatCode = 1;
+            other->m_bNeverSaved = FALSE;
+            other->StorePath(path);
+            other->SetPathName(path, FALSE);
+            other->WriteTitle(other->GetDisplayName());
+            if (app->m_pMainWnd != nullptr)
+                docviewHost().DocumentSaved(other, path);
+        }
+}
+
 BOOL CTessalyDoc::SaveFailedProbeCleanup(const char *path, BOOL existedBefore)
 {
     // The empty file the probe made goes again; a file the user agreed to
@@ -315,7 +335,8 @@ BOOL CTessalyDoc::SaveDocument(const char *path, int16_t formatCode, uint8_t fla
     if (formatCode == 1) {
         const TY_PATH *own = m_pPicture->viewFilePath();
         TY_PATH target(path);
-        if (own != nullptr && own->equals(target)) {
+        const bool moved = own == nullptr || !own->equals(target);
+        if (!moved) {
             if (session == nullptr || !session->savePicture(m_pPicture))
                 return FALSE;
         } else {
@@ -330,6 +351,8 @@ BOOL CTessalyDoc::SaveDocument(const char *path, int16_t formatCode, uint8_t fla
         if (m_pBred != nullptr)
             m_pBred->repaintWindow();
         WriteTitle(GetDisplayName());
+        if (moved)
+            FollowPictureInOtherDocuments(path);
         if (session != nullptr)
             session->resetCursors();
         return TRUE;

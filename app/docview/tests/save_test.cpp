@@ -166,6 +166,42 @@ TEST_F(Saving, SaveAsOntoItsOwnFileSavesInPlaceAndAnotherUnwritablePathNeverSave
     EXPECT_EQ(after.st_mtim.tv_sec, ownStat.st_mtim.tv_sec);
 }
 
+// Two windows of one picture file share the picture: Save As in either
+// moves the picture to the new file, and both windows take its name, in
+// the title, the caption and the path their Save writes to.
+TEST_F(Saving, SaveAsInOneOfTwoWindowsOfAFileRenamesBoth)
+{
+    struct CASE {
+        const char *name;
+        bool fromSecond;
+    } cases[] = {{"first", false}, {"second", true}};
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        CTsyDoc *first = newNativeDocument({24, 16});
+        ASSERT_NE(first, nullptr);
+        const std::string before = folder + c.name + ".tsy";
+        ASSERT_TRUE(first->SaveDocument(before.c_str(), 1, 1, nullptr));
+        auto *second = dynamic_cast<CTsyDoc *>(templateOf(129)->OpenDocumentFile(before.c_str(), TRUE));
+        ASSERT_NE(second, nullptr);
+        ASSERT_EQ(second->viewPicture(), first->viewPicture());
+
+        const std::string after = folder + c.name + "-renamed.tsy";
+        AfxScriptReset();
+        AfxScriptAnswer("file", after.c_str());
+        (c.fromSecond ? second : first)->OnFileSaveAs();
+        ASSERT_TRUE(std::filesystem::exists(after)) << ::testing::PrintToString(messageTexts());
+        ASSERT_EQ(std::string(first->viewPicture()->viewFilePath()->viewString()), after);
+        const std::string title = std::string(c.name) + "-renamed.tsy";
+        for (CTsyDoc *doc : {first, second}) {
+            EXPECT_EQ(doc->GetTitle(), title);
+            EXPECT_EQ(doc->GetDisplayName(), title);
+            EXPECT_EQ(doc->GetPathName(), after);
+            EXPECT_EQ(doc->m_szPath, after);
+            EXPECT_EQ(doc->GetFirstView()->GetParentFrame()->GetWindowText(), title);
+        }
+    }
+}
+
 TEST_F(Saving, SaveWhileASnapshotIsShownAsksAndOkMakesItTheWorkingVersion)
 {
     struct RECORDER : SESSION_CHANGE_RECEIVER {
