@@ -117,6 +117,10 @@ public:
     // The selection of the picture shown changed: a window that frames the
     // selection frames it anew.  Nothing happens without a window system.
     virtual void selectionChanged() {}
+    // The canvas shown in this window changed its zoom: whatever the window
+    // draws over the picture at display scale (the selection's frame) is
+    // laid out again.  Nothing happens without a window system.
+    virtual void zoomChanged() {}
 
 private:
     // A solid line for a dash of 0.

@@ -120,6 +120,8 @@ public:
     void UpdateSelectionHandles();
     // The picture's selection changed: the handles frame it anew.
     void selectionChanged() override { UpdateSelectionHandles(); }
+    // The canvas zoomed: the handles frame the selection at the new scale.
+    void zoomChanged() override { UpdateSelectionHandles(); }
     void ShowHandles();
     void HideHandles();
     const CRect *HandleRects() const { return m_handles; }

@@ -88,34 +88,58 @@ void CANVAS_WINDOW::hideGrid()
     grid->setShown(FALSE);
 }
 
+// The window's view frames the selection at display scale: a new zoom
+// level moves that frame, so the view lays it out again.  A zoom that
+// failed leaves its error to the caller untouched.
+void CANVAS_WINDOW::noteZoomFrom(int32_t before)
+{
+    if (canvas != nullptr && surface != nullptr && !errorPending() && canvas->viewZoomLevel() != before)
+        surface->zoomChanged();
+}
+
 void CANVAS_WINDOW::zoomTo(int32_t level)
 {
-    if (canvas)
-        canvas->zoomTo(level);
+    if (!canvas)
+        return;
+    const int32_t before = canvas->viewZoomLevel();
+    canvas->zoomTo(level);
+    noteZoomFrom(before);
 }
 
 void CANVAS_WINDOW::zoomBy(int32_t levels)
 {
-    if (canvas)
-        canvas->zoomBy(levels);
+    if (!canvas)
+        return;
+    const int32_t before = canvas->viewZoomLevel();
+    canvas->zoomBy(levels);
+    noteZoomFrom(before);
 }
 
 void CANVAS_WINDOW::zoomByFactor(float factor)
 {
-    if (canvas)
-        canvas->zoomByFactor(factor);
+    if (!canvas)
+        return;
+    const int32_t before = canvas->viewZoomLevel();
+    canvas->zoomByFactor(factor);
+    noteZoomFrom(before);
 }
 
 void CANVAS_WINDOW::zoomByAt(int32_t levels, const LONG_POINT &point)
 {
-    if (canvas)
-        canvas->zoomByAt(levels, point);
+    if (!canvas)
+        return;
+    const int32_t before = canvas->viewZoomLevel();
+    canvas->zoomByAt(levels, point);
+    noteZoomFrom(before);
 }
 
 void CANVAS_WINDOW::zoomByFactorAt(float factor, const LONG_POINT &point)
 {
-    if (canvas)
-        canvas->zoomByFactorAt(factor, point);
+    if (!canvas)
+        return;
+    const int32_t before = canvas->viewZoomLevel();
+    canvas->zoomByFactorAt(factor, point);
+    noteZoomFrom(before);
 }
 
 void CANVAS_WINDOW::repaint(const BBOX &display_box)

@@ -65,6 +65,8 @@ public:
     void flushPendingWork() {}
 
 private:
+    // Tells the surface when the zoom level differs from `before`.
+    void noteZoomFrom(int32_t before);
     void dropCanvas();
     void buildCanvas(REND_LAYER *layer, RBAND_REND_LAYER *bands, Boolean centre, float grid_width, float grid_height);
 

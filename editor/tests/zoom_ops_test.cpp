@@ -32,6 +32,14 @@ public:
     PICTURE *viewEditorPicture(BRED *) override { return nullptr; }
 };
 
+// A surface that counts the zoom changes it is told of.
+class COUNTING_SURFACE : public OFFSCREEN_SURFACE {
+public:
+    using OFFSCREEN_SURFACE::OFFSCREEN_SURFACE;
+    void zoomChanged() override { ++zoomChanges; }
+    int zoomChanges = 0;
+};
+
 class ZoomOpsTest : public LibraryTest {
 protected:
     void SetUp() override
@@ -51,7 +59,7 @@ protected:
     int32_t level() { return window.viewCanvas()->viewZoomLevel(); }
 
     TestPicture picture{400, 300};
-    OFFSCREEN_SURFACE surface{400, 300};
+    COUNTING_SURFACE surface{400, 300};
     CANVAS_WINDOW window{&surface};
     WindowHost host;
 };
@@ -192,6 +200,38 @@ TEST_F(ZoomOpsTest, AltTakesTheOtherZoomTool)
     EXPECT_EQ(in.viewAltOp(), &out);
     EXPECT_EQ(out.viewAltOp(), &in);
     host.prototypes[0] = host.prototypes[1] = nullptr;
+}
+
+// The window's surface hears of every zoom that changed the level, once,
+// whichever way it came, and of none that left the level as it was.
+TEST_F(ZoomOpsTest, TheSurfaceIsToldOfEachChangedZoom)
+{
+    const LONG_POINT point(120, 90);
+    struct Case {
+        const char *how;
+        void (*zoom)(CANVAS_WINDOW &, const LONG_POINT &);
+        int32_t level;
+        int told;
+    };
+    const std::vector<Case> cases = {
+        {"to 2", [](CANVAS_WINDOW &w, const LONG_POINT &) { w.zoomTo(2); }, 2, 1},
+        {"to 2 again", [](CANVAS_WINDOW &w, const LONG_POINT &) { w.zoomTo(2); }, 2, 0},
+        {"by -1", [](CANVAS_WINDOW &w, const LONG_POINT &) { w.zoomBy(-1); }, 1, 1},
+        {"by 0", [](CANVAS_WINDOW &w, const LONG_POINT &) { w.zoomBy(0); }, 1, 0},
+        {"by a factor of 2", [](CANVAS_WINDOW &w, const LONG_POINT &) { w.zoomByFactor(2.0f); }, 3, 1},
+        {"by -2 about a point", [](CANVAS_WINDOW &w, const LONG_POINT &p) { w.zoomByAt(-2, p); }, 1, 1},
+        {"by a factor of 1/2 about a point", [](CANVAS_WINDOW &w, const LONG_POINT &p) { w.zoomByFactorAt(-2.0f, p); },
+         0, 1},
+        {"past the end", [](CANVAS_WINDOW &w, const LONG_POINT &) { w.zoomTo(99); }, 15, 1},
+        {"past the end again", [](CANVAS_WINDOW &w, const LONG_POINT &p) { w.zoomByAt(5, p); }, 15, 0},
+    };
+    for (const Case &c : cases) {
+        const int before = surface.zoomChanges;
+        c.zoom(window, point);
+        ASSERT_FALSE(errorPending()) << c.how;
+        EXPECT_EQ(level(), c.level) << c.how;
+        EXPECT_EQ(surface.zoomChanges - before, c.told) << c.how;
+    }
 }
 
 TEST_F(ZoomOpsTest, WindowGridAndRefusals)

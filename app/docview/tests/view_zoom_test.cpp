@@ -3,6 +3,14 @@
 // view.
 #include "app/docview/tests/view_fixture.h"
 
+#include "geometry/rectangle.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/region.h"
+#include "picture/objects/selection.h"
+#include "picture/picture/picture.h"
+
+#include <functional>
+
 namespace {
 
 class ViewZoom : public ViewFixture {};
@@ -143,6 +151,65 @@ TEST_F(ViewZoom, CentringHoldsTheWindowOnThePictureAndASmallPictureStaysInTheMid
         EXPECT_EQ(small->GetDeviceScrollPosition(), (CPoint{0, 0}));
         EXPECT_EQ(small->GetCentringOffsets(), (CPoint{75, 30}));
     }
+}
+
+// However the zoom changes, the selection's handles frame the selected
+// lens at the new scale: a press inside the lens then finds the lens, not
+// a handle left where the old frame was.
+TEST_F(ViewZoom, TheHandlesFrameTheSelectionAtEveryNewZoom)
+{
+    CTessalyView *view = openPicture(240, 180, 300, 200);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->Canvas(), nullptr);
+    view->MakeEditorCurrent();
+    PICTURE *picture = view->GetPicture();
+    RECTANGLE *outline = new RECTANGLE(RECTANGLE::newArgs());
+    outline->setCorners(FLOAT_POINT(60, 45), FLOAT_POINT(150, 120));
+    LENS *lens = nullptr;
+    picture->addLens(new REGION(outline, REGION::newArgs()), &lens);
+    SELECTION *selection = nullptr;
+    picture->viewSelection(&selection);
+    ASSERT_NE(selection, nullptr);
+    selection->addLens(lens, TRUE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_TRUE(view->HasHandleFrame());
+    auto ctrlClick = [&](Qt::KeyboardModifiers mods) {
+        const CPoint offset = view->GetCentringOffsets(), scroll = view->GetDeviceScrollPosition();
+        const QPoint p(100 + offset.x - scroll.x, 80 + offset.y - scroll.y);
+        QTest::mousePress(viewport(view), Qt::LeftButton, mods, p);
+        QTest::mouseRelease(viewport(view), Qt::LeftButton, mods, p);
+    };
+    struct CASE {
+        const char *how;
+        std::function<void()> zoom;
+        int32_t level;
+    } cases[] = {
+        {"View menu: zoom out", [&] { view->GetDocument()->OnCmdMsg(ID_DOC_VIEW_ZOOM_OUT, 0, nullptr, nullptr); }, -1},
+        {"zoom-in button", [&] { view->SendMessage(WM_COMMAND, IDC_VIEW_ZOOM_IN); }, 0},
+        {"zoom box at 200 %",
+         [&] {
+             viewHost.boxSelection = 5;
+             view->OnCmdMsg(IDC_VIEW_ZOOM_BOX, CBN_SELCHANGE, nullptr, nullptr);
+         },
+         1},
+        {"Ctrl-Alt-click", [&] { ctrlClick(Qt::ControlModifier | Qt::AltModifier); }, 0},
+        {"Ctrl-click", [&] { ctrlClick(Qt::ControlModifier); }, 1},
+        {"Actual Size", [&] { view->SetZoom(1); }, 0},
+    };
+    for (const CASE &c : cases) {
+        const CRect before = view->HandleRects()[8];
+        c.zoom();
+        ASSERT_FALSE(errorPending()) << c.how;
+        ASSERT_EQ(level(view), c.level) << c.how;
+        const CRect after = view->HandleRects()[8];
+        EXPECT_NE(after, before) << c.how;
+        // What laying the handles out afresh gives.
+        std::vector<CRect> seen(view->HandleRects(), view->HandleRects() + 9);
+        view->UpdateSelectionHandles();
+        EXPECT_EQ(seen, std::vector<CRect>(view->HandleRects(), view->HandleRects() + 9)) << c.how;
+        EXPECT_TRUE(view->AreHandlesDrawn()) << c.how;
+    }
+    selection->removeAll(TRUE);
 }
 
 // Another picture window brought forward makes its editor the session's
