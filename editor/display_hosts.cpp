@@ -3,6 +3,7 @@
 
 #include "editor/bred.h"
 #include "editor/bred_list.h"
+#include "editor/op_prototypes.h"
 #include "editor/session.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
@@ -87,4 +88,13 @@ RBAND_REND_LAYER *SESSION_DISPLAY_HOSTS::viewRbandLayer(BRED *editor)
     V787_CANVAS *canvas = editor ? editor->viewCanvas() : nullptr;
     RBAND_ITEM *item = canvas ? canvas->viewRbandItem() : nullptr;
     return item ? item->viewLayer() : nullptr;
+}
+
+BRED_OP *SESSION_DISPLAY_HOSTS::viewToolPrototype(int32_t kind)
+{
+    if (kind == ZOOM_IN_OP_KIND)
+        return OP_PROTOTYPES::viewOp(PROTO_ZOOM_IN);
+    if (kind == ZOOM_OUT_OP_KIND)
+        return OP_PROTOTYPES::viewOp(PROTO_ZOOM_OUT);
+    return nullptr;
 }

@@ -9,6 +9,8 @@
 #include "editor/tests/display_test_picture.h"
 #include "editor/tests/plain_picture.h"
 #include "editor/tests/session_folders_fixture.h"
+#include "editor/op_prototypes.h"
+#include "editor/tool_switcher.h"
 #include "foundation/ty_path.h"
 #include "picture/picture/picture.h"
 #include "pixels/color.h"
@@ -106,6 +108,61 @@ TEST_F(DisplayHostsTest, AnEditorWithASurfaceShowsItsPictureFitted)
                 else
                     ASSERT_EQ(p[1], CANVAS_OUTSIDE_BYTE) << x << "," << y;
             }
+    }
+    picture.close(TRUE);
+    EXPECT_FALSE(errorPending());
+}
+// Each zoom tool's alternate, taken with Alt, is the session's other zoom
+// tool: an Alt-click with the zoom-in tool zooms out and one with the
+// zoom-out tool zooms in, the tool itself staying current.
+TEST_F(DisplayHostsTest, AltClicksWithAZoomToolZoomTheOtherWay)
+{
+    SESSION session;
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    BRED_OP *zoomIn = OP_PROTOTYPES::viewOp(PROTO_ZOOM_IN);
+    BRED_OP *zoomOut = OP_PROTOTYPES::viewOp(PROTO_ZOOM_OUT);
+    ASSERT_NE(zoomIn, nullptr);
+    ASSERT_NE(zoomOut, nullptr);
+    EXPECT_EQ(zoomIn->viewAltOp(), zoomOut);
+    EXPECT_EQ(zoomOut->viewAltOp(), zoomIn);
+    TY_PATH path(dir.path("zoomed.tsy").c_str());
+    PICTURE picture(&path);
+    createPlainPicture(picture, 200, 150, 0, 1, 0);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    {
+        OFFSCREEN_SURFACE surface(400, 300);
+        BRED editor(&picture, &surface);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        ASSERT_NE(editor.viewCanvas(), nullptr);
+        TOOL_SWITCHER *switcher = session.viewToolSwitcher();
+        ASSERT_NE(switcher, nullptr);
+        constexpr int16_t KEY_ALT = 18;
+        struct Case {
+            const char *tool;
+            BRED_OP *op;
+            bool alt;
+            int32_t step;
+        };
+        const Case cases[] = {
+            {"zoom in", zoomIn, false, 1},
+            {"zoom in with Alt", zoomIn, true, -1},
+            {"zoom out", zoomOut, false, -1},
+            {"zoom out with Alt", zoomOut, true, 1},
+        };
+        for (const Case &c : cases) {
+            editor.zoomTo(0);
+            switcher->setCurrentOp(c.op);
+            const FLOAT_POINT at(100.0f, 75.0f);
+            DOWN_EVENT press(at, c.alt ? KEY_ALT : 0);
+            editor.handleEvent(press);
+            UP_EVENT release(at, c.alt ? KEY_ALT : 0);
+            editor.handleEvent(release);
+            ASSERT_FALSE(errorPending()) << c.tool << ": " << errorMessage[errorLevel];
+            EXPECT_EQ(editor.viewCanvas()->viewZoomLevel(), c.step) << c.tool;
+            EXPECT_EQ(switcher->viewCurrentOp(), c.op) << c.tool;
+        }
+        switcher->setCurrentOp(nullptr);
+        session.setCurrentBred(nullptr);
     }
     picture.close(TRUE);
     EXPECT_FALSE(errorPending());

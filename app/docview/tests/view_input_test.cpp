@@ -128,6 +128,38 @@ TEST_F(ViewInput, CtrlClicksZoomAboutThePointAndCtrlShiftReachesTheTool)
     EXPECT_FALSE(view->IsTrackingPress());
 }
 
+// The magnify tool's click zooms in about the point and its Alt-click
+// zooms out; the zoom-out tool the other way round.
+TEST_F(ViewInput, AltClicksWithTheMagnifyToolsZoomTheOtherWay)
+{
+    CTessalyView *view = openPicture(200, 150, 300, 200);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->Canvas(), nullptr);
+    struct CASE {
+        const char *tool;
+        int32_t row;
+        Qt::KeyboardModifiers mods;
+        int32_t level;
+    } cases[] = {
+        {"zoom in", PROTO_ZOOM_IN, {}, 1},
+        {"zoom in with Alt", PROTO_ZOOM_IN, Qt::AltModifier, -1},
+        {"zoom out", PROTO_ZOOM_OUT, {}, -1},
+        {"zoom out with Alt", PROTO_ZOOM_OUT, Qt::AltModifier, 1},
+    };
+    for (const CASE &c : cases) {
+        view->SetZoom(1);
+        ASSERT_EQ(level(view), 0) << c.tool;
+        BRED_OP *tool = OP_PROTOTYPES::viewOp(c.row);
+        ASSERT_NE(tool, nullptr) << c.tool;
+        useTool(tool);
+        press(view, at(view, 100, 75), c.mods);
+        release(view, at(view, 100, 75), c.mods);
+        ASSERT_FALSE(errorPending()) << c.tool;
+        EXPECT_EQ(level(view), c.level) << c.tool;
+        EXPECT_EQ(session->viewToolSwitcher()->viewCurrentOp(), tool) << c.tool;
+    }
+}
+
 TEST_F(ViewInput, AltClickWithTheCloneToolDefinesTheSourceWithoutDrags)
 {
     CTessalyView *view = openPicture(200, 150);
