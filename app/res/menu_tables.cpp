@@ -8,6 +8,8 @@ namespace {
 
 // Virtual keys of the accelerators that are no character.
 constexpr unsigned short KEY_BACKSPACE = 0x08, KEY_TAB = 0x09, KEY_INSERT = 0x2D, KEY_DELETE = 0x2E;
+// The plus and minus keys of the keypad and of the main keyboard.
+constexpr unsigned short KEY_PAD_PLUS = 0x6B, KEY_PAD_MINUS = 0x6D, KEY_PLUS = 0xBB, KEY_MINUS = 0xBD;
 
 constexpr MENU_TEMPLATE_ITEM kMainFrameMenu[] = {
     {0, "&File", 0},
@@ -235,6 +237,10 @@ constexpr ACCEL_ENTRY kEngineFrameAccel[] = {
     {FVIRTKEY | FALT, 'X', ID_ENGINE_EXIT},
     {FVIRTKEY | FCONTROL, ' ', ID_ENGINE_FULL_SCREEN},
     {FVIRTKEY | FCONTROL, 'I', 32935},
+    {FVIRTKEY | FCONTROL, KEY_PLUS, 32933},
+    {FVIRTKEY | FCONTROL, KEY_PAD_PLUS, 32933},
+    {FVIRTKEY | FCONTROL, KEY_MINUS, 32934},
+    {FVIRTKEY | FCONTROL, KEY_PAD_MINUS, 32934},
     {FVIRTKEY | FCONTROL, '1', 33019},
     {FVIRTKEY | FCONTROL, '2', 33020},
     {FVIRTKEY | FCONTROL, 'Z', 57643},

@@ -42,7 +42,7 @@ public:
             auto *widget = qobject_cast<QWidget *>(object);
             // Held wherever it was pressed: a window that hands its keys
             // to a view leaves them held for the view to read.
-            afxNoteKeyHeld(virtualKeyOf(static_cast<QKeyEvent *>(e)->key()), true);
+            afxNoteKeyHeld(virtualKeyOf(static_cast<QKeyEvent *>(e)), true);
             // Once a key: an unused key goes on to the widgets above the
             // focus, which are not asked again.
             if (widget == nullptr || (afxKeyFocus() != nullptr && widget != afxKeyFocus()))
@@ -52,7 +52,7 @@ public:
             // not its owner frame's accelerators.
             for (QWidget *w = widget; w != nullptr; w = w->isWindow() ? nullptr : w->parentWidget())
                 if (CWnd *window = windowOfWidget(w); window != nullptr && window->PreTranslateKey(
-                        virtualKeyOf(key->key()), keyModifiersOf(key->modifiers())))
+                        virtualKeyOf(key), keyModifiersOf(key->modifiers())))
                     return true;
             break;
         }
@@ -61,13 +61,13 @@ public:
             auto *widget = qobject_cast<QWidget *>(object);
             auto *key = static_cast<QKeyEvent *>(e);
             if (!key->isAutoRepeat())
-                afxNoteKeyHeld(virtualKeyOf(key->key()), false);
+                afxNoteKeyHeld(virtualKeyOf(key), false);
             // Held keys repeat as presses only, as the windows expect.
             if (widget == nullptr || key->isAutoRepeat() || (afxKeyFocus() != nullptr && widget != afxKeyFocus()))
                 break;
             for (QWidget *w = widget; w != nullptr; w = w->isWindow() ? nullptr : w->parentWidget())
                 if (CWnd *window = windowOfWidget(w); window != nullptr && window->PreTranslateKeyUp(
-                        virtualKeyOf(key->key()), keyModifiersOf(key->modifiers())))
+                        virtualKeyOf(key), keyModifiersOf(key->modifiers())))
                     return true;
             break;
         }

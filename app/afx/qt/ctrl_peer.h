@@ -65,7 +65,7 @@ protected:
             return;
         if (CWnd *w = PEER_WIDGET<BASE>::owner; w != nullptr && !e->isAutoRepeat()) {
             QPointer<QWidget> alive(this);
-            w->SendMessage(WM_KEYUP, virtualKeyOf(e->key()), 1);
+            w->SendMessage(WM_KEYUP, virtualKeyOf(e), 1);
             if (alive.isNull())
                 return;
         }

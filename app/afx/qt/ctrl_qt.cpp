@@ -682,7 +682,7 @@ void CONTROL_PEER_BASE::dispatchKey(QKeyEvent *e)
     if (AfxGetApp() == nullptr) {
         for (QWidget *w = asWidget(); w != nullptr; w = w->isWindow() ? nullptr : w->parentWidget())
             if (CWnd *window = windowOfWidget(w); window != nullptr && window != ownerWindow() &&
-                window->PreTranslateKey(virtualKeyOf(e->key()), keyModifiersOf(e->modifiers())))
+                window->PreTranslateKey(virtualKeyOf(e), keyModifiersOf(e->modifiers())))
                 return;
     }
     QPointer<QWidget> alive(asWidget());
@@ -691,7 +691,7 @@ void CONTROL_PEER_BASE::dispatchKey(QKeyEvent *e)
     // Swallowed unless the default handling runs and the widget lets the
     // key go on to its parent.
     e->accept();
-    ownerWindow()->SendMessage(WM_KEYDOWN, virtualKeyOf(e->key()), keyData(e));
+    ownerWindow()->SendMessage(WM_KEYDOWN, virtualKeyOf(e), keyData(e));
     if (alive.isNull())
         return;
     if (UINT ch = typedChar(e); ch != 0 && ownerWindow() != nullptr)
@@ -707,7 +707,7 @@ bool CONTROL_PEER_BASE::translateKeyUp(QKeyEvent *e)
         return false;
     for (QWidget *w = asWidget(); w != nullptr; w = w->isWindow() ? nullptr : w->parentWidget())
         if (CWnd *window = windowOfWidget(w); window != nullptr && window != ownerWindow() &&
-            window->PreTranslateKeyUp(virtualKeyOf(e->key()), keyModifiersOf(e->modifiers())))
+            window->PreTranslateKeyUp(virtualKeyOf(e), keyModifiersOf(e->modifiers())))
             return true;
     return false;
 }

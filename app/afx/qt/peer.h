@@ -63,8 +63,11 @@ void afxQuitMainLoop(int status);
 // while one runs (before the window system has moved the focus into it).
 QWidget *afxKeyFocus();
 
-// Windows keys: 'A'..'Z', '0'..'9' or a virtual key code.
-UINT virtualKeyOf(int qtKey);
+// Windows keys: 'A'..'Z', '0'..'9' or a virtual key code.  The key alone
+// cannot tell the keypad's plus and minus from the main keyboard's: the
+// event's keypad flag does.
+UINT virtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+inline UINT virtualKeyOf(const QKeyEvent *e) { return virtualKeyOf(e->key(), e->modifiers()); }
 // A key pressed or released in any window of the program: GetKeyState
 // answers for the keys held, wherever they were pressed.
 void afxNoteKeyHeld(UINT key, bool held);
@@ -172,7 +175,7 @@ void PEER_WIDGET<BASE>::resizeEvent(QResizeEvent *e)
 template <class BASE>
 void PEER_WIDGET<BASE>::keyPressEvent(QKeyEvent *e)
 {
-    if (owner != nullptr && owner->SendMessage(WM_KEYDOWN, virtualKeyOf(e->key()), 1) == 0)
+    if (owner != nullptr && owner->SendMessage(WM_KEYDOWN, virtualKeyOf(e), 1) == 0)
         return;
     BASE::keyPressEvent(e);
 }

@@ -107,7 +107,7 @@ protected:
     static LPARAM viewKeyData(const QKeyEvent *e) { return LPARAM(e->isAutoRepeat() ? (1u | (1u << 30)) : 1u); }
     void keyPressEvent(QKeyEvent *e) override
     {
-        const UINT key = virtualKeyOf(e->key());
+        const UINT key = virtualKeyOf(e);
         if (key != 0)
             heldViewKeys.insert(key);
         QPointer<QWidget> alive(this);
@@ -125,7 +125,7 @@ protected:
     {
         if (e->isAutoRepeat())
             return;
-        const UINT key = virtualKeyOf(e->key());
+        const UINT key = virtualKeyOf(e);
         heldViewKeys.erase(key);
         if (owner != nullptr)
             owner->SendMessage(WM_KEYUP, key, LPARAM(1u | (1u << 30) | (1u << 31)));
@@ -446,11 +446,21 @@ CWnd *windowOfWidget(const QWidget *widget)
     return base != nullptr ? base->owner : nullptr;
 }
 
-UINT virtualKeyOf(int qtKey)
+UINT virtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers)
 {
     if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
         return UINT(qtKey);
+    if (modifiers & Qt::KeypadModifier) {
+        if (qtKey == Qt::Key_Plus)
+            return 0x6B;
+        if (qtKey == Qt::Key_Minus)
+            return 0x6D;
+    }
     switch (qtKey) {
+    // The main keyboard's plus key is one key with '=' (unshifted on many
+    // layouts) and its minus key one with '_'.
+    case Qt::Key_Plus: case Qt::Key_Equal: return 0xBB;
+    case Qt::Key_Minus: case Qt::Key_Underscore: return 0xBD;
     case Qt::Key_Escape: return 0x1B;
     case Qt::Key_Return: case Qt::Key_Enter: return 0x0D;
     case Qt::Key_Delete: return 0x2E;

@@ -137,23 +137,30 @@ TEST_F(AfxDragKeys, TheModifiersOfAScriptedKeyAreLetGoBeforeTheNextClick)
     EXPECT_EQ(dragKeyLog, (std::vector<std::string>{"keydown 90 held", "press", "keydown 80 held", "press"}));
 }
 
-TEST_F(AfxDragKeys, ExecuteAndHelpReachAViewAsTheirVirtualKeysAndAreHeld)
+// Keys that are no letter or digit reach a view as their virtual keys: the
+// keypad's plus and minus apart from the main keyboard's, whose plus key
+// is the one with '='.
+TEST_F(AfxDragKeys, KeysBesideTheLettersReachAViewAsTheirVirtualKeysAndAreHeld)
 {
     struct CASE {
         Qt::Key key;
-        const char *logged;
-    } cases[] = {{Qt::Key_Execute, "keydown 43 held"}, {Qt::Key_Help, "keydown 47 held"}};
+        Qt::KeyboardModifiers mods;
+        unsigned code;
+    } cases[] = {
+        {Qt::Key_Execute, Qt::NoModifier, 0x2B},    {Qt::Key_Help, Qt::NoModifier, 0x2F},
+        {Qt::Key_Equal, Qt::NoModifier, 0xBB},      {Qt::Key_Plus, Qt::ShiftModifier, 0xBB},
+        {Qt::Key_Minus, Qt::NoModifier, 0xBD},      {Qt::Key_Underscore, Qt::ShiftModifier, 0xBD},
+        {Qt::Key_Plus, Qt::KeypadModifier, 0x6B},   {Qt::Key_Minus, Qt::KeypadModifier, 0x6D},
+    };
     for (const CASE &c : cases) {
         dragKeyLog.clear();
-        // As the keyboard sends them: these keys type nothing.
-        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QKeyEvent press(QEvent::KeyPress, c.key, c.mods);
         QApplication::sendEvent(view->Peer()->widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, c.key, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, c.key, c.mods);
         QApplication::sendEvent(view->Peer()->widget, &release);
-        EXPECT_EQ(dragKeyLog, std::vector<std::string>{c.logged});
+        EXPECT_EQ(dragKeyLog, std::vector<std::string>{"keydown " + std::to_string(c.code) + " held"}) << c.key;
+        EXPECT_EQ(GetKeyState(int(c.code)), 0) << c.key;
     }
-    EXPECT_EQ(GetKeyState(0x2B), 0);
-    EXPECT_EQ(GetKeyState(0x2F), 0);
 }
 
 } // namespace

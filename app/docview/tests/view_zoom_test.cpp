@@ -153,6 +153,42 @@ TEST_F(ViewZoom, CentringHoldsTheWindowOnThePictureAndASmallPictureStaysInTheMid
     }
 }
 
+// Ctrl with the plus key, of the main keyboard ('=' unshifted, or a
+// layout's own '+') or of the keypad, zooms in one step; Ctrl with either
+// minus key zooms out; the keys without Ctrl leave the zoom alone.
+TEST_F(ViewZoom, CtrlWithThePlusOrMinusKeyZoomsInOrOut)
+{
+    CTessalyView *view = openPicture(64, 48);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->Canvas(), nullptr);
+    view->SetFocus();
+    QApplication::processEvents();
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, pad = Qt::ControlModifier | Qt::KeypadModifier;
+    struct CASE {
+        const char *keys;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int32_t step;
+    } cases[] = {
+        {"Ctrl and =", Qt::Key_Equal, ctrl, 1},
+        {"Ctrl and +", Qt::Key_Plus, ctrl, 1},
+        {"Ctrl and keypad +", Qt::Key_Plus, pad, 1},
+        {"Ctrl and -", Qt::Key_Minus, ctrl, -1},
+        {"Ctrl and keypad -", Qt::Key_Minus, pad, -1},
+        {"- alone", Qt::Key_Minus, Qt::NoModifier, 0},
+        {"keypad + alone", Qt::Key_Plus, Qt::KeypadModifier, 0},
+    };
+    for (const CASE &c : cases) {
+        view->SetZoom(1);
+        ASSERT_EQ(level(view), 0);
+        QWidget *target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget()
+                                                                  : frame->Peer()->widget.data();
+        QTest::keyClick(target, c.key, c.mods);
+        QApplication::processEvents();
+        EXPECT_EQ(level(view), c.step) << c.keys;
+    }
+}
+
 // However the zoom changes, the selection's handles frame the selected
 // lens at the new scale: a press inside the lens then finds the lens, not
 // a handle left where the old frame was.
