@@ -98,3 +98,8 @@ BRED_OP *SESSION_DISPLAY_HOSTS::viewToolPrototype(int32_t kind)
         return OP_PROTOTYPES::viewOp(PROTO_ZOOM_OUT);
     return nullptr;
 }
+
+bool SESSION_DISPLAY_HOSTS::viewMainClientSize(int32_t *width, int32_t *height)
+{
+    return session != nullptr && session->viewMainClientSize(width, height);
+}

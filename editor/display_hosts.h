@@ -51,6 +51,8 @@ public:
     CANVAS_WINDOW *viewCurrentWindow() override;
     // The layer whose bands the editor's canvas draws.
     RBAND_REND_LAYER *viewRbandLayer(BRED *editor) override;
+    // The application's main window, through the session.
+    bool viewMainClientSize(int32_t *width, int32_t *height) override;
     // The session's zoom-in (76) and zoom-out (77) tool prototypes: each
     // zoom tool's alternate is the other.
     BRED_OP *viewToolPrototype(int32_t kind) override;

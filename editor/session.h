@@ -86,6 +86,13 @@ public:
     virtual bool hasMainWindow() { return false; }
     virtual bool hasMainClientWindow() { return false; }
     virtual void invalidateMainWindow() {}
+    // The main window's client area in pixels; false without a main window.
+    virtual bool viewMainClientSize(int32_t *width, int32_t *height)
+    {
+        (void)width;
+        (void)height;
+        return false;
+    }
     virtual void updateLocator() {}
     virtual void handleGoingBack(Boolean) {}
     virtual void handlePicturePanels(Boolean) {}
@@ -381,6 +388,9 @@ public:
     void requestGoBack(Boolean flag);
     void showPicturePanels(int32_t flag);
     void notePictureToMainFrame(PICTURE *picture);
+    // The main frame's client size; false (the sizes untouched) without an
+    // application host or main window.
+    bool viewMainClientSize(int32_t *width, int32_t *height) const;
     // The current picture's region layer Mask In/Out flag; false without a
     // current picture.
     void viewRegionLayerFlag(Boolean *out) const;

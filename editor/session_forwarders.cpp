@@ -45,6 +45,11 @@ void SESSION::notePictureToMainFrame(PICTURE *picture)
         appHost->notePicture(picture);
 }
 
+bool SESSION::viewMainClientSize(int32_t *width, int32_t *height) const
+{
+    return appHost != nullptr && appHost->hasMainWindow() && appHost->viewMainClientSize(width, height);
+}
+
 void SESSION::viewRegionLayerFlag(Boolean *out) const
 {
     *out = Boolean(currentPicture != nullptr && SESSION_PICTURE_OPS::current()->viewRegionLayerFlag(currentPicture));

@@ -854,6 +854,17 @@ void CTessalyApp::invalidateMainWindow()
         m_pMainWnd->Invalidate();
 }
 
+bool CTessalyApp::viewMainClientSize(int32_t *width, int32_t *height)
+{
+    if (!hasMainWindow())
+        return false;
+    CRect client;
+    m_pMainWnd->GetClientRect(&client);
+    *width = client.Width();
+    *height = client.Height();
+    return true;
+}
+
 void CTessalyApp::updateLocator()
 {
     if (!m_locatorUpdate)

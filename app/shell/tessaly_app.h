@@ -207,6 +207,7 @@ public:
     bool hasMainWindow() override;
     bool hasMainClientWindow() override;
     void invalidateMainWindow() override;
+    bool viewMainClientSize(int32_t *width, int32_t *height) override;
     void updateLocator() override;
     // Every image of an animation run goes to the keyframes' CollectFrame.
     void takeIntermediateImage(PIX_STORE *image) override;

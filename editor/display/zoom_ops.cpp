@@ -87,8 +87,18 @@ void ZOOM_IN_OP::zoomToRectangle(const BBOX &box)
         zoomAt(centre);
     } else {
         const int64_t w = int64_t(box.right) - box.left + 1, h = int64_t(box.bottom) - box.top + 1;
+        // The rectangle grows as far as the main window's client area
+        // holds it (the editor's own window when there is no main window).
+        int32_t clientWidth = window->viewClientWidth(), clientHeight = window->viewClientHeight();
+        if (ZOOM_OP_HOST *host = ZOOM_OP_HOST::current(); host != nullptr) {
+            int32_t mainWidth = 0, mainHeight = 0;
+            if (host->viewMainClientSize(&mainWidth, &mainHeight)) {
+                clientWidth = mainWidth;
+                clientHeight = mainHeight;
+            }
+        }
         const int32_t g = zoomFitFactor(window->viewCanvas()->viewZoomLevel(), clampToInt32(w), clampToInt32(h),
-                                        window->viewClientWidth(), window->viewClientHeight());
+                                        clientWidth, clientHeight);
         if (g > 1)
             window->zoomByFactorAt(float(g), centre);
     }

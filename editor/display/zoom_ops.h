@@ -34,6 +34,14 @@ public:
         (void)editor;
         return nullptr;
     }
+    // The application's main window's client size; false when there is
+    // none, and a zoom rectangle then fits the editor's own window.
+    virtual bool viewMainClientSize(int32_t *width, int32_t *height)
+    {
+        (void)width;
+        (void)height;
+        return false;
+    }
     // The tool prototype of a kind (76, 77), null when none is held.
     virtual BRED_OP *viewToolPrototype(int32_t kind)
     {

@@ -20,6 +20,47 @@ namespace {
 
 class DisplayHostsTest : public SessionFoldersTest {};
 
+// An application whose main window, while it has one, has a client area
+// of the given size.
+class MAIN_WINDOW_APP : public SESSION_APP_HOST {
+public:
+    SESSION_DOCUMENT *openDocumentWindow(const char *) override { return nullptr; }
+    bool hasMainWindow() override { return shown; }
+    bool viewMainClientSize(int32_t *w, int32_t *h) override
+    {
+        *w = width;
+        *h = height;
+        return true;
+    }
+    bool shown = true;
+    int32_t width = 0, height = 0;
+};
+
+// The zoom operations learn the main window's client size from the
+// session's application, and nothing without an application or while it
+// has no main window.
+TEST_F(DisplayHostsTest, TheMainWindowsClientSizeComesFromTheApplication)
+{
+    SESSION session;
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ZOOM_OP_HOST *host = ZOOM_OP_HOST::current();
+    ASSERT_EQ(host, session.viewDisplayHosts());
+    int32_t w = -1, h = -1;
+    EXPECT_FALSE(host->viewMainClientSize(&w, &h));
+    MAIN_WINDOW_APP app;
+    app.width = 796;
+    app.height = 720;
+    session.setAppHost(&app);
+    EXPECT_TRUE(host->viewMainClientSize(&w, &h));
+    EXPECT_EQ(w, 796);
+    EXPECT_EQ(h, 720);
+    app.shown = false;
+    w = h = -1;
+    EXPECT_FALSE(host->viewMainClientSize(&w, &h));
+    EXPECT_EQ(w, -1);
+    session.setAppHost(nullptr);
+}
+
 TEST_F(DisplayHostsTest, TheSessionAnswersTheZoomAndShapeOperations)
 {
     {

@@ -23,6 +23,16 @@ public:
         return kind == ZOOM_IN_OP_KIND ? prototypes[0] : kind == ZOOM_OUT_OP_KIND ? prototypes[1] : nullptr;
     }
     int cursorResets = 0;
+    // The main window's client size; none while either side is 0.
+    int32_t mainWidth = 0, mainHeight = 0;
+    bool viewMainClientSize(int32_t *width, int32_t *height) override
+    {
+        if (mainWidth == 0 || mainHeight == 0)
+            return false;
+        *width = mainWidth;
+        *height = mainHeight;
+        return true;
+    }
     CANVAS_WINDOW *viewCanvasWindow(BRED *) override { return window; }
     CANVAS_WINDOW *viewCurrentWindow() override { return window; }
     void setEventInProgress(Boolean) override {}
@@ -149,6 +159,34 @@ TEST_F(ZoomOpsTest, RectanglesFitOrCountAsClicks)
         in.zoomToRectangle(c.box);
         EXPECT_EQ(level(), c.level) << c.box.left << "," << c.box.top << " " << c.box.right;
     }
+}
+
+// The rectangle grows as far as the main window's client area holds it;
+// without a main window, as far as the editor's own window (400 x 300)
+// does.
+TEST_F(ZoomOpsTest, RectanglesFitTheMainWindowWhenThereIsOne)
+{
+    struct Case {
+        int32_t mainWidth, mainHeight;
+        int32_t level;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, 3},        // 100 x 75 four times fills the window
+        {1000, 700, 7},   // eight times is 800 x 600
+        {1000, 500, 3},   // the height holds only four times
+        {1600, 1200, 15}, // sixteen times, the end
+        {150, 100, 0},    // a main window smaller than the rectangle twice: no zoom
+    };
+    for (const Case &c : cases) {
+        host.mainWidth = c.mainWidth;
+        host.mainHeight = c.mainHeight;
+        window.zoomTo(0);
+        ZOOM_IN_OP in;
+        in.setWindow(&window);
+        in.zoomToRectangle(BBOX(100, 100, 199, 174));
+        EXPECT_EQ(level(), c.level) << c.mainWidth << " x " << c.mainHeight;
+    }
+    host.mainWidth = host.mainHeight = 0;
 }
 
 TEST_F(ZoomOpsTest, DraggingARectangleZoomsInOnIt)
