@@ -85,18 +85,33 @@ BBOX truncatedBox(const FLOAT_BBOX &box)
 
 // A move of the selection works on a selection of groups or of several
 // graphics, over the current layer's lists; it starts from their members in
-// order.  False: nothing to move, or an error is pending.
-bool startSelectionMove(PICTURE *picture, SELECTION **selection, GRAPHIC_LIST **graphics, LENS_LIST **lenses,
-                        std::vector<GRAPHIC *> &members, const char *where)
+// order, and gives the layer.  Null: nothing to move, or an error is
+// pending.
+OP_LAYER *startSelectionMove(PICTURE *picture, SELECTION **selection, GRAPHIC_LIST **graphics, LENS_LIST **lenses,
+                             std::vector<GRAPHIC *> &members, const char *where)
 {
     picture->viewSelection(selection);
     if (errorPending() || *selection == nullptr)
-        return false;
+        return nullptr;
     if ((*selection)->viewMode() != SELECTION_OF_GROUPS && (*selection)->viewMode() != SELECTION_OF_SEVERAL)
-        return false;
-    if (viewCurrOpLayerLists(picture, graphics, lenses, where) == nullptr)
-        return false;
-    return membersOf(*graphics, members, where);
+        return nullptr;
+    OP_LAYER *layer = viewCurrOpLayerLists(picture, graphics, lenses, where);
+    if (layer == nullptr || !membersOf(*graphics, members, where))
+        return nullptr;
+    return layer;
+}
+
+// The first place a graphic may move down to: just after the layer's
+// freeze point, 0 when the layer is not frozen.  The graphics up to the
+// freeze point live only in the frozen level, which stands for them in
+// their order; a graphic that went in among them would be left out of it.
+ptrdiff_t firstLivePlace(OP_LAYER *layer, const std::vector<GRAPHIC *> &members)
+{
+    GRAPHIC *marker = nullptr;
+    layer->viewFreezeMarker(&marker);
+    if (errorPending() || marker == nullptr)
+        return 0;
+    return indexOf(members, marker) + 1;
 }
 
 } // namespace
@@ -169,7 +184,8 @@ void PICTURE::moveGraphic(GRAPHIC *graphic, int32_t count, Boolean upward, const
     CALL_GUARD guard;
     GRAPHIC_LIST *graphics = nullptr;
     LENS_LIST *lenses = nullptr;
-    if (graphic == nullptr || viewCurrOpLayerLists(this, &graphics, &lenses, where) == nullptr)
+    OP_LAYER *layer = graphic != nullptr ? viewCurrOpLayerLists(this, &graphics, &lenses, where) : nullptr;
+    if (layer == nullptr)
         return;
     std::vector<GRAPHIC *> members;
     std::vector<LENS *> lens_members;
@@ -177,8 +193,12 @@ void PICTURE::moveGraphic(GRAPHIC *graphic, int32_t count, Boolean upward, const
         return;
     const ptrdiff_t at = indexOf(members, graphic);
     const ptrdiff_t last = ptrdiff_t(members.size()) - 1;
-    if (at < 0 || (!upward && at == 0) || (upward && at == last))
+    const ptrdiff_t first = firstLivePlace(layer, members);
+    if (errorPending() || at < 0 || (!upward && at <= first) || (upward && at == last))
         return;
+    // In a frozen layer all the way down stops at the first live place.
+    if (count <= 0 && !upward && first > 0)
+        count = int32_t(at - first);
     GRAPHIC *const follower = at < last ? members[size_t(at) + 1] : nullptr;
     const ptrdiff_t lens_at = indexOf(lens_members, graphic);
     LENS *const lens_follower =
@@ -198,7 +218,7 @@ void PICTURE::moveGraphic(GRAPHIC *graphic, int32_t count, Boolean upward, const
             ptrdiff_t reached = at;
             for (int32_t step = 0; step < count; ++step) {
                 const ptrdiff_t next = upward ? reached + 1 : reached - 1;
-                if (next < 0 || next > last)
+                if (next < (upward ? 0 : first) || next > last)
                     break;
                 reached = next;
                 if (members[size_t(reached)]->isLens())
@@ -228,13 +248,24 @@ void PICTURE::moveSelectionDownward(int32_t)
     GRAPHIC_LIST *graphics = nullptr;
     LENS_LIST *lenses = nullptr;
     std::vector<GRAPHIC *> members;
-    if (!startSelectionMove(this, &selection, &graphics, &lenses, members, where))
+    OP_LAYER *layer = startSelectionMove(this, &selection, &graphics, &lenses, members, where);
+    if (layer == nullptr)
         return;
+    // In a frozen layer the bottom is the first live place: the lenses go
+    // in after the freeze point, and after the last frozen lens in the lens
+    // list.  A frozen lens stays where it is.
+    const ptrdiff_t first = firstLivePlace(layer, members);
+    GRAPHIC *const frozen_end = first > 0 ? members[size_t(first) - 1] : nullptr;
+    GRAPHIC *last_frozen_lens = nullptr;
     std::vector<GRAPHIC *> chosen;
     ptrdiff_t last_at = -1;
     for (size_t i = 0; i < members.size() && !errorPending(); ++i) {
         if (!members[i]->isLens())
             continue;
+        if (ptrdiff_t(i) < first) {
+            last_frozen_lens = members[i];
+            continue;
+        }
         Boolean selected = FALSE;
         selection->isSelected(members[i], &selected);
         if (selected) {
@@ -243,15 +274,23 @@ void PICTURE::moveSelectionDownward(int32_t)
         }
     }
     // No lens, or the lenses are already the bottom ones.
-    if (errorPending() || chosen.empty() || last_at == ptrdiff_t(chosen.size()) - 1)
+    if (errorPending() || chosen.empty() || last_at == first + ptrdiff_t(chosen.size()) - 1)
         return;
     for (auto it = chosen.rbegin(); it != chosen.rend() && !errorPending(); ++it) {
         graphics->removeMember(*it);
         if (!errorPending())
             lenses->removeMember(*it);
-        if (!errorPending())
+        if (errorPending())
+            break;
+        if (frozen_end != nullptr)
+            addNextTo(graphics, *it, frozen_end, TRUE);
+        else
             graphics->addAtBeginning(*it);
-        if (!errorPending())
+        if (errorPending())
+            break;
+        if (last_frozen_lens != nullptr)
+            addNextTo(lenses, *it, last_frozen_lens, TRUE);
+        else
             lenses->addAtBeginning(static_cast<LENS *>(*it));
     }
     const BBOX box = truncatedBox(selection->viewBBox());
@@ -271,7 +310,7 @@ void PICTURE::moveSelectionUpward(int32_t count)
     GRAPHIC_LIST *graphics = nullptr;
     LENS_LIST *lenses = nullptr;
     std::vector<GRAPHIC *> members;
-    if (!startSelectionMove(this, &selection, &graphics, &lenses, members, where))
+    if (startSelectionMove(this, &selection, &graphics, &lenses, members, where) == nullptr)
         return;
     std::vector<GRAPHIC *> chosen;
     GRAPHIC *restart = nullptr;

@@ -775,6 +775,57 @@ TEST_F(PictureStacking, RemovingAFrozenGraphicUnfreezesItsLayer)
     }
 }
 
+// In a frozen layer the graphics up to the freeze point live only in the
+// frozen level: a live graphic moved down stops at the first live place,
+// just after the freeze point, and the frozen graphics keep their order,
+// their flag and the freeze point.  Lenses A, C, E, F; RTOPs b, d; frozen
+// up to b.
+TEST_F(PictureStacking, MovingDownStopsAtTheFreezePoint)
+{
+    struct CASE {
+        const char *selected;  // one: moveGraphicDownward; more: moveSelectionDownward
+        int32_t count;
+        const char *graphics;
+        const char *lenses;
+    } const cases[] = {
+        {"E", -1, "AbECdF", "AECF"},  // all the way: to the first live place
+        {"E", 0, "AbECdF", "AECF"},
+        {"E", 9, "AbECdF", "AECF"},  // more than the live places
+        {"E", 1, "AbCEdF", "ACEF"},
+        {"E", 2, "AbECdF", "AECF"},
+        {"d", -1, "AbdCEF", "ACEF"},
+        {"C", -1, "AbCdEF", "ACEF"},  // already at the first live place
+        {"C", 1, "AbCdEF", "ACEF"},
+        {"EF", 0, "AbEFCd", "AEFC"},
+        {"CE", 0, "AbCEdF", "ACEF"},
+        {"CF", 0, "AbCFdE", "ACFE"},
+    };
+    for (const CASE &k : cases) {
+        SCOPED_TRACE(std::string(k.selected) + " by " + std::to_string(k.count));
+        restart();
+        build("AbCdEF");
+        OP_LAYER *layer = nullptr;
+        viewCurrOpLayer(picture.get(), &layer);
+        picture->freezeUpTo(named['b']);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+        const std::string moved = k.selected;
+        if (moved.size() == 1) {
+            picture->moveGraphicDownward(named[moved[0]], k.count);
+        } else {
+            for (char name : moved)
+                selection()->addLens(static_cast<LENS *>(named[name]), FALSE);
+            picture->moveSelectionDownward(k.count);
+        }
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+        EXPECT_EQ(graphicOrder(), k.graphics);
+        EXPECT_EQ(lensOrder(), k.lenses);
+        EXPECT_EQ(frozenNames(named), "Ab");
+        GRAPHIC *marker = nullptr;
+        layer->viewFreezeMarker(&marker);
+        EXPECT_EQ(marker, named['b']);
+    }
+}
+
 // After an operation of the bottom layer is skipped or shown again the
 // composite shows the current store again over the layers' box, and the
 // layers from that one on are out of date; a layer of no list leaves -1.
