@@ -106,9 +106,15 @@ LENS *endLens(const LENS_STATE &state, bool last)
     return last ? lenses.back() : lenses.front();
 }
 
+// Whether the lens can go no further down: it is the first live graphic.
+// In a frozen layer the graphics up to the freeze point stay below every
+// live one, so a frozen lens, too, has nowhere to go.
 bool isFirstGraphic(const LENS_STATE &state, LENS *lens)
 {
-    return !state.graphics.empty() && state.graphics.front() == lens;
+    for (GRAPHIC *graphic : state.graphics)
+        if (graphic == lens || !graphic->isFrozen())
+            return graphic == lens;
+    return false;
 }
 
 bool isLastGraphic(const LENS_STATE &state, LENS *lens) { return !state.graphics.empty() && state.graphics.back() == lens; }

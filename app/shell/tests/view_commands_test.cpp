@@ -440,6 +440,36 @@ TEST_F(ViewCommands, FrozenLensesStayOutOfTheSelectionAndWhatItDoes)
     EXPECT_TRUE(second->isFrozen());
 }
 
+// Below the first live lens lie only the frozen ones, which the curtain
+// keeps in their order: Send Backward and Send to Bottom stop there, and a
+// lens sent to the bottom from higher up goes in just after them.
+TEST_F(ViewCommands, SendingDownStopsAtTheFrozenLenses)
+{
+    LENS *first = addLens(10, 10);
+    LENS *second = addLens(60, 60);
+    LENS *low = addLens(110, 60);
+    LENS *high = addLens(60, 110);
+    picture->freezeUpTo(second);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    select({low});
+    EXPECT_FALSE(enabled(33014)) << "Send Backward on the first live lens";
+    EXPECT_FALSE(enabled(33015)) << "Send to Bottom on the first live lens";
+    select({high});
+    EXPECT_TRUE(enabled(33014));
+    EXPECT_TRUE(enabled(33015));
+    command(33015);
+    EXPECT_EQ(graphics(), (std::vector<GRAPHIC *>{first, second, high, low}));
+    EXPECT_FALSE(enabled(33015));
+    select({low});
+    command(33014);
+    EXPECT_EQ(graphics(), (std::vector<GRAPHIC *>{first, second, low, high}));
+    EXPECT_TRUE(picture->isBaseLayerFrozen());
+    EXPECT_TRUE(first->isFrozen());
+    EXPECT_TRUE(second->isFrozen());
+    EXPECT_FALSE(low->isFrozen());
+    EXPECT_FALSE(high->isFrozen());
+}
+
 TEST_F(ViewCommands, EachCommandsEnablingOverViewModesAndSelections)
 {
     LENS *a = addLens(10, 10);
