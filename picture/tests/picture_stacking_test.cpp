@@ -826,6 +826,45 @@ TEST_F(PictureStacking, MovingDownStopsAtTheFreezePoint)
     }
 }
 
+// A live lens sent to the bottom of a frozen layer and replayed from there,
+// as the stacking operation does: the canvas shows it over the frozen
+// lens and under the live one it passed.
+TEST_F(PictureStacking, ALensSentDownShowsOverTheFrozenOnes)
+{
+    const std::vector<BBOX> boxes = {BBOX(2, 2, 14, 14), BBOX(16, 16, 26, 26), BBOX(10, 10, 20, 20)};
+    build("ACE", boxes, true);
+    COPYING_CANVAS canvas(picture.get(), W);
+    picture->addCanvasLayer(&canvas);
+    const BBOX whole(0, 0, W - 1, H - 1);
+    picture->noteDamage(whole, whole);
+    picture->softCommit();
+    picture->freezeUpTo(named['A']);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+    picture->moveGraphicDownward(named['E'], -1);
+    BBOX box, roi, clip;
+    picture->viewStackDamage(named['E'], -1, box);
+    picture->replayFromEdit(named['E'], nullptr, box, &roi, &clip, FALSE);
+    picture->noteDamage(roi, clip);
+    picture->softCommit();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+    // A, then E, then C: each paints its box in its own grey.
+    const std::vector<uint8_t> expected =
+        paintedReds(W, H, {{boxes[0], 0}, {boxes[2], 20}, {boxes[1], 10}});
+    int32_t wrong = 0;
+    std::string first;
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x) {
+            const uint8_t red = canvas.surface[size_t(y) * size_t(W) + size_t(x)][1];
+            const uint8_t want = expected[size_t(y) * size_t(W) + size_t(x)];
+            if (red != want && wrong++ == 0)
+                first = "(" + std::to_string(x) + "," + std::to_string(y) + ") shows " + std::to_string(red) +
+                        " for " + std::to_string(want);
+        }
+    EXPECT_EQ(wrong, 0) << first;
+    EXPECT_EQ(frozenNames(named), "A");
+    picture->removeCanvasLayer(&canvas);
+}
+
 // After an operation of the bottom layer is skipped or shown again the
 // composite shows the current store again over the layers' box, and the
 // layers from that one on are out of date; a layer of no list leaves -1.
