@@ -911,10 +911,12 @@ void CTessalyView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT)
             StepNudge(20);
         }
     } else {
-        const bool shortcut = nChar == 0x23 || nChar == 0x24 || nChar == 0x2C || (nChar >= 0x40 && nChar <= 0x49) ||
-                              (nChar >= 0x4B && nChar <= 0x4E) || nChar == 0x50 || (nChar >= 0x52 && nChar <= 0x5A) ||
-                              nChar == 0x5E || (nChar >= 0x61 && nChar <= 0x69) || nChar == 0x6C || nChar == 0x6E ||
-                              nChar == 0x70 || nChar == 0x79;
+        // A letter key types its letter, and OnChar hands every typed
+        // letter to the palette: sent from here as well, one press would
+        // be taken twice. These are the keys that type no tool letter.
+        const bool shortcut = nChar == 0x23 || nChar == 0x24 || nChar == 0x2C || nChar == 0x40 || nChar == 0x5E ||
+                              (nChar >= 0x61 && nChar <= 0x69) || nChar == 0x6C || nChar == 0x6E || nChar == 0x70 ||
+                              nChar == 0x79;
         if (shortcut && !IsCtrlDown())
             docviewHost().PostToolKey(nChar, nRepCnt);
     }

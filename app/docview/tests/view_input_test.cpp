@@ -524,31 +524,38 @@ TEST_F(ViewInput, ADoubleClickOrLosingTheFocusEndsAHalfBuiltPolyline)
     EXPECT_FALSE(view->IsTrackingPress());
 }
 
-TEST_F(ViewInput, TypedLettersPickToolsButNotOAndNotWithCtrl)
+TEST_F(ViewInput, EachToolKeyGoesToThePaletteOnceButNotOAndNotWithCtrl)
 {
     CTessalyView *view = openPicture(100, 80);
     ASSERT_NE(view, nullptr);
     view->SetFocus();
     QApplication::processEvents();
+    // A letter reaches the palette as the character typed, whatever its
+    // case; the keys that type no tool character as their key code.
     struct CASE {
+        const char *name;
         int qtKey;
-        Qt::KeyboardModifiers mods;
         const char *text;
-        bool forwarded;
+        Qt::KeyboardModifiers mods;
+        std::vector<UINT> forwarded;
     } cases[] = {
-        {Qt::Key_B, {}, "b", true},
-        {Qt::Key_O, {}, "o", false},
-        {Qt::Key_B, Qt::ControlModifier, "\x02", false},
+        {"b", Qt::Key_B, "b", {}, {'b'}},
+        {"B", Qt::Key_B, "B", Qt::ShiftModifier, {'B'}},
+        {"f", Qt::Key_F, "f", {}, {'f'}},
+        {"j", Qt::Key_J, "j", {}, {'j'}},
+        {"q", Qt::Key_Q, "q", {}, {'q'}},
+        {"$", Qt::Key_Dollar, "$", {}, {'$'}},
+        {"@", Qt::Key_At, "@", {}, {'@'}},
+        {"o", Qt::Key_O, "o", {}, {}},
+        {"Ctrl+B", Qt::Key_B, "\x02", Qt::ControlModifier, {}},
+        {"End", Qt::Key_End, "", {}, {0x23}},
+        {"F1", Qt::Key_F1, "", {}, {0x70}},
     };
     for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
         viewHost.toolKeys.clear();
-        QTest::keyClick(view->Peer()->widget, Qt::Key(c.qtKey), c.mods);
-        const bool lower = std::find(viewHost.toolKeys.begin(), viewHost.toolKeys.end(), UINT(c.text[0])) !=
-                           viewHost.toolKeys.end();
-        EXPECT_EQ(lower, c.forwarded) << c.text;
-        if (!c.forwarded) {
-            EXPECT_TRUE(viewHost.toolKeys.empty()) << c.text;
-        }
+        QTest::sendKeyEvent(QTest::Click, view->Peer()->widget, Qt::Key(c.qtKey), QString::fromLatin1(c.text), c.mods);
+        EXPECT_EQ(viewHost.toolKeys, c.forwarded);
     }
 }
 

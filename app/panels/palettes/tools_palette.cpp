@@ -801,12 +801,9 @@ BOOL CToolsPalette::TakeToolKey(UINT key)
     const int32_t code = tool_table::toolForKey(key);
     if (code == 0)
         return FALSE;
-    // The key asks for the tool as a click does: a refused Bucket Fill
-    // stays refused.
-    if (code == tool_table::BUCKET_FILL && BucketFillRefused()) {
-        AfxMessageBox(LENS_OUTSIDE_MESSAGE, MB_OK);
-        return TRUE;
-    }
+    // A key makes its tool current at once, without asking the main frame:
+    // Bucket Fill too, whatever the lens mode (only a click or a pick is
+    // refused it outside the lenses).
     CheckTool(code);
     if (SESSION *session = SESSION::current(); session != nullptr && session->viewToolSwitcher() != nullptr) {
         session->viewToolSwitcher()->setTool(code);

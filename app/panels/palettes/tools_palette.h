@@ -129,9 +129,9 @@ public:
 
     BOOL OnInitDialog() override;
     BOOL PreTranslateKey(UINT key, UINT modifiers) override;
-    // A tool's shortcut letter (upper case), from this palette or typed in
-    // a picture view: the tool as a click would choose it (a refused
-    // Bucket Fill stays refused).  FALSE when no tool has that key.
+    // A tool's shortcut key, from this palette or typed in a picture view:
+    // the tool becomes current straight away, with no request to the main
+    // frame and no lens-mode check.  FALSE when no tool has that key.
     BOOL TakeToolKey(UINT key);
     BOOL PreTranslateKeyUp(UINT key, UINT modifiers) override;
     void DoDataExchange(CDataExchange *pDX) override;

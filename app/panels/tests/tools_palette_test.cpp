@@ -1,6 +1,6 @@
 // The Tools palette as the user works it: clicks and double clicks on the
 // tool slots, the group pop-ups, Bucket Fill refused in lens-outside mode
-// (by a click, a pick or its key), the colour swatches, the operation mode
+// (by a click or a pick, not by its key), the colour swatches, the operation mode
 // question, the width toggle, and the settings kept in the profile; and
 // the Options holder's Window > Options command.
 #include "app/afx/afx_screen.h"
@@ -98,7 +98,7 @@ TEST_F(ToolsPaletteTest, AClickOnTheCurrentToolPostsNothingAndASecondSoonAsksFor
     EXPECT_EQ(checkedCodes(palette), std::vector<int32_t>{160}) << "the old tool's button goes out";
 }
 
-TEST_F(ToolsPaletteTest, BucketFillIsRefusedInLensOutsideModeByClickPickAndKey)
+TEST_F(ToolsPaletteTest, BucketFillIsRefusedInLensOutsideModeByClickAndPickButNotByItsKey)
 {
     CToolsPalette &palette = open();
     ops.outside = true;
@@ -119,23 +119,24 @@ TEST_F(ToolsPaletteTest, BucketFillIsRefusedInLensOutsideModeByClickPickAndKey)
     EXPECT_EQ(checkedCodes(palette), std::vector<int32_t>{171});
     EXPECT_TRUE(received(1124).empty());
 
-    // Its key obeys the same refusal; another tool's key makes it current
-    // at once.
+    // Its key makes it current at once, in either mode: the key asks
+    // nothing of the main frame and shows no message.
     TOOL_SWITCHER *tools = session->viewToolSwitcher();
     ASSERT_NE(tools, nullptr);
-    QTest::keyClick(widgetOf(&palette), Qt::Key_F);
-    process();
-    EXPECT_EQ(asked(LENS_OUTSIDE), 3);
-    EXPECT_EQ(palette.GetCurrentTool(), 171);
-    EXPECT_NE(tools->viewToolCode(), 136);
-
-    ops.outside = false;
-    QTest::keyClick(widgetOf(&palette), Qt::Key_F);
-    process();
-    EXPECT_EQ(asked(LENS_OUTSIDE), 3);
-    EXPECT_EQ(palette.GetCurrentTool(), 136);
-    EXPECT_EQ(checkedCodes(palette), std::vector<int32_t>{136});
-    EXPECT_EQ(tools->viewToolCode(), 136);
+    for (const bool outside : {true, false}) {
+        SCOPED_TRACE(outside);
+        ops.outside = outside;
+        QTest::keyClick(widgetOf(&palette), Qt::Key_I);
+        process();
+        ASSERT_EQ(palette.GetCurrentTool(), 171);
+        QTest::keyClick(widgetOf(&palette), Qt::Key_F);
+        process();
+        EXPECT_EQ(asked(LENS_OUTSIDE), 2);
+        EXPECT_EQ(palette.GetCurrentTool(), 136);
+        EXPECT_EQ(checkedCodes(palette), std::vector<int32_t>{136});
+        EXPECT_EQ(tools->viewToolCode(), 136);
+        EXPECT_TRUE(received(1124).empty());
+    }
 }
 
 TEST_F(ToolsPaletteTest, APickShownInAnotherSlotOfTheGroupEmptiesThatSlot)

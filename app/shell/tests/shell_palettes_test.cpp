@@ -1,7 +1,9 @@
 // The palettes and the special picture windows in the running engine: the
 // Tools, Options and Operation List commands, a tool request reaching the
 // tool switcher, the lens editor filling the real Operation List palette,
-// the lens mask window and the Edit Source Image window.
+// the lens mask window and the Edit Source Image window; tool keys typed in
+// a picture.
+#include "app/afx/qt/peer.h"
 #include "app/docview/tessaly_view.h"
 #include "app/lens_editor/lens_editor.h"
 #include "app/panels/palettes/op_list_palette.h"
@@ -21,6 +23,7 @@
 #include "picture/objects/selection.h"
 #include "picture/op_bases/int_object.h"
 #include "picture/picture/picture.h"
+#include "picture/render_layers/region_layer.h"
 
 #include <QApplication>
 
@@ -111,6 +114,50 @@ TEST_F(ShellPalettes, TheToolsCommandOpensThePaletteAndADoubleClickAsksForOption
     EXPECT_FALSE(COptionsHolder::instance().IsShown()) << "Window > Options turns it off again";
     command(33019);
     EXPECT_FALSE(palette->IsWindowVisible());
+}
+
+// Keys typed in a picture reach the palette once each and make their tool
+// current straight away: Bucket Fill's key outside the lenses too, without
+// the refusal a click on its button gets.
+TEST_F(ShellPalettes, AToolKeyTypedInThePictureMakesItsToolCurrentWithoutAMessage)
+{
+    command(33019);
+    CToolsPalette *palette = CToolsPalette::Get(FALSE);
+    ASSERT_NE(palette, nullptr);
+    ASSERT_NE(pictureWithSelectedLens(), nullptr);
+    CTessalyView *view = activeView();
+    ASSERT_NE(view, nullptr);
+    REGION_LAYER *regions = view->GetPicture()->viewRegionLayer();
+    ASSERT_NE(regions, nullptr);
+    regions->setMaskOut();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    view->SetFocus();
+    QApplication::processEvents();
+    const auto type = [&](Qt::Key key, const char *text) {
+        QTest::sendKeyEvent(QTest::Click, view->Peer()->widget, key, QString::fromLatin1(text), Qt::NoModifier);
+        for (int n = 0; n < 3; ++n) {
+            QCoreApplication::sendPostedEvents(nullptr, 0);
+            QApplication::processEvents();
+        }
+    };
+    const struct {
+        Qt::Key key;
+        const char *text;
+        int32_t tool;
+    } cases[] = {
+        {Qt::Key_F, "f", 136}, {Qt::Key_F, "F", 136}, {Qt::Key_B, "b", 160},
+        {Qt::Key_Dollar, "$", 138}, {Qt::Key_J, "j", 181}, {Qt::Key_O, "o", 171},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        type(Qt::Key_I, "i");
+        ASSERT_EQ(TOOL_SWITCHER::current()->viewToolCode(), 171);
+        const std::size_t asked = AfxScriptAsked().size();
+        type(c.key, c.text);
+        EXPECT_EQ(AfxScriptAsked().size(), asked) << AfxScriptAsked().back();
+        EXPECT_EQ(TOOL_SWITCHER::current()->viewToolCode(), c.tool);
+        EXPECT_EQ(palette->GetCurrentTool(), c.tool);
+    }
 }
 
 TEST_F(ShellPalettes, TheLensEditorFillsTheOperationList)
