@@ -104,6 +104,10 @@ public:
     // The same for a released key (never for an auto-repeat's); TRUE when
     // consumed, and the window does not see the key-up.
     virtual BOOL PreTranslateKeyUp(UINT key, UINT modifiers);
+    // The character a pressed key types, when no window took the key
+    // itself; TRUE when consumed, and the window sees neither the key nor
+    // the character.
+    virtual BOOL PreTranslateChar(UINT character, UINT modifiers);
     // Tool tips for the controls inside this window: the text of the one
     // the mouse rests on comes from this window's TTN_NEEDTEXT handler.
     BOOL EnableToolTips(BOOL bEnable = TRUE);

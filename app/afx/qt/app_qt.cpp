@@ -54,6 +54,12 @@ public:
                 if (CWnd *window = windowOfWidget(w); window != nullptr && window->PreTranslateKey(
                         virtualKeyOf(key), keyModifiersOf(key->modifiers())))
                     return true;
+            // Then the character it types, up the same windows.
+            if (const QString text = key->text(); !text.isEmpty() && text.at(0).unicode() >= 0x20)
+                for (QWidget *w = widget; w != nullptr; w = w->isWindow() ? nullptr : w->parentWidget())
+                    if (CWnd *window = windowOfWidget(w); window != nullptr && window->PreTranslateChar(
+                            text.at(0).unicode(), keyModifiersOf(key->modifiers())))
+                        return true;
             break;
         }
         case QEvent::KeyRelease: {

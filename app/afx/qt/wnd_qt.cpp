@@ -766,6 +766,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL CWnd::PreTranslateKey(UINT, UINT) { return FALSE; }
 BOOL CWnd::PreTranslateKeyUp(UINT, UINT) { return FALSE; }
+BOOL CWnd::PreTranslateChar(UINT, UINT) { return FALSE; }
 
 BOOL CWnd::EnableToolTips(BOOL bEnable)
 {

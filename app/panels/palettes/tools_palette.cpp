@@ -812,6 +812,14 @@ BOOL CToolsPalette::TakeToolKey(UINT key)
     return TRUE;
 }
 
+BOOL CToolsPalette::PreTranslateChar(UINT character, UINT modifiers)
+{
+    // Typed with Ctrl or Alt it is a command's, not a tool's.
+    if ((modifiers & (MK_CONTROL | MK_ALT)) == 0 && TakeToolKey(character))
+        return TRUE;
+    return CDialog::PreTranslateChar(character, modifiers);
+}
+
 BOOL CToolsPalette::PreTranslateKeyUp(UINT key, UINT modifiers)
 {
     PANEL_SHELL *shell = currentPanelShell();

@@ -134,6 +134,9 @@ public:
     // frame and no lens-mode check.  FALSE when no tool has that key.
     BOOL TakeToolKey(UINT key);
     BOOL PreTranslateKeyUp(UINT key, UINT modifiers) override;
+    // A typed character names a tool as its key does: the symbols ('$',
+    // '[' ...) have no key code of their own.
+    BOOL PreTranslateChar(UINT character, UINT modifiers) override;
     void DoDataExchange(CDataExchange *pDX) override;
     void OnCancel() override;
 

@@ -139,6 +139,39 @@ TEST_F(ToolsPaletteTest, BucketFillIsRefusedInLensOutsideModeByClickAndPickButNo
     }
 }
 
+// The symbols have no key code of their own: the palette takes the
+// character they type, with the palette itself or one of its buttons
+// holding the focus; a letter still goes by its key.
+TEST_F(ToolsPaletteTest, TheSymbolKeysTypedInThePaletteMakeTheirToolsCurrent)
+{
+    CToolsPalette &palette = open();
+    TOOL_SWITCHER *tools = session->viewToolSwitcher();
+    ASSERT_NE(tools, nullptr);
+    const struct {
+        char key;
+        int32_t tool;
+    } cases[] = {
+        {'$', 138}, {'^', 140}, {'=', 141}, {'.', 143}, {'[', 144}, {'@', 146}, {',', 147},
+        {'/', 154}, {'-', 158}, {'#', 163}, {'b', 160}, {'W', 131},
+    };
+    for (QWidget *target : {widgetOf(&palette), slotWidget(palette, 15)}) {
+        SCOPED_TRACE(target->metaObject()->className());
+        target->setFocus();
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.key);
+            QTest::keyClick(target, 'i');
+            process();
+            ASSERT_EQ(palette.GetCurrentTool(), 171);
+            QTest::keyClick(target, c.key);
+            process();
+            EXPECT_EQ(palette.GetCurrentTool(), c.tool);
+            EXPECT_EQ(checkedCodes(palette), std::vector<int32_t>{c.tool});
+            EXPECT_EQ(tools->viewToolCode(), c.tool);
+        }
+    }
+    EXPECT_TRUE(received(1124).empty()) << "a key asks nothing of the main frame";
+}
+
 TEST_F(ToolsPaletteTest, APickShownInAnotherSlotOfTheGroupEmptiesThatSlot)
 {
     const struct {
