@@ -917,7 +917,9 @@ void CTessalyView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT)
         const bool shortcut = nChar == 0x23 || nChar == 0x24 || nChar == 0x2C || nChar == 0x40 || nChar == 0x5E ||
                               (nChar >= 0x61 && nChar <= 0x69) || nChar == 0x6C || nChar == 0x6E || nChar == 0x70 ||
                               nChar == 0x79;
-        if (shortcut && !IsCtrlDown())
+        // With Ctrl the key is a command's; with Alt a system key, the
+        // menus', never a tool's.
+        if (shortcut && !IsCtrlDown() && !IsAltDown())
             docviewHost().PostToolKey(nChar, nRepCnt);
     }
 }
@@ -1010,7 +1012,7 @@ void CTessalyView::OnChar(UINT nChar, UINT nRepCnt, UINT)
     const bool shortcut = nChar == '#' || nChar == '$' || nChar == ',' || nChar == '-' || nChar == '.' ||
                           nChar == '/' || nChar == '=' || nChar == '@' || nChar == '[' || nChar == '^' ||
                           (nChar >= 'A' && nChar <= 'Z' && nChar != 'O') || (nChar >= 'a' && nChar <= 'z' && nChar != 'o');
-    if (!shortcut || IsCtrlDown())
+    if (!shortcut || IsCtrlDown() || IsAltDown())
         return;
     docviewHost().PostToolKey(nChar, nRepCnt);
 }

@@ -524,7 +524,7 @@ TEST_F(ViewInput, ADoubleClickOrLosingTheFocusEndsAHalfBuiltPolyline)
     EXPECT_FALSE(view->IsTrackingPress());
 }
 
-TEST_F(ViewInput, EachToolKeyGoesToThePaletteOnceButNotOAndNotWithCtrl)
+TEST_F(ViewInput, EachToolKeyGoesToThePaletteOnceButNotOAndNotWithCtrlOrAlt)
 {
     CTessalyView *view = openPicture(100, 80);
     ASSERT_NE(view, nullptr);
@@ -548,6 +548,10 @@ TEST_F(ViewInput, EachToolKeyGoesToThePaletteOnceButNotOAndNotWithCtrl)
         {"@", Qt::Key_At, "@", {}, {'@'}},
         {"o", Qt::Key_O, "o", {}, {}},
         {"Ctrl+B", Qt::Key_B, "\x02", Qt::ControlModifier, {}},
+        {"Alt+R", Qt::Key_R, "r", Qt::AltModifier, {}},
+        {"Alt+B", Qt::Key_B, "b", Qt::AltModifier, {}},
+        {"Alt+$", Qt::Key_Dollar, "$", Qt::AltModifier, {}},
+        {"Alt+End", Qt::Key_End, "", Qt::AltModifier, {}},
         {"End", Qt::Key_End, "", {}, {0x23}},
         {"F1", Qt::Key_F1, "", {}, {0x70}},
     };

@@ -118,7 +118,7 @@ TEST_F(ShellPalettes, TheToolsCommandOpensThePaletteAndADoubleClickAsksForOption
 
 // Keys typed in a picture reach the palette once each and make their tool
 // current straight away: Bucket Fill's key outside the lenses too, without
-// the refusal a click on its button gets.
+// the refusal a click on its button gets; a letter with Alt picks nothing.
 TEST_F(ShellPalettes, AToolKeyTypedInThePictureMakesItsToolCurrentWithoutAMessage)
 {
     command(33019);
@@ -133,27 +133,35 @@ TEST_F(ShellPalettes, AToolKeyTypedInThePictureMakesItsToolCurrentWithoutAMessag
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     view->SetFocus();
     QApplication::processEvents();
-    const auto type = [&](Qt::Key key, const char *text) {
-        QTest::sendKeyEvent(QTest::Click, view->Peer()->widget, key, QString::fromLatin1(text), Qt::NoModifier);
+    const auto type = [&](Qt::Key key, const char *text, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::sendKeyEvent(QTest::Click, view->Peer()->widget, key, QString::fromLatin1(text), modifiers);
         for (int n = 0; n < 3; ++n) {
             QCoreApplication::sendPostedEvents(nullptr, 0);
             QApplication::processEvents();
         }
     };
+    // With Alt a letter is the menus': no tool.
     const struct {
         Qt::Key key;
         const char *text;
+        Qt::KeyboardModifiers modifiers;
         int32_t tool;
     } cases[] = {
-        {Qt::Key_F, "f", 136}, {Qt::Key_F, "F", 136}, {Qt::Key_B, "b", 160},
-        {Qt::Key_Dollar, "$", 138}, {Qt::Key_J, "j", 181}, {Qt::Key_O, "o", 171},
+        {Qt::Key_F, "f", {}, 136},
+        {Qt::Key_F, "F", {}, 136},
+        {Qt::Key_B, "b", {}, 160},
+        {Qt::Key_Dollar, "$", {}, 138},
+        {Qt::Key_J, "j", {}, 181},
+        {Qt::Key_O, "o", {}, 171},
+        {Qt::Key_R, "r", Qt::AltModifier, 171},
+        {Qt::Key_B, "b", Qt::AltModifier, 171},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(std::string(c.modifiers != Qt::NoModifier ? "Alt+" : "") + c.text);
         type(Qt::Key_I, "i");
         ASSERT_EQ(TOOL_SWITCHER::current()->viewToolCode(), 171);
         const std::size_t asked = AfxScriptAsked().size();
-        type(c.key, c.text);
+        type(c.key, c.text, c.modifiers);
         EXPECT_EQ(AfxScriptAsked().size(), asked) << AfxScriptAsked().back();
         EXPECT_EQ(TOOL_SWITCHER::current()->viewToolCode(), c.tool);
         EXPECT_EQ(palette->GetCurrentTool(), c.tool);
