@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QImage>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -89,8 +90,11 @@ protected:
         for (const ROW &row : rows)
             app->AddDocTemplate(
                 new CMultiDocTemplate(row.id, row.docClass, RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CTessalyView)));
-        folder = ::testing::TempDir() + "lw-docview-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+        // A parameterised test's name holds a '/': the folder stays one
+        // level deep, so that removing it leaves nothing behind.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        folder = ::testing::TempDir() + "lw-docview-" + std::to_string(::getpid()) + "-" + name + "/";
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
     }
