@@ -72,6 +72,13 @@ bool isSwitchWord(const char *argument)
     return strcasecmp(argument, "/Automation") == 0 || strcasecmp(argument, "/Embedding") == 0;
 }
 
+// A whole number, with an optional sign: the count after "-u".
+bool isCountWord(const char *argument)
+{
+    const char *digits = argument[0] == '-' || argument[0] == '+' ? argument + 1 : argument;
+    return digits[0] != '\0' && std::strspn(digits, "0123456789") == std::strlen(digits);
+}
+
 // The program's own path, for the files that start it again.
 std::string programPath()
 {
@@ -195,6 +202,10 @@ CTessalyApp::COMMAND_LINE CTessalyApp::ParseCommandLine(int argc, const char *co
                 line.mode = START_AUTOMATION;
         } else if (std::strcmp(argument, "--editor") == 0) {
             line.mode = START_EDITOR;
+        } else if (std::strcmp(argument, "-u") == 0) {
+            line.hasUndoLevels = true;
+            if (i + 1 < argc && isCountWord(argv[i + 1]))
+                line.undoLevels = argv[++i];
         } else if (argument[0] != '-') {
             line.words.emplace_back(argument);
         }
@@ -421,7 +432,16 @@ BOOL CTessalyApp::InitEngine()
     m_textCommand = std::make_unique<APP_TEXT_EDIT_COMMAND>(this);
     m_previousTextCommand = TEXT_EDIT_COMMAND::install(m_textCommand.get());
     AddTemplates();
-    m_session = std::make_unique<SESSION>(0, nullptr);
+    // The session reads its undo level count from an argument list of its
+    // own: "-u" and the count come first there.
+    std::string undoSwitch = "-u";
+    std::vector<char *> sessionArguments = {const_cast<char *>("lensworks-engine")};
+    if (m_commandLine.hasUndoLevels) {
+        sessionArguments.push_back(undoSwitch.data());
+        if (!m_commandLine.undoLevels.empty())
+            sessionArguments.push_back(m_commandLine.undoLevels.data());
+    }
+    m_session = std::make_unique<SESSION>(int(sessionArguments.size()), sessionArguments.data());
     m_session->setAppHost(this);
     // The application's brush box takes its table from the session's
     // default brush library, the round medium brush current.

@@ -112,6 +112,10 @@ public:
         // /Automation and /Embedding, in order.
         std::vector<std::string> words;
         bool hasArguments = false;
+        // "-u" and the count after it, when it is a number: the undo level
+        // count the session is made with (the session checks the count).
+        bool hasUndoLevels = false;
+        std::string undoLevels;
     };
     static COMMAND_LINE ParseCommandLine(int argc, const char *const *argv);
 
