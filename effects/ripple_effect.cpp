@@ -27,46 +27,56 @@ constexpr int32_t RIPPLE_WRAP_AT = 24;
 constexpr float RIPPLE_SPACING_LIFT = 0.5f;
 
 // The geometry of one application: the centre, the direction's cosine and
-// sine, the amplitude and the phase step, in effect pixels.
+// sine, the amplitude and the phase step, in effect pixels.  Worked in
+// double: with single-precision sines a turned and turned-back point lands
+// a hair off its pixel, and truncation takes the pixel before it.
 struct RIPPLE_GEOMETRY {
-    float cx = 0.0f;
-    float cy = 0.0f;
-    float c = 1.0f;
-    float s = 0.0f;
-    float a = 0.0f;
-    float k = 0.0f;
+    double cx = 0.0;
+    double cy = 0.0;
+    double c = 1.0;
+    double s = 0.0;
+    double a = 0.0;
+    double k = 0.0;
 };
 
-RIPPLE_GEOMETRY rippleGeometry(const RIPPLE_EFFECT &effect, float stored_spacing, int32_t scale, float cx,
-                               float cy)
+RIPPLE_GEOMETRY rippleGeometry(const RIPPLE_EFFECT &effect, float stored_spacing, int32_t scale, double cx,
+                               double cy)
 {
     const RIPPLE_PARAMS p = effect.viewParameters();
     const double theta = double(p.angle) * 0.002777777777777778 * 6.283185307179586;
     RIPPLE_GEOMETRY g;
     g.cx = cx;
     g.cy = cy;
-    g.c = float(std::cos(theta));
-    g.s = float(std::sin(theta));
-    g.a = p.amplitude / float(scale);
+    g.c = std::cos(theta);
+    g.s = std::sin(theta);
+    g.a = double(p.amplitude) / double(scale);
     // A record stored before the spacing existed reads 0; no spacing is
     // closer than the half pixel a spacing of 0 is stored as.
     const double spacing = std::max(double(stored_spacing), double(RIPPLE_SPACING_LIFT));
-    g.k = float((1.0 / spacing) * double(scale) * 6.283185307179586);
+    g.k = (1.0 / spacing) * double(scale) * 6.283185307179586;
     return g;
+}
+
+// A source coordinate truncated toward zero; one that lies on a whole pixel
+// but for rounding (a sine of a whole number of turns, a turn there and
+// back) is that pixel.
+int32_t rippleWhole(double value)
+{
+    value = std::clamp(value, -1.0e9, 1.0e9);
+    const double nearest = std::nearbyint(value);
+    return int32_t(std::fabs(value - nearest) < 1.0e-6 ? nearest : std::trunc(value));
 }
 
 // The source point of (x, y), y down: the displacement is worked out with
 // the y axis up.
 void rippleSource(const RIPPLE_GEOMETRY &g, int32_t x, int32_t y, int32_t *sx, int32_t *sy)
 {
-    const float dx = float(x) - g.cx;
-    const float dy = g.cy - float(y);
-    const float u = dy * g.s + dx * g.c;
-    const float v = dy * g.c - dx * g.s - float(std::sin(double(u) * double(g.k))) * g.a;
-    const double fx = double(g.cx) + double(g.c * u - g.s * v);
-    const double fy = double(g.cy) - double(g.s * u + g.c * v);
-    *sx = int32_t(std::clamp(fx, -1.0e9, 1.0e9));
-    *sy = int32_t(std::clamp(fy, -1.0e9, 1.0e9));
+    const double dx = double(x) - g.cx;
+    const double dy = g.cy - double(y);
+    const double u = dy * g.s + dx * g.c;
+    const double v = dy * g.c - dx * g.s - std::sin(u * g.k) * g.a;
+    *sx = rippleWhole(g.cx + (g.c * u - g.s * v));
+    *sy = rippleWhole(g.cy - (g.s * u + g.c * v));
 }
 
 // A coordinate brought into 0 .. n - 1 by wrapping round or by repeating
@@ -191,7 +201,7 @@ void RIPPLE_EFFECT::setInterpreter(GEOM_INTERP *interpreter)
 void RIPPLE_EFFECT::_mapPixel(int32_t x, int32_t y, float *src_x, float *src_y)
 {
     const int32_t s = std::max(scaleFactor, 1);
-    const RIPPLE_GEOMETRY g = rippleGeometry(*this, viewStoredSpacing(), s, float(centreX), float(centreY));
+    const RIPPLE_GEOMETRY g = rippleGeometry(*this, viewStoredSpacing(), s, double(centreX), double(centreY));
     int32_t sx = 0, sy = 0;
     rippleSource(g, x, y, &sx, &sy);
     const int32_t w = int32_t(storeWidth) / s;
@@ -237,7 +247,7 @@ void RIPPLE_EFFECT::prepareSnapshot(PIX_STORE *fresh)
         reportOutOfMemory(W_RIPPLE_PASS);
         return;
     }
-    const RIPPLE_GEOMETRY g = rippleGeometry(*this, viewStoredSpacing(), s, float(wd) * 0.5f, float(hd) * 0.5f);
+    const RIPPLE_GEOMETRY g = rippleGeometry(*this, viewStoredSpacing(), s, double(wd) * 0.5, double(hd) * 0.5);
     const bool wrap = viewParameters().wrap != 0;
     for (int32_t y = 0; y < hd; ++y) {
         for (int32_t x = 0; x < wd; ++x) {

@@ -328,3 +328,30 @@ TEST_F(Distortions, OlderRecordsAreWidened)
         file.unloadObjects();
     }
 }
+
+// A ripple that displaces nothing leaves every pixel where it was: no
+// amplitude at any angle, and crests half a pixel apart (a spacing of 0)
+// across either axis, whose sine is nought at every whole pixel.  Areas of
+// even and odd size put the centre on a pixel and between two.
+TEST_F(Distortions, ARippleThatDisplacesNothingKeepsEveryPixel)
+{
+    const auto code = [](int32_t x, int32_t y) { return BYTES{255, uint8_t(x), uint8_t(y), 9}; };
+    const struct {
+        float amplitude, angle, spacing;
+    } cases[] = {{0, 0, 10},  {0, 30, 10},  {0, 45, 10}, {0, 90, 10}, {0, 135, 10}, {0, 180, 10},
+                 {0, 270, 10}, {0, -60, 25}, {10, 0, 0}, {10, 90, 0}, {3, 180, 0}};
+    for (const auto &c : cases)
+        for (int32_t n : {40, 41}) {
+            MEMORY_TEST_STORE *store = paintedStore(n, n, OTYPE_RGBA, 16, 16, code);
+            RIPPLE_EFFECT ripple(RIPPLE_EFFECT::newArgs());
+            ripple.setParameters(c.amplitude, c.angle, c.spacing, TRUE);
+            store->effect(BBOX(0, 0, n - 1, n - 1), &ripple, 255);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            int32_t moved = 0;
+            for (int32_t y = 0; y < n; ++y)
+                for (int32_t x = 0; x < n; ++x)
+                    moved += pixelAt(store, x, y) != code(x, y) ? 1 : 0;
+            EXPECT_EQ(moved, 0) << "amplitude " << c.amplitude << ", angle " << c.angle << ", spacing "
+                                << c.spacing << ", " << n << " pixels wide";
+        }
+}
