@@ -876,6 +876,10 @@ void CTessalyView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT)
             m_pBred->handleEvent(key);
             if (errorPending())
                 showPendingDocviewError();
+            // A Return that finished the shape ends the press: the next
+            // press starts anew.
+            if (m_pBred != nullptr && !m_pBred->isInProgress())
+                m_bIdle = TRUE;
             if (CWnd::GetCapture() == this)
                 ReleaseCapture();
         }

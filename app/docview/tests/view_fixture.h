@@ -57,6 +57,8 @@ public:
     {
         note(e);
         seen.back().keyCode = e.viewKeyCode();
+        if (completesOnReturn && e.viewKeyCode() == 13 && done != nullptr)
+            *done = TRUE;
     }
     using BRED_OP::handleEvent;
 
@@ -76,6 +78,7 @@ public:
     RECORDING_TOOL_OP *alternate;
     std::vector<SEEN_EVENT> seen;
     Boolean completesOnUp = TRUE;
+    Boolean completesOnReturn = FALSE;
     Boolean constructing = FALSE;
     Boolean finishes = TRUE;
     int finished = 0;

@@ -524,6 +524,37 @@ TEST_F(ViewInput, ADoubleClickOrLosingTheFocusEndsAHalfBuiltPolyline)
     EXPECT_FALSE(view->IsTrackingPress());
 }
 
+// Return that finishes a half-built polyline ends the press as a double
+// click does: the next press starts a new one, whose release reaches the
+// tool.
+TEST_F(ViewInput, ReturnThatFinishesAPolylineEndsThePress)
+{
+    CTessalyView *view = openPicture(200, 150);
+    ASSERT_NE(view, nullptr);
+    RECORDING_TOOL_OP polyline(68);
+    polyline.completesOnUp = FALSE;
+    polyline.completesOnReturn = TRUE;
+    useTool(&polyline);
+    view->SetFocus();
+    QApplication::processEvents();
+    press(view, at(view, 10, 10));
+    release(view, at(view, 10, 10));
+    drag(view, at(view, 50, 40), {}, Qt::NoButton);
+    ASSERT_TRUE(view->IsTrackingPress());
+    QTest::keyClick(viewport(view), Qt::Key_Return);
+    ASSERT_EQ(polyline.seen.back().keyCode, 13);
+    EXPECT_FALSE(view->IsTrackingPress());
+
+    polyline.seen.clear();
+    polyline.completesOnUp = TRUE;
+    press(view, at(view, 80, 60));
+    release(view, at(view, 90, 60));
+    const std::vector<int16_t> kinds = polyline.kinds();
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ(kinds.front(), DOWN_EVENT(FLOAT_POINT()).viewKind());
+    EXPECT_EQ(kinds.back(), UP_EVENT(FLOAT_POINT()).viewKind());
+}
+
 TEST_F(ViewInput, EachToolKeyGoesToThePaletteOnceButNotOAndNotWithCtrlOrAlt)
 {
     CTessalyView *view = openPicture(100, 80);
