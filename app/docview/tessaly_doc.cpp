@@ -214,6 +214,11 @@ BOOL CTessalyDoc::OnOpenDocument(const char *path)
         picture = OpenNativePicture(path);
     else
         theFileSelect().openPicture(path, &picture, m_nFormatCode);
+    // An image file is read whole before its window opens: a file whose
+    // pixels cannot be read opens no window, where reading it on the first
+    // display would leave a window on a picture that has no store.
+    if (picture != nullptr && !errorPending() && picture->isDeferred())
+        picture->readDeferredFile();
     if (picture == nullptr || errorPending()) {
         if (errorPending())
             showPendingDocviewError();

@@ -66,6 +66,20 @@ TEST_F(Documents, AFileIsReadOnOpenAndOneThatGivesNoPictureIsRefusedWithAMessage
     const std::string png = writeImage("sky.png", 40, 30, "PNG");
     const std::string unknown = writeImage("sea.xyz", 20, 10, "BMP");
     const std::string garbage = writeBytes("broken.tif", "this is no picture at all, just words");
+    // A sound header whose pixels cannot be read: an 8-bit bitmap of 4 x 2
+    // with 16 colours, one pixel naming colour 200.
+    std::string bitmap = "BM";
+    const auto word = [&bitmap](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            bitmap += char((value >> (8 * i)) & 0xFF);
+    };
+    word(14 + 40 + 64 + 8, 4), word(0, 4), word(14 + 40 + 64, 4);
+    word(40, 4), word(4, 4), word(2, 4), word(1, 2), word(8, 2), word(0, 4), word(8, 4);
+    word(2835, 4), word(2835, 4), word(16, 4), word(0, 4);
+    for (uint32_t i = 0; i < 16; ++i)
+        word(i * 0x101010u, 4);
+    word(0x03020100, 4), word(0x01C80100, 4);
+    const std::string unreadable = writeBytes("unreadable.bmp", bitmap);
     struct CASE {
         UINT templateId;
         std::string path;
@@ -79,6 +93,9 @@ TEST_F(Documents, AFileIsReadOnOpenAndOneThatGivesNoPictureIsRefusedWithAMessage
         {130, garbage, false, {}},
         {159, garbage, false, {}},
         {159, folder + "missing.png", false, {}},
+        // Its pixels are read before the window opens: no window on a
+        // picture without a store.
+        {159, unreadable, false, {}},
         // Without a picture these two would leave an empty window.
         {139, garbage, false, {}},
         {142, garbage, false, {}},
