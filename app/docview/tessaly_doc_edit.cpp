@@ -32,6 +32,7 @@
 #include "picture/op_bases/bred_op.h"
 #include "picture/picture/picture.h"
 #include "resources/string_table.h"
+#include "tools/bezier_select_op.h"
 #include "tools/redo_op.h"
 #include "tools/select_op.h"
 #include "transforms/move_op.h"
@@ -247,10 +248,26 @@ BOOL CTessalyDoc::StepMoveOrigin()
     return TRUE;
 }
 
+// The Bezier selection tool with a curve under way: Undo takes back (or
+// brings again) the curve's last edit, and the picture's steps wait.
+static BEZIER_SELECT_OP *curveUnderEdit(BRED_OP *tool)
+{
+    return tool != nullptr && tool->viewKind() == 98 ? dynamic_cast<BEZIER_SELECT_OP *>(tool) : nullptr;
+}
+
 void CTessalyDoc::OnEditUndo()
 {
     if (m_pPicture == nullptr)
         return;
+    if (BEZIER_SELECT_OP *bezier = curveUnderEdit(currentToolOp()); bezier != nullptr) {
+        const int16_t state = bezier->viewCurveUndoState();
+        if (state == 0 || state == 1) {
+            bezier->toggleCurveUndo();
+            if (errorPending())
+                showPendingDocviewError();
+            return;
+        }
+    }
     if (!StepMoveOrigin())
         return;
     SM_FILE *store = m_pPicture->viewStore();
@@ -296,6 +313,15 @@ BOOL CTessalyDoc::HasUnsavedChanges() const
 
 void CTessalyDoc::OnUpdateEditUndo(CCmdUI *pCmdUI)
 {
+    if (BEZIER_SELECT_OP *bezier = curveUnderEdit(currentToolOp()); bezier != nullptr && m_pPicture != nullptr) {
+        const int16_t state = bezier->viewCurveUndoState();
+        if (state <= 1) {
+            pCmdUI->SetText(loadString(state == 1 ? STR_REDO : STR_UNDO));
+            pCmdUI->SetCheck(state == 1 ? 1 : 0);
+            pCmdUI->Enable(state >= 0);
+            return;
+        }
+    }
     if (activeFrameHidden()) {
         pCmdUI->Enable(FALSE);
         return;

@@ -6,6 +6,8 @@
 #include "editor/op_prototypes.h"
 #include "picture/picture/picture.h"
 #include "picture/render_layers/region_layer.h"
+#include "foundation/sm_file.h"
+#include "tools/bezier_select_op.h"
 #include "tools/polygon_op.h"
 #include "transforms/transform_tools.h"
 
@@ -553,6 +555,55 @@ TEST_F(ViewInput, ReturnThatFinishesAPolylineEndsThePress)
     ASSERT_FALSE(kinds.empty());
     EXPECT_EQ(kinds.front(), DOWN_EVENT(FLOAT_POINT()).viewKind());
     EXPECT_EQ(kinds.back(), UP_EVENT(FLOAT_POINT()).viewKind());
+}
+
+// A curve under way with the Bezier tool: Undo takes back its last knot and
+// the item then offers Redo, checked; Redo brings the knot again.  The
+// picture's own steps stay where they were.
+TEST_F(ViewInput, UndoWithACurveUnderWayStepsTheCurve)
+{
+    class ITEM : public CCmdUI {
+    public:
+        void SetText(const char *t) override { text = t; }
+        std::string text;
+    };
+    const auto item = [](CDocument *doc) {
+        ITEM ui;
+        ui.m_nID = ID_DOC_EDIT_UNDO;
+        ui.DoUpdate(doc, TRUE);
+        return ui;
+    };
+    CTessalyView *view = openPicture(200, 150);
+    ASSERT_NE(view, nullptr);
+    BEZIER_SELECT_OP bezier;
+    useTool(&bezier);
+    view->SetFocus();
+    QApplication::processEvents();
+    for (const QPoint &p : {QPoint(20, 20), QPoint(120, 30), QPoint(100, 110)}) {
+        press(view, at(view, p.x(), p.y()));
+        release(view, at(view, p.x(), p.y()));
+    }
+    ASSERT_TRUE(bezier.isConstructing());
+    ASSERT_EQ(bezier.viewCurveUndoState(), 0);
+    CDocument *doc = view->GetDocument();
+    SM_FILE *store = view->GetPicture()->viewStore();
+    const bool couldUndo = store->canUndo(), couldRedo = store->canRedo();
+    EXPECT_EQ(item(doc).text, "&Undo\tCtrl+Z");
+
+    doc->OnCmdMsg(ID_DOC_EDIT_UNDO, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(bezier.viewCurveUndoState(), 1);
+    EXPECT_TRUE(bezier.isConstructing());
+    EXPECT_EQ(store->canUndo(), couldUndo);
+    EXPECT_EQ(store->canRedo(), couldRedo);
+    ITEM redo = item(doc);
+    EXPECT_EQ(redo.text, "&Redo\tCtrl+Z");
+    EXPECT_EQ(redo.checked, 1);
+
+    doc->OnCmdMsg(ID_DOC_EDIT_UNDO, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(bezier.viewCurveUndoState(), 0);
+    EXPECT_EQ(item(doc).text, "&Undo\tCtrl+Z");
+    bezier.finishConstruction();
+    QApplication::processEvents();
 }
 
 TEST_F(ViewInput, EachToolKeyGoesToThePaletteOnceButNotOAndNotWithCtrlOrAlt)
