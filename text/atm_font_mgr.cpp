@@ -182,7 +182,9 @@ struct TEXT_LAYOUT {
     bool vertical = false;
     float x0 = 0.0f, y0 = 0.0f;
     float X = 0.0f, Y = 0.0f;
-    int16_t W = 0, words = 0, glyphs = 0;
+    // Line measures in 32 bits: letter spacing makes a line wider than
+    // 16 bits hold long before the text is long.
+    int32_t W = 0, words = 0, glyphs = 0;
     uint32_t previous = 0;
 
     void startLine(int32_t i)
@@ -202,7 +204,7 @@ struct TEXT_LAYOUT {
             }
             const GLYPH_QUERY q = source->query(code);
             if (q.counts) {
-                W = int16_t(W + (vertical ? size + letter : q.advance + letter));
+                W += vertical ? size + letter : q.advance + letter;
                 ++glyphs;
             }
             if ((code == CODE_SPACE && previous != CODE_SPACE) || j + len >= n)
@@ -226,18 +228,18 @@ struct TEXT_LAYOUT {
     }
 
     // The justification extra of a placed character or space.
-    int16_t extraFor(uint32_t code, int16_t max_w) const
+    int32_t extraFor(uint32_t code, int32_t max_w) const
     {
-        const int32_t slack = int32_t(max_w) - int32_t(W);
+        const int32_t slack = max_w - W;
         switch (alignment) {
         case 3:
             if (code != CODE_SPACE || previous == CODE_SPACE)
                 return 0;
-            return int16_t(words > 1 ? slack / (words - 1) : slack);
+            return words > 1 ? slack / (words - 1) : slack;
         case 4:
-            return int16_t(glyphs > 1 ? slack / (glyphs - 1) : slack);
+            return glyphs > 1 ? slack / (glyphs - 1) : slack;
         case 5:
-            return int16_t(glyphs > 0 ? slack / glyphs : 0);
+            return glyphs > 0 ? slack / glyphs : 0;
         default:
             return 0;
         }
@@ -482,9 +484,9 @@ void ATM_FONT_MGR::createTextShape(const TY_TEXT *text, GEOM_COMP **shape_ptr, c
     const LONG_POINT start = text->viewStartPoint();
     layout.x0 = layout.X = float(start.x);
     layout.y0 = layout.Y = float(start.y);
-    const int16_t max_w = int16_t(viewMaxLineWidth(text));
+    const int32_t max_w = viewMaxLineWidth(text);
     const std::string font_id = fontIdentity(*text->viewFont(), text->viewAngle());
-    const int16_t ref_w = reference != nullptr ? int16_t(viewMaxLineWidth(reference)) : int16_t(0);
+    const int32_t ref_w = reference != nullptr ? viewMaxLineWidth(reference) : 0;
 
     for (int32_t i = 0; i < layout.n;) {
         uint32_t code = 0;
@@ -505,7 +507,7 @@ void ATM_FONT_MGR::createTextShape(const TY_TEXT *text, GEOM_COMP **shape_ptr, c
         // A glyph with an outline stands as its form at the pen; only a
         // glyph that stretch justifying widens is built here.
         GLYPH_PLACE place;
-        const int16_t f = reference == nullptr ? layout.extraFor(code, max_w) : int16_t(0);
+        const int32_t f = reference == nullptr ? layout.extraFor(code, max_w) : 0;
         if (q.hasOutline && reference == nullptr) {
             std::shared_ptr<ATM_GLYPH_FORM> form = sharedGlyphForms().formOf(
                 font_id + std::to_string(code), [&]() -> std::shared_ptr<const GLYPH_OUTLINE> {

@@ -179,6 +179,18 @@ TEST_F(AtmFontMgr, AlignmentAndJustification)
     ASSERT_NE(stretched, nullptr);
     EXPECT_GT(glyphBox(*stretched, 5).right - glyphBox(*stretched, 5).left,
               glyphBox(*left, 5).right - glyphBox(*left, 5).left + 1.0f);
+    // A line wider than 16 bits hold (40 letters 1000 apart) is still
+    // centred or right aligned on its start point.
+    TEXT_CASE wide{std::string(40, 'x'), 20, 0, 1000};
+    const float width = 40.0f * float(advanceOf('x', 20) + 1000);
+    std::unique_ptr<POLY_GC> wideLeft = shapeOf(wide);
+    ASSERT_NE(wideLeft, nullptr);
+    for (const auto &[alignment, shift] : {std::pair{1, -width / 2}, std::pair{2, -width}}) {
+        wide.alignment = alignment;
+        std::unique_ptr<POLY_GC> shape = shapeOf(wide);
+        ASSERT_NE(shape, nullptr) << "alignment " << alignment;
+        EXPECT_NEAR(glyphBox(*shape, 0).left - glyphBox(*wideLeft, 0).left, shift, 0.5) << "alignment " << alignment;
+    }
 }
 
 TEST_F(AtmFontMgr, TextsWithoutOutlinesMakeNoShape)
