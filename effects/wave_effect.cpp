@@ -184,7 +184,11 @@ bool WAVE_EFFECT::waveSource(int32_t symmetric, int32_t mode, int32_t n, int32_t
         const float q = 1.0f - nf * k / 2.0f;
         float z0 = 0.0f, z1 = 0.0f;
         if (vf > p) {
-            *s = F(vf, k, q) - k * p * p / 2.0f - q * p + float(half);
+            // Beyond the peak the curve goes on from where it stands there,
+            // n / 2 (of an odd area not its whole half, which is half a
+            // pixel short and would read every place past the peak from
+            // its neighbour, flat curve or not).
+            *s = F(vf, k, q) - k * p * p / 2.0f - q * p + h;
             const float m = (2.0f * q + k * p) * p;
             z0 = (std::sqrt((m - nf) * k + q * q) - q) / k;
             z1 = nf - (std::sqrt((m + nf) * k + q * q) - q) / k;
@@ -200,6 +204,10 @@ bool WAVE_EFFECT::waveSource(int32_t symmetric, int32_t mode, int32_t n, int32_t
         return true;
     }
     if (mode == 0) {
+        // The middle row of an odd area is the whole half; each half reads
+        // up to it and no further, so that neither reads half way into the
+        // other and a flat curve leaves the middle row as it was.
+        const float middle = float(half);
         const float d = (0.5f - g) * nf * 0.5f;
         if (v < half) {
             *s = vf + d;
@@ -207,14 +215,14 @@ bool WAVE_EFFECT::waveSource(int32_t symmetric, int32_t mode, int32_t n, int32_t
                 *s = vertical ? -WAVE_FOLD * *s : 0.0f;
             if (even && *s >= h)
                 *s = h - 1.0f;
-            else if (!even && *s > h)
-                *s = h;
+            else if (!even && *s > middle)
+                *s = middle;
         } else {
             *s = vf - d;
             if (even && *s < h)
                 *s = h - 1.0f;
-            else if (!even && *s <= h)
-                *s = h;
+            else if (!even && *s < middle)
+                *s = middle;
             if (*s >= nf)
                 *s = vertical ? (nf - 1.0f) - ((vf - (nf + d)) + 1.0f) * WAVE_FOLD : nf - 1.0f;
         }

@@ -24,7 +24,7 @@ BYTES waveCode(int32_t x, int32_t y) { return {255, uint8_t(x), uint8_t(y), 9}; 
 // fifth of the excess; compress/stretch at 0.25 shows row 50 at row 25,
 // keeps the ends (99 reads 99.33); compress keeps the ends and the middle
 // at the peak; the symmetric offset keeps each half on its side of the
-// middle row.
+// middle row (row 49 of 99), reading no part of the other half.
 TEST_F(Wave, SourceForms)
 {
     const struct {
@@ -35,7 +35,7 @@ TEST_F(Wave, SourceForms)
         {0, 0, 100, 50, 0.4f, 60.0f},    {0, 0, 100, 95, 0.4f, 97.8f},   {0, 0, 100, 10, 0.7f, 2.0f},
         {0, 0, 100, 50, 0.5f, 50.0f},    {0, 2, 100, 25, 0.25f, 50.0f},  {0, 2, 100, 0, 0.25f, 0.0f},
         {0, 2, 100, 99, 0.25f, 99.333f}, {0, 1, 100, 0, 0.3f, 0.0f},     {0, 1, 100, 30, 0.3f, 50.0f},
-        {1, 0, 99, 40, 0.2f, 49.5f},     {1, 0, 99, 60, 0.2f, 49.5f},    {1, 0, 99, 10, 0.5f, 10.0f},
+        {1, 0, 99, 40, 0.2f, 49.0f},     {1, 0, 99, 60, 0.2f, 49.0f},    {1, 0, 99, 10, 0.5f, 10.0f},
         {1, 2, 100, 25, 0.5f, 25.0f},    {1, 2, 100, 75, 0.5f, 75.0f},
     };
     for (const auto &c : cases) {
@@ -195,4 +195,37 @@ TEST_F(Wave, BothWavesInterpolateTheirCurvesBetweenKeyFrames)
             EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
         });
     }
+}
+
+// A curve held at 0.5 moves nothing across its axis, whatever the other
+// curve does: in every form and mode, over areas of even and odd size
+// (the area laid out from the store's box may be a pixel wider than it),
+// each pixel reads its own column while the first curve bends the
+// columns, and its own row while the second bends the rows.  The code is
+// twice the place, so that reading half way to a neighbour shows.
+TEST_F(Wave, AFlatCurveMovesNothingAcrossItsAxis)
+{
+    const auto code = [](int32_t x, int32_t y) { return BYTES{255, uint8_t(2 * x), uint8_t(2 * y), 9}; };
+    for (int32_t symmetric : {0, 1})
+        for (int32_t mode : {0, 1, 2})
+            for (int32_t n : {40, 41})
+                for (int32_t bent : {0, 1}) {
+                    MEMORY_TEST_STORE *store = paintedStore(n, n, OTYPE_RGBA, 16, 16, code);
+                    WAVE_EFFECT wave(WAVE_EFFECT::newArgs());
+                    WAVE_PARAMS p = wave.viewParameters();
+                    p.symmetric = symmetric;
+                    p.mode = mode;
+                    (bent == 0 ? p.curve1 : p.curve2).y[3] = 0.4f;
+                    wave.setParameters(p);
+                    store->effect(BBOX(0, 0, n - 1, n - 1), &wave, 255);
+                    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+                    // The first curve bends columns up and down: x stays.
+                    const size_t kept = bent == 0 ? 1 : 2;
+                    int32_t moved = 0;
+                    for (int32_t y = 0; y < n; ++y)
+                        for (int32_t x = 0; x < n; ++x)
+                            moved += pixelAt(store, x, y)[kept] != code(x, y)[kept] ? 1 : 0;
+                    EXPECT_EQ(moved, 0) << "symmetric " << symmetric << ", mode " << mode << ", " << n
+                                        << " pixels wide, curve " << bent + 1 << " bent";
+                }
 }
