@@ -326,14 +326,21 @@ Boolean REGION::interpolate(PERS_OBJECT_FILE *from, PERS_OBJECT_FILE *to, float 
         return FALSE;
     }
     Boolean changed = FALSE;
+    const float t = std::isfinite(fraction) ? fraction : 0.0f;
     const int32_t a = start->viewStoredSoftness(), b = end->viewStoredSoftness();
     if (a != b) {
-        const double t = std::isfinite(fraction) ? double(fraction) : 0.0;
-        const double step = std::trunc(double(int64_t(b) - a) * t + 0.5);
+        const double step = std::trunc(double(int64_t(b) - a) * double(t) + 0.5);
         const double value = double(a) + step;
         putInt32(body, SOFTNESS, value < 0 ? 0 : value > INT32_MAX ? INT32_MAX : int32_t(value));
         changed = TRUE;
     }
+    // The outline goes to its in-between shape first: the softness rescale
+    // and the affected box below are worked from it.
+    if (GEOM_COMP *outline = viewShape())
+        if (outline->viewRecordedTransform(from, to, t))
+            changed = TRUE;
+    if (errorPending())
+        return FALSE;
     rescaleSoftness();
     if (BRED_OP *shadow = viewShadowOp())
         if (shadow->interpolate(from, to, fraction))

@@ -180,8 +180,8 @@ public:
 
     // Animation: this region between its stored states in two files (the
     // same object id): the stored softness interpolated (rounded), the
-    // softness rescaled, the shadow interpolated.  TRUE when anything
-    // changed.
+    // outline taken to its in-between shape, the softness rescaled to it,
+    // the shadow and the spread interpolated.  TRUE when anything changed.
     Boolean interpolate(PERS_OBJECT_FILE *from, PERS_OBJECT_FILE *to, float fraction);
 
     // A copy with copies of the outline, the spread, the shadow and the

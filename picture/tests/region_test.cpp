@@ -1,12 +1,22 @@
-// A region's softness, its affected box and the rule by which two alphas
-// unite.
+// A region's softness, its affected box, the rule by which two alphas
+// unite, and the region between two stored states.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
+#include "foundation/tests/container_test_support.h"
 #include "foundation/tests/mem_pers_file.h"
+#include "foundation/tests/numbered_pers_file.h"
+#include "foundation/ty_path.h"
+#include "geometry/controlled_str.h"
+#include "geometry/ellipse.h"
+#include "geometry/rectangle.h"
 #include "picture/objects/picture_lists.h"
 #include "picture/objects/region.h"
 #include "picture/render_layers/region_damage.h"
@@ -278,4 +288,127 @@ TEST_F(Region, InterpolatesItsSoftnessBetweenStoredStates)
     current.unloadObjects();
     first.unloadObjects();
     second.unloadObjects();
+}
+
+namespace {
+
+// The vector outlines a lens is drawn with, each centred on (50, 40) with a
+// box 40 wide and 20 high.
+GEOM_COMP *makeOutline(int kind)
+{
+    switch (kind) {
+    case 0: {
+        auto *rectangle = new RECTANGLE(RECTANGLE::newArgs());
+        rectangle->setCorners(FLOAT_POINT(30, 30), FLOAT_POINT(70, 50));
+        return rectangle;
+    }
+    case 1: {
+        auto *ellipse = new ELLIPSE();
+        ellipse->setCenterAndSize(LONG_POINT(50, 40), 40, 20);
+        return ellipse;
+    }
+    default: {
+        const FLOAT_POINT diamond[] = {FLOAT_POINT(50, 30), FLOAT_POINT(70, 40), FLOAT_POINT(50, 50),
+                                       FLOAT_POINT(30, 40)};
+        return new CONTROLLED_STR(TRUE, diamond, 4, CONTROLLED_STR::newArgs());
+    }
+    }
+}
+
+// The half-width and half-height of an outline's box once it has turned
+// by the angle: a rectangle's corners, a diamond's points on its axes, an
+// ellipse's extremes.
+FLOAT_POINT turnedHalfSize(int kind, double angle)
+{
+    const double c = std::fabs(std::cos(angle)), s = std::fabs(std::sin(angle));
+    const double w = 20, h = 10;
+    switch (kind) {
+    case 0:
+        return FLOAT_POINT(float(w * c + h * s), float(w * s + h * c));
+    case 1:
+        return FLOAT_POINT(float(std::sqrt(w * w * c * c + h * h * s * s)),
+                           float(std::sqrt(w * w * s * s + h * h * c * c)));
+    default:
+        return FLOAT_POINT(float(std::max(w * c, h * s)), float(std::max(w * s, h * c)));
+    }
+}
+
+// A session and a folder of the test's own for the files that hold a
+// region's states.
+using RegionStates = ContainerTest;
+
+} // namespace
+
+// A lens's outline between two key frames: the region takes its outline to
+// the in-between shape of the outline's two stored states, moved, scaled
+// or turned by the share of the change, whatever state the outline was in
+// before; the affected box follows.
+TEST_F(RegionStates, OutlineGoesToItsInBetweenShape)
+{
+    constexpr double QUARTER_TURN = 1.57079632679489661923;
+    const char *const kinds[] = {"rectangle", "ellipse", "polygon"};
+    struct CHANGE {
+        const char *name;
+        std::function<void(GEOM_COMP *)> apply;
+        // The box's centre and half size at the fraction t.
+        std::function<FLOAT_POINT(float)> centre;
+        std::function<FLOAT_POINT(int, float)> halfSize;
+    };
+    const CHANGE changes[] = {
+        {"moved", [](GEOM_COMP *shape) { shape->moveBy(FLOAT_POINT(40, 20)); },
+         [](float t) { return FLOAT_POINT(50 + 40 * t, 40 + 20 * t); },
+         [](int kind, float) { return turnedHalfSize(kind, 0); }},
+        {"scaled", [](GEOM_COMP *shape) { shape->scale(2, 3, FLOAT_POINT(50, 40)); },
+         [](float) { return FLOAT_POINT(50, 40); },
+         [](int kind, float t) {
+             const FLOAT_POINT h = turnedHalfSize(kind, 0);
+             return FLOAT_POINT(h.x * (1 + t), h.y * (1 + 2 * t));
+         }},
+        {"turned", [](GEOM_COMP *shape) { shape->rotate(float(QUARTER_TURN), FLOAT_POINT(50, 40)); },
+         [](float) { return FLOAT_POINT(50, 40); },
+         [](int kind, float t) { return turnedHalfSize(kind, QUARTER_TURN * t); }},
+    };
+    for (int kind = 0; kind < 3; ++kind)
+        for (const CHANGE &change : changes) {
+            SCOPED_TRACE(std::string(kinds[kind]) + " " + change.name);
+            const std::string stem = std::string(kinds[kind]) + "-" + change.name + "-";
+            TY_PATH paths[] = {pathOf((stem + "current").c_str()), pathOf((stem + "first").c_str()),
+                               pathOf((stem + "second").c_str())};
+            NUMBERED_PERS_FILE current(&paths[0]), first(&paths[1]), second(&paths[2]);
+            for (NUMBERED_PERS_FILE *file : {&current, &first, &second})
+                file->create(0);
+            auto storeIn = [&](NUMBERED_PERS_FILE &file, const std::function<void(GEOM_COMP *)> &edit) {
+                GEOM_COMP *outline = makeOutline(kind);
+                // As in a file with a saved version: the outline records
+                // how it is transformed.
+                PERS_OBJECT::beginEntityTable(4);
+                edit(outline);
+                PERS_OBJECT::endEntityTable();
+                REGION *region = new REGION(outline, REGION::newArgs());
+                region->storeTree(&file);
+                return region->viewObjectId();
+            };
+            // The region as it is before the frame is made lies elsewhere.
+            const int32_t id = storeIn(current, [](GEOM_COMP *shape) { shape->moveBy(FLOAT_POINT(200, 100)); });
+            ASSERT_EQ(storeIn(first, [](GEOM_COMP *) {}), id);
+            ASSERT_EQ(storeIn(second, change.apply), id);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+            PERS_OBJECT *object = nullptr;
+            current.viewObject(id, &object);
+            REGION *region = dynamic_cast<REGION *>(object);
+            ASSERT_NE(region, nullptr);
+            for (float t : {0.0f, 0.25f, 0.5f, 1.0f}) {
+                SCOPED_TRACE(t);
+                EXPECT_TRUE(region->interpolate(&first, &second, t));
+                ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+                const FLOAT_POINT c = change.centre(t), h = change.halfSize(kind, t);
+                FLOAT_BBOX box;
+                region->viewShape()->viewBBox(box);
+                EXPECT_NEAR(box.left, c.x - h.x, 0.5f);
+                EXPECT_NEAR(box.right, c.x + h.x, 0.5f);
+                EXPECT_NEAR(box.top, c.y - h.y, 0.5f);
+                EXPECT_NEAR(box.bottom, c.y + h.y, 0.5f);
+                EXPECT_EQ(region->viewAffectedBBox(), box);
+            }
+        }
 }
