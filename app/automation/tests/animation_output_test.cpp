@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/progress_host.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -374,6 +375,44 @@ TEST_F(AnimationOutput, EveryMemberSendsEveryFrameOfLensesThatCarryAnEffect)
         EXPECT_EQ(sink.pixel(0, 14, 14), WHITE) << "the third keyframe's lens is not there at the first";
         EXPECT_EQ(sink.pixel(3, 14, 14), NEGATED) << "and is there at the last";
         EXPECT_TRUE(senderRemoved());
+    }
+}
+
+// The frames between two keyframes show a lens part-way along its move:
+// frame i of n between is the move's i / (n + 1).
+TEST_F(AnimationOutput, FramesBetweenKeyframesMoveTheLensPartWay)
+{
+    const std::string file = folder + "moving.tsy";
+    NEGATIVE_OP negative;
+    negative.setParts(nullptr, GRAPHIST_GI_OP::globalFillInterp());
+    entry_files::makeMovingLens(file, 40, 30, BBOX(2, 2, 9, 9), LONG_POINT(20, 8), &negative);
+    AUTO_ARGS open = argsOf("OpenPicture");
+    open[0].s = file;
+    const std::string path = call("OpenPicture", open).s;
+    ASSERT_FALSE(path.empty());
+    ASSERT_TRUE(setInbetweens(path, {3, 0}));
+    ASSERT_EQ(render(path).i, 1);
+    ASSERT_EQ(sink.frames.size(), 5u);
+    // The box of the negated pixels of a frame.
+    auto negatedBox = [this](std::size_t frame) {
+        BBOX box(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
+        for (int32_t y = 0; y < 30; ++y)
+            for (int32_t x = 0; x < 40; ++x)
+                if (sink.pixel(frame, x, y) == 0x000000FF) {
+                    box.top = std::min(box.top, y);
+                    box.left = std::min(box.left, x);
+                    box.right = std::max(box.right, x);
+                    box.bottom = std::max(box.bottom, y);
+                }
+        return box;
+    };
+    const BBOX first = negatedBox(0);
+    ASSERT_LE(first.left, first.right) << "the lens shows in the first keyframe";
+    for (int32_t i = 1; i < 5; ++i) {
+        const int32_t dx = 20 * i / 4, dy = 8 * i / 4;
+        EXPECT_EQ(negatedBox(std::size_t(i)),
+                  BBOX(first.top + dy, first.left + dx, first.right + dx, first.bottom + dy))
+            << "frame " << i;
     }
 }
 

@@ -82,6 +82,29 @@ inline void makeAnimation(const std::string &path, const std::vector<std::string
     closePicture(source);
 }
 
+// A w x h white picture file with one lens over the box carrying the
+// effect, in the keyframe "from", and moved by the offset, as the lens
+// transform moves it, in the keyframe "to".
+inline void makeMovingLens(const std::string &path, int32_t width, int32_t height, const BBOX &box,
+                           const LONG_POINT &offset, BRED_OP *effect)
+{
+    std::unique_ptr<PICTURE> source(whitePicture(path, width, height));
+    LENS *lens = addLensOver(source.get(), box, effect);
+    ASSERT_NE(lens, nullptr);
+    source->save(FALSE);
+    source->snapshot("from");
+    source->save(FALSE);
+    GRAPHIC_TRANSFORM move;
+    move.xOffset = offset.x;
+    move.yOffset = offset.y;
+    lens->transform(source.get(), move, FLOAT_POINT(float(box.left), float(box.top)));
+    source->save(FALSE);
+    source->snapshot("to");
+    source->save(FALSE);
+    source->save(FALSE);
+    closePicture(source);
+}
+
 // An operation-list file holding a lens over each box (left, top, right,
 // bottom) of a w x h picture made at `source`; `still` marks the lenses
 // as still graphics.
