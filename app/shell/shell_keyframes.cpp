@@ -63,6 +63,10 @@ CShellKeyframes::CShellKeyframes(CWnd *pMainFrame)
     installKeyframePictureState(this);
     InstallAviChooser(TRUE);
     KeyframesWindow();
+    // The toolbar's Start Animation Preview plays the Keyframes window's
+    // preview, whichever window holds the rows then.
+    if (auto *frame = dynamic_cast<CMainFrame *>(m_pMainFrame); frame != nullptr)
+        frame->m_playFastPreview = [this] { KeyframesWindow()->PreviewAnimation(); };
     if (SESSION *session = keyframeSession(); session != nullptr)
         session->setChangeReceiver(SESSION::KEYFRAMES, m_receiver.get());
 }
@@ -78,9 +82,12 @@ void CShellKeyframes::LeaveSession()
 CShellKeyframes::~CShellKeyframes()
 {
     LeaveSession();
-    if (m_ownWindow != nullptr && m_pMainFrame != nullptr && CWnd::IsLiveObject(m_pMainFrame))
-        if (auto *frame = dynamic_cast<CMainFrame *>(m_pMainFrame); frame != nullptr)
-            frame->SetKeyframesWindow(nullptr);
+    if (m_pMainFrame != nullptr && CWnd::IsLiveObject(m_pMainFrame))
+        if (auto *frame = dynamic_cast<CMainFrame *>(m_pMainFrame); frame != nullptr) {
+            frame->m_playFastPreview = nullptr;
+            if (m_ownWindow != nullptr)
+                frame->SetKeyframesWindow(nullptr);
+        }
     if (m_ownWindow != nullptr && m_ownWindow->IsWindow())
         m_ownWindow->DestroyWindow();
     m_ownWindow.reset();

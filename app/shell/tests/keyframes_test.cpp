@@ -227,6 +227,31 @@ TEST_F(KeyframesFixture, ThePreviewRendersThumbnailsForThePlayer)
     EXPECT_TRUE(keyframes()->Thumbnails().empty());
 }
 
+// The toolbar's Start Animation Preview in animation mode plays the
+// Keyframes window's preview: every row selected, the player run (closed
+// by the script), the frames freed after, the toolbar back.
+TEST_F(KeyframesFixture, TheToolbarPreviewButtonPlaysTheKeyframesPreview)
+{
+    addKeyframes({2, 3, 0});
+    window()->Strip().SelectAll(FALSE);
+    frame()->SetAnimationMode(TRUE);
+    AfxScriptAnswer("dialog", "cancel");
+    const size_t asked = AfxScriptAsked().size();
+    const BOOL toolbar = frame()->ToolBar().IsVisible();
+    frame()->SendMessage(WM_COMMAND, CMainFrame::ID_ANIMATION_PREVIEW, 0);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    const std::vector<std::string> &log = AfxScriptAsked();
+    const std::string player = "dialog " + std::to_string(IDD_ANIM_PREVIEW) + " ";
+    ASSERT_EQ(log.size(), asked + 1) << "the player did not run";
+    EXPECT_EQ(log.back().rfind(player, 0), 0u) << log.back();
+    int first = -1, last = -1;
+    ASSERT_TRUE(window()->GetSelectedFrameRange(&first, &last));
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(last, 2);
+    EXPECT_TRUE(keyframes()->Thumbnails().empty());
+    EXPECT_EQ(frame()->ToolBar().IsVisible(), toolbar);
+}
+
 // The range operation removes the selected keyframes' versions.
 TEST_F(KeyframesFixture, TheRangeOperationRemovesTheSelectedKeyframes)
 {
