@@ -326,7 +326,8 @@ void CShellKeyframes::AddFrameToList(PIX_STORE *store)
 
 void CShellKeyframes::AddThumbnail(PIX_STORE *store)
 {
-    const CSize size = KeyframesWindow()->Strip().GetFrameSize();
+    // The player shows the frames one to one in its preview box.
+    const CSize size = KeyframesWindow()->GetPreviewSize();
     const int width = std::max<int>(size.cx, 1), height = std::max<int>(size.cy, 1);
     uint32_t storeWidth = 0, storeHeight = 0;
     store->viewSize(&storeWidth, &storeHeight);

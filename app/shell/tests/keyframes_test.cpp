@@ -214,6 +214,11 @@ TEST_F(KeyframesFixture, ThePreviewRendersThumbnailsForThePlayer)
     EXPECT_EQ(keyframes()->Thumbnails().size(), 8u);
     EXPECT_TRUE(window()->Player().AreFramesReady());
     EXPECT_TRUE(window()->Player().HasFrames());
+    // Each frame fills the player's preview box.
+    const CSize preview = window()->GetPreviewSize();
+    ASSERT_GT(preview.cx, 1);
+    for (const CPixStoreBitmap *thumbnail : keyframes()->Thumbnails())
+        EXPECT_EQ(thumbnail->GetSize(), preview);
     EXPECT_EQ(editor->viewCanvas()->viewZoomLevel(), zoom);
     // A box of no size renders at the zoom there is.
     frame()->SendMessage(WM_ANIM_RENDER_PREVIEW, 0, 0);
