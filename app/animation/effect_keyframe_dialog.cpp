@@ -25,6 +25,7 @@ BEGIN_MESSAGE_MAP(CEffectKeyframeDialog, CDialog)
     ON_EN_CHANGE(IDC_KEYFRAME_RATE, OnRateChanged)
     ON_EN_CHANGE(IDC_KEYFRAME_PAUSE, OnPauseChanged)
     ON_EN_CHANGE(IDC_KEYFRAME_LENGTH, OnLengthChanged)
+    ON_EN_KILLFOCUS(IDC_KEYFRAME_LENGTH, OnLengthLeft)
     ON_BN_CLICKED(IDC_KEYFRAME_LOOP, OnLoopClicked)
     ON_NOTIFY(UDN_DELTAPOS, IDC_KEYFRAME_LENGTH_SPIN, OnLengthSpin)
     ON_MESSAGE(WM_THUMBNAIL_SELECT, OnStripSelect)
@@ -315,7 +316,17 @@ void CEffectKeyframeDialog::OnLengthChanged()
     // The field checks the range with its message when it is left; while
     // typing the value is held to it silently.
     const float typed = m_lengthEdit.GetValue();
-    ApplyLength(std::clamp(typed, m_lengthEdit.m_fMin, KEYFRAME_MAX_LENGTH));
+    ApplyLength(std::clamp(typed, m_lengthEdit.m_fMin, KEYFRAME_MAX_LENGTH), !m_bInLengthSpin);
+}
+
+void CEffectKeyframeDialog::OnLengthLeft()
+{
+    // Left holding a length too short for one frame (emptied, say): the
+    // length in force shows again.
+    if (m_bLengthUntaken) {
+        m_bLengthUntaken = FALSE;
+        WriteLength(m_fLength);
+    }
 }
 
 void CEffectKeyframeDialog::SetAnimLength(float seconds)
@@ -323,10 +334,10 @@ void CEffectKeyframeDialog::SetAnimLength(float seconds)
     m_fLengthSeconds = seconds;
     const float rounded = keyframe_numbers::roundedLength(seconds);
     WriteLength(rounded);
-    ApplyLength(rounded);
+    ApplyLength(rounded, FALSE);
 }
 
-void CEffectKeyframeDialog::ApplyLength(float validated)
+void CEffectKeyframeDialog::ApplyLength(float validated, BOOL bTyping)
 {
     const float previous = m_fLength;
     const float wanted = float(m_nFrameRate) * validated;
@@ -335,6 +346,11 @@ void CEffectKeyframeDialog::ApplyLength(float validated)
         m_shares = keyframe_numbers::sharesOf(numbers, double(wanted));
     std::vector<int32_t> rescaled;
     const keyframe_numbers::RESCALE outcome = keyframe_numbers::rescale(wanted, m_shares, &rescaled);
+    // While the user types, a length that makes no frame yet (an emptied
+    // field) changes nothing, and the text stays under the caret.
+    m_bLengthUntaken = bTyping && outcome == keyframe_numbers::RESCALE::TOO_FEW_FRAMES;
+    if (m_bLengthUntaken)
+        return;
     if (outcome != keyframe_numbers::RESCALE::DONE) {
         if (outcome == keyframe_numbers::RESCALE::TOO_MANY_FRAMES)
             if (SESSION *session = SESSION::current())
@@ -361,8 +377,11 @@ void CEffectKeyframeDialog::OnLengthSpin(NMHDR *pHeader, LRESULT *pResult)
     const float next = std::clamp(m_fLength + 0.1f * float(updown->iDelta), 0.0f, KEYFRAME_MAX_LENGTH);
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", double(next));
-    // The text drives the change as typing does.
+    // The text drives the change as typing does, but a step is whole: one
+    // that makes no frame puts the length back.
+    m_bInLengthSpin = TRUE;
     SetDlgItemText(IDC_KEYFRAME_LENGTH, text);
+    m_bInLengthSpin = FALSE;
     *pResult = 1;
 }
 
@@ -370,15 +389,24 @@ void CEffectKeyframeDialog::OnRateChanged()
 {
     if (m_bWriting)
         return;
-    const int32_t typed = keyframeNumberIn(GetDlgItemText(IDC_KEYFRAME_RATE));
-    SetFrameRate(typed);
+    // As with the length: the field checks the range with its message when
+    // it is left, and while the user types (an emptied field, a first
+    // digit) the rate is held to the range silently, the text left as
+    // typed.
+    ApplyFrameRate(keyframeNumberIn(GetDlgItemText(IDC_KEYFRAME_RATE)));
 }
 
 void CEffectKeyframeDialog::SetFrameRate(int32_t rate)
 {
+    const int32_t held = std::clamp(rate, 1, KEYFRAME_MAX_RATE);
+    if (IsWindow() && keyframeNumberIn(GetDlgItemText(IDC_KEYFRAME_RATE)) != held)
+        WriteNumber(IDC_KEYFRAME_RATE, held);
+    ApplyFrameRate(held);
+}
+
+void CEffectKeyframeDialog::ApplyFrameRate(int32_t rate)
+{
     m_nFrameRate = uint32_t(std::clamp(rate, 1, KEYFRAME_MAX_RATE));
-    if (IsWindow() && keyframeNumberIn(GetDlgItemText(IDC_KEYFRAME_RATE)) != int32_t(m_nFrameRate))
-        WriteNumber(IDC_KEYFRAME_RATE, int32_t(m_nFrameRate));
     UpdateTotalFrames(TRUE);
     m_lengthEdit.m_fMin = keyframe_numbers::roundedLength(double(m_strip.GetCount()) / double(m_nFrameRate));
     m_lengthEdit.m_fMax = KEYFRAME_MAX_LENGTH;

@@ -138,6 +138,7 @@ protected:
     void OnRateChanged();
     void OnPauseChanged();
     void OnLengthChanged();
+    void OnLengthLeft();
     void OnLoopClicked();
     void OnLengthSpin(NMHDR *pHeader, LRESULT *pResult);
     LRESULT OnStripSelect(WPARAM wParam, LPARAM lParam);
@@ -147,7 +148,11 @@ protected:
 
 private:
     void RefreshFields();
-    void ApplyLength(float validated);
+    // The rescale for a validated length; while typing, a length too short
+    // for one frame is left untaken.
+    void ApplyLength(float validated, BOOL bTyping);
+    // The rate's change: total, length and the length's minimum.
+    void ApplyFrameRate(int32_t rate);
     void WriteLength(float seconds);
     void WriteNumber(UINT nID, int32_t value);
     void EnablePauseField();
@@ -172,6 +177,9 @@ private:
     int32_t m_bLoop = 0;
     BOOL m_bInLengthChange = FALSE;
     BOOL m_bInInBetweenChange = FALSE;
+    // The length field holds typing that made no frame and was not taken.
+    BOOL m_bLengthUntaken = FALSE;
+    BOOL m_bInLengthSpin = FALSE;
     // Set while the editor writes its own fields.
     BOOL m_bWriting = FALSE;
     DECLARE_MESSAGE_MAP()

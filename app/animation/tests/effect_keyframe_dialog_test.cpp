@@ -12,6 +12,8 @@
 #include "foundation/error_slots.h"
 #include "platform/message_host.h"
 
+#include <functional>
+
 #include <QTest>
 #include <QTimer>
 
@@ -376,6 +378,48 @@ TEST_F(KeyframeEditor, ADoubleClickEditsTheKeyframeAtTheWorkingVersion)
         EXPECT_EQ(last, 1);
     }
     installKeyframePictureState(&state);
+}
+
+// The user empties a field with Backspace, types the new value and leaves
+// with Tab: what was typed stays and is taken, never a bound written under
+// the caret while the field was empty.  A length left empty, which makes
+// no frame, shows the length last taken again.
+TEST_F(KeyframeEditor, AFieldEmptiedAndTypedAgainTakesWhatWasTyped)
+{
+    struct CASE {
+        UINT field;
+        const char *typed;
+        const char *shown;
+        std::function<bool(CEffectKeyframeDialog &)> taken;
+    };
+    const CASE cases[] = {
+        {IDC_KEYFRAME_RATE, "5", "5", [](CEffectKeyframeDialog &e) { return e.GetFrameRate() == 5; }},
+        {IDC_KEYFRAME_RATE, "1", "1", [](CEffectKeyframeDialog &e) { return e.GetFrameRate() == 1; }},
+        {IDC_KEYFRAME_RATE, "25", "25", [](CEffectKeyframeDialog &e) { return e.GetFrameRate() == 25; }},
+        {IDC_KEYFRAME_LENGTH, "2", "2", [](CEffectKeyframeDialog &e) { return e.GetAnimLength() == 2.0f; }},
+        // 3.5 went through "3." on its way out.
+        {IDC_KEYFRAME_LENGTH, "", "3.0", [](CEffectKeyframeDialog &e) { return e.GetAnimLength() == 3.0f; }},
+        {IDC_KEYFRAME_INBETWEEN_1, "7", "7", [](CEffectKeyframeDialog &e) { return e.GetKeyframe(0)->m_nValue == 7; }},
+        {IDC_KEYFRAME_PAUSE, "4", "4", [](CEffectKeyframeDialog &e) { return e.GetLoopPause() == 4.0f; }},
+    };
+    for (const CASE &c : cases) {
+        open({10, 10, 10});
+        editor->SetLoopOn(TRUE);
+        QWidget *field = widgetOf(editor->GetDlgItem(int(c.field)));
+        widgetOf(editor.get())->activateWindow();
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_End);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(field, Qt::Key_Backspace);
+        EXPECT_EQ(text(c.field), "") << c.field << " " << c.typed << ": emptied";
+        QTest::keyClicks(field, QString::fromUtf8(c.typed));
+        EXPECT_EQ(text(c.field), c.typed) << c.field << ": as typed";
+        QTest::keyClick(field, Qt::Key_Tab);
+        process();
+        EXPECT_EQ(text(c.field), c.shown) << c.field << " " << c.typed << ": left";
+        EXPECT_TRUE(c.taken(*editor)) << c.field << " " << c.typed;
+        EXPECT_TRUE(messages.shown.empty()) << c.field << " " << c.typed;
+    }
 }
 
 TEST_F(KeyframeEditor, EscapeHidesTheEditorAndTheLoopBoxGovernsThePause)
