@@ -67,6 +67,25 @@ uint32_t knotLoopsWithPoints(ANALYTIC_SHAPE *shape)
     return with_points;
 }
 
+// Whether a knot of the outline lies under the point, by the pick window
+// of the outline's own knot search.  The cursor is worked out during a
+// drag too, and that search makes the knot it finds the outline's current
+// one and starts its move afresh: the release's damage would then reach
+// back only to the last motion, and the old outline's pixels would stay.
+// Counting the knots there changes nothing.
+bool knotUnder(GEOM_COMP *target, const FLOAT_POINT &point)
+{
+    if (auto *analytic = dynamic_cast<ANALYTIC_SHAPE *>(target)) {
+        const float scale = analytic->viewRbandScale();
+        FLOAT_POINT at(point.x * scale, point.y * scale);
+        int32_t first = -1, count = 0;
+        return analytic->findKnotsAt(at, &first, &count) != FALSE;
+    }
+    FLOAT_POINT at = point;
+    int32_t index = -1;
+    return target->isKnotAt(at, &index) != FALSE;
+}
+
 } // namespace
 
 KNOT_OP::KNOT_OP() : BRED_OP(newPersArgs(0, BRED_OP_BODY_END, 8)) { damage.makeEmpty(); }
@@ -747,9 +766,7 @@ int16_t KNOT_OP::viewCursorAt(const FLOAT_POINT &point)
         BEZIER_CNTRL_LINE *saved_line = handleLine;
         takeZoom(current);
         target->setHitScale(1.0f / unitsPerPixel);
-        FLOAT_POINT at = point;
-        int32_t index = -1;
-        on_knot = target->isKnotAt(at, &index) != FALSE;
+        on_knot = knotUnder(target, point);
         auto *target_curve = dynamic_cast<POLYCUR *>(target);
         bezier = target_curve != nullptr && target_curve->viewCurveFlag();
         if (handleShown && target_curve != nullptr && target_curve->viewHandleShape() != nullptr) {

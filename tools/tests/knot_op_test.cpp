@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,6 +126,74 @@ TEST_F(KnotEdit, DraggingAKnotMovesTheOutline)
     // Off every knot nothing is picked and nothing moves.
     EXPECT_TRUE(gesture(op, FLOAT_POINT(20, 20), {FLOAT_POINT(25, 25)}));
     EXPECT_FLOAT_EQ(boxOf(lens).right, 40.0f);
+}
+
+// A polygon outline that keeps the damage it last reported for a knot's
+// move.
+class DAMAGE_NOTING_STR : public CONTROLLED_STR {
+public:
+    explicit DAMAGE_NOTING_STR(const std::vector<FLOAT_POINT> &points)
+        : CONTROLLED_STR(TRUE, points.data(), int32_t(points.size()), CONTROLLED_STR::newArgs())
+    {
+        reported.makeEmpty();
+    }
+    void compKnotMoveDamage(const FLOAT_POINT &from, BBOX &damage) override
+    {
+        CONTROLLED_STR::compKnotMoveDamage(from, damage);
+        reported = damage;
+    }
+    BBOX reported;
+};
+
+// A knot dragged in several motions, each followed by the cursor's look at
+// what lies under the pointer: the release's damage covers the outline as
+// it was before the drag and as it is after, also when the knot ends on
+// another one.
+TEST_F(KnotEdit, DragDamagesTheOldAndTheNewOutline)
+{
+    const std::vector<FLOAT_POINT> triangle = {FLOAT_POINT(10, 10), FLOAT_POINT(50, 10), FLOAT_POINT(30, 40)};
+    const struct {
+        const char *name;
+        std::vector<FLOAT_POINT> before;
+        FLOAT_POINT at;
+        std::vector<FLOAT_POINT> path;
+        std::vector<FLOAT_POINT> after;
+    } cases[] = {
+        {"inward", triangle, FLOAT_POINT(50, 10), {FLOAT_POINT(45, 10), FLOAT_POINT(35, 10), FLOAT_POINT(20, 10)},
+         {FLOAT_POINT(10, 10), FLOAT_POINT(20, 10), FLOAT_POINT(30, 40)}},
+        {"onto_another_knot",
+         triangle,
+         FLOAT_POINT(30, 40),
+         {FLOAT_POINT(25, 30), FLOAT_POINT(15, 20), FLOAT_POINT(10, 10)},
+         {FLOAT_POINT(10, 10), FLOAT_POINT(50, 10), FLOAT_POINT(10, 10)}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        picture->clearSelection(FALSE);
+        auto *outline = new DAMAGE_NOTING_STR(c.before);
+        LENS *lens = nullptr;
+        picture->addLens(new REGION(outline, REGION::newArgs()), &lens);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        selection()->addLens(lens, FALSE);
+        KNOT_OP op;
+        EXPECT_FALSE(gesture(op, c.at, c.path));
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        ASSERT_EQ(lens->viewRegion()->viewShape(), outline);
+        ASSERT_EQ(outline->viewKnotCount(), int32_t(c.after.size()));
+        for (int32_t k = 0; k < outline->viewKnotCount(); ++k) {
+            EXPECT_EQ(outline->viewKnot(k).x, c.after[size_t(k)].x) << "knot " << k;
+            EXPECT_EQ(outline->viewKnot(k).y, c.after[size_t(k)].y) << "knot " << k;
+        }
+        BBOX covered = BBOX(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
+        for (const auto *knots : {&c.before, &c.after})
+            for (const FLOAT_POINT &p : *knots)
+                covered = BBOX(std::min(covered.top, int32_t(p.y)), std::min(covered.left, int32_t(p.x)),
+                               std::max(covered.right, int32_t(p.x)), std::max(covered.bottom, int32_t(p.y)));
+        const BBOX &damage = outline->reported;
+        EXPECT_TRUE(damage.left <= covered.left && damage.top <= covered.top && damage.right >= covered.right &&
+                    damage.bottom >= covered.bottom)
+            << "damage " << damage.left << "," << damage.top << " - " << damage.right << "," << damage.bottom;
+    }
 }
 
 // Knots after a press on the outline's knot at (30, 10) or its edge at
