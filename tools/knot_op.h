@@ -72,6 +72,9 @@ public:
     ~KNOT_OP() override;
 
     int32_t viewKind() override { return KNOT_OP_KIND; }
+    // A knot edit changes the picture: the editor opens a step of the
+    // picture's history at the press, which Undo takes back alone.
+    Boolean isEditing() override { return TRUE; }
     // The lasting mode (1 move, 2 add, 3 delete).
     void setMode(int32_t new_mode);
     int32_t viewMode() const { return mode; }

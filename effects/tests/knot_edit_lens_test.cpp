@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "editor/bred.h"
+#include "editor/picture_state_ops.h"
 #include "editor/session.h"
 #include "editor/tests/plain_picture.h"
 #include "editor/tests/session_folders_fixture.h"
+#include "editor/tool_switcher.h"
 #include "effects/library_start_up.h"
 #include "effects/negative_effect.h"
 #include "foundation/error_slots.h"
@@ -59,9 +61,10 @@ protected:
 
     // The picture's pixels after a selected Negative lens is drawn on a
     // polygon through the knots and, when a drag is given, the knot at its
-    // first point is dragged along the rest by the Edit Knot tool.
+    // first point is dragged along the rest with the Edit Knot tool in the
+    // picture's editor; with `undo`, Undo follows.
     void pixelsOf(const char *name, const std::vector<FLOAT_POINT> &knots, const std::vector<FLOAT_POINT> &drag,
-                  std::vector<unsigned char> &pixels)
+                  bool undo, std::vector<unsigned char> &pixels)
     {
         TY_PATH path(dir.path(std::string(name) + ".tsy").c_str());
         PICTURE picture(&path);
@@ -84,18 +87,24 @@ protected:
         NEGATIVE_OP negative;
         session->performOp(&negative);
         ASSERT_NO_KNOT_LENS_ERROR();
+        KNOT_OP knots_tool;
         if (!drag.empty()) {
-            KNOT_OP op;
-            Boolean done = FALSE;
+            session->viewToolSwitcher()->setCurrentOp(&knots_tool);
             DOWN_EVENT down(drag.front(), 0);
-            op.handleEvent(down, &editor, &done);
-            ASSERT_FALSE(done);
+            editor.handleEvent(down);
             for (size_t i = 1; i < drag.size(); ++i) {
                 DRAG_EVENT step(drag[i]);
-                op.handleEvent(step, &done);
+                editor.handleEvent(step);
             }
             UP_EVENT up(drag.back());
-            op.handleEvent(up, &done);
+            editor.handleEvent(up);
+            ASSERT_NO_KNOT_LENS_ERROR();
+            EXPECT_TRUE(editor.isCompleted());
+            session->viewToolSwitcher()->setCurrentOp(nullptr);
+        }
+        if (undo) {
+            UNDO_OP take_back;
+            session->performOp(&take_back);
             ASSERT_NO_KNOT_LENS_ERROR();
         }
         PIX_STORE *store = nullptr;
@@ -111,6 +120,23 @@ protected:
         picture.close(FALSE);
         resetErrorState();
     }
+    // Where two pictures' pixels differ: how many bytes, and the first
+    // pixel.
+    static std::string differences(const std::vector<unsigned char> &a, const std::vector<unsigned char> &b)
+    {
+        if (a.size() != b.size())
+            return "sizes differ";
+        size_t count = 0, first = a.size();
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i]) {
+                ++count;
+                first = std::min(first, i);
+            }
+        if (count == 0)
+            return "";
+        return std::to_string(count) + " bytes, the first at (" + std::to_string(first / 4 % KNOT_LENS_WIDTH) + ", " +
+               std::to_string(first / 4 / KNOT_LENS_WIDTH) + ")";
+    }
 
     LIBRARY_START_UP startUp;
     std::unique_ptr<SESSION> session;
@@ -118,12 +144,13 @@ protected:
 
 } // namespace
 
+const std::vector<FLOAT_POINT> KNOT_LENS_TRIANGLE = {FLOAT_POINT(10, 10), FLOAT_POINT(50, 10), FLOAT_POINT(30, 40)};
+
 // A knot dragged inward, and one dragged onto its neighbour so that the
 // outline folds to a line: the picture equals a fresh lens on the outline
 // the drag left.
 TEST_F(KnotEditLens, APictureAfterAKnotDragShowsOnlyTheNewOutline)
 {
-    const std::vector<FLOAT_POINT> triangle = {FLOAT_POINT(10, 10), FLOAT_POINT(50, 10), FLOAT_POINT(30, 40)};
     const struct {
         const char *name;
         std::vector<FLOAT_POINT> drag;
@@ -137,7 +164,7 @@ TEST_F(KnotEditLens, APictureAfterAKnotDragShowsOnlyTheNewOutline)
          {FLOAT_POINT(10, 10), FLOAT_POINT(50, 10), FLOAT_POINT(10, 10)}},
     };
     std::vector<unsigned char> untouched;
-    ASSERT_NO_FATAL_FAILURE(pixelsOf("untouched", triangle, {}, untouched));
+    ASSERT_NO_FATAL_FAILURE(pixelsOf("untouched", KNOT_LENS_TRIANGLE, {}, false, untouched));
     auto pixelAt = [](const std::vector<unsigned char> &pixels, uint32_t x, uint32_t y) {
         const size_t at = (size_t(y) * KNOT_LENS_WIDTH + x) * 4;
         return std::vector<unsigned char>(pixels.begin() + std::ptrdiff_t(at), pixels.begin() + std::ptrdiff_t(at + 4));
@@ -146,16 +173,21 @@ TEST_F(KnotEditLens, APictureAfterAKnotDragShowsOnlyTheNewOutline)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<unsigned char> edited, fresh;
-        ASSERT_NO_FATAL_FAILURE(pixelsOf((std::string(c.name) + "-edited").c_str(), triangle, c.drag, edited));
-        ASSERT_NO_FATAL_FAILURE(pixelsOf((std::string(c.name) + "-fresh").c_str(), c.after, {}, fresh));
-        ASSERT_EQ(edited.size(), fresh.size());
-        size_t differing = 0, first = edited.size();
-        for (size_t i = 0; i < edited.size(); ++i)
-            if (edited[i] != fresh[i]) {
-                ++differing;
-                first = std::min(first, i);
-            }
-        EXPECT_EQ(differing, 0u) << "first at (" << first / 4 % KNOT_LENS_WIDTH << ", "
-                                 << first / 4 / KNOT_LENS_WIDTH << ")";
+        ASSERT_NO_FATAL_FAILURE(pixelsOf((std::string(c.name) + "-edited").c_str(), KNOT_LENS_TRIANGLE, c.drag,
+                                         false, edited));
+        ASSERT_NO_FATAL_FAILURE(pixelsOf((std::string(c.name) + "-fresh").c_str(), c.after, {}, false, fresh));
+        EXPECT_EQ(differences(edited, fresh), "");
     }
+}
+
+// A knot drag is a step of the picture's history of its own: Undo right
+// after it takes the drag back and leaves the lens's effect, which the
+// step before added.
+TEST_F(KnotEditLens, UndoAfterAKnotDragTakesBackTheDragAlone)
+{
+    std::vector<unsigned char> untouched, undone;
+    ASSERT_NO_FATAL_FAILURE(pixelsOf("untouched", KNOT_LENS_TRIANGLE, {}, false, untouched));
+    ASSERT_NO_FATAL_FAILURE(pixelsOf("undone", KNOT_LENS_TRIANGLE,
+                                     {FLOAT_POINT(50, 10), FLOAT_POINT(45, 20), FLOAT_POINT(40, 30)}, true, undone));
+    EXPECT_EQ(differences(undone, untouched), "");
 }
