@@ -1,6 +1,7 @@
 // A Negative lens whose outline the Edit Knot tool reshapes: after the
 // release the picture shows what a lens drawn in the new shape from the
-// start shows, with nothing of the old outline's effect left outside it.
+// start shows, with nothing of the old outline's effect left outside it,
+// and Undo takes the reshaping back alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,6 +55,8 @@ protected:
     {
         KNOT_OP::knotPressed = FALSE;
         resetErrorState();
+        // A look that stopped half-way left its editor current.
+        session->setCurrentBred(nullptr);
         session.reset();
         resetErrorState();
         SessionFoldersTest::TearDown();
