@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "editor/bred.h"
 #include "editor/display/canvas.h"
@@ -15,6 +17,8 @@
 #include "picture/picture/picture.h"
 #include "picture/render_layers/picture_overlay_layer.h"
 #include "picture/render_layers/region_layer.h"
+#include "picture/objects/picture_lists.h"
+#include "picture/objects/region.h"
 #include "picture/objects/shape_set_conversions.h"
 #include "kernels/routine_matrices.h"
 #include "pixels/color.h"
@@ -143,6 +147,95 @@ TEST_F(BredLayersTest, OverlaysShowOnlyWhileSwitchedOn)
     other.close(TRUE);
     picture.close(TRUE);
     EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+}
+
+// The window's pixels, and the first of them where two copies differ
+// (empty when none).
+std::vector<uint8_t> shownPixels(OFFSCREEN_SURFACE &surface)
+{
+    return std::vector<uint8_t>(surface.pixels(), surface.pixels() + std::size_t(W) * H * 4);
+}
+
+std::string firstDifference(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b)
+{
+    for (std::size_t i = 0; i < a.size() && i < b.size(); i += 4)
+        if (std::memcmp(&a[i], &b[i], 4) != 0)
+            return "pixel (" + std::to_string(i / 4 % W) + "," + std::to_string(i / 4 / W) + ")";
+    return "";
+}
+
+// A region that changes under the shown mask overlay (moved, scaled, moved
+// back as Undo does, alone or beside another lens, which redraws only the
+// damage) leaves the window as switching the overlay off and on shows it:
+// its old place plain and its new place tinted once.
+TEST_F(BredLayersTest, TheMaskOverlayFollowsAChangedRegionAsAFreshShowingDraws)
+{
+    SESSION session;
+    ASSERT_FALSE(errorPending());
+    const auto move = [](REGION *region, float dx, float dy) { region->moveWithOutline(FLOAT_POINT(dx, dy)); };
+    struct CASE {
+        const char *name;
+        int lenses;
+        // Each step is one change told to the region layer.
+        std::vector<std::function<void(REGION *)>> steps;
+        // Picture points plain after the steps, and tinted.
+        LONG_POINT plain, tinted;
+    } const cases[] = {
+        {"moved", 1, {[&](REGION *r) { move(r, 16, 8); }}, LONG_POINT(20, 14), LONG_POINT(40, 30)},
+        {"moved beside another lens", 2, {[&](REGION *r) { move(r, 16, 8); }}, LONG_POINT(20, 14),
+         LONG_POINT(40, 30)},
+        {"scaled", 1,
+         {[](REGION *r) { r->scaleWithOutline(0.5f, 0.5f, FLOAT_POINT(16.0f, 12.0f), nullptr); }},
+         LONG_POINT(26, 22), LONG_POINT(18, 14)},
+        {"moved and moved back", 1,
+         {[&](REGION *r) { move(r, 16, 8); }, [&](REGION *r) { move(r, -16, -8); }},
+         LONG_POINT(40, 30), LONG_POINT(20, 14)},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        TY_PATH path(dir.path(std::string(c.name) + ".tsy").c_str());
+        PICTURE picture(&path);
+        make(picture, W, H, 0, 0, 1);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        {
+            OFFSCREEN_SURFACE surface(W, H);
+            BRED editor(&picture, &surface);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            const std::vector<uint8_t> bare = shownPixels(surface);
+            RECTANGLE square(LONG_POINT(16, 12), LONG_POINT(28, 24), RECTANGLE::newArgs());
+            RECTANGLE other(LONG_POINT(48, 30), LONG_POINT(60, 42), RECTANGLE::newArgs());
+            for (RECTANGLE *shape : {&square, &other}) {
+                if (shape == &other && c.lenses < 2)
+                    break;
+                SHAPE_SET_CAL set(shape);
+                makeIntoALens(set, &picture);
+            }
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            REGION *region = nullptr;
+            Boolean found = FALSE;
+            picture.viewRegionLayer()->viewRegionList()->viewFirst(&region, &found);
+            ASSERT_NE(region, nullptr);
+            editor.showMaskLayer();
+            for (const auto &step : c.steps) {
+                step(region);
+                picture.viewRegionLayer()->noteRegionChanged(region, TRUE);
+                ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            }
+            const std::vector<uint8_t> followed = shownPixels(surface);
+            editor.hideMaskLayer();
+            editor.showMaskLayer();
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            const std::vector<uint8_t> fresh = shownPixels(surface);
+            EXPECT_EQ(firstDifference(followed, fresh), "");
+            const std::size_t plain = (std::size_t(c.plain.y) * W + c.plain.x) * 4;
+            const std::size_t tinted = (std::size_t(c.tinted.y) * W + c.tinted.x) * 4;
+            EXPECT_EQ(std::memcmp(&fresh[plain], &bare[plain], 4), 0) << "the old place is plain";
+            EXPECT_NE(std::memcmp(&fresh[tinted], &bare[tinted], 4), 0) << "the new place is tinted";
+        }
+        picture.commit();
+        picture.close(TRUE);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
 }
 
 // An editor without a canvas has no layers: the queries answer FALSE and

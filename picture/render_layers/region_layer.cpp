@@ -550,6 +550,13 @@ void REGION_LAYER::supplyPixels(REND_LAYER_CLIENT *layer, const BBOX &box)
     picture->viewRegionMaskStore(&store);
     if (store == nullptr || errorPending())
         return;
+    // The overlay routines blend the colour into what the canvas layer
+    // already holds and leave it where the mask is 0: its part is cleared
+    // first, or a region that moved would stay tinted at its old place and
+    // be tinted again at its new one.
+    layer->clearToEmpty();
+    if (errorPending())
+        return;
     // The colour goes to the canvas layer on its own only while no region
     // is listed: a canvas layer given a colour re-supplies a layer that is
     // not blank, which would ask here again without end.  With regions the
