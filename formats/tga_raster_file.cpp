@@ -18,6 +18,7 @@ const char W_TGA_CREATE[] = "TGA_RASTER_FILE::create( RASTER_FILE *raster_file_p
 constexpr int32_t MSG_TGA_CANNOT_OPEN = 4044;
 constexpr uint8_t TGA_TRUE_COLOR = 2;
 constexpr uint8_t TGA_GREY = 3;
+constexpr uint8_t TGA_DEPTH_555 = 15;
 // Descriptor bit: rows stored top to bottom.
 constexpr uint8_t TGA_TOP_DOWN = 0x20;
 
@@ -62,7 +63,9 @@ Boolean TGA_RASTER_FILE::readHeader(Boolean feedBack)
     readAt(0, TGA_HEADER_BYTES, reinterpret_cast<char *>(head), W_TGA_VALIDATE);
     if (errorPending())
         return FALSE;
-    const uint32_t bytes = (head[16] >> 3) & 31;
+    // A 15-bit pixel is the 16-bit word without its attribute bit: two
+    // bytes of five bits a colour.
+    const uint32_t bytes = head[16] == TGA_DEPTH_555 ? 2 : (head[16] >> 3) & 31;
     const uint8_t type = head[2];
     uint32_t kind = 0;
     switch (bytes) {
@@ -72,6 +75,11 @@ Boolean TGA_RASTER_FILE::readHeader(Boolean feedBack)
     case 4: kind = FOREIGN_BGR; break;
     default: break;
     }
+    // A grey file is read at one byte a pixel; a wider one (grey with
+    // alpha) has no layout to be read in and is refused like any other
+    // depth that is not read.
+    if (type == TGA_GREY && bytes != 1)
+        kind = 0;
     if ((type != TGA_TRUE_COLOR && type != TGA_GREY) || kind == 0) {
         tellTgaRefusal(feedBack);
         reportError(ERR_SILENT_ABORT, "", W_TGA_VALIDATE);

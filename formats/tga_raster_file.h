@@ -1,11 +1,13 @@
 // TGA_RASTER_FILE: uncompressed Targa files.
 //
-// Reads true-colour (image type 2) and grey (type 3) files of 1, 2, 3 or 4
-// bytes a pixel (a 4-byte pixel is read as its blue, green and red),
+// Reads true-colour (image type 2) files of 1, 2, 3 or 4 bytes a pixel (2
+// bytes: 5 bits a colour, at a depth of 15 or 16; a 4-byte pixel is read
+// as its blue, green and red) and grey (type 3) files of one byte a pixel,
 // stored bottom row first unless bit 5 of the descriptor byte is set.  The
 // pixels follow the 18-byte header, the image's identification field and
 // any colour map the header announces.  Colour-mapped and run-length
-// files (types 1, 9, 10, 11) are refused with message 4044.
+// files (types 1, 9, 10, 11) and grey files of other depths (16-bit grey
+// with alpha) are refused with message 4044.
 //
 // Writes type 2 files of 16, 24 or 32 bits (type 3 for 8-bit grey),
 // bottom row first, from the options' Targa settings (or the save

@@ -161,8 +161,46 @@ TEST_F(SimpleFormats, TargaReadsTopDownRowsIdFieldsAndFourBytePixels)
     }
 }
 
-// Colour-mapped and run-length files, odd depths and files cut short are
-// refused; the first two with message 4044.
+// 15- and 16-bit true-colour files hold the same 2-byte words of five bits
+// a colour (red highest), whatever the top (attribute) bit says.
+TEST_F(SimpleFormats, TargaReadsFifteenAndSixteenBitPixelsAsFiveBitColours)
+{
+    // Each pixel's five-bit red, green and blue and the colour they stand
+    // for; rows top first.
+    const struct {
+        uint8_t r, g, b;
+        std::vector<uint8_t> colour;
+    } pixels[2][2] = {{{0, 0, 0, {0, 0, 0}}, {31, 1, 16, {255, 8, 132}}},
+                      {{16, 31, 1, {132, 255, 8}}, {1, 16, 31, {8, 132, 255}}}};
+    struct CASE {
+        uint8_t depth;
+        uint16_t top_bit;
+    } cases[] = {{15, 0}, {15, 0x8000}, {16, 0x8000}, {16, 0}};
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(std::to_string(c.depth) + (c.top_bit != 0 ? " bits, top bit set" : " bits"));
+        BYTES file(18, 0);
+        file[2] = 2;
+        putLe(file, 12, 2, 2);
+        putLe(file, 14, 2, 2);
+        file[16] = c.depth;
+        for (int32_t y = 1; y >= 0; --y)
+            for (int32_t x = 0; x < 2; ++x) {
+                const auto &p = pixels[y][x];
+                const uint16_t word = uint16_t(c.top_bit | p.r << 10 | p.g << 5 | p.b);
+                file.insert(file.end(), {uint8_t(word & 255), uint8_t(word >> 8)});
+            }
+        const std::string path = writeBytes(temp, "in.tga", file);
+        PIX_STORE *read = readThrough<TGA_RASTER_FILE>(path, nullptr, 10);
+        ASSERT_NE(read, nullptr) << errorMessage[errorLevel];
+        for (int32_t y = 0; y < 2; ++y)
+            for (int32_t x = 0; x < 2; ++x)
+                EXPECT_EQ(colourOf(read, x, y), pixels[y][x].colour) << x << "," << y;
+    }
+}
+
+// Colour-mapped and run-length files, odd depths, grey of more than one
+// byte a pixel (grey with alpha) and files cut short are refused; all but
+// the last two with message 4044.
 TEST_F(SimpleFormats, TargaRefusesWhatItDoesNotRead)
 {
     struct CASE {
@@ -170,8 +208,10 @@ TEST_F(SimpleFormats, TargaRefusesWhatItDoesNotRead)
         uint8_t type, bits;
         size_t pixel_bytes;
         bool message;
-    } cases[] = {{"colour-mapped", 1, 8, 4, true}, {"run-length", 10, 24, 12, true}, {"5 bytes", 2, 40, 20, true},
-                 {"cut short", 2, 24, 11, false}, {"header only", 2, 24, 0, false}};
+    } cases[] = {{"colour-mapped", 1, 8, 4, true},      {"run-length", 10, 24, 12, true},
+                 {"5 bytes", 2, 40, 20, true},           {"grey with alpha", 3, 16, 8, true},
+                 {"15-bit grey", 3, 15, 8, true},        {"24-bit grey", 3, 24, 12, true},
+                 {"cut short", 2, 24, 11, false},        {"header only", 2, 24, 0, false}};
     for (const CASE &c : cases) {
         SCOPED_TRACE(c.name);
         BYTES file(18, 0);
