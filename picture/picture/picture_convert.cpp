@@ -457,6 +457,10 @@ void PICTURE::convertColorMode(TY_PATH *path, Otype pix_type)
         if (!errorPending()) {
             made->is_created = TRUE;
             made->softCommit();
+            // The picture starts its history here: the making is no step
+            // to undo.
+            if (!errorPending())
+                made->merge();
         }
         progress.report(1.0f);
         if (errorPending() && !shown) {

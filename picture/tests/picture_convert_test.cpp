@@ -841,6 +841,11 @@ TEST_F(PictureConvert, ColourModeMakesAGreyPictureWithTheSameLenses)
     EXPECT_EQ(convertedLensCount(made), 1);
     EXPECT_EQ(convertedLensCount(src), 1);
     EXPECT_EQ(session->viewScratchManager()->viewTmpStoreCount(), tmpBefore);
+    // The new picture's history starts after its making: nothing to undo.
+    SM_FILE *made_store = made->viewStore();
+    ASSERT_NE(made_store, nullptr);
+    EXPECT_FALSE(made_store->canUndo());
+    EXPECT_FALSE(made_store->canRedo());
 }
 
 TEST_F(PictureConvert, ColourModeRefusesAMaskPictureAndAnOpenTarget)
