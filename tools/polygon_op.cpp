@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "editor/bred.h"
 #include "editor/session.h"
 #include "editor/tool_switcher.h"
 #include "foundation/checked_new.h"
@@ -139,6 +140,28 @@ void POLYGON_OP::noteConstructionBegin(const LONG_POINT &start, GEOM_COMP **shap
         return;
     }
     *shape_ptr = shape;
+}
+
+Boolean POLYGON_OP::isConstructing()
+{
+    const bool clickByClick = opKind == CURVE_TOOL_KIND || opKind == POLYGON_TOOL_KIND;
+    return clickByClick && shape != nullptr && editor != nullptr ? TRUE : FALSE;
+}
+
+void POLYGON_OP::finishConstruction()
+{
+    CALL_GUARD guard;
+    BRED *in_editor = editor;
+    if (!isConstructing() || in_editor->viewCurrentOp() != this) return;
+    const FLOAT_POINT at(float(lastPosition.x), float(lastPosition.y));
+    Boolean completed = FALSE;
+    DOWN_EVENT down(at, 0, 0);
+    handleEvent(down, in_editor, &completed);
+    if (!errorPending() && !completed && shape != nullptr) {
+        MULTI_CLICK_EVENT multi(at, 0, 0);
+        handleEvent(multi, &completed);
+    }
+    if (!errorPending() && completed) in_editor->completeOp();
 }
 
 void POLYGON_OP::noteConstructionAbort()

@@ -47,6 +47,14 @@ public:
     void noteConstructionEnd() override;
     void noteConstructionAbort() override;
 
+    // The curve and polygon tools build their outline click by click, and
+    // one half built waits between clicks: it is under construction until
+    // a double-click ends it.
+    Boolean isConstructing() override;
+    // A half-built outline ended as a double-click at its last point ends
+    // it; the editor's operation is then complete.
+    void finishConstruction() override;
+
 protected:
     // The finished shape as the selection, or combined with it (the mode
     // and region checks, the algebra, the damage).  `cleaned` marks the

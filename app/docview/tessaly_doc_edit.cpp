@@ -30,6 +30,7 @@
 #include "foundation/sm_file.h"
 #include "picture/objects/selection.h"
 #include "picture/op_bases/bred_op.h"
+#include "picture/op_bases/geom_op.h"
 #include "picture/picture/picture.h"
 #include "resources/string_table.h"
 #include "tools/bezier_select_op.h"
@@ -255,6 +256,16 @@ static BEZIER_SELECT_OP *curveUnderEdit(BRED_OP *tool)
     return tool != nullptr && tool->viewKind() == 98 ? dynamic_cast<BEZIER_SELECT_OP *>(tool) : nullptr;
 }
 
+// The curve or polygon tool with an outline half built in this picture's
+// editor.
+static GEOM_OP *outlineUnderWay(BRED_OP *tool, BRED *bred)
+{
+    if (tool == nullptr || bred == nullptr || tool->viewKind() == 98 || !tool->isConstructing())
+        return nullptr;
+    auto *geom = dynamic_cast<GEOM_OP *>(tool);
+    return geom != nullptr && geom->viewEditor() == bred && bred->viewCurrentOp() == tool ? geom : nullptr;
+}
+
 void CTessalyDoc::OnEditUndo()
 {
     if (m_pPicture == nullptr)
@@ -268,6 +279,11 @@ void CTessalyDoc::OnEditUndo()
             return;
         }
     }
+    // An outline half built is ended first, unasked, as a step of its own,
+    // which this Undo then takes back whole (Redo brings it again): the
+    // picture's steps never take in a construction's open level.
+    if (outlineUnderWay(currentToolOp(), m_pBred) != nullptr && !EnsureLensComplete(FALSE))
+        return;
     if (!StepMoveOrigin())
         return;
     SM_FILE *store = m_pPicture->viewStore();
@@ -328,6 +344,12 @@ void CTessalyDoc::OnUpdateEditUndo(CCmdUI *pCmdUI)
     }
     if (m_pPicture == nullptr)
         return;
+    if (outlineUnderWay(currentToolOp(), m_pBred) != nullptr) {
+        pCmdUI->SetText(loadString(STR_UNDO));
+        pCmdUI->SetCheck(0);
+        pCmdUI->Enable(TRUE);
+        return;
+    }
     SM_FILE *store = m_pPicture->viewStore();
     const bool undo = store != nullptr && store->canUndo();
     const bool redo = !undo && store != nullptr && store->canRedo();

@@ -83,6 +83,15 @@ int32_t CViewDisplayCommands::DisplayModeOf(UINT id)
     return 0;
 }
 
+// The polygon and curve tools with an outline half built between clicks.
+static bool isClickByClickOutline(BRED_OP *tool)
+{
+    return (tool->viewKind() == 68 || tool->viewKind() == 70) && tool->isConstructing();
+}
+
+// Revert ends a shape built click by click first: it becomes a step of its
+// own, which the revert then discards with the rest, instead of landing
+// after it.
 void CViewDisplayCommands::Revert(CTessalyView *view)
 {
     const char *text = loadString(MSG_REVERT), *caption = loadString(STR_REVERT);
@@ -91,7 +100,7 @@ void CViewDisplayCommands::Revert(CTessalyView *view)
     SESSION *session = SESSION::current();
     TOOL_SWITCHER *switcher = session != nullptr ? session->viewToolSwitcher() : nullptr;
     if (BRED_OP *tool = switcher != nullptr ? switcher->viewCurrentOp() : nullptr;
-        tool != nullptr && tool->viewKind() == BEZIER_SELECT_KIND) {
+        tool != nullptr && (tool->viewKind() == BEZIER_SELECT_KIND || isClickByClickOutline(tool))) {
         tool->finishConstruction();
         if (errorPending()) {
             showPendingDocviewError();

@@ -1,6 +1,7 @@
 #include "app/shell/view_effect_commands.h"
 
 #include "app/docview/docview_host.h"
+#include "app/docview/tessaly_doc.h"
 #include "app/docview/tessaly_view.h"
 #include "app/effect_dialogs/effect_dialog_factory.h"
 #include "app/effect_dialogs/fill_dialogs.h"
@@ -286,6 +287,10 @@ void CViewEffectCommands::Run(UINT id, CTessalyView *view)
         showPendingDocviewError();
         return;
     }
+    // An effect works on whole lenses: one half built is completed first,
+    // its own step, or the effect is not run.
+    if (CTessalyDoc *doc = view->GetTessalyDoc(); doc != nullptr && !doc->EnsureLensComplete(TRUE))
+        return;
     std::unique_ptr<CEffectDialogBase> dialog = MakeDialog(id, view);
     if (dialog == nullptr) {
         showPendingDocviewError();

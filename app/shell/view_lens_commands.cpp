@@ -246,6 +246,13 @@ void CViewLensCommands::Update(UINT id, CTessalyView *view, CCmdUI *pCmdUI)
 
 void CViewLensCommands::Run(UINT id, CTessalyView *view)
 {
+    // The commands that change the lenses work on whole ones: a lens half
+    // built is completed first, its own step, or the command is not run.
+    const bool changesLenses = id == ID_DUPLICATE_SHAPE || id == ID_GROUP || id == ID_UNGROUP ||
+                               id == ID_BRING_TO_TOP || id == ID_SEND_TO_BOTTOM || id == ID_JUMP_FORWARD ||
+                               id == ID_SEND_BACKWARD || id == ID_RETURN_TO_POSITION;
+    if (CTessalyDoc *doc = view->GetTessalyDoc(); changesLenses && doc != nullptr && !doc->EnsureLensComplete(TRUE))
+        return;
     const LENS_STATE state = readState(view);
     switch (id) {
     case ID_INVERSE: {

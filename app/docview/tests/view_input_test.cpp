@@ -7,6 +7,8 @@
 #include "picture/picture/picture.h"
 #include "picture/render_layers/region_layer.h"
 #include "foundation/sm_file.h"
+#include "geometry/controlled_cur.h"
+#include "geometry/controlled_str.h"
 #include "tools/bezier_select_op.h"
 #include "tools/polygon_op.h"
 #include "transforms/transform_tools.h"
@@ -604,6 +606,113 @@ TEST_F(ViewInput, UndoWithACurveUnderWayStepsTheCurve)
     EXPECT_EQ(item(doc).text, "&Undo\tCtrl+Z");
     bezier.finishConstruction();
     QApplication::processEvents();
+}
+
+// The curve and polygon tools as the program makes them: an outline built
+// click by click, which a double-click ends.
+std::unique_ptr<POLYGON_OP> outlineTool(int32_t kind)
+{
+    auto op = std::make_unique<POLYGON_OP>(nullptr, kind);
+    if (kind == CURVE_TOOL_KIND)
+        op->adoptPrototype(new CONTROLLED_CUR(CONTROLLED_CUR::newArgs()));
+    else
+        op->adoptPrototype(new CONTROLLED_STR(CONTROLLED_STR::newArgs()));
+    return op;
+}
+
+int32_t lensCount(CTessalyView *view)
+{
+    int32_t count = 0;
+    view->GetPicture()->viewLensCount(&count);
+    return count;
+}
+
+class HalfBuiltOutline : public ViewInput {
+protected:
+    void clickAt(CTessalyView *view, int x, int y)
+    {
+        press(view, at(view, x, y));
+        release(view, at(view, x, y));
+    }
+    // Three corners of an outline, left half built.
+    void halfBuild(CTessalyView *view, POLYGON_OP *tool, int dx = 0)
+    {
+        useTool(tool);
+        view->SetFocus();
+        QApplication::processEvents();
+        for (const QPoint &p : {QPoint(20 + dx, 20), QPoint(120 + dx, 30), QPoint(100 + dx, 110)})
+            clickAt(view, p.x(), p.y());
+    }
+    void command(CTessalyView *view, UINT id) { view->GetDocument()->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr); }
+    // An outline still under way is ended by a double-click in its own
+    // window before the tool goes.
+    void settle(POLYGON_OP *tool, std::initializer_list<CTessalyView *> views)
+    {
+        for (CTessalyView *view : views)
+            if (tool->viewShape() != nullptr && tool->viewPicture() == view->GetPicture())
+                QTest::mouseDClick(viewport(view), Qt::LeftButton, {}, at(view, 100, 110));
+        useTool(nullptr);
+    }
+};
+
+// An Edit command with an outline half built asks whether to complete the
+// lens: Cancel leaves the outline under way and the picture as it was; the
+// answer to complete makes the outline a lens of its own first.
+TEST_F(HalfBuiltOutline, AnEditCommandAsksAndCompletesItAsItsOwnLens)
+{
+    CTessalyView *view = openPicture(200, 150);
+    ASSERT_NE(view, nullptr);
+    for (const int32_t kind : {CURVE_TOOL_KIND, POLYGON_TOOL_KIND}) {
+        SCOPED_TRACE(kind);
+        std::unique_ptr<POLYGON_OP> tool = outlineTool(kind);
+        halfBuild(view, tool.get());
+        ASSERT_NE(tool->viewShape(), nullptr);
+        EXPECT_TRUE(tool->isConstructing());
+        const int32_t before = lensCount(view);
+        messages.shown.clear();
+        messages.answers = {1};  // Cancel
+        command(view, ID_DOC_EDIT_SELECT_ALL);
+        EXPECT_EQ(messages.shown.size(), 1u);
+        for (const auto &shown : messages.shown)
+            EXPECT_NE(shown.text.find("complete the lens"), std::string::npos) << shown.text;
+        EXPECT_NE(tool->viewShape(), nullptr);
+        EXPECT_EQ(lensCount(view), before);
+
+        messages.answers = {0};
+        command(view, ID_DOC_EDIT_SELECT_ALL);
+        EXPECT_FALSE(tool->isConstructing());
+        EXPECT_EQ(lensCount(view), before + 1);
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        settle(tool.get(), {view});
+    }
+}
+
+// Undo with an outline half built ends it as a step of its own and takes
+// that step back whole: the lens made before stays, and Redo offers the
+// outline again.  The picture's steps never take in the construction.
+TEST_F(HalfBuiltOutline, UndoTakesItBackAsAWholeStep)
+{
+    CTessalyView *view = openPicture(200, 150);
+    ASSERT_NE(view, nullptr);
+    std::unique_ptr<POLYGON_OP> tool = outlineTool(POLYGON_TOOL_KIND);
+    halfBuild(view, tool.get());
+    QTest::mouseDClick(viewport(view), Qt::LeftButton, {}, at(view, 100, 110));
+    ASSERT_FALSE(tool->isConstructing());
+    ASSERT_EQ(lensCount(view), 1);
+
+    halfBuild(view, tool.get(), 40);
+    ASSERT_NE(tool->viewShape(), nullptr);
+    messages.shown.clear();
+    command(view, ID_DOC_EDIT_UNDO);
+    EXPECT_TRUE(messages.shown.empty()) << "Undo asks nothing";
+    EXPECT_FALSE(tool->isConstructing());
+    EXPECT_EQ(lensCount(view), 1);
+    SM_FILE *store = view->GetPicture()->viewStore();
+    EXPECT_TRUE(store->canRedo());
+    view->GetPicture()->redo(nullptr);
+    EXPECT_EQ(lensCount(view), 2);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    settle(tool.get(), {view});
 }
 
 TEST_F(ViewInput, EachToolKeyGoesToThePaletteOnceButNotOAndNotWithCtrlOrAlt)

@@ -602,6 +602,42 @@ TEST_F(ViewCommands, InverseDuringAHalfBuiltLensAsksAndCancelKeepsBoth)
     clearError();
 }
 
+// The commands that change the lenses and the effects work on whole
+// lenses: with an outline half built by the polygon or curve tool they ask
+// first, Cancel runs nothing (no effect dialog either), and the answer to
+// complete ends the outline before the command runs.
+TEST_F(ViewCommands, LensAndEffectCommandsCompleteAHalfBuiltOutlineFirst)
+{
+    LENS *lens = addLens(10, 10);
+    LENS *other = addLens(50, 40);
+    select({lens, other});
+    TOOL_SWITCHER *switcher = SESSION::current()->viewToolSwitcher();
+    BRED_OP *tool = switcher->viewCurrentOp();
+    const UINT ids[] = {32890u, 32891u, 32966u};  // Group, Ungroup, Brighten
+    for (const int32_t kind : {68, 70}) {
+        for (const UINT id : ids) {
+            SCOPED_TRACE(std::to_string(kind) + " " + std::to_string(id));
+            HALF_BUILT_OP outline(kind);
+            switcher->setCurrentOp(&outline);
+            messages.shown.clear();
+            messages.answers = {1};  // Cancel
+            ASSERT_TRUE(enabled(id));
+            command(id);
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_NE(messages.shown[0].text.find("complete the lens"), std::string::npos) << messages.shown[0].text;
+            EXPECT_TRUE(outline.constructing);
+            messages.answers = {0};
+            if (id != 32966u) {
+                command(id);
+                EXPECT_EQ(outline.finished, 1);
+            }
+            switcher->setCurrentOp(tool);
+            clearError();
+        }
+    }
+    QApplication::processEvents();
+}
+
 TEST_F(ViewCommands, ShowLensSelectionTogglesTheOutlineAndItsText)
 {
     LENS *lens = addLens(10, 10);
@@ -895,7 +931,8 @@ TEST_F(ViewRevert, EndsAHalfBuiltBezierFirst)
         const char *answer;
         int finished;
         bool reverted;
-    } cases[] = {{98, "cancel", 0, false}, {69, "ok", 0, true}, {98, "ok", 1, true}};
+    } cases[] = {{98, "cancel", 0, false}, {69, "ok", 0, true}, {98, "ok", 1, true},
+                 {70, "ok", 1, true},      {68, "ok", 1, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + " " + c.answer);
         if (c.reverted)
