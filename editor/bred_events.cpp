@@ -14,6 +14,7 @@
 #include "geometry/shape_events.h"
 #include "picture/objects/selection.h"
 #include "picture/op_bases/bred_op.h"
+#include "picture/op_bases/geom_op.h"
 #include "picture/picture/picture.h"
 
 namespace {
@@ -56,6 +57,14 @@ void setOpInProgress(BRED_OP *op)
 {
     if (SESSION *session = SESSION::current())
         session->setSlot(BRED_EVENT_OP_SLOT, op);
+}
+
+// The editor whose shape the tool has half built, when it is not `bred`.
+BRED *constructionElsewhere(BRED_OP *op, const BRED *bred)
+{
+    auto *geom = dynamic_cast<GEOM_OP *>(op);
+    BRED *owner = geom != nullptr && geom->viewShape() != nullptr ? geom->viewEditor() : nullptr;
+    return owner != bred ? owner : nullptr;
 }
 
 } // namespace
@@ -104,6 +113,18 @@ void BRED::startOp(int16_t key1, int16_t key2, Boolean is_down)
     static const char where[] = "BRED::startOp( )";
     SESSION *session = SESSION::current();
     if (currentOp == nullptr && session != nullptr) {
+        BRED_OP *tool = nullptr;
+        session->viewCurrentToolOp(&tool);
+        // A shape half built in another editor never takes this one's
+        // input: a press here ends it there first, as leaving that window
+        // does; anything else waits until it is ended.
+        if (constructionElsewhere(tool, this) != nullptr) {
+            if (!is_down)
+                return;
+            tool->finishConstruction();
+            if (errorPending() || constructionElsewhere(tool, this) != nullptr)
+                return;
+        }
         session->setCurrentBred(this);
         if (errorPending())
             return;

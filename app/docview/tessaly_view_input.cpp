@@ -1044,6 +1044,11 @@ void CTessalyView::OnActivateView(BOOL bActivate, CView *, CView *)
     // is done.
     if (!bActivate)
         CommitPendingNudge();
+    // Another picture window coming forward takes the keys and the pointer
+    // from this one: a shape half built here ends here, as when the focus
+    // leaves.
+    if (!bActivate)
+        OnKillFocus(nullptr);
     if (!bActivate || m_pBred == nullptr)
         return;
     if (V787_CANVAS *canvas = Canvas(); canvas != nullptr)

@@ -2,6 +2,7 @@
 // keys on the view of a picture window, the current tool recording what
 // the editor hands it.
 #include "app/docview/tests/view_fixture.h"
+#include "editor/bred.h"
 #include "editor/grabber_op.h"
 #include "editor/op_prototypes.h"
 #include "picture/picture/picture.h"
@@ -713,6 +714,51 @@ TEST_F(HalfBuiltOutline, UndoTakesItBackAsAWholeStep)
     EXPECT_EQ(lensCount(view), 2);
     EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
     settle(tool.get(), {view});
+}
+
+// Another picture window taking over, by coming forward or by a press
+// reaching its editor, ends an outline half built in its own picture; the
+// other window's press never adds a corner to it.
+TEST_F(HalfBuiltOutline, AnotherWindowTakingOverEndsItInItsOwnPicture)
+{
+    CTessalyView *first = openPicture(200, 150);
+    CTessalyView *second = openPicture(180, 140);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const struct {
+        const char *name;
+        bool pressInstead;
+    } cases[] = {{"the other window comes forward", false}, {"a press in the other window's editor", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->MDIActivate(first->GetParentFrame());
+        QApplication::processEvents();
+        std::unique_ptr<POLYGON_OP> tool = outlineTool(POLYGON_TOOL_KIND);
+        const int32_t before = lensCount(first);
+        halfBuild(first, tool.get());
+        ASSERT_NE(tool->viewShape(), nullptr);
+        if (c.pressInstead) {
+            DOWN_EVENT down(FLOAT_POINT(150, 120));
+            second->Editor()->handleEvent(down);
+            UP_EVENT up(FLOAT_POINT(150, 120));
+            second->Editor()->handleEvent(up);
+        } else {
+            // What the frame tells the view going back when another child
+            // comes forward, whether or not that view held the keyboard.
+            first->OnActivateView(FALSE, second, first);
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(lensCount(first), before + 1);
+        EXPECT_EQ(lensCount(second), 0);
+        if (c.pressInstead) {
+            // The press began an outline of the other picture's own.
+            EXPECT_EQ(tool->viewPicture(), second->GetPicture());
+        } else {
+            EXPECT_EQ(tool->viewShape(), nullptr);
+        }
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        settle(tool.get(), {first, second});
+    }
 }
 
 TEST_F(ViewInput, EachToolKeyGoesToThePaletteOnceButNotOAndNotWithCtrlOrAlt)
