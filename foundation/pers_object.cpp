@@ -53,6 +53,7 @@ LIVE_OBJECTS &liveObjects()
 
 std::vector<ENTITY_TABLE_ENTRY> *entityTable = nullptr;
 int32_t entityCount = 0;
+PERS_OBJECT_FILE *entityTableDestination = nullptr;
 
 } // namespace
 
@@ -639,7 +640,7 @@ void PERS_OBJECT::upgradeLevel(int32_t level_type, int32_t level_body_bytes, int
 // ---------------------------------------------------------------------------
 // The entity table
 
-void PERS_OBJECT::beginEntityTable(int32_t entries)
+void PERS_OBJECT::beginEntityTable(int32_t entries, PERS_OBJECT_FILE *destination)
 {
     CALL_GUARD guard;
     endEntityTable();
@@ -657,6 +658,7 @@ void PERS_OBJECT::beginEntityTable(int32_t entries)
         return;
     }
     entityCount = 0;
+    entityTableDestination = destination;
 }
 
 void PERS_OBJECT::endEntityTable()
@@ -664,6 +666,7 @@ void PERS_OBJECT::endEntityTable()
     delete entityTable;
     entityTable = nullptr;
     entityCount = 0;
+    entityTableDestination = nullptr;
 }
 
 Boolean PERS_OBJECT::entityTableExists() { return entityTable != nullptr ? TRUE : FALSE; }
@@ -756,6 +759,8 @@ Boolean PERS_OBJECT::viewEarlierCopy(int32_t source_key, OP_RASTER_MGR *mgr, PER
         return FALSE;
     if (copy == nullptr) {
         PERS_OBJECT_FILE *destination = mgr != nullptr ? mgr->viewFile() : nullptr;
+        if (destination == nullptr)
+            destination = entityTableDestination;
         if (destination == nullptr) {
             reportError(ERR_NO_OBJECT_RECORD, MSG_NO_RECORD, where);
             return FALSE;

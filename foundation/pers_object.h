@@ -151,8 +151,11 @@ public:
 
     // The process-wide entity table of a duplication pass (an import of
     // another file's objects).  It exists between begin and end; while it
-    // does not, duplicate operations copy unconditionally.
-    static void beginEntityTable(int32_t entries);
+    // does not, duplicate operations copy unconditionally.  The destination
+    // is the file the copies are stored in, from which a copy known by its
+    // entity number is loaded when the duplicate has no manager that names
+    // the file (a shape's duplicate has none).
+    static void beginEntityTable(int32_t entries, PERS_OBJECT_FILE *destination = nullptr);
     static void endEntityTable();
     static Boolean entityTableExists();
     static int32_t entityTableCount();

@@ -384,7 +384,10 @@ void GRAPHIC::copyOpsTo(OP_RASTER_MGR *mgr, GRAPHIC *other)
         reportInvalidInvocation("GRAPHIC::copyOpsTo( OP_RASTER_MGR *, GRAPHIC * )");
         return;
     }
-    // The target's own ops are its own: they go with their links.
+    // The target's own ops are its own: they go with their links.  In a
+    // pass they are copies the pass hands out again (and the snapshots of
+    // earlier states hold): only their links go.
+    const Boolean in_pass = entityTableExists();
     while (target->viewCount() > 0 && !errorPending()) {
         PERS_OBJECT *member = nullptr;
         Boolean found = FALSE;
@@ -392,13 +395,26 @@ void GRAPHIC::copyOpsTo(OP_RASTER_MGR *mgr, GRAPHIC *other)
         if (!found || errorPending())
             break;
         target->remove();
-        delete member;
+        if (!in_pass)
+            delete member;
     }
     if (errorPending())
         return;
     forEachOp([&](BRED_OP *op) {
         BRED_OP *copy = nullptr;
         other->recordOp(op, mgr, &copy);
+        // recordOp leaves out a copy the pass made earlier; one the target
+        // held in an earlier state goes back in, one listed already does
+        // not go in twice.
+        Boolean listed = TRUE;
+        if (!errorPending() && in_pass && copy != nullptr)
+            target->findMember(copy, &listed);
+        if (!errorPending() && !listed) {
+            copy->setRef1(other);
+            target->addAtEnd(copy);
+            if (!errorPending())
+                other->noteRecorded(copy);
+        }
         return !errorPending();
     });
     if (errorPending())
@@ -411,6 +427,25 @@ void GRAPHIC::copyOpsTo(OP_RASTER_MGR *mgr, GRAPHIC *other)
     other->putBox(OP_BOX, box);
     other->body[BOXES_VALID] = needsWholePicture() ? 0 : body[BOXES_VALID];
     INT_OBJECT::_copyTo(other);
+}
+
+void GRAPHIC::refillEarlierCopy(OP_RASTER_MGR *mgr, GRAPHIC *copy)
+{
+    CALL_GUARD guard;
+    copy->setOwnOpRasterMgr(mgr);
+    if (REGION *region = viewRegion()) {
+        REGION *region_copy = nullptr;
+        region->duplicate(mgr, &region_copy);
+        if (errorPending())
+            return;
+        // A region this state took in place of the earlier one replaces
+        // the copy's; the copy's old region stays with the snapshots that
+        // show it.
+        if (region_copy != copy->viewRegion())
+            copy->setRef(SLOT_REGION, region_copy);
+    }
+    if (!errorPending())
+        copyOpsTo(mgr, copy);
 }
 
 void GRAPHIC::viewRegionBBox(BBOX &box) const

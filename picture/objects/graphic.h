@@ -122,7 +122,9 @@ public:
     // Takes the op out of the list and deletes it.
     void removeOp(BRED_OP *op);
     // Replaces the other graphic's ops by duplicates of these and copies the
-    // flags, boxes, name and state word.
+    // flags, boxes, name and state word.  In a duplication pass the other
+    // graphic's ops are the pass's copies: they lose only their links, and
+    // each op's duplicate hands its copy back filled again.
     void copyOpsTo(OP_RASTER_MGR *mgr, GRAPHIC *other);
 
     void viewDamageBBox(PICTURE *picture, BBOX &box);
@@ -227,6 +229,11 @@ public:
     void setAffected(Boolean is_affected) { affected = is_affected; }
 
 protected:
+    // Fills the copy that a duplication pass made of this graphic earlier
+    // with the graphic's present state: its region's copy, filled again,
+    // and its ops.  The key frames of an animation hold the same objects
+    // in other states, and each object keeps one copy through them all.
+    void refillEarlierCopy(OP_RASTER_MGR *mgr, GRAPHIC *copy);
     // Calls fn for every op in list order, or from the last to the first
     // (the list position is saved and restored); stops when fn answers
     // false or an error is pending.

@@ -160,9 +160,9 @@ void LENS::duplicate(OP_RASTER_MGR *mgr, GRAPHIC **copy_ptr, Boolean *is_new_ptr
 {
     CALL_GUARD guard;
     *copy_ptr = nullptr;
-    // A copy made earlier in this pass is the copy: it already holds its own
-    // region and ops, so nothing is copied again and nothing is made only to
-    // be dropped.
+    // A copy made earlier in this pass is the copy: it stays the one object
+    // and takes this lens's present state (an animation's next key frame
+    // may have moved the lens or changed its ops).
     PERS_OBJECT *earlier = nullptr;
     if (viewEarlierCopy(objectId, mgr, &earlier, WHERE_LENS_DUPLICATE)) {
         LENS *copy = dynamic_cast<LENS *>(earlier);
@@ -170,6 +170,10 @@ void LENS::duplicate(OP_RASTER_MGR *mgr, GRAPHIC **copy_ptr, Boolean *is_new_ptr
             reportError(ERR_DAMAGED_OBJECT, "The copy of a lens is not a lens", WHERE_LENS_DUPLICATE);
             return;
         }
+        copy->setLensFlag(viewLensFlag());
+        refillEarlierCopy(mgr, copy);
+        if (errorPending())
+            return;
         if (is_new_ptr != nullptr)
             *is_new_ptr = FALSE;
         *copy_ptr = copy;

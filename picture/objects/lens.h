@@ -33,8 +33,9 @@ public:
     void clearTransformStart() override;
     void viewShape(GEOM_COMP **shape_ptr) override;
     // During a duplication pass the copy made earlier of this lens comes
-    // back as it is (is_new false); otherwise a new lens on a copy of the
-    // region with duplicates of the ops.
+    // back (is_new false) filled again with this lens's region and ops;
+    // otherwise a new lens on a copy of the region with duplicates of the
+    // ops.
     void duplicate(OP_RASTER_MGR *mgr, GRAPHIC **copy_ptr, Boolean *is_new_ptr = nullptr) override;
     void moveBy(const FLOAT_POINT &delta) override;
 

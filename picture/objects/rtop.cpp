@@ -67,7 +67,10 @@ void RTOP::duplicate(OP_RASTER_MGR *mgr, GRAPHIC **copy_ptr, Boolean *is_new_ptr
             reportError(ERR_DAMAGED_OBJECT, "The copy of a raster operation record is of another kind", WHERE_RTOP_DUPLICATE);
             return;
         }
-        copy->setOwnOpRasterMgr(mgr);
+        // The copy takes the record's present ops, as a lens's copy does.
+        refillEarlierCopy(mgr, copy);
+        if (errorPending())
+            return;
         if (is_new_ptr != nullptr)
             *is_new_ptr = FALSE;
         *copy_ptr = copy;

@@ -190,9 +190,16 @@ void LENS_MASK::duplicate(OP_RASTER_MGR *mgr, LENS_MASK **copy_ptr, Boolean *is_
 {
     CALL_GUARD guard;
     *copy_ptr = nullptr;
-    // A copy made earlier in this pass already holds its copy of the mask:
-    // filling it again would replace (and lose) what it holds.
-    if (earlierCopy<LENS_MASK>(objectId, mgr, copy_ptr, is_new_ptr, W_DUPLICATE) || errorPending())
+    // A copy made earlier in this pass stays the copy and takes this mask's
+    // present state: the copy of its mask, filled again in its turn.
+    LENS_MASK *earlier = nullptr;
+    if (earlierCopy<LENS_MASK>(objectId, mgr, &earlier, is_new_ptr, W_DUPLICATE)) {
+        fillCopy(mgr, earlier);
+        if (!errorPending())
+            *copy_ptr = earlier;
+        return;
+    }
+    if (errorPending())
         return;
     LENS_MASK *copy = new (std::nothrow) LENS_MASK(newArgs());
     if (copy == nullptr) {
@@ -202,25 +209,30 @@ void LENS_MASK::duplicate(OP_RASTER_MGR *mgr, LENS_MASK **copy_ptr, Boolean *is_
     copy->setOwnOpRasterMgr(mgr);
     // A mask copy the pass made earlier belongs to the pass's table: a
     // failure takes it out of this copy before the copy goes.
-    int32_t shared_slot = 0;
-    if (!errorPending()) {
-        Boolean mask_is_new = TRUE;
-        if (PASTE_MASK *paste = viewPasteMask()) {
-            PASTE_MASK *paste_copy = nullptr;
-            paste->duplicate(mgr, &paste_copy, &mask_is_new);
-            copy->setRef(2, paste_copy);
-            shared_slot = paste_copy != nullptr && !mask_is_new ? 2 : 0;
-        } else if (ATTENUATOR *gray = viewGrayMask()) {
-            ATTENUATOR *gray_copy = nullptr;
-            gray->duplicate(mgr, &gray_copy, &mask_is_new);
-            copy->setRef(3, gray_copy);
-            shared_slot = gray_copy != nullptr && !mask_is_new ? 3 : 0;
-        }
-        copy->maskBox = maskBox;
-    }
+    const int32_t shared_slot = fillCopy(mgr, copy);
     if (errorPending() && shared_slot != 0)
         copy->setRef(shared_slot, nullptr);
     handOverCopy(objectId, copy, copy_ptr, is_new_ptr);
+}
+
+int32_t LENS_MASK::fillCopy(OP_RASTER_MGR *mgr, LENS_MASK *copy)
+{
+    CALL_GUARD guard;
+    Boolean mask_is_new = TRUE;
+    PASTE_MASK *paste_copy = nullptr;
+    ATTENUATOR *gray_copy = nullptr;
+    if (PASTE_MASK *paste = viewPasteMask())
+        paste->duplicate(mgr, &paste_copy, &mask_is_new);
+    else if (ATTENUATOR *gray = viewGrayMask())
+        gray->duplicate(mgr, &gray_copy, &mask_is_new);
+    // A copy filled again drops the kind of mask this state has not; the
+    // mask it held stays with the snapshots that show it.
+    copy->setRef(2, paste_copy);
+    copy->setRef(3, gray_copy);
+    copy->maskBox = maskBox;
+    if (mask_is_new)
+        return 0;
+    return paste_copy != nullptr ? 2 : gray_copy != nullptr ? 3 : 0;
 }
 
 void LENS_MASK::scale(float x_factor, float y_factor, const FLOAT_POINT &anchor, OP_RASTER_MGR *mgr)

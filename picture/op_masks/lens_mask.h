@@ -58,9 +58,10 @@ public:
     void setMask(ATTENUATOR **mask_ptr);
     void clearMasks();
 
-    // In a duplication pass a copy made earlier comes back as it is
-    // (is_new false), with what it already holds; otherwise a new lens mask
-    // with a copy of the mask.  A failure deletes only a copy made here.
+    // In a duplication pass a copy made earlier comes back (is_new false)
+    // holding the pass's copy of the mask, filled again; otherwise a new
+    // lens mask with a copy of the mask.  A failure deletes only a copy made
+    // here.
     void duplicate(OP_RASTER_MGR *mgr, LENS_MASK **copy_ptr, Boolean *is_new_ptr = nullptr);
 
     void scale(float x_factor, float y_factor, const FLOAT_POINT &anchor, OP_RASTER_MGR *mgr);
@@ -97,6 +98,10 @@ public:
     void transformMask(const REGION_TRANSFORM &transform, OP_RASTER_MGR *mgr) override;
 
 private:
+    // Puts the copy of the paste or grey mask and the mask box into the
+    // copy; answers the slot that holds a mask copy the pass made earlier
+    // (0 for none).
+    int32_t fillCopy(OP_RASTER_MGR *mgr, LENS_MASK *copy);
     MASK *viewMask() const;
     Boolean isSkipped() const;
     void takeShapeBox();

@@ -331,7 +331,28 @@ void MASK::duplicate(OP_RASTER_MGR *mgr, ATTENUATOR **copy_ptr, Boolean *is_new_
 {
     CALL_GUARD guard;
     *copy_ptr = nullptr;
-    if (earlierCopy<MASK>(objectId, mgr, copy_ptr, is_new_ptr, W_MASK_DUPLICATE) || errorPending())
+    // A copy made earlier in this pass stays the copy and takes this mask's
+    // present store, outline and offset.  Its outline is the pass's copy of
+    // this mask's outline: it comes out of the slot before the store is
+    // made again (which would replace it) and is filled again by the
+    // outline's own duplicate.
+    MASK *earlier = nullptr;
+    if (earlierCopy<MASK>(objectId, mgr, &earlier, is_new_ptr, W_MASK_DUPLICATE)) {
+        earlier->dropReducedOutline();
+        earlier->dropReducedMask();
+        GEOM_COMP *old_outline = earlier->viewOutline();
+        if (earlier->refCount >= 1)
+            earlier->setRef(1, nullptr);
+        fillCopy(mgr, earlier);
+        // An outline the copy no longer holds was its alone unless a file
+        // keeps it for the snapshots that show it.
+        if (old_outline != nullptr && old_outline != earlier->viewOutline() && old_outline->viewFile() == nullptr)
+            deleteShape(old_outline);
+        if (!errorPending())
+            *copy_ptr = earlier;
+        return;
+    }
+    if (errorPending())
         return;
 
     MASK *copy = new (std::nothrow) MASK(newArgs());
@@ -340,6 +361,13 @@ void MASK::duplicate(OP_RASTER_MGR *mgr, ATTENUATOR **copy_ptr, Boolean *is_new_
         return;
     }
     copy->setOwnOpRasterMgr(mgr);
+    fillCopy(mgr, copy);
+    handOverCopy(objectId, copy, copy_ptr, is_new_ptr);
+}
+
+void MASK::fillCopy(OP_RASTER_MGR *mgr, MASK *copy)
+{
+    CALL_GUARD guard;
     PIX_STORE *store = viewStore();
     if (!errorPending() && store != nullptr) {
         store->open(FALSE);
@@ -350,6 +378,8 @@ void MASK::duplicate(OP_RASTER_MGR *mgr, ATTENUATOR **copy_ptr, Boolean *is_new_
             NESTED_LEVEL close_level;
             store->close(FALSE);
         }
+    } else if (!errorPending()) {
+        copy->dropStore();
     }
     GEOM_COMP *outline = viewOutline();
     if (!errorPending()) {
@@ -363,7 +393,6 @@ void MASK::duplicate(OP_RASTER_MGR *mgr, ATTENUATOR **copy_ptr, Boolean *is_new_
         viewOffset(offset);
         copy->setOffset(offset);
     }
-    handOverCopy(objectId, copy, copy_ptr, is_new_ptr);
 }
 
 // ---- Reading the mask values

@@ -70,10 +70,10 @@ struct MASK_SAMPLES {
 
 // The two ends of a mask's duplicate in a duplication pass.
 //
-// earlierCopy: the copy made earlier in the pass, taken as it is (it was
-// filled when it was made; filling it again would replace what it holds):
-// true with the copy handed out and is-new false; a copy of another kind is
-// damage.  False when there is none (or after an error).
+// earlierCopy: the copy made earlier in the pass: true with the copy handed
+// out and is-new false (the caller fills it again or takes it as it is); a
+// copy of another kind is damage.  False when there is none (or after an
+// error).
 template <class T, class OUT>
 bool earlierCopy(int32_t object_id, OP_RASTER_MGR *mgr, OUT **copy_ptr, Boolean *is_new_ptr, const char *where)
 {
@@ -136,9 +136,10 @@ public:
     // raster file in the manager's file, else a temporary store of the
     // session.
     void create(PIX_STORE *source, const BBOX &box, const LONG_POINT &place, OP_RASTER_MGR *mgr) override;
-    // In a duplication pass a copy made earlier comes back as it is
-    // (is_new false); otherwise a new mask with a copy of the store, the
-    // outline and the offset.  A failure deletes only a copy made here.
+    // In a duplication pass a copy made earlier comes back (is_new false)
+    // filled again; otherwise a new mask.  Either holds a copy of the
+    // store, the outline and the offset.  A failure deletes only a copy
+    // made here.
     void duplicate(OP_RASTER_MGR *mgr, ATTENUATOR **copy_ptr, Boolean *is_new_ptr = nullptr) override;
 
     // The mask values over a tile's box (into byte 0 of its pixels) or over
@@ -230,6 +231,8 @@ private:
     void closeStore(PIX_STORE *store, Boolean read_only);
     void dropStore();
     void dropReducedOutline();
+    // Copies of the store, the outline and the offset into the copy.
+    void fillCopy(OP_RASTER_MGR *mgr, MASK *copy);
     void dropKeyFrame();
     // The procedure resizeBy and rotate share: the shape step transforms
     // an outline, the pixel step resamples the store into a scratch store

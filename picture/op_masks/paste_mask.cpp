@@ -164,7 +164,22 @@ void PASTE_MASK::duplicate(OP_RASTER_MGR *mgr, PASTE_MASK **copy_ptr, Boolean *i
 {
     CALL_GUARD guard;
     *copy_ptr = nullptr;
-    if (earlierCopy<PASTE_MASK>(objectId, mgr, copy_ptr, is_new_ptr, W_PASTE_MASK_DUPLICATE) || errorPending())
+    // A copy made earlier in this pass stays the copy and takes this mask's
+    // choice and region (the pass's copy of it, filled again).
+    PASTE_MASK *earlier = nullptr;
+    if (earlierCopy<PASTE_MASK>(objectId, mgr, &earlier, is_new_ptr, W_PASTE_MASK_DUPLICATE)) {
+        REGION *region_copy = nullptr;
+        if (REGION *region = viewRegion())
+            region->duplicate(mgr, &region_copy);
+        if (errorPending())
+            return;
+        earlier->body[PASTE_MASK_CHOICE] = viewChoice();
+        if (region_copy != earlier->viewRegion())
+            earlier->setRef(1, region_copy);
+        *copy_ptr = earlier;
+        return;
+    }
+    if (errorPending())
         return;
     PASTE_MASK *copy = new (std::nothrow) PASTE_MASK(mgr, viewRegion(), viewChoice(), newArgs());
     if (copy == nullptr) {

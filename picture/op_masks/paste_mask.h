@@ -60,8 +60,9 @@ public:
     void rotate(float angle, const FLOAT_POINT &anchor, OP_RASTER_MGR *mgr);
     void moveBy(const FLOAT_POINT &delta);
 
-    // In a duplication pass a copy made earlier comes back as it is
-    // (is_new false); otherwise a new paste mask on a copy of the region.
+    // In a duplication pass a copy made earlier comes back (is_new false)
+    // with this mask's choice and the pass's copy of the region, filled
+    // again; otherwise a new paste mask on a copy of the region.
     void duplicate(OP_RASTER_MGR *mgr, PASTE_MASK **copy_ptr, Boolean *is_new_ptr = nullptr);
     // False unless the counterpart in file B has the same choice and this
     // mask has a region; then the region's interpolation between the two

@@ -354,8 +354,8 @@ public:
     // Lays the file's current state onto this picture, first taking off
     // what the previous imported state put there (the bookkeeping below),
     // and stores the result.  Both scales 0 become 1 in the caller's
-    // transform; a graphic copied for an earlier state is taken again
-    // as it is, not transformed twice.
+    // transform; a graphic copied for an earlier state is taken again,
+    // filled with this state and placed as a new one is.
     void importPicture(PERS_OBJECT_FILE *source, OP_LIST_TRANSFORM *transform);
     Boolean isImportingAnimation() const { return importing_animation; }
     // The bookkeeping of the state imported last, by op-layer ordinal.

@@ -4,10 +4,12 @@
 // Each key frame of an animation file is a checkpoint of the file.  The
 // frames are laid onto the picture one after the other; each frame's
 // graphics replace those the frame before put there, and the picture's
-// state is then kept as a snapshot of its own.  Objects a frame shares with
-// the frame before (the same entity in the file) are copied once: the
-// process-wide entity-copy table maps each entity of the file to its copy
-// for the whole import, so that the snapshots share them too.
+// state is then kept as a snapshot of its own.  An object that several
+// frames hold (the same entity in the file, perhaps in another state in
+// each) has one copy: the process-wide entity-copy table maps each entity
+// of the file to its copy for the whole import, and each frame fills that
+// copy again with its own state.  So each snapshot holds the same objects
+// in that frame's state, which is what the in-betweens pair up.
 #include <cstring>
 #include <memory>
 #include <new>
@@ -17,6 +19,7 @@
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/listed_members.h"
+#include "foundation/op_raster_mgr.h"
 #include "foundation/session_services.h"
 #include "foundation/sm_file.h"
 #include "picture/objects/animation_file.h"
@@ -142,7 +145,7 @@ void PICTURE::appendMissingOpLayers(OP_LAYER_LIST *own_layers, const std::vector
 
 // Takes the graphics the previous state added off the end of the layer's
 // lists.  They are only unlinked: a later state that shares them takes the
-// same copies again through the entity-copy table.
+// same copies again through the entity-copy table, filled with its state.
 void PICTURE::removePreviousImport(OP_LAYER *layer, size_t ordinal)
 {
     CALL_GUARD guard;
@@ -326,10 +329,11 @@ void PICTURE::importPicture(PERS_OBJECT_FILE *source, OP_LIST_TRANSFORM *transfo
             ++import_counts[i];
             if (first_copy == nullptr)
                 first_copy = copy;
-            if (is_new)
-                copy->transform(this, move, FLOAT_POINT{0.0f, 0.0f});
+            // A copy taken again holds this state as the file has it, so it
+            // is placed like a new one.
+            copy->transform(this, move, FLOAT_POINT{0.0f, 0.0f});
             // A moved or scaled bit mask keeps only the rows it uses.
-            if (is_new && !errorPending() && copy->viewRegion() != nullptr) {
+            if (!errorPending() && copy->viewRegion() != nullptr) {
                 GEOM_COMP *outline = copy->viewRegion()->viewShape();
                 if (outline != nullptr && outline->viewType() == SHAPE_CODE_PIX_MAP)
                     static_cast<PIX_MAP *>(outline)->condense();
@@ -474,8 +478,12 @@ void PICTURE::importAnimationFile(TY_PATH *path, OP_LIST_TRANSFORM *transform, c
     }
     if (!errorPending())
         commit();
+    OP_RASTER_MGR *own_mgr = nullptr;
     if (!errorPending())
-        PERS_OBJECT::beginEntityTable(file->viewStore() != nullptr ? file->viewStore()->viewEntityCount() : 0);
+        viewOpRasterMgr(&own_mgr);
+    if (!errorPending())
+        PERS_OBJECT::beginEntityTable(file->viewStore() != nullptr ? file->viewStore()->viewEntityCount() : 0,
+                                      own_mgr != nullptr ? own_mgr->viewFile() : nullptr);
     std::vector<std::string> names;
     if (!errorPending())
         viewSnapshotRange(file.get(), start_name, end_name, &names);

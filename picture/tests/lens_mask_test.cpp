@@ -207,7 +207,8 @@ TEST_F(LensMask, LoadsGoToTheMaskUnlessSkipped)
 }
 
 // In a pass the first copy comes back with what it holds: a second
-// duplicate neither refills nor replaces its mask.
+// duplicate keeps its mask's copy and brings that up to the mask's
+// present state.
 TEST_F(LensMask, DuplicatedTwiceInAPassIsOneCopy)
 {
     MEM_PERS_FILE file;
@@ -225,14 +226,20 @@ TEST_F(LensMask, DuplicatedTwiceInAPassIsOneCopy)
     PASTE_MASK *first_paste = first->viewPasteMask();
     ASSERT_NE(first_paste, nullptr);
     EXPECT_NE(first_paste, stored->viewPasteMask());
+    FLOAT_BBOX before;
+    first_paste->viewRegion()->viewBBox(before);
+    stored->viewPasteMask()->viewRegion()->viewShape()->moveBy(FLOAT_POINT(2, 3));
     stored->duplicate(nullptr, &again, &again_new);
     PERS_OBJECT::endEntityTable();
     ASSERT_NO_LENS_MASK_ERROR();
     EXPECT_TRUE(first_new);
     EXPECT_FALSE(again_new);
     EXPECT_EQ(again, first);
-    EXPECT_EQ(first->viewPasteMask(), first_paste) << "the found copy is not refilled";
+    EXPECT_EQ(first->viewPasteMask(), first_paste) << "the found copy keeps its mask's copy";
     EXPECT_EQ(first->viewPasteMask()->viewChoice(), 1);
+    FLOAT_BBOX now;
+    first_paste->viewRegion()->viewBBox(now);
+    EXPECT_EQ(now, FLOAT_BBOX(before.top + 3, before.left + 2, before.right + 2, before.bottom + 3));
 
     // Outside a pass every copy is new.
     LENS_MASK *outside = nullptr;

@@ -640,12 +640,14 @@ TEST_F(Mask, KeyFrameRebuildsThroughAMatrix)
     EXPECT_EQ(mask->viewStore(), store);
 }
 
-// In a pass the copy made first comes back as it is; outside a pass every
-// copy is new.  A copy holds its own store, outline and offset.
+// In a pass the copy made first comes back, filled again with the mask's
+// present state (an animation's next key frame may have moved it);
+// outside a pass every copy is new.  A copy holds its own store, outline
+// and offset.
 TEST_F(Mask, DuplicateCopiesStoreOutlineAndOffsetOncePerPass)
 {
     MEM_PERS_FILE file;
-    MASK *mask = loadedMask(file, LONG_POINT(-7, 9), 4, LONG_POINT(5, 6));
+    MASK *mask = loadedMask(file, LONG_POINT(4, -3), 4, LONG_POINT(5, 6));
     ASSERT_NE(mask, nullptr);
     ASSERT_NO_MASK_ERROR();
 
@@ -653,6 +655,7 @@ TEST_F(Mask, DuplicateCopiesStoreOutlineAndOffsetOncePerPass)
     ATTENUATOR *first = nullptr, *again = nullptr;
     Boolean first_new = FALSE, again_new = TRUE;
     mask->duplicate(nullptr, &first, &first_new);
+    mask->setOffset(LONG_POINT(-7, 9));
     mask->duplicate(nullptr, &again, &again_new);
     PERS_OBJECT::endEntityTable();
     ASSERT_NO_MASK_ERROR();

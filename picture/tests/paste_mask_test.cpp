@@ -151,7 +151,8 @@ TEST_F(PasteMask, SameChoiceInterpolatesThroughItsRegion)
     }
 }
 
-// In a pass a paste mask is copied once; the copy holds its own region.
+// In a pass a paste mask is copied once; the copy holds its own region,
+// which a second duplicate brings up to the mask's present one.
 TEST_F(PasteMask, DuplicateOncePerPass)
 {
     MEM_PERS_FILE file;
@@ -163,6 +164,7 @@ TEST_F(PasteMask, DuplicateOncePerPass)
     PASTE_MASK *first = nullptr, *again = nullptr;
     Boolean first_new = FALSE, again_new = TRUE;
     stored->duplicate(nullptr, &first, &first_new);
+    stored->viewRegion()->viewShape()->moveBy(FLOAT_POINT(1, 1));
     stored->duplicate(nullptr, &again, &again_new);
     PERS_OBJECT::endEntityTable();
     ASSERT_NO_PASTE_ERROR();
@@ -175,7 +177,7 @@ TEST_F(PasteMask, DuplicateOncePerPass)
     EXPECT_NE(first->viewRegion(), stored->viewRegion());
     FLOAT_BBOX box;
     first->viewRegion()->viewBBox(box);
-    EXPECT_EQ(box, FLOAT_BBOX(1, 2, 8, 9));
+    EXPECT_EQ(box, FLOAT_BBOX(2, 3, 9, 10));
     delete first;
     file.unloadObjects();
 }

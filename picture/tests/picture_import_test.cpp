@@ -6,12 +6,14 @@
 
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "foundation/byte_fields.h"
 #include "foundation/listed_members.h"
 #include "foundation/tests/container_test_support.h"
+#include "geometry/rectangle.h"
 #include "picture/objects/group.h"
 #include "picture/objects/lens.h"
 #include "picture/objects/op_layer.h"
@@ -248,6 +250,128 @@ TEST_F(PictureImport, EachSnapshotHoldsItsFrameAndSurvivesReopening)
     reopened.flush();
     reopened.forceClose();
     EXPECT_FALSE(errorPending());
+}
+
+// The outline box and the first op's box of each graphic of the current op
+// layer, with the graphic's object id, in list order.
+struct LENS_STATE {
+    int32_t id;
+    BBOX outline, op;
+    bool operator==(const LENS_STATE &o) const { return id == o.id && outline == o.outline && op == o.op; }
+};
+std::ostream &operator<<(std::ostream &out, const LENS_STATE &s)
+{
+    return out << "#" << s.id << " outline " << s.outline.left << "," << s.outline.top << "-" << s.outline.right << ","
+               << s.outline.bottom << " op " << s.op.left << "," << s.op.top << "-" << s.op.right << "," << s.op.bottom;
+}
+
+std::vector<LENS_STATE> lensStatesOf(PICTURE *picture)
+{
+    std::vector<LENS_STATE> states;
+    GRAPHIC_LIST *graphics = nullptr;
+    picture->_viewGraphicList(&graphics);
+    const std::vector<BBOX> ops = opBoxesOf(picture);
+    if (graphics == nullptr)
+        return states;
+    for (GRAPHIC *graphic : listedMembers<GRAPHIC>(graphics)) {
+        BBOX outline;
+        graphic->viewShapeBBox(outline);
+        states.push_back({graphic->viewObjectId(), outline, ops[states.size()]});
+    }
+    return states;
+}
+
+// A lens that moves from key frame to key frame arrives in every snapshot
+// as that frame has it, placed once by the import's offset, and stays one
+// lens (the same object in every snapshot, so that the in-betweens can pair
+// it up); so it reads back after saving and reopening.
+TEST_F(PictureImport, ALensChangedBetweenKeyFramesArrivesAsEachFrameHasIt)
+{
+    struct CASE {
+        const char *what;
+        int32_t xOffset, yOffset;
+        // The lens's move after the first and after the second frame.
+        FLOAT_POINT moves[2];
+    };
+    const CASE cases[] = {
+        {"moved, in place", 0, 0, {FLOAT_POINT(8, 4), FLOAT_POINT(8, 4)}},
+        {"moved, with an offset", 3, 2, {FLOAT_POINT(8, 4), FLOAT_POINT(-6, 10)}},
+        {"kept, then moved, with an offset", 1, 0, {FLOAT_POINT(0, 0), FLOAT_POINT(5, 5)}},
+    };
+    int n = 0;
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "moving" + std::to_string(n++);
+        PICTURE *source = newPicture((name + ".tsy").c_str());
+        // A rectangle lens with one op over the same box.
+        LENS *lens = nullptr;
+        source->PICTURE::addLens(
+            new REGION(new RECTANGLE(LONG_POINT(2, 2), LONG_POINT(6, 6), RECTANGLE::newArgs()), REGION::newArgs()),
+            &lens);
+        ASSERT_NE(lens, nullptr);
+        TEST_OP op(TEST_OP::newArgs());
+        op.setRenderedBox(BBOX(2, 2, 6, 6), 0, 0);
+        BRED_OP *recorded = nullptr;
+        lens->recordOp(&op, nullptr, &recorded);
+        std::vector<LENS_STATE> frames;   // the lens in each frame, unplaced
+        for (int k = 0; k < 3; ++k) {
+            if (k > 0)
+                lens->moveBy(c.moves[k - 1]);
+            const std::vector<LENS_STATE> state = lensStatesOf(source);
+            ASSERT_EQ(state.size(), 1u);
+            frames.push_back(state[0]);
+            keyFrame(source, k == 0 ? "one" : k == 1 ? "two" : "three", k == 2 ? 0 : 4);
+        }
+        ASSERT_FALSE(frames[0].outline == frames[2].outline);
+        closeAnimation(source);
+
+        PICTURE *target = newPicture((name + "-into.tsy").c_str());
+        const size_t own = keyFrames(target).size();
+        TY_PATH animation = pathOf((name + ".tsy").c_str());
+        OP_LIST_TRANSFORM transform;
+        transform.xOffset = c.xOffset;
+        transform.yOffset = c.yOffset;
+        transform.xScale = 1.0f;
+        transform.yScale = 1.0f;
+        target->importAnimationFile(&animation, &transform, "one", "three", nullptr, nullptr);
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        const std::vector<std::string> made = keyFrames(target);
+        ASSERT_EQ(made.size(), own + 3);
+        auto placed = [&](const BBOX &b) {
+            return BBOX(b.top + c.yOffset, b.left + c.xOffset, b.right + c.xOffset, b.bottom + c.yOffset);
+        };
+        auto expectFrames = [&](PICTURE *picture, const char *when) {
+            SCOPED_TRACE(when);
+            int32_t id = -1;
+            for (size_t k = 0; k < 3; ++k) {
+                picture->shiftToVersion(made[own + k].c_str(), FALSE);
+                ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+                const std::vector<LENS_STATE> states = lensStatesOf(picture);
+                ASSERT_EQ(states.size(), 1u) << "frame " << k + 1;
+                if (k == 0)
+                    id = states[0].id;
+                const LENS_STATE want{id, placed(frames[k].outline), placed(frames[k].op)};
+                EXPECT_EQ(states[0], want) << "frame " << k + 1;
+            }
+            picture->returnToOpenVersion(FALSE);
+            ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+            const std::vector<LENS_STATE> open = lensStatesOf(picture);
+            ASSERT_EQ(open.size(), 1u);
+            EXPECT_EQ(open[0], (LENS_STATE{id, placed(frames[2].outline), placed(frames[2].op)})) << "open version";
+        };
+        expectFrames(target, "as imported");
+        target->save(FALSE);
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        const TY_PATH target_path = pathOf((name + "-into.tsy").c_str());
+        closeAnimation(target);
+        PICTURE reopened(&target_path);
+        reopened.open(TRUE, FALSE);
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        expectFrames(&reopened, "reopened");
+        reopened.flush();
+        reopened.forceClose();
+        EXPECT_FALSE(errorPending());
+    }
 }
 
 // The text hooks the text layer installs, recording what the import hands

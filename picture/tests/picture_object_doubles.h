@@ -79,9 +79,16 @@ public:
 
     void duplicate(OP_RASTER_MGR *mgr, BRED_OP **copy_ptr, Boolean *is_new_ptr) override
     {
+        // As the library's ops do, a copy made earlier in a pass is filled
+        // again with this op's present state.
         PERS_OBJECT *earlier = nullptr;
         if (viewEarlierCopy(objectId, mgr, &earlier, "TEST_OP::duplicate")) {
-            *copy_ptr = dynamic_cast<BRED_OP *>(earlier);
+            TEST_OP *copy = dynamic_cast<TEST_OP *>(earlier);
+            if (copy != nullptr) {
+                std::memcpy(copy->body + 40, body + 40, size_t(TEST_OP_BODY - 40));
+                _copyTo(copy);
+            }
+            *copy_ptr = copy;
             if (is_new_ptr != nullptr)
                 *is_new_ptr = FALSE;
             return;
