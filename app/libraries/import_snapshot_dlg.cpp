@@ -43,6 +43,7 @@ constexpr int32_t ANIM_STR_BROWSE = 5291;
 constexpr int32_t ANIM_STR_CAPTION = 1157;
 constexpr UINT ANIM_IMPORT_BITMAP = 6391;
 constexpr int ANIM_STRIP_ACROSS = 4;
+const char W_ON_IMPORT[] = "CImportSnapshotDlg::OnImport( )";
 const char ANIM_MSG_MISSING[] = "The system cannot find the file specified.";
 
 SESSION *animSession() { return SESSION::current(); }
@@ -422,6 +423,12 @@ void CImportSnapshotDlg::OnImport()
     int from = -1, to = -1;
     if (!m_strip.GetSelectionRange(&from, &to) || from < 0)
         return;
+    // A keyframe under review is no place for an import: refused before
+    // anything (the layout, the zoom, the picture) changes.
+    if (PICTURE *shown = animPicture(); shown != nullptr && !shown->canImportAnimation(W_ON_IMPORT)) {
+        animReportFailure();
+        return;
+    }
     float x_scale = 0.0f, y_scale = 0.0f;
     FLOAT_POINT offset(0.0f, 0.0f);
     BOOL by_hand = FALSE;

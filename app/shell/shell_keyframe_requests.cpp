@@ -8,7 +8,9 @@
 #include "app/controls/pix_store_bitmap.h"
 #include "app/docview/docview_host.h"
 #include "app/docview/tessaly_doc.h"
+#include "app/libraries/import_snapshot_dlg.h"
 #include "app/panels/palettes/op_list_palette.h"
+#include "app/shell/shell_library_sheet.h"
 #include "app/shell/shell_palettes.h"
 #include "app/shell/tessaly_app.h"
 #include "editor/bred.h"
@@ -210,6 +212,7 @@ void CShellKeyframes::OnReviewKeyframe()
         if (!errorPending()) {
             m_reviewed = name;
             window->EnableInBetweenFields(FALSE);
+            CShellLibrarySheet::EnableAnimationPage(FALSE);
         }
     }
     if (ShowError())
@@ -237,6 +240,7 @@ void CShellKeyframes::ReturnToWorkingVersion(PICTURE *picture)
         return;
     m_reviewed.clear();
     KeyframesWindow()->EnableInBetweenFields(TRUE);
+    CShellLibrarySheet::EnableAnimationPage(TRUE);
     if (session != nullptr)
         session->refreshDisplay(picture);
     if (CFrameWnd *frame = documentFrameOf(picture); frame != nullptr) {

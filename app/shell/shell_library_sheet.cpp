@@ -94,7 +94,16 @@ BOOL CShellLibrarySheet::EnsureSheet()
         m_animationPage.reset();
         return FALSE;
     }
+    if (CShellKeyframes *keyframes = CShellKeyframes::current();
+        keyframes != nullptr && !keyframes->IsAtWorkingVersion())
+        m_animationPage->EnablePage(FALSE);
     return TRUE;
+}
+
+void CShellLibrarySheet::EnableAnimationPage(BOOL enable)
+{
+    if (CShellLibrarySheet *sheet = current(); sheet != nullptr && sheet->m_animationPage != nullptr)
+        sheet->m_animationPage->EnablePage(enable);
 }
 
 void CShellLibrarySheet::ShowPage(CPropertyPage *page)

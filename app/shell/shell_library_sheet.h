@@ -59,6 +59,11 @@ public:
     void ShowLensLibrary();
     void ShowAnimationLibrary();
     BOOL IsPageShown(const CPropertyPage *page) const;
+    // The running sheet's Animation Library page enabled or disabled: it is
+    // shut while a keyframe is reviewed, since an import goes into the
+    // working version.  Nothing without a sheet or page; a page made later
+    // asks the keyframes whether a review is on.
+    static void EnableAnimationPage(BOOL enable);
     // A picture view's Return or Escape: TRUE when the shown page took it.
     BOOL TakeViewKey(UINT key);
 

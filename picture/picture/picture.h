@@ -351,6 +351,15 @@ public:
     void importAnimationFile(TY_PATH *path, OP_LIST_TRANSFORM *transform, const char *start_name,
                              const char *end_name, uint32_t text_count, const unsigned char *text_buffer,
                              size_t text_length, uint32_t src_info_count, unsigned char *src_info_array);
+    // An animation goes into the working (open) version only: while the
+    // picture shows a stored version (a keyframe under review) the import
+    // is refused with -5533 and nothing changes.
+    static constexpr int32_t ERR_IMPORT_AWAY_FROM_OPEN = -5533;
+    static constexpr const char *MSG_IMPORT_AWAY_FROM_OPEN =
+        "An animation is imported into the working version only: go back from the keyframe first";
+    // TRUE when an animation can be imported now; else FALSE with the
+    // refusal reported under `where`.
+    Boolean canImportAnimation(const char *where);
     // Lays the file's current state onto this picture, first taking off
     // what the previous imported state put there (the bookkeeping below),
     // and stores the result.  Both scales 0 become 1 in the caller's

@@ -413,6 +413,17 @@ void PICTURE::importPicture(PERS_OBJECT_FILE *source, OP_LIST_TRANSFORM *transfo
 // ---------------------------------------------------------------------------
 // Animation files
 
+// The import records its key frames as snapshots after the open version's
+// last one and edits the open version's objects: on a stored version it
+// would take apart objects that version does not hold.
+Boolean PICTURE::canImportAnimation(const char *where)
+{
+    if (isOpenVersion())
+        return TRUE;
+    reportError(ERR_IMPORT_AWAY_FROM_OPEN, MSG_IMPORT_AWAY_FROM_OPEN, where);
+    return FALSE;
+}
+
 void PICTURE::importAnimationFile(TY_PATH *path, OP_LIST_TRANSFORM *transform, const char *start_name,
                                   const char *end_name, uint32_t text_count, const unsigned char *text_buffer,
                                   size_t text_length, uint32_t src_info_count, unsigned char *src_info_array)
@@ -445,6 +456,8 @@ void PICTURE::importAnimationFile(TY_PATH *path, OP_LIST_TRANSFORM *transform, c
         reportInvalidInvocation(W_IMPORT_ANIMATION);
         return;
     }
+    if (!canImportAnimation(W_IMPORT_ANIMATION))
+        return;
     SESSION_SERVICES *session = importSession();
     TEXT_REPLACE_HOOKS *text_hooks = TEXT_REPLACE_HOOKS::installed();
     const Boolean replace_texts = anyTextReplaces(texts);

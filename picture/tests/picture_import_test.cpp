@@ -374,6 +374,37 @@ TEST_F(PictureImport, ALensChangedBetweenKeyFramesArrivesAsEachFrameHasIt)
     }
 }
 
+// An import goes into the working version only: on a keyframe shown for
+// review it is refused, and the picture keeps its keyframes, stays on the
+// keyframe it shows and holds what that keyframe holds.
+TEST_F(PictureImport, AnImportIntoAStoredVersionIsRefused)
+{
+    TY_PATH animation = threeFrames();
+    PICTURE *target = newPicture("reviewed.tsy");
+    addLens(target, BBOX(0, 0, 2, 2));
+    keyFrame(target, "kept", 2);
+    addLens(target, BBOX(4, 4, 6, 6));
+    keyFrame(target, "later", 1);
+    const std::vector<std::string> before = keyFrames(target);
+    target->shiftToVersion("kept", FALSE);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    const std::vector<BBOX> shown = opBoxesOf(target);
+    OP_LIST_TRANSFORM transform;
+    target->importAnimationFile(&animation, &transform, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(errorPending());
+    EXPECT_EQ(errorCode[errorLevel], PICTURE::ERR_IMPORT_AWAY_FROM_OPEN);
+    resetErrorState();
+    EXPECT_FALSE(target->isImportingAnimation());
+    EXPECT_FALSE(PERS_OBJECT::entityTableExists());
+    EXPECT_EQ(session->openSteps, 0);
+    EXPECT_FALSE(target->isOpenVersion());
+    EXPECT_EQ(opBoxesOf(target), shown);
+    target->returnToOpenVersion(FALSE);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    EXPECT_EQ(keyFrames(target), before);
+    EXPECT_EQ(opBoxesOf(target).size(), 2u);
+}
+
 // The text hooks the text layer installs, recording what the import hands
 // them; the second replacement fails when told to.
 class IMPORT_TEXT_HOOKS : public TEXT_REPLACE_HOOKS {

@@ -104,21 +104,28 @@ protected:
         frame()->UpdateMenuItems(0);
         return frame()->GetMenu()->GetMenuState(ID_WINDOW_KEYFRAMES, MF_BYCOMMAND);
     }
+    // The entry: this picture's two keyframes saved as a library entry in
+    // a folder of its own, which the session takes as its animation
+    // library.
+    void saveEntry(const char *stem)
+    {
+        frame()->ShowWindow(SW_SHOW);
+        addKeyframes({1, 1});
+        std::string pattern = (std::filesystem::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = std::string(pattern) + "/";
+        AfxScriptAnswer("file", (folder + "walk.pal").c_str());
+        frame()->SendMessage(WM_KEYFRAME_SAVE_LIBRARY_ENTRY);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        SESSION::current()->setFolder(SESSION::ANIMATION_LIB_DIR, folder);
+    }
     std::string folder;
 };
 
 TEST_F(AnimationImport, AnImportedAnimationOpensTheKeyframesWindow)
 {
-    frame()->ShowWindow(SW_SHOW);
-    // The entry: this picture's two keyframes saved as a library entry.
-    addKeyframes({1, 1});
-    std::string pattern = (std::filesystem::temp_directory_path() / "lw-anim-lib-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder = std::string(pattern) + "/";
-    AfxScriptAnswer("file", (folder + "walk.pal").c_str());
-    frame()->SendMessage(WM_KEYFRAME_SAVE_LIBRARY_ENTRY);
-    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-    SESSION::current()->setFolder(SESSION::ANIMATION_LIB_DIR, folder);
+    saveEntry("lw-anim-lib");
+    ASSERT_FALSE(HasFatalFailure());
 
     // A fresh picture takes it in.
     newPictureThroughTheDialog(*app);
@@ -143,21 +150,70 @@ TEST_F(AnimationImport, AnImportedAnimationOpensTheKeyframesWindow)
     }
 }
 
+// While a keyframe is reviewed the Animation Library page is shut, whether
+// it was up before the review or is first made during it, and opens again
+// when the review ends.  An import reached all the same (the view's Return
+// calls it straight) is refused with a message and changes nothing: the
+// picture stays on the reviewed keyframe with the keyframes it had.
+class ReviewedAnimationImport : public AnimationImport {
+protected:
+    void importWhileReviewing(bool pageFirst)
+    {
+        saveEntry("lw-anim-review");
+        ASSERT_FALSE(HasFatalFailure());
+        auto showPage = [&] {
+            frame()->SendMessage(WM_COMMAND, ID_WINDOW_ANIMATION_LIBRARY);
+            process();
+        };
+        if (pageFirst)
+            showPage();
+        window()->SelectKeyframe(1);
+        frame()->SendMessage(WM_KEYFRAME_EDIT);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        ASSERT_FALSE(picture->isOpenVersion());
+        if (!pageFirst)
+            showPage();
+        CImportSnapshotDlg *page = frame()->LibrarySheet()->AnimationPage();
+        ASSERT_NE(page, nullptr);
+        EXPECT_FALSE(page->IsWindowEnabled()) << "shut while the keyframe is reviewed";
+
+        std::vector<std::string> before;
+        PICTURE::viewSnapshotRange(picture, nullptr, nullptr, &before);
+        const std::string shown = editorFrame()->GetWindowText();
+        ASSERT_EQ(shown, "Keyframe K1");
+        page->OnSelectAll();
+        int from = -1, to = -1;
+        ASSERT_TRUE(page->GetStrip().GetSelectionRange(&from, &to));
+        messages.shown.clear();
+        page->OnImport();
+        process();
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_NE(messages.shown[0].text.find("working version"), std::string::npos) << messages.shown[0].text;
+        std::vector<std::string> after;
+        PICTURE::viewSnapshotRange(picture, nullptr, nullptr, &after);
+        EXPECT_EQ(after, before) << "no keyframe added";
+        EXPECT_FALSE(picture->isOpenVersion());
+        EXPECT_EQ(editorFrame()->GetWindowText(), shown) << "the reviewed keyframe still shows";
+
+        frame()->SendMessage(WM_KEYFRAME_TO_WORKING_VERSION);
+        ASSERT_TRUE(picture->isOpenVersion());
+        EXPECT_TRUE(page->IsWindowEnabled()) << "open again after the review";
+    }
+};
+
+TEST_F(ReviewedAnimationImport, ThePageUpBeforeTheReviewIsShutAndTheImportRefused) { importWhileReviewing(true); }
+
+TEST_F(ReviewedAnimationImport, ThePageMadeDuringTheReviewIsShutAndTheImportRefused) { importWhileReviewing(false); }
+
 // While the animation page lays its entry out, Escape pressed in the sheet
 // reaches the page through the picture view and ends the layout; Return in
 // the shown sheet places nothing; with the sheet hidden the view's Return
 // imports.
 TEST_F(AnimationImport, TheSheetsKeysReachThePageThroughTheView)
 {
-    frame()->ShowWindow(SW_SHOW);
-    addKeyframes({1, 1});
-    std::string pattern = (std::filesystem::temp_directory_path() / "lw-anim-keys-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder = std::string(pattern) + "/";
-    AfxScriptAnswer("file", (folder + "walk.pal").c_str());
-    frame()->SendMessage(WM_KEYFRAME_SAVE_LIBRARY_ENTRY);
-    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-    SESSION::current()->setFolder(SESSION::ANIMATION_LIB_DIR, folder);
+    saveEntry("lw-anim-keys");
+    ASSERT_FALSE(HasFatalFailure());
     newPictureThroughTheDialog(*app);
     SESSION::current()->viewCurrentBred(&editor);
     frame()->SendMessage(WM_COMMAND, ID_WINDOW_ANIMATION_LIBRARY);
