@@ -67,7 +67,11 @@ void removeOutline(RBAND_REND_LAYER *layer, GEOM_COMP *shape, int32_t ordinal)
 {
     if (layer == nullptr || shape == nullptr || !layer->isInOrdinal(shape, ordinal))
         return;
-    layer->removeShape(shape, ordinal);
+    // A text's picked glyphs are a band shape of their own: they leave with
+    // the text's outline, or they would stay drawn over the picture.
+    shape->setGCIdx(-1, -1);
+    if (!errorPending())
+        layer->removeShape(shape, ordinal);
 }
 
 // The outline of a region's lens mask, shown with the region's own when

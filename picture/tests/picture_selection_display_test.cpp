@@ -20,6 +20,7 @@
 #include "foundation/tests/container_test_support.h"
 #include "foundation/tests/model_test_support.h"
 #include "geometry/rectangle.h"
+#include "geometry/ty_text.h"
 #include "picture/objects/lens.h"
 #include "picture/objects/op_layer.h"
 #include "picture/picture/picture.h"
@@ -34,6 +35,7 @@
 #include "picture/tests/replay_test_support.h"
 #include "picture/tests/surface_drawer.h"
 #include "pixels/compressed_raster.h"
+#include "shapesets/poly_gc.h"
 #include "platform/display_surface.h"
 
 #define ASSERT_NO_DISPLAY_ERROR() \
@@ -359,6 +361,49 @@ TEST_F(PictureSelectionDisplay, ShowHideAndClearEachKindOfSelection)
         EXPECT_EQ(regionCount(), 0);
         EXPECT_EQ(outlines(1), 0u);
         EXPECT_EQ(selection()->viewMode(), SELECTION_NONE);
+    }
+}
+
+// A text lens whose glyphs are all picked, as every change of its text
+// leaves them: the picked glyphs are a band shape of their own, drawn over
+// the text's outline, and they leave the screen with that outline whether
+// the selection is hidden or cleared.
+TEST_F(PictureSelectionDisplay, PickedGlyphsLeaveWithTheirTextsOutline)
+{
+    const TY_FONT font = TY_FONT::zeroed();
+    TY_TEXT text("ab", &font, LONG_POINT(4, 20), 0, 0, 0, 0, FALSE);
+    POLY_GC *shape = new POLY_GC(&text);
+    for (const BBOX &box : {BBOX(4, 4, 12, 20), BBOX(8, 16, 30, 24)}) {
+        GEOM_COMP *glyph = rectangleOver(box);
+        shape->addGC(&glyph);
+    }
+    LENS *lens = nullptr;
+    picture->PICTURE::addLens(new REGION(shape, REGION::newArgs()), &lens);
+    ASSERT_NO_DISPLAY_ERROR();
+    ASSERT_NE(lens, nullptr);
+    ASSERT_EQ(shape->viewGlyphCount(), 2);
+
+    const struct {
+        const char *name;
+        void (*deselect)(PICTURE *);
+    } cases[] = {
+        {"hidden", [](PICTURE *p) { p->_hideSelection(); }},
+        {"cleared", [](PICTURE *p) { p->clearSelection(FALSE); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        selection()->addLens(lens, FALSE);
+        picture->_showSelection(FALSE);
+        ASSERT_NO_DISPLAY_ERROR();
+        ASSERT_NE(screen(), clean);
+        shape->setGCIdx(0, 1);
+        ASSERT_NO_DISPLAY_ERROR();
+        EXPECT_EQ(outlines(1), 2u) << "the text's outline and its picked glyphs";
+        c.deselect(picture.get());
+        ASSERT_NO_DISPLAY_ERROR();
+        EXPECT_EQ(outlines(1), 0u);
+        EXPECT_EQ(screen(), clean) << "no outline of the picked glyphs is left over the picture";
+        picture->clearSelection(FALSE);
     }
 }
 
