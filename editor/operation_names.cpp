@@ -12,6 +12,7 @@
 #include "picture/op_bases/bred_op.h"
 #include "picture/op_bases/plug_in_check.h"
 #include "picture/picture/picture.h"
+#include "platform/code_page_932.h"
 #include "resources/string_table.h"
 
 namespace {
@@ -94,7 +95,8 @@ std::string lensName(GRAPHIC *lens)
 {
     REGION *region = lens->viewRegion();
     if (region != nullptr && region->hasText()) {
-        std::string text = region->viewTextString();
+        // The text is kept as code page 932 bytes; names are UTF-8.
+        std::string text = codePage932ToUtf8(region->viewTextString());
         // Only a text that is really shortened gets the ellipsis.
         if (text.size() > TEXT_NAME_LENGTH)
             return cut(text, TEXT_NAME_LENGTH) + "...";

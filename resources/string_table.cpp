@@ -196,6 +196,8 @@ const STRING_ENTRY stringTable[] = {
     {4237, "Find/Replace\nThe string \"%1\"\nyou requested was not found.\nOK\t"},
     {4238, "Replace Text\nThe string to replace can't be empty.\nOK\t"},
     {4239, "Newer Library can not be read. \nThis effect version is newer than your current Lumaweave FX version. \nWe recommend you to obtain the latest version of Lumaweave FX."},
+    {4240, "Text\nThe character \"%1\" can't be used in a text.\nA text holds only the characters of the Japanese "
+           "character set (code page 932). Please remove or replace it.\nOK\t"},
     {4500, "Can't find the disk %1."},
     {4501, "Reveal Image Clip"},
     {4601, "The number must be between \"%1\" and \"%2\".\n"},

@@ -103,9 +103,12 @@ TEST_F(DefaultNames, TextLensShowsItsTextCutAfterNineCharacters)
         {"Happy Birthday", "Happy Bir..."},
         // Nothing is cut from a text of nine characters, so no ellipsis.
         {"Wednesday", "Wednesday"},
-        // A character of several bytes is never split.
-        {"Caf\xC3\xA9 au lait", "Caf\xC3\xA9 au ..."},
-        {"12345678\xC3\xA9xyz", "12345678..."},
+        // The text is kept as code page 932 bytes and named in UTF-8; a
+        // character of several bytes is never split.
+        {"Caf\x82\xA0 au lait", "Caf\xE3\x81\x82 au..."},
+        {"12345678\x92\x86xyz", "12345678..."},
+        {"\x93\xFA\x96\x7B", "\xE6\x97\xA5\xE6\x9C\xAC"},
+        {"\xB1\xB2", "\xEF\xBD\xB1\xEF\xBD\xB2"},
     };
     for (const CASE &c : cases) {
         LENS *lens = addTextLens(c.text);

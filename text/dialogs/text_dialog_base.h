@@ -23,6 +23,7 @@ constexpr int32_t TEXT_DIALOG_CANCEL = 2;
 constexpr char UNAVAILABLE_ENTRY_MARK = char(0xA5);
 constexpr int32_t TEXT_FACE_MISSING_MESSAGE = 4118;
 constexpr int32_t TEXT_REPLACE_EMPTY_MESSAGE = 4238;
+constexpr int32_t TEXT_CHARACTER_REFUSED_MESSAGE = 4240;
 constexpr int32_t TEXT_DEFAULT_TEXT_STRING = 5097;
 constexpr int32_t TEXT_DEFAULT_FACE_STRING = 5098;
 

@@ -41,7 +41,7 @@ void CReplaceTextBaseWindow::DoDataExchange(CDataExchange *pDX)
 
 std::string CReplaceTextBaseWindow::VisibleReplacement() const
 {
-    return m_expanded ? textForModel(GetDlgItemText(IDC_TEXT_FIELD)) : GetDlgItemText(IDC_REPLACE_PLAIN);
+    return GetDlgItemText(int(VisibleReplacementId()));
 }
 
 BOOL CReplaceTextBaseWindow::OnInitDialog()
@@ -161,9 +161,8 @@ void CReplaceTextBaseWindow::MoveOwnControls(int dx, int dy)
 void CReplaceTextBaseWindow::OnOK()
 {
     // The model's text is what the caller reads: the visible edit's.
-    const std::string replacement = VisibleReplacement();
-    m_replacement = textOfModel(replacement);
-    m_replaceModel->replacement = replacement;
+    m_replacement = VisibleReplacement();
+    m_replaceModel->replacement = textForModel(m_replacement);
     m_replaceModel->setExpanded(m_expanded);
     CTextDialogWindow::OnOK();
 }

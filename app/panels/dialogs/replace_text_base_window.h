@@ -53,6 +53,7 @@ protected:
     UINT VisibleReplacementId() const { return m_expanded ? UINT(IDC_TEXT_FIELD) : UINT(IDC_REPLACE_PLAIN); }
     // The replacement as the visible edit holds it.
     std::string VisibleReplacement() const;
+    UINT TextFieldId() const override { return VisibleReplacementId(); }
     void ShowStateControls();
     void OnToggle();
     virtual void OnPlainEdited();

@@ -12,6 +12,7 @@
 #include "picture/objects/region.h"
 #include "picture/objects/selection.h"
 #include "picture/picture/picture.h"
+#include "platform/code_page_932.h"
 #include "shapesets/poly_gc.h"
 #include "text/search_string.h"
 #include "text/search_text_op.h"
@@ -30,6 +31,15 @@ REPLACE_TEXT_LINK *installedReplaceTextLink = nullptr;
 REPLACE_TEXT_LINK &replaceTextLink()
 {
     return installedReplaceTextLink != nullptr ? *installedReplaceTextLink : neutralReplaceTextLink;
+}
+
+// The find field's text as the text engine compares it: code page 932
+// bytes (a character the code page cannot hold is refused before use).
+std::string heldText(const std::string &field)
+{
+    std::string held;
+    utf8ToCodePage932(field, &held);
+    return held;
 }
 
 PICTURE *replaceTextPicture()
@@ -68,7 +78,7 @@ CReplaceTextDialog::CReplaceTextDialog(CWnd *pParent)
     POLY_GC *shape = lens != nullptr ? regionTextShape(lens->viewRegion()) : nullptr;
     if (text == nullptr || shape == nullptr)
         return;
-    m_find = text;
+    m_find = codePage932ToUtf8(text);
     const char *shown = nullptr;
     const TY_FONT *font = nullptr;
     int32_t angle = 0, alignment = 0, letter = 0, line = 0;
@@ -193,7 +203,7 @@ void CReplaceTextDialog::BuildSearch(SEARCH_STRING &search)
     m_find = GetDlgItemText(IDC_REPLACE_FIND);
     m_caseSensitive = IsDlgButtonChecked(int(IDC_REPLACE_CASE)) == BST_CHECKED ? TRUE : FALSE;
     m_matchMode = IsDlgButtonChecked(int(IDC_REPLACE_EXACT)) == BST_CHECKED ? 1 : 0;
-    search.setFindStr(m_find.c_str());
+    search.setFindStr(heldText(m_find).c_str());
     search.setReplaceStr(textForModel(VisibleReplacement()).c_str());
     search.matchCase = m_caseSensitive;
     search.exactMatch = m_matchMode == 1 ? TRUE : FALSE;
@@ -214,14 +224,16 @@ void CReplaceTextDialog::BuildSearch(SEARCH_STRING &search)
 
 void CReplaceTextDialog::OnOK()
 {
-    if (!CheckNumbers())
+    if (!CheckNumbers() || refuseUnheldCharacter(this, IDC_REPLACE_FIND) ||
+        refuseUnheldCharacter(this, VisibleReplacementId()))
         return;
     m_find = GetDlgItemText(IDC_REPLACE_FIND);
+    const std::string find = heldText(m_find);
     const std::string replacement = textForModel(VisibleReplacement());
     // The fit may grow a text by its scale, never further: a replacement
     // longer than that is refused.  An empty one has no length to weigh.
-    if (m_model->fit && !m_find.empty() && !replacement.empty()) {
-        const int64_t room = int64_t(m_find.size()) * int64_t(m_model->scale) / int64_t(replacement.size());
+    if (m_model->fit && !find.empty() && !replacement.empty()) {
+        const int64_t room = int64_t(find.size()) * int64_t(m_model->scale) / int64_t(replacement.size());
         if (room == 0) {
             CMessageDialog refusal(STRING_REPLACE_TOO_LONG, nullptr, this);
             refusal.DoModal();
@@ -254,7 +266,7 @@ BOOL CReplaceTextDialog::DoReplace(BOOL bCurrentFrame)
     if (m_allKeyFrames) {
         if (!m_asked) {
             m_asked = TRUE;
-            if (m_textFound && m_find == (search.replaceStr != nullptr ? search.replaceStr : ""))
+            if (m_textFound && heldText(m_find) == (search.replaceStr != nullptr ? search.replaceStr : ""))
                 return TRUE;
         }
         CMessageDialog question(STRING_REPLACE_ALL_FRAMES, nullptr, this);

@@ -259,6 +259,73 @@ TEST_F(TextDialogWindows, TheTextFieldShowsTheTypedTextInTheChosenFace)
     ASSERT_NE(host.get(), nullptr);
 }
 
+// The text engine keeps a text as code page 932 bytes: what is typed goes
+// in as those bytes and a text comes back into the field as it was typed.
+// A character the code page cannot hold is refused by name at OK and the
+// window stays for the text to be mended.
+TEST_F(TextDialogWindows, TypedTextGoesInAsCodePageBytesAndAnUnheldCharacterIsRefused)
+{
+    const struct {
+        const char *name;
+        const char *typed;
+        const char *refusal;  // the message's words, or null when taken
+        const char *kept;     // the text taken on OK
+    } cases[] = {
+        {"ASCII", "Bye", nullptr, "Bye"},
+        {"a kanji", "\xE4\xB8\xAD" "x", nullptr, "\x92\x86x"},
+        {"half-width katakana", "\xEF\xBD\xB1", nullptr, "\xB1"},
+        {"e acute", "caf\xC3\xA9", "The character \"\xC3\xA9\" can't be used", nullptr},
+        {"a lone e acute over the text", "\xC3\xA9", "The character \"\xC3\xA9\" can't be used", nullptr},
+        {"sharp s after a kanji", "\xE4\xB8\xAD\xC3\x9F", "The character \"\xC3\x9F\" can't be used", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        AfxScriptReset();
+        CDefineTextDialog dialog;
+        preset(dialog);
+        bool openAfterOK = false;
+        whenShown<CDefineTextWindow>([&](CDefineTextWindow &window) {
+            // Typed as an input method types: each character's text in a
+            // key event of its own.
+            QWidget *field = itemOf(&window, IDC_TEXT_FIELD);
+            field->setFocus();
+            qobject_cast<QPlainTextEdit *>(field)->selectAll();
+            for (const QChar ch : QString::fromUtf8(c.typed))
+                QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            process();
+            if (c.refusal != nullptr)
+                AfxScriptAnswer("dialog", "ok");
+            click(&window, IDOK);
+            if (c.refusal == nullptr)
+                return;
+            openAfterOK = window.IsWindow() && window.IsWindowVisible();
+            click(&window, IDCANCEL);
+        });
+        const int32_t result = dialog.doModal();
+        if (c.refusal != nullptr) {
+            EXPECT_EQ(result, TEXT_DIALOG_CANCEL);
+            EXPECT_TRUE(openAfterOK) << "the window stays for the text to be mended";
+            EXPECT_EQ(messagesSaying(c.refusal), 1);
+        } else {
+            EXPECT_EQ(result, TEXT_DIALOG_OK);
+            EXPECT_EQ(messagesSaying("can't be used"), 0);
+            EXPECT_EQ(dialog.text, c.kept);
+        }
+    }
+
+    // A text opened again shows as it was typed.
+    CDefineTextDialog again;
+    preset(again, "\x92\x86x");
+    std::string shown;
+    whenShown<CDefineTextWindow>([&](CDefineTextWindow &window) {
+        shown = window.GetDlgItemText(IDC_TEXT_FIELD);
+        click(&window, IDOK);
+    });
+    EXPECT_EQ(again.doModal(), TEXT_DIALOG_OK);
+    EXPECT_EQ(shown, "\xE4\xB8\xAD" "x");
+    EXPECT_EQ(again.text, "\x92\x86x");
+}
+
 TEST_F(TextDialogWindows, AMissingFaceIsToldAndReplaced)
 {
     CDefineTextDialog dialog;

@@ -121,7 +121,7 @@ void CReplaceTextListWindow::OnOneLineEdited()
 {
     if (m_nFilling > 0 || ListModel()->isExpanded())
         return;
-    ListModel()->editReplacement(GetDlgItemText(IDC_REPLACE_ONE_LINE));
+    ListModel()->editReplacement(textForModel(GetDlgItemText(IDC_REPLACE_ONE_LINE)));
 }
 
 void CReplaceTextListWindow::OnExpand()
@@ -159,7 +159,8 @@ void CReplaceTextListWindow::MoveOwnControls(int dx, int dy)
 
 void CReplaceTextListWindow::OnOK()
 {
-    if (!CheckNumbers())
+    const UINT field = ListModel()->isExpanded() ? UINT(IDC_TEXT_FIELD) : UINT(IDC_REPLACE_ONE_LINE);
+    if (!CheckNumbers() || refuseUnheldCharacter(this, field))
         return;
     if (m_model->clickOK())
         EndDialog(IDOK);

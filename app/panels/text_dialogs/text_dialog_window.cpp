@@ -2,9 +2,11 @@
 
 #include "app/afx/afx_mouse.h"
 #include "app/afx/afx_screen.h"
+#include "app/controls/message_dialog.h"
 #include "app/panels/panel_windows_script.h"
 #include "app/panels/typed_number.h"
 #include "app/panels/text_dialogs/replace_text_list_window.h"
+#include "platform/code_page_932.h"
 #include "resources/string_table.h"
 #include "text/atm_font_mgr.h"
 
@@ -41,19 +43,35 @@ std::string textOfModel(const std::string &model)
             continue;
         shown += model[i];
     }
-    return shown;
+    return codePage932ToUtf8(shown);
 }
 
 std::string textForModel(const std::string &field)
 {
+    std::string held;
+    utf8ToCodePage932(field, &held, nullptr, '?');
     std::string model;
-    model.reserve(field.size() + 16);
-    for (char c : field) {
+    model.reserve(held.size() + 16);
+    for (char c : held) {
         if (c == '\n')
             model += '\r';
         model += c;
     }
     return model;
+}
+
+BOOL refuseUnheldCharacter(CWnd *pParent, UINT nFieldID)
+{
+    CWnd *field = pParent != nullptr ? pParent->GetDlgItem(int(nFieldID)) : nullptr;
+    if (field == nullptr)
+        return FALSE;
+    std::string held, refused;
+    if (utf8ToCodePage932(pParent->GetDlgItemText(int(nFieldID)), &held, &refused))
+        return FALSE;
+    CMessageDialog refusal(UINT(TEXT_CHARACTER_REFUSED_MESSAGE), refused.c_str(), pParent);
+    refusal.DoModal();
+    field->SetFocus();
+    return TRUE;
 }
 
 // ---- CTextDialogWindow
@@ -337,7 +355,7 @@ BOOL CTextDialogWindow::CheckNumbers()
 
 void CTextDialogWindow::OnOK()
 {
-    if (!CheckNumbers())
+    if (!CheckNumbers() || refuseUnheldCharacter(this, TextFieldId()))
         return;
     if (m_model->clickOK())
         EndDialog(IDOK);

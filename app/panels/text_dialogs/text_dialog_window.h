@@ -39,10 +39,16 @@ enum : UINT {
     IDC_TEXT_DIRECTION_GROUP = 2412,
 };
 
-// Text of a multi-line edit (lines end in "\n") and of the model (lines
-// end in CR LF).
+// Text of a multi-line edit (UTF-8, lines end in "\n") and of the model
+// (code page 932 bytes, as the text engine keeps a text; lines end in CR
+// LF).  A character the code page cannot hold stands as "?" in the model's
+// text (so that OK can still be pressed): refuseUnheldCharacter says so
+// before the text is used.
 std::string textOfModel(const std::string &model);
 std::string textForModel(const std::string &field);
+// Whether the field's text holds a character the model's cannot; if so
+// the user is told which, over the parent, and the field keeps the focus.
+BOOL refuseUnheldCharacter(CWnd *pParent, UINT nFieldID);
 
 class CTextDialogWindow : public CDialog {
     DECLARE_DYNAMIC(CTextDialogWindow)
@@ -89,6 +95,8 @@ protected:
     // Whether the window shows only its one-line field, when it cannot
     // grow taller than it opened.
     virtual bool IsCollapsed() const { return false; }
+    // The field the user's text is typed in.
+    virtual UINT TextFieldId() const { return IDC_TEXT_FIELD; }
     // The largest client size the window may take: the maximised screen's,
     // and its opening height while collapsed.
     CSize LargestSize() const;
