@@ -11,7 +11,10 @@
 #include "app/panels/text_dialogs/text_dialog_window.h"
 #include "editor/session.h"
 #include "foundation/error_slots.h"
+#include "platform/glyph_source.h"
 #include "platform/tests/dejavu_fixture.h"
+#include "shapesets/poly_gc.h"
+#include "text/atm_font_mgr.h"
 #include "text/textinfo_list.h"
 
 #include <QFontMetrics>
@@ -311,6 +314,37 @@ TEST_F(TextDialogWindows, TypedTextGoesInAsCodePageBytesAndAnUnheldCharacterIsRe
             EXPECT_EQ(messagesSaying("can't be used"), 0);
             EXPECT_EQ(dialog.text, c.kept);
         }
+    }
+
+    // The kanji typed draws a glyph of its own in a face that holds it.
+    const char *kanjiFace = "Droid Sans Fallback";
+    if (GLYPH_SOURCE::matchFile(kanjiFace).find("DroidSansFallback") != std::string::npos) {
+        CDefineTextDialog typed;
+        preset(typed);
+        whenShown<CDefineTextWindow>([&](CDefineTextWindow &window) {
+            QWidget *field = itemOf(&window, IDC_TEXT_FIELD);
+            field->setFocus();
+            qobject_cast<QPlainTextEdit *>(field)->selectAll();
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString::fromUtf8("\xE4\xB8\xAD"),
+                                Qt::NoModifier);
+            process();
+            click(&window, IDOK);
+        });
+        ASSERT_EQ(typed.doModal(), TEXT_DIALOG_OK);
+        TY_FONT font = TY_FONT::zeroed();
+        font.setFaceName(kanjiFace);
+        font.setSize(24);
+        const TY_TEXT text(typed.text.c_str(), &font, LONG_POINT(10, 40), 0, 0, 0, 0, FALSE);
+        GEOM_COMP *made = nullptr;
+        ATM_FONT_MGR manager;
+        manager.createTextShape(&text, &made, nullptr);
+        std::unique_ptr<GEOM_COMP> shape(made);
+        auto *glyphs = dynamic_cast<POLY_GC *>(shape.get());
+        ASSERT_NE(glyphs, nullptr) << errorMessage[errorLevel];
+        EXPECT_EQ(glyphs->viewGlyphCount(), 1);
+        FLOAT_BBOX box;
+        glyphs->viewBBox(box);
+        EXPECT_GT(box.right - box.left, 10.0f) << "an outline of the kanji's width";
     }
 
     // A text opened again shows as it was typed.
