@@ -97,6 +97,18 @@ protected:
         QApplication::sendEvent(view->Peer()->widget, &e);
     }
 
+    // The tool in use on the view, which has the focus, and a polyline half
+    // built on it: one corner placed, the pointer moved on.
+    void halfBuildPolyline(CTessalyView *view, RECORDING_TOOL_OP &tool, QPoint corner, QPoint pointer)
+    {
+        useTool(&tool);
+        view->SetFocus();
+        QApplication::processEvents();
+        press(view, at(view, corner.x(), corner.y()));
+        release(view, at(view, corner.x(), corner.y()));
+        drag(view, at(view, pointer.x(), pointer.y()), {}, Qt::NoButton);
+    }
+
     CMultiDocTemplate *selectionTemplate = nullptr;
 };
 
@@ -500,12 +512,7 @@ TEST_F(ViewInput, ADoubleClickOrLosingTheFocusEndsAHalfBuiltPolyline)
     ASSERT_NE(view, nullptr);
     RECORDING_TOOL_OP polyline(68);
     polyline.completesOnUp = FALSE;
-    useTool(&polyline);
-    view->SetFocus();
-    QApplication::processEvents();
-    press(view, at(view, 10, 10));
-    release(view, at(view, 10, 10));
-    drag(view, at(view, 50, 40), {}, Qt::NoButton);
+    halfBuildPolyline(view, polyline, QPoint(10, 10), QPoint(50, 40));
     QTest::mouseDClick(viewport(view), Qt::LeftButton, {}, at(view, 60, 45));
     std::vector<int16_t> kinds = polyline.kinds();
     ASSERT_GE(kinds.size(), 2u);
@@ -516,9 +523,7 @@ TEST_F(ViewInput, ADoubleClickOrLosingTheFocusEndsAHalfBuiltPolyline)
     // Half built again, then the focus goes elsewhere: it ends at the last
     // point the pointer was seen.
     polyline.seen.clear();
-    press(view, at(view, 20, 20));
-    release(view, at(view, 20, 20));
-    drag(view, at(view, 70, 30), {}, Qt::NoButton);
+    halfBuildPolyline(view, polyline, QPoint(20, 20), QPoint(70, 30));
     ASSERT_TRUE(view->IsTrackingPress());
     view->SendMessage(WM_KILLFOCUS, 0, 0);
     kinds = polyline.kinds();
@@ -539,12 +544,7 @@ TEST_F(ViewInput, ReturnThatFinishesAPolylineEndsThePress)
     RECORDING_TOOL_OP polyline(68);
     polyline.completesOnUp = FALSE;
     polyline.completesOnReturn = TRUE;
-    useTool(&polyline);
-    view->SetFocus();
-    QApplication::processEvents();
-    press(view, at(view, 10, 10));
-    release(view, at(view, 10, 10));
-    drag(view, at(view, 50, 40), {}, Qt::NoButton);
+    halfBuildPolyline(view, polyline, QPoint(10, 10), QPoint(50, 40));
     ASSERT_TRUE(view->IsTrackingPress());
     QTest::keyClick(viewport(view), Qt::Key_Return);
     ASSERT_EQ(polyline.seen.back().keyCode, 13);

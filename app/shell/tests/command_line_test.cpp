@@ -2,12 +2,11 @@
 // number of undo steps the session keeps, which a picture's Undo then walks.
 #include "app/docview/tessaly_doc.h"
 #include "app/docview/tessaly_view.h"
+#include "app/shell/tests/lenses_of.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "editor/session.h"
-#include "foundation/listed_members.h"
 #include "geometry/rectangle.h"
 #include "picture/objects/lens.h"
-#include "picture/objects/op_layer.h"
 #include "picture/objects/region.h"
 #include "picture/objects/selection.h"
 #include "picture/picture/picture.h"
@@ -77,19 +76,6 @@ protected:
         app->SetCommandLine(parse(std::move(arguments)));
         ASSERT_TRUE(app->InitEngine());
     }
-    static size_t lensCount(PICTURE *picture)
-    {
-        size_t count = 0;
-        OP_LAYER_LIST *layers = nullptr;
-        viewCurrOpLayerList(picture, &layers);
-        for (OP_LAYER *layer : listedMembers<OP_LAYER>(layers)) {
-            GRAPHIC_LIST *graphics = nullptr;
-            layer->viewGraphicList(&graphics);
-            for (GRAPHIC *graphic : listedMembers<GRAPHIC>(graphics))
-                count += graphic->isLens() ? 1 : 0;
-        }
-        return count;
-    }
     std::unique_ptr<CTessalyApp> app;
 };
 
@@ -128,12 +114,12 @@ TEST_F(CommandLineUndo, UndoWalksBackAsManyStepsAsTheCommandLineAsked)
         for (int i = 0; i < 3; ++i)
             doc->OnCmdMsg(ID_DOC_EDIT_DUPLICATE, CN_COMMAND, nullptr, nullptr);
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-        ASSERT_EQ(lensCount(picture), 4u);
+        ASSERT_EQ(lensesOf(picture).size(), 4u);
         SM_FILE *store = picture->viewStore();
         for (int i = 0; i < 5 && store->canUndo(); ++i)
             doc->OnCmdMsg(ID_DOC_EDIT_UNDO, CN_COMMAND, nullptr, nullptr);
         EXPECT_FALSE(store->canUndo());
-        EXPECT_EQ(lensCount(picture), c.lensesLeft);
+        EXPECT_EQ(lensesOf(picture).size(), c.lensesLeft);
         app.reset();
         QCoreApplication::sendPostedEvents(nullptr, 0);
         resetErrorState();

@@ -8,6 +8,7 @@
 #include "app/docview/tessaly_doc.h"
 #include "app/docview/tessaly_view.h"
 #include "app/res/resource_ids.h"
+#include "app/shell/tests/lenses_of.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "editor/display/canvas.h"
 #include "editor/session.h"
@@ -68,20 +69,6 @@ protected:
         picture->viewSelection(&selection);
         selection->addLens(lens, FALSE);
         return lens;
-    }
-    static std::vector<LENS *> lensesOf(PICTURE *picture)
-    {
-        std::vector<LENS *> lenses;
-        OP_LAYER_LIST *layers = nullptr;
-        viewCurrOpLayerList(picture, &layers);
-        for (OP_LAYER *layer : listedMembers<OP_LAYER>(layers)) {
-            GRAPHIC_LIST *graphics = nullptr;
-            layer->viewGraphicList(&graphics);
-            for (GRAPHIC *graphic : listedMembers<GRAPHIC>(graphics))
-                if (graphic->isLens())
-                    lenses.push_back(static_cast<LENS *>(graphic));
-        }
-        return lenses;
     }
     static FLOAT_BBOX boxOf(LENS *lens)
     {
