@@ -12,6 +12,7 @@
 #include "app/shell/shell_frame_windows.h"
 #include "app/shell/shell_lens_editor_link.h"
 #include "app/shell/shell_palettes.h"
+#include "app/shell/tests/lenses_of.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "editor/session.h"
 #include "editor/tool_switcher.h"
@@ -77,20 +78,6 @@ protected:
             selection->addLens(lens, FALSE);
         }
         return lens;
-    }
-    static std::vector<LENS *> lensesOf(PICTURE *picture)
-    {
-        std::vector<LENS *> lenses;
-        OP_LAYER_LIST *layers = nullptr;
-        viewCurrOpLayerList(picture, &layers);
-        for (OP_LAYER *layer : listedMembers<OP_LAYER>(layers)) {
-            GRAPHIC_LIST *graphics = nullptr;
-            layer->viewGraphicList(&graphics);
-            for (GRAPHIC *graphic : listedMembers<GRAPHIC>(graphics))
-                if (graphic->isLens())
-                    lenses.push_back(static_cast<LENS *>(graphic));
-        }
-        return lenses;
     }
     std::size_t children() { return frame()->MDIChildren().size(); }
 };
