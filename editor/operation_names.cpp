@@ -77,6 +77,21 @@ std::string cut(std::string text, size_t limit)
     return text;
 }
 
+// The number of bytes the first `count` characters of a UTF-8 text take,
+// or std::string::npos when the text has no more than `count` characters.
+size_t charactersLength(const std::string &text, size_t count)
+{
+    size_t seen = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            continue;
+        if (seen == count)
+            return i;
+        ++seen;
+    }
+    return std::string::npos;
+}
+
 BRED_OP *firstOpOf(GRAPHIC *graphic)
 {
     PERS_LINKED_LIST *ops = graphic->viewOpList();
@@ -98,8 +113,9 @@ std::string lensName(GRAPHIC *lens)
         // The text is kept as code page 932 bytes; names are UTF-8.
         std::string text = codePage932ToUtf8(region->viewTextString());
         // Only a text that is really shortened gets the ellipsis.
-        if (text.size() > TEXT_NAME_LENGTH)
-            return cut(text, TEXT_NAME_LENGTH) + "...";
+        size_t kept = charactersLength(text, TEXT_NAME_LENGTH);
+        if (kept != std::string::npos)
+            return text.substr(0, kept) + "...";
         return text;
     }
     BRED_OP *first = firstOpOf(lens);

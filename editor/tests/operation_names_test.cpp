@@ -95,25 +95,33 @@ class DefaultNames : public OpListPicture {};
 
 TEST_F(DefaultNames, TextLensShowsItsTextCutAfterNineCharacters)
 {
+    // Nine characters of two bytes in the code page and three in UTF-8.
+    std::string nineDays, nineDaysUtf8;
+    for (int i = 0; i < 9; ++i) {
+        nineDays += "\x93\xFA";
+        nineDaysUtf8 += "\xE6\x97\xA5";
+    }
     struct CASE {
-        const char *text;
-        const char *name;
+        std::string text;
+        std::string name;
     } cases[] = {
         {"Sunset", "Sunset"},
         {"Happy Birthday", "Happy Bir..."},
         // Nothing is cut from a text of nine characters, so no ellipsis.
         {"Wednesday", "Wednesday"},
-        // The text is kept as code page 932 bytes and named in UTF-8; a
-        // character of several bytes is never split.
-        {"Caf\x82\xA0 au lait", "Caf\xE3\x81\x82 au..."},
-        {"12345678\x92\x86xyz", "12345678..."},
+        // The text is kept as code page 932 bytes and named in UTF-8; the
+        // nine are characters, whatever their bytes in either form.
+        {"Caf\x82\xA0 au lait", "Caf\xE3\x81\x82 au l..."},
+        {"12345678\x92\x86xyz", "12345678\xE4\xB8\xAD..."},
         {"\x93\xFA\x96\x7B", "\xE6\x97\xA5\xE6\x9C\xAC"},
         {"\xB1\xB2", "\xEF\xBD\xB1\xEF\xBD\xB2"},
+        {nineDays, nineDaysUtf8},
+        {nineDays + "\x93\xFA", nineDaysUtf8 + "..."},
     };
     for (const CASE &c : cases) {
-        LENS *lens = addTextLens(c.text);
-        ASSERT_FALSE(errorPending()) << c.text;
-        EXPECT_EQ(defaultObjectName(lens, picture.get()), c.name) << c.text;
+        LENS *lens = addTextLens(c.text.c_str());
+        ASSERT_FALSE(errorPending()) << c.name;
+        EXPECT_EQ(defaultObjectName(lens, picture.get()), c.name) << c.name;
     }
 }
 
