@@ -131,7 +131,7 @@ RIPPLE_PARAMS RIPPLE_EFFECT::viewParameters() const
         return p;
     p.amplitude = getFloat(body, RIPPLE_AMPLITUDE_AT);
     p.angle = getFloat(body, RIPPLE_ANGLE_AT);
-    p.spacing = viewStoredSpacing() - RIPPLE_SPACING_LIFT;
+    p.spacing = viewStoredSpacing();
     p.wrap = getInt32(body, RIPPLE_WRAP_AT);
     return p;
 }
@@ -183,8 +183,12 @@ Boolean RIPPLE_EFFECT::interpolate(PERS_OBJECT_FILE *from, PERS_OBJECT_FILE *to,
     auto turn = [](float angle) { return float(int64_t(std::clamp(angle, -1.0e9f, 1.0e9f)) % 360); };
     const float angle_a = turn(pa.angle);
     const float angle_b = turn(pb.angle);
+    // The spacings are interpolated as they were given, so that the half
+    // pixel the store adds is not added again at every in-between.
+    const float spacing_a = pa.spacing - RIPPLE_SPACING_LIFT;
+    const float spacing_b = pb.spacing - RIPPLE_SPACING_LIFT;
     setParameters(pa.amplitude + (pb.amplitude - pa.amplitude) * fraction, angle_a + fraction * (angle_b - angle_a),
-                  pa.spacing + fraction * (pb.spacing - pa.spacing), pa.wrap != 0 ? TRUE : FALSE);
+                  spacing_a + fraction * (spacing_b - spacing_a), pa.wrap != 0 ? TRUE : FALSE);
     return TRUE;
 }
 

@@ -38,7 +38,7 @@ constexpr int32_t RIPPLE_OP_TYPE = 138;
 struct RIPPLE_PARAMS {
     float amplitude = 10.0f;
     float angle = 0.0f;
-    float spacing = 9.5f;
+    float spacing = 10.0f;
     int32_t wrap = 1;
 };
 

@@ -166,18 +166,19 @@ TEST_F(Distortions, RippleDisplacesAcrossItsDirection)
     EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
 }
 
-// The ripple hands back the spacing it was given while storing it half a
-// pixel wider; compares everything but the edge mode; interpolates the
-// given spacings and whole-degree angles within one turn.
+// The ripple stores and hands back the spacing it was given half a pixel
+// wider (a new one's is 10); compares everything but the edge mode;
+// interpolates the given spacings, so the half pixel is not added twice,
+// and whole-degree angles within one turn.
 TEST_F(Distortions, RippleSettings)
 {
     RIPPLE_EFFECT a(RIPPLE_EFFECT::newArgs());
-    EXPECT_EQ(a.viewParameters().spacing, 9.5f);
+    EXPECT_EQ(a.viewParameters().spacing, 10.0f);
     a.setParameters(6.0f, 30.0f, 12.0f, FALSE);
     const RIPPLE_PARAMS p = a.viewParameters();
     EXPECT_EQ(p.amplitude, 6.0f);
     EXPECT_EQ(p.angle, 30.0f);
-    EXPECT_EQ(p.spacing, 12.0f);
+    EXPECT_EQ(p.spacing, 12.5f);
     EXPECT_EQ(p.wrap, 0);
     EXPECT_EQ(a.viewStoredSpacing(), 12.5f);
     int16_t margin = 0;
@@ -210,7 +211,7 @@ TEST_F(Distortions, RippleSettings)
         const RIPPLE_PARAMS q = r->viewParameters();
         EXPECT_EQ(q.amplitude, 6.0f);
         EXPECT_EQ(q.angle, 5.0f);
-        EXPECT_EQ(q.spacing, 15.0f);
+        EXPECT_EQ(q.spacing, 15.5f);
         EXPECT_EQ(q.wrap, 0);
         EXPECT_FALSE(r->interpolate(&from, nullptr, 0.5f));
     });

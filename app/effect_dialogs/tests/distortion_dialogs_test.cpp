@@ -29,7 +29,8 @@ TEST_F(DistortionDialogs, RippleShowsStoredSettingsWithinItsRanges)
         const char *amplitudeShown, *angleShown, *spacingShown;
         bool wrapChecked;
     } cases[] = {
-        {10.0f, 270.0f, 9.5f, 1, "10", "-90", "9", true},  {80.0f, 360.0f, -4.0f, 0, "63", "0", "0", false},
+        {10.0f, 270.0f, 9.0f, 1, "10", "-90", "9", true},  {80.0f, 360.0f, -4.0f, 0, "63", "0", "0", false},
+        {10.0f, 270.0f, 9.5f, 1, "10", "-90", "10", true},
         {63.9f, 180.0f, 63.0f, 1, "63", "180", "63", true}, {0.0f, 181.0f, 100.0f, 0, "0", "-179", "63", false},
     };
     for (const CASE &c : cases) {
@@ -47,6 +48,35 @@ TEST_F(DistortionDialogs, RippleShowsStoredSettingsWithinItsRanges)
             click(&d, IDCANCEL);
         });
         dialog->DoModal();
+    }
+}
+
+// A new ripple shows the spacing it draws with, and typing that spacing
+// back shows it again when the dialog reopens.
+TEST_F(DistortionDialogs, RippleShowsANewRipplesSpacingAsItIsDrawn)
+{
+    struct CASE {
+        const char *typed; // nothing typed: OK as the dialog opened
+        const char *reopened;
+    } cases[] = {{nullptr, "10"}, {"10", "10"}, {"9", "9"}};
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.reopened);
+        RIPPLE_OP op;
+        EXPECT_EQ(rippleOf(op).spacing, 10.0f);
+        CRippleDialog dialog(&op, view, TRUE, nullptr);
+        whenShown<CRippleDialog>([&](CRippleDialog &d) {
+            EXPECT_EQ(d.GetDlgItemText(IDC_RIPPLE_SPACING), "10");
+            if (c.typed != nullptr)
+                retype(&d, IDC_RIPPLE_SPACING, c.typed);
+            click(&d, IDOK);
+        });
+        dialog.DoModal();
+        CRippleDialog again(&op, view, TRUE, nullptr);
+        whenShown<CRippleDialog>([&](CRippleDialog &d) {
+            EXPECT_EQ(d.GetDlgItemText(IDC_RIPPLE_SPACING), c.reopened);
+            click(&d, IDCANCEL);
+        });
+        again.DoModal();
     }
 }
 
@@ -118,8 +148,9 @@ TEST_F(DistortionDialogs, OutOfRangeNumbersAreRefusedAtOkAndCorrected)
         EXPECT_EQ(dialog->DoModal(), IDOK);
         if (c.magnify)
             EXPECT_EQ(magnify.viewFactor(), std::atoi(c.corrected));
-        else
-            EXPECT_FLOAT_EQ(c.edit == IDC_RIPPLE_AMPLITUDE ? rippleOf(ripple).amplitude : rippleOf(ripple).spacing,
+        else // the spacing comes back as stored, half a pixel wider
+            EXPECT_FLOAT_EQ(c.edit == IDC_RIPPLE_AMPLITUDE ? rippleOf(ripple).amplitude
+                                                           : rippleOf(ripple).spacing - 0.5f,
                             63.0f);
     }
 }
