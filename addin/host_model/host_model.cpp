@@ -53,12 +53,19 @@ std::string cutAtDot(const std::string &fullName)
     return base.substr(0, base.find('.'));
 }
 
+// A section the caller knows to be new: every name the model writes is.
+INI_STORE::SECTION &newSection(INI_STORE &store, const std::string &name)
+{
+    store.sections.push_back({name, {}});
+    return store.sections.back();
+}
+
 void formatControls(INI_STORE &store, const std::string &prefix, const std::vector<HOST_CONTROL> &controls)
 {
     for (size_t i = 0; i < controls.size(); i++) {
         const HOST_CONTROL &c = controls[i];
         std::string name = prefix + "/Control " + std::to_string(i + 1);
-        INI_STORE::SECTION &s = store.ensure(name);
+        INI_STORE::SECTION &s = newSection(store, name);
         INI_STORE::setValue(s, "Type", std::to_string(c.type));
         INI_STORE::setValue(s, "Id", std::to_string(c.id));
         INI_STORE::setValue(s, "Caption", c.caption);
@@ -207,7 +214,7 @@ std::string HOST_MODEL::format() const
     for (size_t i = 0; i < bars.size(); i++) {
         const HOST_BAR &bar = bars[i];
         std::string name = "Bar " + std::to_string(i + 1);
-        INI_STORE::SECTION &s = store.ensure(name);
+        INI_STORE::SECTION &s = newSection(store, name);
         INI_STORE::setValue(s, "Name", bar.name);
         INI_STORE::setValue(s, "Position", std::to_string(bar.position));
         INI_STORE::setValue(s, "Visible", bar.visible ? "1" : "0");
@@ -217,7 +224,7 @@ std::string HOST_MODEL::format() const
     }
     for (size_t i = 0; i < addIns.size(); i++) {
         const HOST_ADDIN &addIn = addIns[i];
-        INI_STORE::SECTION &s = store.ensure("AddIn " + std::to_string(i + 1));
+        INI_STORE::SECTION &s = newSection(store, "AddIn " + std::to_string(i + 1));
         INI_STORE::setValue(s, "Name", addIn.name);
         INI_STORE::setValue(s, "FullName", addIn.fullName);
         INI_STORE::setValue(s, "Registered", std::to_string(addIn.registered));
@@ -265,8 +272,14 @@ bool HOST_MODEL::edit(const std::function<bool(HOST_MODEL &)> &change, std::stri
         return false;
     if (!change(*this))
         return false;
+    const std::string text = format();
+    if (text.size() > INI_STORE::MAX_FILE_BYTES) {
+        *error = filePath + ": the change would make the file larger than the " +
+                 std::to_string(INI_STORE::MAX_FILE_BYTES >> 20) + " MiB the host reads; it is left as it was";
+        return false;
+    }
     INI_STORE out;
-    if (!out.parse(format(), error))
+    if (!out.parse(text, error))
         return false;
     return out.saveByRename(filePath, error);
 }

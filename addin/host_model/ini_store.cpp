@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <unordered_set>
 
 #include "platform/file_system.h"
 #include "platform/user_folders.h"
@@ -45,6 +46,15 @@ bool validUtf8(const std::string &text)
     return true;
 }
 
+// The name as sameName compares it.
+std::string folded(std::string name)
+{
+    for (char &c : name)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
+    return name;
+}
+
 bool storable(const std::string &text)
 {
     return text.find_first_of("\r\n", 0) == std::string::npos && text.find('\0') == std::string::npos &&
@@ -68,6 +78,7 @@ bool INI_STORE::parse(const std::string &text, std::string *error)
     if (!validUtf8(text))
         return fail(0, "not UTF-8 text");
     size_t start = 0, number = 0;
+    std::unordered_set<std::string> named;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos)
@@ -85,7 +96,7 @@ bool INI_STORE::parse(const std::string &text, std::string *error)
             std::string name = line.substr(1, line.size() - 2);
             if (name.find_first_of("[]") != std::string::npos)
                 return fail(number, "bracket inside a section name");
-            if (find(name) != nullptr)
+            if (!named.insert(folded(name)).second)
                 return fail(number, "section named twice");
             sections.push_back({name, {}});
             continue;

@@ -96,6 +96,48 @@ TEST(HostModelFile, ReadsBackWhatItWritesAndSavesByRenameUnderItsLock)
     EXPECT_EQ(now.str(), was.str());
 }
 
+// Large models: one of many thousand controls is read and edited; a change
+// that would make the file larger than the host reads is refused as such,
+// the file left as it was.
+TEST(HostModelFile, LargeModelsAreEditedOrRefusedAsTooLarge)
+{
+    const std::string path = userConfigFolder() + "presenter/host-model.ini";
+    ASSERT_TRUE(createFolderPath(userConfigFolder() + "presenter/"));
+    const struct {
+        int controls;
+        size_t captionBytes;
+        bool edited;
+    } cases[] = {{20000, 20, true}, {1, INI_STORE::MAX_FILE_BYTES - 200, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.controls);
+        std::string text = "[Bar 1]\nName=Format\n";
+        for (int i = 1; i <= c.controls; i++)
+            text += "[Bar 1/Control " + std::to_string(i) + "]\nCaption=" + std::string(c.captionBytes, 'e') + "\n";
+        std::ofstream(path, std::ios::trunc) << text;
+        std::string error;
+        const bool edited = HOST_MODEL(path).edit(
+            [](HOST_MODEL &m) {
+                m.bars[0].controls.push_back(HOST_CONTROL{});
+                m.bars[0].controls.back().caption = "Added";
+                return true;
+            },
+            &error);
+        EXPECT_EQ(edited, c.edited) << error;
+        if (!c.edited) {
+            EXPECT_NE(error.find("larger than the 4 MiB the host reads"), std::string::npos) << error;
+        }
+        HOST_MODEL again(path);
+        ASSERT_TRUE(again.load(&error)) << error;
+        EXPECT_EQ(again.bars[0].controls.size(), size_t(c.controls) + (c.edited ? 1 : 0));
+        if (!c.edited) {
+            std::ifstream in(path);
+            std::stringstream now;
+            now << in.rdbuf();
+            EXPECT_EQ(now.str(), text);
+        }
+    }
+}
+
 TEST(HostModelDispatch, ServesTheDispatchTableAndRaisesForUnknownNames)
 {
     HOST_MODEL model("");
