@@ -2,125 +2,19 @@
 // gives a second document and window over the very picture the first
 // shows, and whatever changes the picture in one window shows in the
 // other at once, Undo, Redo and Revert as much as an edit.
-#include "app/docview/tessaly_doc.h"
-#include "app/docview/tessaly_view.h"
-#include "app/res/resource_ids.h"
-#include "app/shell/tests/shell_fixture.h"
+#include "app/shell/tests/picture_windows_fixture.h"
 #include "app/shell/view_display_commands.h"
-#include "effects/negative_effect.h"
-#include "foundation/error_slots.h"
-#include "geometry/rectangle.h"
-#include "picture/objects/lens.h"
-#include "picture/objects/region.h"
-#include "picture/objects/selection.h"
-#include "picture/picture/picture.h"
-
-#include <filesystem>
-#include <string>
-#include <vector>
-
-#include <unistd.h>
 
 namespace {
 
-class PictureWindows : public ProgramFixture {
-protected:
-    void SetUp() override
-    {
-        ProgramFixture::SetUp();
-        folder = ::testing::TempDir() + "lw-picture-windows-" + std::to_string(::getpid()) + "/";
-        std::filesystem::create_directories(folder);
-        frame()->ShowWindow(SW_SHOW);
-        frame()->MoveWindow(CRect{0, 0, 1000, 700});
-    }
-    void TearDown() override
-    {
-        ProgramFixture::TearDown();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    CTessalyView *activeView()
-    {
-        CMDIChildWnd *child = frame()->MDIGetActive();
-        return child != nullptr ? dynamic_cast<CTessalyView *>(child->GetActiveView()) : nullptr;
-    }
-    // A native picture file holding one selected lens that negates what
-    // lies under it, written and its window closed.
-    std::string writeLensPicture()
-    {
-        newPictureThroughTheDialog(*app);
-        settle();
-        CTessalyView *view = activeView();
-        if (view == nullptr)
-            return {};
-        CTessalyDoc *doc = view->GetTessalyDoc();
-        PICTURE *picture = doc->viewPicture();
-        LENS *lens = nullptr;
-        picture->addLens(new REGION(new RECTANGLE(LONG_POINT(10, 10), LONG_POINT(60, 40), RECTANGLE::newArgs()),
-                                    REGION::newArgs()),
-                         &lens);
-        SELECTION *selection = nullptr;
-        picture->viewSelection(&selection);
-        selection->addLens(lens, FALSE);
-        NEGATIVE_OP negative;
-        EXPECT_TRUE(doc->PerformEdit(&negative)) << errorMessage[errorLevel];
-        const std::string path = folder + "lensed.tsy";
-        EXPECT_TRUE(doc->SaveDocument(path.c_str(), 1, 1, nullptr)) << errorMessage[errorLevel];
-        messages.answers = {IDNO};
-        doc->OnCmdMsg(ID_FILE_CLOSE, CN_COMMAND, nullptr, nullptr);
-        settle();
-        return path;
-    }
-    // The file opened in a window, placed at the left of the main window.
-    CTessalyView *openAt(const std::string &path, int left)
-    {
-        if (app->OpenDocumentFile(path.c_str()) == nullptr)
-            return nullptr;
-        settle();
-        CTessalyView *view = activeView();
-        if (view != nullptr) {
-            view->GetParentFrame()->MoveWindow(CRect{left, 0, left + 400, 320});
-            settle();
-        }
-        return view;
-    }
-    // A command of the main window, routed to the active picture.
-    void command(UINT id)
-    {
-        frame()->SendMessage(WM_COMMAND, id, 0);
-        settle();
-    }
-    std::string folder;
-};
+using PictureWindows = PictureWindowsFixture;
 
 // The lens is moved in the left window; Undo, Redo and then Revert, chosen
 // in the right one, show in the left one too.
 TEST_F(PictureWindows, UndoRedoAndRevertInOneWindowShowInTheOtherWindowOfThePicture)
 {
-    const std::string path = writeLensPicture();
-    ASSERT_FALSE(path.empty());
-    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-    CTessalyView *left = openAt(path, 0);
-    CTessalyView *right = openAt(path, 420);
-    ASSERT_NE(left, nullptr);
-    ASSERT_NE(right, nullptr);
-    ASSERT_NE(left->GetDocument(), right->GetDocument());
-    ASSERT_EQ(left->GetPicture(), right->GetPicture());
-    const std::vector<uint8_t> original = windowBytes(left);
-    ASSERT_TRUE(original == windowBytes(right));
-
-    frame()->MDIActivate(left->GetParentFrame());
-    settle();
-    command(ID_DOC_EDIT_SELECT_ALL);
-    SELECTION *selection = nullptr;
-    left->GetPicture()->viewSelection(&selection);
-    ASSERT_NE(selection, nullptr);
-    ASSERT_NE(selection->viewMode(), 0);
-    command(ID_DOC_EDIT_CENTER_SELECTION);
-    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-    const std::vector<uint8_t> moved = windowBytes(left);
-    ASSERT_TRUE(moved != original);
-    ASSERT_TRUE(windowBytes(right) == moved);
+    ASSERT_NO_FATAL_FAILURE(openTwice());
+    ASSERT_NO_FATAL_FAILURE(moveTheLens());
 
     // Before each step the left window is looked at (and so brought up
     // to date) and the right one chosen again.
@@ -136,10 +30,7 @@ TEST_F(PictureWindows, UndoRedoAndRevertInOneWindowShowInTheOtherWindowOfThePict
     };
     for (const STEP &step : steps) {
         SCOPED_TRACE(step.what);
-        for (CTessalyView *view : {left, right}) {
-            frame()->MDIActivate(view->GetParentFrame());
-            settle();
-        }
+        lookAtBoth();
         if (step.answer != nullptr)
             AfxScriptAnswer("msgbox", step.answer);
         command(step.id);
