@@ -192,6 +192,10 @@ public:
     BOOL SaveByExtension(const char *path, SAVE_REQUEST *request);
     // The format code an extension names (".gif", ".jpeg", ...), 0 for none.
     static int16_t FormatCodeOfExtension(const char *path);
+    // A save clears the modified flag of the picture, which every document
+    // over it (another window on the same file) shares: each of them
+    // counts as saved.
+    void ClearPictureModified();
 
     // The bytes a save in the format will write (tests replace it).
     virtual int64_t EstimateSaveBytes(int16_t formatCode);

@@ -152,7 +152,7 @@ void CTessalyDoc::OnFileSave()
     }
     // Only a picture that reached its file counts as saved.
     if (saved && !errorPending())
-        SetModifiedFlag(FALSE);
+        ClearPictureModified();
     showPendingDocviewError();
 }
 
@@ -235,7 +235,7 @@ void CTessalyDoc::OnFileSaveAs()
             m_bNeverSaved = FALSE;
             SetPathName(path.c_str(), FALSE);
         }
-        SetModifiedFlag(FALSE);
+        ClearPictureModified();
         if (CWinApp *app = AfxGetApp(); app != nullptr && app->m_pMainWnd != nullptr)
             docviewHost().DocumentSaved(this, path.c_str());
         if (!docviewHost().IsOpeningSessionPicture())
@@ -264,6 +264,18 @@ void CTessalyDoc::FollowPictureInOtherDocuments(const char *path)
             if (app->m_pMainWnd != nullptr)
                 docviewHost().DocumentSaved(other, path);
         }
+}
+
+void CTessalyDoc::ClearPictureModified()
+{
+    SetModifiedFlag(FALSE);
+    CWinApp *app = AfxGetApp();
+    if (app == nullptr || m_pPicture == nullptr)
+        return;
+    for (const auto &docTemplate : app->DocManager().Templates())
+        for (CDocument *doc : docTemplate->Documents())
+            if (auto *other = dynamic_cast<CTessalyDoc *>(doc); other != nullptr && other->m_pPicture == m_pPicture)
+                other->SetModifiedFlag(FALSE);
 }
 
 BOOL CTessalyDoc::SaveFailedProbeCleanup(const char *path, BOOL existedBefore)
@@ -480,7 +492,7 @@ BOOL CTessalyDoc::SaveByExtension(const char *path, SAVE_REQUEST *request)
     }
     if (!SaveDocument(path, code, 1, request))
         return FALSE;
-    SetModifiedFlag(FALSE);
+    ClearPictureModified();
     if (CWinApp *app = AfxGetApp(); app != nullptr && app->m_pMainWnd != nullptr)
         docviewHost().DocumentSaved(this, path);
     if (!docviewHost().IsOpeningSessionPicture())
