@@ -808,6 +808,15 @@ void CInterface::HandInbetweenCounts(PICTURE *picture, const SAFE_ARRAY &counts)
 
 // ---- Undo, redo, flatten.
 
+namespace {
+
+// A step taken on the picture itself reaches no window of it on its own:
+// every window over the picture, the current one too, fetches its whole
+// window again, as after the editor's Undo.
+void showStep(PICTURE *picture) { CTessalyDoc::RedrawPictureWindows(picture); }
+
+} // namespace
+
 AUTO_VALUE CInterface::UndoLensLib(AUTO_ARGS &a)
 {
     PICTURE *picture = FindPicture(a[0].s);
@@ -821,6 +830,7 @@ AUTO_VALUE CInterface::UndoLensLib(AUTO_ARGS &a)
             picture->undo(&moved);
         }
         checkLibrary();
+        showStep(picture);
         return yes(true);
     });
 }
@@ -837,6 +847,7 @@ AUTO_VALUE CInterface::RedoLensLib(AUTO_ARGS &a)
         Boolean moved = FALSE;
         picture->redo(&moved);
         checkLibrary();
+        showStep(picture);
         return yes(moved != FALSE);
     });
 }

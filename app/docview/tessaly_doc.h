@@ -132,6 +132,10 @@ public:
     void RevertPicture();
     // The picture's store holds changes since the picture was last saved.
     BOOL HasUnsavedChanges() const;
+    // Every editor over the picture but `except` fetches its whole window
+    // again, after a step that changed more than the picture's stores pass
+    // on to its windows; a failure is shown.
+    static void RedrawPictureWindows(PICTURE *picture, BRED *except = nullptr);
     void OnUpdateEditUndo(CCmdUI *pCmdUI);
     void OnEditCut();
     void OnEditCopy();

@@ -82,23 +82,33 @@ void restartLensEditorScan()
         session->noteOpLayersChanged();
 }
 
-// A step back or forward, or back to the saved state, changes more of a
-// picture than its stores pass on to the windows that show it: the current
-// editor fetches its whole window again as the picture puts its selection
-// back up, and every other editor over the picture (a second window on the
-// same file shares the very picture) must fetch its own, or it shows the
-// state left behind until it is next activated.  A failure is shown; the
-// step stands.
+// The current editor fetches its whole window again as the picture puts
+// its selection back up; every other editor over the picture must fetch
+// its own.
 void redrawOtherEditors(PICTURE *picture)
+{
+    SESSION *session = SESSION::current();
+    BRED *current = nullptr;
+    if (session != nullptr)
+        session->viewCurrentBred(&current);
+    CTessalyDoc::RedrawPictureWindows(picture, current);
+}
+
+} // namespace
+
+// A step back or forward, or back to the saved state, changes more of a
+// picture than its stores pass on to the windows that show it: each editor
+// over the picture (a second window on the same file shares the very
+// picture) must fetch its whole window again, or it shows the state left
+// behind until it is next activated.  A failure is shown; the step stands.
+void CTessalyDoc::RedrawPictureWindows(PICTURE *picture, BRED *except)
 {
     SESSION *session = SESSION::current();
     BRED_LIST *editors = session != nullptr ? session->viewBredList() : nullptr;
     if (picture == nullptr || editors == nullptr)
         return;
-    BRED *current = nullptr;
-    session->viewCurrentBred(&current);
     for (BRED *editor : editors->viewEditors()) {
-        if (editor == current || editor->viewPicture() != picture)
+        if (editor == except || editor->viewPicture() != picture)
             continue;
         editor->redraw();
         if (errorPending()) {
@@ -107,8 +117,6 @@ void redrawOtherEditors(PICTURE *picture)
         }
     }
 }
-
-} // namespace
 
 int32_t CTessalyDoc::SelectionMode() const
 {
