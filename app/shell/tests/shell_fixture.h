@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/afx/afx_script.h"
+#include "app/docview/tessaly_doc.h"
 #include "app/docview/tessaly_view.h"
 #include "app/shell/app_objects.h"
 #include "app/shell/main_frame.h"
@@ -18,19 +19,46 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
 #include <QTest>
 #include <QWidget>
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 // File New, its New Image dialog accepted as it opens.
 inline void newPictureThroughTheDialog(CTessalyApp &app)
 {
     AfxScriptAnswer("dialog", "ok");
     app.OnFileNew();
+}
+
+// A folder of picture files the documents really read: a bitmap and a PNG
+// written by Qt, and native pictures made by File New and saved there.
+inline std::string samplePictures(CTessalyApp *app, CMainFrame *frame, const std::vector<std::string> &native)
+{
+    const std::string dir = ::testing::TempDir() + "lw-shell-pictures-" + std::to_string(::getpid()) + "/";
+    std::filesystem::create_directories(dir);
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(qRgb(10, 120, 230));
+    EXPECT_TRUE(image.save(QString::fromStdString(dir + "a.bmp"), "BMP"));
+    EXPECT_TRUE(image.save(QString::fromStdString(dir + "sea.bmp"), "BMP"));
+    EXPECT_TRUE(image.save(QString::fromStdString(dir + "b.PNG"), "PNG"));
+    EXPECT_TRUE(image.save(QString::fromStdString(dir + "sky.png"), "PNG"));
+    for (const std::string &name : native) {
+        newPictureThroughTheDialog(*app);
+        auto *made = dynamic_cast<CTessalyDoc *>(frame->ActiveDocument());
+        EXPECT_NE(made, nullptr);
+        if (made != nullptr) {
+            EXPECT_TRUE(made->SaveDocument((dir + name).c_str(), 1, 1, nullptr)) << name;
+        }
+    }
+    return dir;
 }
 
 class ShellFixture : public ::testing::Test {

@@ -52,29 +52,6 @@ namespace {
 
 using TessalyApp = ShellFixture;
 
-// A folder of picture files the documents really read: a bitmap and a PNG
-// written by Qt, and native pictures made by File New and saved there.
-std::string samplePictures(CTessalyApp *app, CMainFrame *frame, const std::vector<std::string> &native)
-{
-    const std::string dir = ::testing::TempDir() + "lw-shell-pictures-" + std::to_string(::getpid()) + "/";
-    std::filesystem::create_directories(dir);
-    QImage image(8, 6, QImage::Format_RGB32);
-    image.fill(qRgb(10, 120, 230));
-    EXPECT_TRUE(image.save(QString::fromStdString(dir + "a.bmp"), "BMP"));
-    EXPECT_TRUE(image.save(QString::fromStdString(dir + "sea.bmp"), "BMP"));
-    EXPECT_TRUE(image.save(QString::fromStdString(dir + "b.PNG"), "PNG"));
-    EXPECT_TRUE(image.save(QString::fromStdString(dir + "sky.png"), "PNG"));
-    for (const std::string &name : native) {
-        newPictureThroughTheDialog(*app);
-        auto *made = dynamic_cast<CTessalyDoc *>(frame->ActiveDocument());
-        EXPECT_NE(made, nullptr);
-        if (made != nullptr) {
-            EXPECT_TRUE(made->SaveDocument((dir + name).c_str(), 1, 1, nullptr)) << name;
-        }
-    }
-    return dir;
-}
-
 std::string docName(CDocTemplate *docTemplate)
 {
     std::string name;
