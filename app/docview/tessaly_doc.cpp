@@ -210,10 +210,15 @@ BOOL CTessalyDoc::OnOpenDocument(const char *path)
     if (path == nullptr || *path == '\0')
         return FALSE;
     PICTURE *picture = nullptr;
-    if (m_nFormatCode == 1)
+    bool readFromImage = false;
+    if (m_nFormatCode == 1) {
         picture = OpenNativePicture(path);
-    else
+    } else {
         theFileSelect().openPicture(path, &picture, m_nFormatCode);
+        // A file of our own format opens as the picture it holds; any other
+        // is read into a new picture of the session's picture folder.
+        readFromImage = theFileSelect().format != FORMAT_NATIVE;
+    }
     // An image file is read whole before its window opens: a file whose
     // pixels cannot be read opens no window, where reading it on the first
     // display would leave a window on a picture that has no store.
@@ -229,8 +234,19 @@ BOOL CTessalyDoc::OnOpenDocument(const char *path)
     }
     StorePath(path);
     m_pPicture = picture;
+    if (readFromImage)
+        NoteReadFromImageFile();
     ComputeInitialSize();
     return TRUE;
+}
+
+void CTessalyDoc::NoteReadFromImageFile()
+{
+    // The picture's file is a working file of the program's, which the user
+    // never chose and cannot find again: the picture has no file of its own
+    // yet.  It goes by the image file's name, and Save asks where to keep it.
+    m_bNeverSaved = TRUE;
+    m_bReadFromImage = TRUE;
 }
 
 void CTessalyDoc::StorePath(const char *path)
@@ -663,6 +679,8 @@ BOOL CScitexLwDoc::OnOpenDocument(const char *path)
     if (!openFixedFormat(path, 8, &picture))
         return FALSE;
     m_pPicture = picture;
+    StorePath(path);
+    NoteReadFromImageFile();
     ComputeInitialSize();
     return TRUE;
 }
@@ -673,6 +691,8 @@ BOOL CSunDoc::OnOpenDocument(const char *path)
     if (!openFixedFormat(path, 13, &picture))
         return FALSE;
     m_pPicture = picture;
+    StorePath(path);
+    NoteReadFromImageFile();
     ComputeInitialSize();
     return TRUE;
 }

@@ -223,9 +223,15 @@ protected:
     // before (another window may show it) is never destroyed here.
     PICTURE *OpenNativePicture(const char *path);
     void StorePath(const char *path);
+    // The picture just opened was read from the image file of the path.
+    void NoteReadFromImageFile();
     void WriteTitle(const std::string &title);
-    // The picture was made new and has no file the user chose.
+    // The picture was made new, or read from an image file, and has no
+    // file the user chose.
     BOOL m_bNeverSaved = FALSE;
+    // The picture was read from the image file of the document's path into
+    // a working file; cleared once it is saved in our own format.
+    BOOL m_bReadFromImage = FALSE;
     PICTURE *m_pPicture = nullptr;
     BOOL m_bPresentation = FALSE;
     BOOL m_bBrowseOnly = FALSE;
@@ -243,6 +249,9 @@ private:
     BOOL RenderAnimationFrames(std::vector<PIX_STORE *> *frames);
     static void ReleaseAnimationFrames(std::vector<PIX_STORE *> *frames);
     BOOL SaveFailedProbeCleanup(const char *path, BOOL existedBefore);
+    // Save As, the dialog proposing the name given (null: the one the
+    // title gives).
+    void SaveAs(const char *proposedName);
     // The picture moved to the native file at the path: the other
     // documents showing it (windows of the same file) take its name and
     // path as this one does, so their titles and saves follow it.

@@ -88,6 +88,14 @@ template <std::size_t N> int16_t codeOf(const char *path, const EXTENSION_CODE (
     return 0;
 }
 
+// Our own format's file beside an image file, of the image's name.
+std::string nativeNameBeside(const std::string &imagePath)
+{
+    if (imagePath.empty())
+        return {};
+    return std::filesystem::path(imagePath).replace_extension(".tsy").string();
+}
+
 // The Save As filter index mapped to its format.
 constexpr int16_t kFilterCodes[] = {1, 2, 10, 6, 15, 14, 3, 4, 19, 7, 12, 16};
 
@@ -119,7 +127,10 @@ void CTessalyDoc::OnFileSave()
     if (m_pPicture == nullptr)
         return;
     if (m_bNeverSaved) {
-        OnFileSaveAs();
+        // A picture read from an image file is offered a file of our own
+        // format beside the image, under the image's name.
+        const std::string beside = m_bReadFromImage ? nativeNameBeside(GetPathName()) : std::string();
+        SaveAs(beside.empty() ? nullptr : beside.c_str());
         return;
     }
     SESSION *session = SESSION::current();
@@ -158,7 +169,9 @@ void CTessalyDoc::OnFileSave()
 
 // ---- Save As
 
-void CTessalyDoc::OnFileSaveAs()
+void CTessalyDoc::OnFileSaveAs() { SaveAs(nullptr); }
+
+void CTessalyDoc::SaveAs(const char *proposedName)
 {
     if (m_pPicture == nullptr)
         return;
@@ -173,8 +186,8 @@ void CTessalyDoc::OnFileSaveAs()
         for (int32_t id : {144, 145, 146, 160, 147, 148, 149, 151, 162, 153, 155, 156})
             filter += loadString(id);
     }
-    std::string proposed = GetTitle().substr(0, 260);
-    if (m_nFormatCode != 1) {
+    std::string proposed = proposedName != nullptr ? std::string(proposedName) : GetTitle().substr(0, 260);
+    if (proposedName == nullptr && m_nFormatCode != 1) {
         if (std::size_t open = proposed.find('('); open != std::string::npos)
             proposed = proposed.substr(open + 1);
         if (std::size_t dot = proposed.find('.'); dot != std::string::npos)
@@ -258,6 +271,7 @@ void CTessalyDoc::FollowPictureInOtherDocuments(const char *path)
                 continue;
             other->m_nFormatCode = 1;
             other->m_bNeverSaved = FALSE;
+            other->m_bReadFromImage = FALSE;
             other->StorePath(path);
             other->SetPathName(path, FALSE);
             other->WriteTitle(other->GetDisplayName());
@@ -360,6 +374,7 @@ BOOL CTessalyDoc::SaveDocument(const char *path, int16_t formatCode, uint8_t fla
             return FALSE;
         // The picture now lives in a file of the user's choosing.
         m_bNeverSaved = FALSE;
+        m_bReadFromImage = FALSE;
         if (m_pBred != nullptr)
             m_pBred->repaintWindow();
         WriteTitle(GetDisplayName());

@@ -14,6 +14,8 @@
 #include <QMenuBar>
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -162,6 +164,60 @@ TEST_F(DocumentsMenu, AClosedPictureLeavesTheListAndTheOthersMoveUp)
                                                 {"&Windows...", 33807, false}}));
     popup->actions()[1]->trigger();
     EXPECT_EQ(frame()->ActiveDocument(), second);
+}
+
+// A picture read from an image file, one of our own file and a new one
+// are each listed, in the Documents popup and the Windows dialog, under the
+// name their window shows.
+TEST_F(DocumentsMenu, EveryPictureIsListedUnderTheNameItsWindowShows)
+{
+    const std::string dir = samplePictures(app.get(), frame(), {"kept.tsy"});
+    struct CASE {
+        const char *file;  // null: a new picture
+        const char *name;  // null: the new picture's title
+    } cases[] = {
+        {"sea.bmp", "sea.bmp"},
+        {"sky.png", "sky.png"},
+        {"kept.tsy", "kept.tsy"},
+        {nullptr, nullptr},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.file != nullptr ? c.file : "new");
+        CDocument *doc = c.file != nullptr ? app->OpenDocumentFile((dir + c.file).c_str()) : newPicture();
+        ASSERT_NE(doc, nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, 0);
+        ASSERT_EQ(frame()->ActiveDocument(), doc);
+        const std::string caption = doc->Views().front()->GetParentFrame()->GetWindowText();
+        EXPECT_EQ(caption, c.name != nullptr ? c.name : doc->GetTitle());
+
+        QMenu *popup = openDocumentsPopup();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->actions().front()->text().toStdString(), "&1 " + caption);
+        EXPECT_TRUE(popup->actions().front()->isChecked());
+
+        const WINDOW_RECORDS records = frame()->DocumentsMenu().OpenRecords();
+        CWindowsDialog dialog(nullptr, 0, records, frame());
+        ASSERT_TRUE(dialog.Create(CWindowsDialog::IDD, frame()));
+        // An entry carries its record's number: the document's own entry.
+        CListBox &list = dialog.List();
+        int listed = 0;
+        for (int i = 0; i < list.GetCount(); ++i) {
+            const auto record = std::find_if(records.begin(), records.end(), [&](const CWindowRecord &r) {
+                return r.m_nNumber == int(list.GetItemData(i));
+            });
+            ASSERT_NE(record, records.end());
+            if (record->m_pDocument != doc)
+                continue;
+            std::string text;
+            list.GetText(i, text);
+            EXPECT_EQ(text, caption);
+            ++listed;
+        }
+        EXPECT_EQ(listed, 1);
+        dialog.DestroyWindow();
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
 }
 
 TEST(DocumentsMenuLists, RemovingByNameRenumbersAndARecentListOfTenIsRefilled)

@@ -8,6 +8,7 @@
 #include "app/res/window_styles.h"
 #include "app/panels/textures/texture_library_manager.h"
 #include "app/shell/about_dlg.h"
+#include "app/shell/tests/lenses_of.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "editor/bred_list.h"
 #include "editor/clipboard_ops.h"
@@ -27,6 +28,7 @@
 #include "platform/settings_file.h"
 #include "app/panels/size/file_new_dlg.h"
 #include "foundation/pers_linked_list.h"
+#include "foundation/ty_path.h"
 #include "text/dialogs/text_dialog_base.h"
 #include "text/text_op.h"
 
@@ -1064,6 +1066,91 @@ TEST_F(TessalyApp, TheAboutBoxShowsTheBuildDateAndTheProfilesNames)
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Could not find LicenseAgreement.txt.");
     about.DestroyWindow();
+}
+
+// The engine as the program starts it: the lens a test adds is written
+// with the picture through the operations' prototypes.
+using FileSave = ProgramFixture;
+
+// A picture read from an image file has no file of its own: File Save asks
+// where to keep it, proposing our own file beside the image under its
+// name, and from then on the picture is that file.  Cancelled, nothing is
+// written and the picture stays unsaved.  The image stays as it was; a
+// later Save, and Save of the file opened again, ask nothing.
+
+TEST_F(FileSave, APictureReadFromAnImageFileAsksForItsOwnFileOnce)
+{
+    const std::string dir = samplePictures(app.get(), frame(), {});
+    // The command as the menu gives it, to the active picture; the file
+    // chosen if a file dialog asks.
+    const auto save = [this](const std::string &chosen = "cancel") {
+        AfxScriptReset();
+        AfxScriptAnswer("file", chosen.c_str());
+        frame()->SendMessage(WM_COMMAND, ID_FILE_SAVE, 0);
+        return AfxScriptAsked();
+    };
+    struct CASE {
+        const char *image;
+        const char *own;
+    } cases[] = {{"sea.bmp", "sea.tsy"}, {"sky.png", "sky.tsy"}};
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.image);
+        const std::string image = dir + c.image, own = dir + c.own;
+        std::ifstream imageIn(image, std::ios::binary);
+        const std::string imageBytes((std::istreambuf_iterator<char>(imageIn)), {});
+        AfxScriptReset();
+        AfxScriptAnswer("file", image.c_str());
+        app->OnFileOpen();
+        auto *doc = dynamic_cast<CTessalyDoc *>(frame()->ActiveDocument());
+        ASSERT_NE(doc, nullptr);
+        ASSERT_EQ(doc->GetPathName(), image);
+        PICTURE *picture = doc->viewPicture();
+        LENS *lens = nullptr;
+        picture->addLens(new REGION(new RECTANGLE(LONG_POINT(1, 1), LONG_POINT(5, 4), RECTANGLE::newArgs()),
+                                    REGION::newArgs()),
+                         &lens);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        doc->SetModifiedFlag(TRUE);
+
+        EXPECT_EQ(save().size(), 1u);
+        EXPECT_FALSE(std::filesystem::exists(own));
+        EXPECT_TRUE(doc->IsModified());
+        EXPECT_EQ(doc->GetTitle(), c.image);
+
+        const std::vector<std::string> asked = save(own);
+        ASSERT_EQ(asked.size(), 1u) << ::testing::PrintToString(asked);
+        EXPECT_EQ(asked[0].rfind("file save flags 0x6 ", 0), 0u) << asked[0];
+        EXPECT_NE(asked[0].find(" name \"" + own + "\" ext \"TSY\""), std::string::npos) << asked[0];
+        std::ifstream ownIn(own, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(ownIn)), {}).substr(0, 8), "V787FILE");
+        std::ifstream imageAfter(image, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(imageAfter)), {}), imageBytes);
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_EQ(doc->GetPathName(), own);
+        EXPECT_EQ(doc->GetTitle(), c.own);
+        EXPECT_EQ(doc->GetFirstView()->GetParentFrame()->GetWindowText(), c.own);
+        ASSERT_NE(picture->viewFilePath(), nullptr);
+        EXPECT_EQ(std::string(picture->viewFilePath()->viewString()), own);
+
+        // The picture's file now: saved in place, nothing asked.
+        doc->SetModifiedFlag(TRUE);
+        EXPECT_TRUE(save().empty());
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_EQ(messages.shown.size(), 0u);
+
+        doc->OnFileClose();
+        settle();
+        auto *again = dynamic_cast<CTessalyDoc *>(app->OpenDocumentFile(own.c_str()));
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(lensesOf(again->viewPicture()).size(), 1u) << "the lens was saved with the picture";
+        again->SetModifiedFlag(TRUE);
+        EXPECT_TRUE(save().empty());
+        EXPECT_FALSE(again->IsModified());
+        again->OnFileClose();
+        settle();
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
 }
 
 TEST_F(TessalyApp, FileOpenOpensTheChosenFileWithItsFormatsDocument)
