@@ -16,8 +16,18 @@ int32_t levelTop;
 char errorBoxText[ERROR_BOX_TEXT_SIZE];
 char errorMessage[ERROR_LEVELS][ERROR_MESSAGE_SIZE];
 char errorWhere[ERROR_LEVELS][ERROR_WHERE_SIZE];
+int32_t spareLevelTop;
+int32_t spareLevelDepth[ERROR_SPARE_LEVELS];
 
 namespace {
+
+// The slot a spare level was opened over, given back on its close.
+struct KEPT_SLOT {
+    int32_t code;
+    char message[ERROR_MESSAGE_SIZE];
+    char where[ERROR_WHERE_SIZE];
+};
+KEPT_SLOT keptSlots[ERROR_SPARE_LEVELS];
 
 void copyCut(char *dest, size_t size, const char *text)
 {
@@ -44,9 +54,31 @@ void reportError(int32_t code, const char *message, const char *where)
     copyCut(errorWhere[errorLevel], ERROR_WHERE_SIZE, where);
 }
 
-void openNestedLevelOverflow()
+void openSpareLevel()
 {
-    consoleWrite("Warning : error levels exhausted  : clean-up runs at the current level\n");
+    if (spareLevelTop >= ERROR_SPARE_LEVELS) {
+        consoleWrite("Warning : error levels exhausted  : clean-up runs at the current level\n");
+        return;
+    }
+    KEPT_SLOT &kept = keptSlots[spareLevelTop];
+    kept.code = errorCode[errorLevel];
+    std::memcpy(kept.message, errorMessage[errorLevel], ERROR_MESSAGE_SIZE);
+    std::memcpy(kept.where, errorWhere[errorLevel], ERROR_WHERE_SIZE);
+    spareLevelDepth[spareLevelTop] = callDepth;
+    ++spareLevelTop;
+    errorCode[errorLevel] = 0;
+}
+
+// What the clean-up reported goes with the level, as it would with a slot
+// of its own.
+void closeSpareLevel()
+{
+    --spareLevelTop;
+    spareLevelDepth[spareLevelTop] = 0;
+    const KEPT_SLOT &kept = keptSlots[spareLevelTop];
+    errorCode[errorLevel] = kept.code;
+    std::memcpy(errorMessage[errorLevel], kept.message, ERROR_MESSAGE_SIZE);
+    std::memcpy(errorWhere[errorLevel], kept.where, ERROR_WHERE_SIZE);
 }
 
 const char *formatErrorBoxText()
@@ -65,6 +97,9 @@ void resetErrorState()
     callDepth = 0;
     errorLevel = 0;
     levelTop = 0;
+    spareLevelTop = 0;
+    std::memset(spareLevelDepth, 0, sizeof spareLevelDepth);
+    std::memset(keptSlots, 0, sizeof keptSlots);
     std::memset(errorBoxText, 0, sizeof errorBoxText);
     std::memset(errorMessage, 0, sizeof errorMessage);
     std::memset(errorWhere, 0, sizeof errorWhere);

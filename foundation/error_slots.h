@@ -13,6 +13,13 @@
 // the error return differ only in that the normal one closes a nested level
 // left open at this depth, which an error return never has, so one guard
 // serves both.  Use NESTED_LEVEL for a clean-up block.
+//
+// The slots hold five nested levels.  Destructors and release paths open a
+// level of their own, error or not, so the release of a deep structure (a
+// stroke with its brush, the brush's pixel store and the store's pages)
+// goes past five.  A level opened past the fifth keeps the slot it was
+// opened over in a spare stack and clears it, and its close gives that
+// slot back: the code inside and around it sees a level of its own.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +47,12 @@ extern char errorBoxText[ERROR_BOX_TEXT_SIZE];
 extern char errorMessage[ERROR_LEVELS][ERROR_MESSAGE_SIZE];
 extern char errorWhere[ERROR_LEVELS][ERROR_WHERE_SIZE];
 
+// The levels open past the fifth: how many, and the call depth each was
+// opened at.  Their kept slots live beside them in error_slots.cpp.
+constexpr int ERROR_SPARE_LEVELS = 64;
+extern int32_t spareLevelTop;
+extern int32_t spareLevelDepth[ERROR_SPARE_LEVELS];
+
 // Fills the slot of the current level; a second report on a set slot prints
 // the PANIC notice first.  Texts longer than the slot are cut.
 void reportError(int32_t code, const char *message, const char *where);
@@ -48,8 +61,15 @@ inline bool errorPending() { return errorCode[errorLevel] != 0; }
 
 inline void enterCall() { ++callDepth; }
 
+void closeSpareLevel();
 inline void closeNestedLevel()
 {
+    // A spare level, when one is open, lies over every slot level.
+    if (spareLevelTop > 0) {
+        if (spareLevelDepth[spareLevelTop - 1] == callDepth)
+            closeSpareLevel();
+        return;
+    }
     if (levelDepth[levelTop] == callDepth && levelTop > 0) {
         levelDepth[levelTop] = 0;
         --levelTop;
@@ -66,13 +86,14 @@ inline void leaveCall()
 inline void leaveCallOnError() { --callDepth; }
 
 // Opens a nested level over the current one.  With all five nested levels
-// already open nothing is pushed: a warning goes to the console and the
-// clean-up runs at the current level.
-void openNestedLevelOverflow();
+// already open it opens a spare level; with the spare ones used up as well
+// nothing is pushed: a warning goes to the console and the clean-up runs at
+// the current level.
+void openSpareLevel();
 inline void openNestedLevel()
 {
     if (levelTop >= ERROR_LEVELS - 1) {
-        openNestedLevelOverflow();
+        openSpareLevel();
         return;
     }
     ++levelTop;

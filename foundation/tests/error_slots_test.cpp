@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "foundation/error_slots.h"
@@ -138,22 +139,111 @@ TEST_F(ErrorSlots, LongTextsAreCutToTheSlot)
     EXPECT_EQ(errorLevel, 0);
 }
 
-TEST_F(ErrorSlots, SixthNestedLevelIsRefusedWithoutOverrun)
+TEST_F(ErrorSlots, LevelPastEverySpareOneIsRefusedWithoutOverrun)
 {
     enterCall();
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5 + ERROR_SPARE_LEVELS; ++i)
         openNestedLevel();
     EXPECT_EQ(errorLevel, 5);
+    EXPECT_EQ(spareLevelTop, ERROR_SPARE_LEVELS);
+    EXPECT_EQ(console, "");
     openNestedLevel();
     EXPECT_EQ(errorLevel, 5);
     EXPECT_EQ(levelTop, 5);
+    EXPECT_EQ(spareLevelTop, ERROR_SPARE_LEVELS);
     EXPECT_NE(console.find("Warning"), std::string::npos);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 5 + ERROR_SPARE_LEVELS; ++i) {
         // Each level pushed at this depth is popped by its own close.
         closeNestedLevel();
     }
     EXPECT_EQ(errorLevel, 0);
+    EXPECT_EQ(spareLevelTop, 0);
     leaveCall();
+}
+
+// A release chain as the destructors of a stroke make one: every call
+// opens a level for its clean-up, error or not, and goes one call deeper
+// inside it.  The deepest call may fail, then cleans up in one more level
+// at its own depth (as a release helper without a call of its own does),
+// and that clean-up may fail too.
+struct CHAIN_CASE {
+    int levels;
+    bool outerError;    // an error is pending when the chain starts
+    bool firstError;    // the deepest call fails before its clean-up
+    bool cleanupError;  // the clean-up at the bottom fails
+};
+
+struct CHAIN_SEEN {
+    bool clearOnEntry = true;
+    int32_t cleanupSaw = 0;
+    int32_t afterCleanup = 0;
+    std::string whereAfterCleanup;
+};
+
+void failAs(int32_t code, const char *where)
+{
+    CALL_GUARD guard;
+    reportError(code, "failure", where);
+}
+
+void releaseChain(int levels, const CHAIN_CASE &c, CHAIN_SEEN *seen)
+{
+    CALL_GUARD guard;
+    NESTED_LEVEL cleanup;
+    seen->clearOnEntry = seen->clearOnEntry && !errorPending();
+    if (levels > 1) {
+        releaseChain(levels - 1, c, seen);
+        return;
+    }
+    if (c.firstError)
+        failAs(-100, "FIRST::fail( )");
+    {
+        NESTED_LEVEL release;
+        if (c.cleanupError) {
+            failAs(-200, "CLEANUP::fail( )");
+            seen->cleanupSaw = errorCode[errorLevel];
+        }
+    }
+    seen->afterCleanup = errorCode[errorLevel];
+    seen->whereAfterCleanup = errorWhere[errorLevel];
+}
+
+// However deep the chain, each level opens clear, the clean-up's failure
+// reaches its caller and then goes with its level, an error pending
+// before the clean-up is the one its function still sees, nothing is
+// printed, and the state is as it was.
+TEST_F(ErrorSlots, ReleaseChainDeeperThanTheSlotsKeepsEveryLevelsContract)
+{
+    for (int levels : {3, 4, 5, 6, 12, 40}) {
+        for (int flags = 0; flags < 8; ++flags) {
+            const CHAIN_CASE c{levels, (flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0};
+            SCOPED_TRACE("levels " + std::to_string(c.levels) + " outer " + std::to_string(c.outerError) +
+                         " first " + std::to_string(c.firstError) + " clean-up " + std::to_string(c.cleanupError));
+            resetErrorState();
+            console.clear();
+            if (c.outerError)
+                failAs(-50, "OUTER::fail( )");
+            CHAIN_SEEN seen;
+            releaseChain(c.levels, c, &seen);
+            EXPECT_TRUE(seen.clearOnEntry);
+            EXPECT_EQ(seen.cleanupSaw, c.cleanupError ? -200 : 0);
+            EXPECT_EQ(seen.afterCleanup, c.firstError ? -100 : 0);
+            if (c.firstError) {
+                EXPECT_EQ(seen.whereAfterCleanup, "FIRST::fail( )");
+            }
+            EXPECT_EQ(console, "");
+            EXPECT_EQ(callDepth, 0);
+            EXPECT_EQ(errorLevel, 0);
+            EXPECT_EQ(levelTop, 0);
+            EXPECT_EQ(spareLevelTop, 0);
+            EXPECT_TRUE(std::all_of(std::begin(levelDepth), std::end(levelDepth), [](int32_t d) { return d == 0; }));
+            EXPECT_EQ(errorPending(), c.outerError);
+            if (c.outerError) {
+                EXPECT_EQ(errorCode[0], -50);
+                EXPECT_STREQ(errorWhere[0], "OUTER::fail( )");
+            }
+        }
+    }
 }
 
 // The box text is the where text and the message whole, the longest of
