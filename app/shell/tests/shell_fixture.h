@@ -134,3 +134,16 @@ protected:
     }
     std::unique_ptr<APP_OBJECTS> objects;
 };
+
+// The engine with its main window shown, so that the pointer reaches a
+// picture's window as a person's would.
+class ShownProgramFixture : public ProgramFixture {
+protected:
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        frame()->ShowWindow(SW_SHOW);
+    }
+};

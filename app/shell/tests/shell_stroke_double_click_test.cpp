@@ -14,16 +14,7 @@
 
 namespace {
 
-class ShellStrokeDoubleClick : public ProgramFixture {
-protected:
-    void SetUp() override
-    {
-        ProgramFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        frame()->ShowWindow(SW_SHOW);
-    }
-};
+using ShellStrokeDoubleClick = ShownProgramFixture;
 
 TEST_F(ShellStrokeDoubleClick, ADoubleClickDrawsTwoStrokesWithoutAnError)
 {
