@@ -14,6 +14,7 @@
 #include "effects/tests/distortion_fixtures.h"
 #include "effects/tests/op_fixtures.h"
 #include "effects/tests/point_fixtures.h"
+#include "effects/tests/whole_pixel_maps.h"
 #include "foundation/bbox.h"
 #include "foundation/float_bbox.h"
 #include "pixels/color.h"
@@ -87,30 +88,13 @@ TEST_F(GeometricEffects, RotateTurnsAboutTheCentre)
 }
 
 // Exact turns and mirrors about the middle of the box carry every pixel
-// of the box onto a whole pixel: the pixel whose middle is m shows the
-// source pixel whose middle is c + S (m - c), c the middle of the box
-// (its far edges the ends of its last pixel). Boxes of even and odd
-// sides, at the store's corner and inside it, and the picture's frame,
+// of the box onto a whole pixel (whole_pixel_maps.h).  Boxes of even and
+// odd sides, at the store's corner and inside it, and the picture's frame,
 // which reaches one past the last pixel, for the whole store; a pixel
 // whose source lies beyond the store keeps its own, and nothing outside
 // the box changes.
 TEST_F(GeometricEffects, ExactTurnsAndMirrorsMapWholePixels)
 {
-    constexpr float QUARTER = 1.57079633f, HALF = 3.14159265f;
-    const struct {
-        const char *name;
-        bool flip;
-        float angle;
-        int s[4]; // source offset = (s0 dx + s1 dy, s2 dx + s3 dy)
-    } maps[] = {
-        {"flip top to bottom", true, 0.0f, {1, 0, 0, -1}},
-        {"flip left to right", true, QUARTER, {-1, 0, 0, 1}},
-        {"flip about a diagonal", true, QUARTER / 2.0f, {0, -1, -1, 0}},
-        {"flip about the other diagonal", true, -QUARTER / 2.0f, {0, 1, 1, 0}},
-        {"half turn", false, HALF, {-1, 0, 0, -1}},
-        {"quarter turn", false, QUARTER, {0, -1, 1, 0}},
-        {"quarter turn back", false, -QUARTER, {0, 1, -1, 0}},
-    };
     const struct {
         const char *name;
         int32_t w, h;
@@ -126,7 +110,7 @@ TEST_F(GeometricEffects, ExactTurnsAndMirrorsMapWholePixels)
         {"odd square lens", 30, 26, BBOX(4, 13, 21, 12), BBOX(4, 13, 21, 12)},
         {"lens on the far edges", 30, 26, BBOX(16, 20, 29, 25), BBOX(16, 20, 29, 25)},
     };
-    for (const auto &m : maps)
+    for (const WHOLE_PIXEL_MAP &m : WHOLE_PIXEL_MAPS)
         for (const auto &b : boxes) {
             SCOPED_TRACE(std::string(m.name) + ", " + b.name);
             MEMORY_TEST_STORE *store = paintedStore(uint32_t(b.w), uint32_t(b.h), OTYPE_RGBA, 8, 8, geometricCode);
@@ -141,17 +125,13 @@ TEST_F(GeometricEffects, ExactTurnsAndMirrorsMapWholePixels)
             effect->applyToStore(store);
             effect->endEffect();
             ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-            // Twice the middle, so that every offset stays whole.
-            const int32_t cx2 = b.box.left + b.box.right + 1, cy2 = b.box.top + b.box.bottom + 1;
             int32_t wrong = 0;
             for (int32_t y = 0; y < b.h; ++y)
                 for (int32_t x = 0; x < b.w; ++x) {
                     BYTES expected = geometricCode(x, y);
                     if (x >= b.box.left && x <= b.box.right && y >= b.box.top && y <= b.box.bottom) {
-                        const int32_t dx2 = 2 * x + 1 - cx2, dy2 = 2 * y + 1 - cy2;
-                        const auto half = [](int32_t v) { return int32_t(std::floor(v / 2.0)); };
-                        const int32_t sx = half(cx2 + m.s[0] * dx2 + m.s[1] * dy2 - 1);
-                        const int32_t sy = half(cy2 + m.s[2] * dx2 + m.s[3] * dy2 - 1);
+                        int32_t sx = 0, sy = 0;
+                        wholePixelSource(m, b.box, x, y, &sx, &sy);
                         if (sx >= 0 && sx < b.w && sy >= 0 && sy < b.h)
                             expected = geometricCode(sx, sy);
                     }
