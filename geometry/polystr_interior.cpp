@@ -9,7 +9,9 @@
 // is sampled on t rows (4 with edge smoothing, 1 without); on each sample
 // row the spans between pairs of sorted crossings are added exactly across
 // the pixels they cover (partial pixels at both ends), so coverage is
-// analytic horizontally and averaged over the sample rows vertically.
+// analytic horizontally and averaged over the sample rows vertically.  A
+// smoothed pixel's byte is its coverage truncated, full when the coverage
+// falls short of full by less than a sixteenth of a level.
 //
 // Two outputs: runs of non-zero coverage appended to a pixel-vector list,
 // in slices as big as its bucket (a call that fills the bucket keeps its
@@ -45,6 +47,14 @@ constexpr float CROSSING_GUARD = 2.384185791015625e-07f;
 // ends lie closer than the merge distance are joined.
 constexpr float NEAR_DISTANCE = 1.0f;
 constexpr float MERGE_DISTANCE = 0.1f;
+// A smoothed pixel short of full coverage by less than this (a sixteenth
+// of a level) is full.  A box drawn by dragging keeps its far edge 0.0001
+// pixel inside the last pixel it includes, so that its box names no pixel
+// beyond; truncated, that hair (0.0255 of a level, twice that for a pixel
+// inset on both sides) would take a whole level off every pixel of the
+// box's far column, and an effect through the box would reach that column
+// at 254 / 255.
+constexpr float FULL_COVERAGE_SLACK = 0.0625f;
 
 // Work storage of the passes: one sample row's crossings, and one row's
 // coverage as partial pixels plus a difference array of whole-pixel runs
@@ -414,7 +424,8 @@ void POLYSTR::__loadSubSampleTill(void *bucket, int32_t till_row, int32_t reduce
         float *partial = coverage.partial.data();
         float *runs = coverage.runs.data();
         const auto byteOf = [smooth](float c) -> unsigned char {
-            if (smooth) return c >= 255.0f ? 255 : (c > 0.0f ? static_cast<unsigned char>(c) : 0);
+            if (smooth)
+                return c >= 255.0f - FULL_COVERAGE_SLACK ? 255 : (c > 0.0f ? static_cast<unsigned char>(c) : 0);
             return c >= 127.5f ? 255 : 0;
         };
         for (int64_t j = coverage.lo; j <= coverage.hi;) {

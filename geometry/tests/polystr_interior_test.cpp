@@ -166,6 +166,18 @@ TEST_F(PolystrInterior, CoverageMasksOfFixedPolygons)
         // The window lies left of the polygon: nothing.
         {"window beside the polygon", {box(10, 0, 12, 2)}, false, false, BBOX(0, 0, 3, 1),
          {"00 00 00 00", "00 00 00 00"}},
+        // A dragged box ends 0.0001 inside its last pixel on the right and
+        // at the bottom (a flip of it puts the hair on the left): that
+        // pixel is whole, not 254 (FE), also when both its sides are
+        // inset; a pixel a thousandth short stays short.
+        {"dragged box, far edges a hair inside", {box(1, 0, 4.9999f, 1.9999f)}, true, false, BBOX(0, 0, 5, 2),
+         {"00 FF FF FF FF 00", "00 FF FF FF FF 00", "00 00 00 00 00 00"}},
+        {"flipped dragged box, near edge a hair inside", {box(1.0001f, 0, 5, 2)}, true, false, BBOX(0, 0, 5, 1),
+         {"00 FF FF FF FF 00", "00 FF FF FF FF 00"}},
+        {"one pixel inset on both sides", {box(2.0001f, 0, 2.9999f, 1)}, true, false, BBOX(0, 0, 4, 0),
+         {"00 00 FF 00 00"}},
+        {"a thousandth short", {box(1, 0, 4.999f, 1)}, true, false, BBOX(0, 0, 5, 0),
+         {"00 FF FF FF FE 00"}},
     };
     for (const MaskCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -415,7 +427,9 @@ TEST_F(PolystrInterior, DegenerateKnots)
 // Wide shapes with long spans, through both roads (the runs as 4-byte
 // pixels, buckets small and large), hashed to one checksum: any change in
 // how rows are swept, converted to bytes or cut into runs changes it.  The
-// checksum was taken from the plain column-by-column conversion.
+// checksum was taken from the plain column-by-column conversion, with a
+// pixel short of full by less than a sixteenth of a level taken as full
+// (eight pixels of these shapes, FE before).
 TEST_F(PolystrInterior, WideShapesKeepTheirBytes)
 {
     const char *given = std::getenv("LW_SEED");
@@ -480,5 +494,5 @@ TEST_F(PolystrInterior, WideShapesKeepTheirBytes)
         shape->endLoadInterior();
         ASSERT_NO_SHAPE_ERROR();
     }
-    EXPECT_EQ(hash, 0xabc94356a7bce17full) << "seed " << seed;
+    EXPECT_EQ(hash, 0xc46b2ea8e523f35bull) << "seed " << seed;
 }

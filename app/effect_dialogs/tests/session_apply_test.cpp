@@ -11,11 +11,16 @@
 #include "effects/brighten_op.h"
 #include "effects/library_start_up.h"
 #include "effects/negative_effect.h"
+#include "effects/special_transform.h"
+#include "effects/tests/whole_pixel_maps.h"
 #include "foundation/pers_linked_list.h"
 #include "foundation/sm_file.h"
+#include "geometry/rectangle.h"
 #include "picture/objects/graphic.h"
 #include "picture/objects/op_layer.h"
 #include "picture/objects/picture_lists.h"
+#include "picture/objects/region.h"
+#include "picture/objects/selection.h"
 #include "picture/picture/picture.h"
 #include "pixels/pix_store.h"
 
@@ -61,9 +66,9 @@ protected:
         PIX_STORE::deletePixelBuffer(buffer);
         return bytes;
     }
-    PICTURE *openPicture()
+    PICTURE *openPicture(const std::string &name = "effect.bmp")
     {
-        const std::string path = writeImage("effect.bmp", 24, 16, "BMP");
+        const std::string path = writeImage(name, 24, 16, "BMP");
         CDocument *doc = templateOf(159)->OpenDocumentFile(path.c_str(), TRUE);
         EXPECT_NE(doc, nullptr);
         PICTURE *picture = nullptr;
@@ -285,6 +290,74 @@ TEST_F(EffectDialogSession, UndoAfterOkPutsThePicturesPixelsBack)
     session->performOp(&undo);
     EXPECT_FALSE(errorPending());
     EXPECT_EQ(pixelsOf(picture), before);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+// A box drawn with the rectangle tool (edges smoothed, as the program
+// starts) ends a hair (0.0001 pixel) inside its last column and row.
+// Negated (which makes it a lens) and then flipped or turned about its
+// middle, and the picture replayed, every pixel of the lens shows the
+// negative of the source pixel that the whole-pixel map names, its last
+// column as whole as the others, and nothing outside it changes.  Sides
+// even and odd; the maps that turn rows into columns on squares, whose
+// pixels all come from inside the lens.
+TEST_F(EffectDialogSession, ADrawnLensFlipsAndTurnsByWholePixels)
+{
+    const struct {
+        const char *name;
+        int32_t left, top, right, bottom;
+    } lenses[] = {
+        {"even", 3, 2, 16, 11}, {"odd", 4, 3, 14, 13}, {"even square", 8, 3, 17, 12}, {"odd square", 5, 2, 15, 12}};
+    int n = 0;
+    for (const WHOLE_PIXEL_MAP &m : WHOLE_PIXEL_MAPS)
+        for (const auto &l : lenses) {
+            if (!m.keepsAxes() && l.right - l.left != l.bottom - l.top)
+                continue;
+            SCOPED_TRACE(std::string(m.name) + ", " + l.name);
+            PICTURE *picture = openPicture("lens" + std::to_string(n++) + ".bmp");
+            ASSERT_NE(picture, nullptr);
+            const std::vector<uint8_t> before = pixelsOf(picture);
+            auto *outline = new RECTANGLE(RECTANGLE::newArgs());
+            outline->setCorners(FLOAT_POINT(float(l.left), float(l.top)),
+                                FLOAT_POINT(float(l.right) + 0.9999f, float(l.bottom) + 0.9999f));
+            outline->setAntiAlias(TRUE);
+            SELECTION *selection = nullptr;
+            picture->viewSelection(&selection);
+            ASSERT_NE(selection, nullptr);
+            selection->removeAll(FALSE);
+            selection->setRegion(new REGION(outline, REGION::newArgs()), TRUE);
+            NEGATIVE_OP negative;
+            session->performOp(&negative);
+            FLIP_EFFECT_OP flip;
+            ROTATE_EFFECT_OP rotate;
+            flip.viewOwnEffect()->setAngle(m.angle);
+            rotate.viewOwnEffect()->setAngle(m.angle);
+            session->performOp(m.flip ? static_cast<BRED_OP *>(&flip) : &rotate);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            BBOX whole;
+            picture->viewBBox(&whole);
+            picture->_replay(whole, whole, nullptr, nullptr, nullptr, FALSE);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            const std::vector<uint8_t> after = pixelsOf(picture);
+            ASSERT_EQ(after.size(), before.size());
+            int wrong = 0;
+            for (int32_t y = 0; y < 16; ++y)
+                for (int32_t x = 0; x < 24; ++x) {
+                    const bool inside = x >= l.left && x <= l.right && y >= l.top && y <= l.bottom;
+                    int32_t sx = x, sy = y;
+                    if (inside)
+                        wholePixelSource(m, BBOX(l.top, l.left, l.right, l.bottom), x, y, &sx, &sy);
+                    for (int c = 1; c < 4; ++c) {
+                        const uint8_t source = before[size_t(sy * 24 + sx) * 4 + size_t(c)];
+                        const uint8_t expected = inside ? uint8_t(255 - source) : source;
+                        const uint8_t got = after[size_t(y * 24 + x) * 4 + size_t(c)];
+                        if (got != expected && ++wrong <= 3)
+                            ADD_FAILURE() << "at " << x << "," << y << " byte " << c << ": " << int(got)
+                                          << ", expected " << int(expected) << " (source " << sx << "," << sy << ")";
+                    }
+                }
+            EXPECT_EQ(wrong, 0);
+        }
     EXPECT_TRUE(messages.shown.empty());
 }
 
