@@ -59,11 +59,18 @@ void PERSD_ARRAY::duplicate(PERSD_ARRAY **pda_ptr_ptr, OP_RASTER_MGR *mgr, Boole
     *pda_ptr_ptr = nullptr;
     PERS_OBJECT *copy = nullptr;
     if (viewEarlierCopy(objectId, mgr, &copy, WHERE_DUPLICATE)) {
+        // The copy made earlier in the pass takes this array's present
+        // elements (an animation's key frames hold the same array with
+        // other flags set); its size is fixed, so a copy of another size is
+        // not a copy of this array.
         PERSD_ARRAY *array = dynamic_cast<PERSD_ARRAY *>(copy);
-        if (array == nullptr) {
+        if (array == nullptr || array->elementSize != elementSize || array->elementCount != elementCount) {
             reportError(ERR_DAMAGED_OBJECT, "The stored object is damaged", WHERE_DUPLICATE);
             return;
         }
+        array->setOwnOpRasterMgr(mgr);
+        if (array != this)
+            std::memcpy(array->data, data, size_t(elementSize) * size_t(elementCount));
         *pda_ptr_ptr = array;
         *is_new_ptr = FALSE;
         return;

@@ -24,7 +24,8 @@ public:
     int32_t viewElementCount() const { return elementCount; }
 
     // A copy with the same element size, count and data and no file; with
-    // the duplication pass's entity table, an array is copied once.
+    // the duplication pass's entity table, an array is copied once, and the
+    // copy takes the array's present data each time it is asked for again.
     void duplicate(PERSD_ARRAY **pda_ptr_ptr, OP_RASTER_MGR *mgr, Boolean *is_new_ptr);
 
 protected:

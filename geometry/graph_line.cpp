@@ -7,6 +7,7 @@
 #include "foundation/byte_fields.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
+#include "foundation/listed_members.h"
 #include "foundation/pers_types.h"
 #include "geometry/curline.h"
 #include "geometry/float_point_array.h"
@@ -418,18 +419,24 @@ void GRAPH_LINE::_copyTo(GRAPH_LINE *target)
 void GRAPH_LINE_LIST::duplicate(GRAPH_LINE_LIST **copy_ptr, Boolean *is_new_ptr)
 {
     CALL_GUARD guard;
+    // The copy made earlier in the pass (also one stored since) stays the
+    // copy and takes this list's present lines: an animation's key frames
+    // hold the same curves bent in other ways.
     PERS_OBJECT *found = nullptr;
-    int32_t found_id = -1;
-    if (entityTableExists() && viewEntityCopy(objectId, &found, &found_id) && found != nullptr) {
+    if (entityTableExists() && viewEarlierCopy(objectId, nullptr, &found, W_LIST_DUPLICATE)) {
         GRAPH_LINE_LIST *copy = dynamic_cast<GRAPH_LINE_LIST *>(found);
         if (copy == nullptr) {
             reportError(ERR_DAMAGED_OBJECT, "The stored object is damaged", W_LIST_DUPLICATE);
             return;
         }
+        copy->_dropLines();
+        if (!errorPending()) _copyMembers(copy);
+        if (errorPending()) return;
         if (is_new_ptr != nullptr) *is_new_ptr = FALSE;
         *copy_ptr = copy;
         return;
     }
+    if (errorPending()) return;
     GRAPH_LINE_LIST *copy = checkedNew<GRAPH_LINE_LIST>(W_LIST_DUPLICATE, newArgs());
     if (copy == nullptr) return;
     if (!addNewCopyToEntityTable(objectId, copy))
@@ -462,6 +469,20 @@ void GRAPH_LINE_LIST::_copyMembers(GRAPH_LINE_LIST *target)
             NESTED_LEVEL cleanup;
             delete line;
             return;
+        }
+    }
+}
+
+void GRAPH_LINE_LIST::_dropLines()
+{
+    CALL_GUARD guard;
+    for (GRAPH_LINE *line : listedMembers<GRAPH_LINE>(this)) {
+        if (errorPending()) return;
+        removeMember(line);
+        // A line a file keeps stays with the versions that show it.
+        if (!errorPending() && line != nullptr && line->viewFile() == nullptr) {
+            NESTED_LEVEL cleanup;
+            delete line;
         }
     }
 }

@@ -110,10 +110,13 @@ class GRAPH_LINE_LIST : public TYPED_PERS_LIST<GRAPH_LINE, GRAPH_LINE_LIST_TYPE>
 public:
     explicit GRAPH_LINE_LIST(const ImplConstr &args) : TYPED_PERS_LIST(args) {}
     // A copy of the list and its lines; inside a duplication pass the copy
-    // already made for this list is reused.  On failure nothing is handed
-    // out and the error stays pending.
+    // already made for this list is reused, its lines replaced by copies of
+    // the present ones.  On failure nothing is handed out and the error
+    // stays pending.
     void duplicate(GRAPH_LINE_LIST **copy_ptr, Boolean *is_new_ptr = nullptr);
     void _copyMembers(GRAPH_LINE_LIST *target);
+    // Takes every line out of the list; a line no file keeps is deleted.
+    void _dropLines();
     // Removes and deletes every line.
     void deleteAll();
 };

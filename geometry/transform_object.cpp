@@ -491,10 +491,13 @@ void TRANSFORM_OBJECT_LIST::duplicate(TRANSFORM_OBJECT_LIST **dup_list_ptr_ptr, 
             }
         }
     } else {
-        // The registered copy was made earlier in this pass and holds the
-        // copies made then, which the entity table also names: they stay,
-        // and only members copied anew are appended.  (Cutting the copy
-        // back first would delete objects the table still hands out.)
+        // The registered copy was made earlier in this pass and holds what
+        // an earlier state of this list held (an animation's key frames
+        // each add their records, and an import records its own placing):
+        // it takes this list's members in their order, each the copy the
+        // table hands out.  What it held is only unlinked: the table names
+        // those copies, and the versions that show them keep them.
+        copy->removeAll();
         for (viewFirst(&member, &more); more && !errorPending(); viewNext(&member, &more)) {
             if (member == nullptr) continue;
             TRANSFORM_OBJECT *object = nullptr;
@@ -503,11 +506,12 @@ void TRANSFORM_OBJECT_LIST::duplicate(TRANSFORM_OBJECT_LIST **dup_list_ptr_ptr, 
             member->duplicate(&object, owner, &object_is_new);
             popPosition();
             if (errorPending()) break;
-            if (!object_is_new) continue;
             copy->addAtEnd(object);
             if (errorPending()) {
-                NESTED_LEVEL cleanup;
-                delete object;
+                if (object_is_new) {
+                    NESTED_LEVEL cleanup;
+                    delete object;
+                }
                 break;
             }
         }

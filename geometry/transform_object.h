@@ -180,7 +180,9 @@ public:
     int32_t viewCount() const { return PERS_LIST_BASE::viewCount(); }
     // A copy of the list and its objects for the owning shape, into
     // *dup_list_ptr_ptr (whose old list, when a new one is made, is emptied
-    // and deleted).  On failure *dup_list_ptr_ptr is left as it was.
+    // and deleted).  In a duplication pass the list's one copy takes the
+    // list's present members in order.  On failure *dup_list_ptr_ptr is
+    // left as it was.
     void duplicate(TRANSFORM_OBJECT_LIST **dup_list_ptr_ptr, GEOM_COMP *owner, Boolean *is_new_ptr = nullptr);
     // The member at position i (0 first), null past the end.
     TRANSFORM_OBJECT *viewMemberAt(int32_t i);

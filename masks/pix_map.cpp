@@ -508,9 +508,15 @@ void PIX_MAP::duplicate(GEOM_COMP **copy, OP_RASTER_MGR *op_raster_mgr, Boolean 
     PERS_OBJECT *earlier = nullptr;
     if (PERS_OBJECT::entityTableExists() &&
         PERS_OBJECT::viewEarlierCopy(viewObjectId(), op_raster_mgr, &earlier, W_DUPLICATE)) {
+        // The copy made earlier in the pass stays the copy and takes this
+        // mask's present place and rows (an animation's key frames hold the
+        // same mask moved or redrawn); the rows it held stay with the
+        // versions that show them.
         PIX_MAP *map = dynamic_cast<PIX_MAP *>(earlier);
         if (map != nullptr) {
             map->opRasterMgr = op_raster_mgr;
+            if (map != this) _copyStateTo(map);
+            if (errorPending()) return;
             if (is_new_copy != nullptr) *is_new_copy = FALSE;
             *copy = map;
             return;

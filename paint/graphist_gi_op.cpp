@@ -451,10 +451,16 @@ void GRAPHIST_GI_OP::_copyTo(BRED_OP *other_op)
             }
         }
     }
+    // In a duplication pass the target may be the pass's copy of this op
+    // as an earlier key frame of an animation had it: it takes the copy of
+    // this op's present texture or mask, or loses the one it held.
+    ATTENUATOR *held = target->attenuatorPart();
+    const bool refilled = entityTableExists() && target != this;
+    Boolean att_is_new = TRUE;
     if (!errorPending()) {
         ATTENUATOR *att = attenuatorPart();
-        if (att != nullptr && target->attenuatorPart() == nullptr)
-            att->duplicate(rasterMgr, &new_att, nullptr);
+        if (att != nullptr && (held == nullptr || refilled))
+            att->duplicate(rasterMgr, &new_att, &att_is_new);
     }
     if (!errorPending())
         BRED_OP::_copyTo(target);
@@ -463,14 +469,22 @@ void GRAPHIST_GI_OP::_copyTo(BRED_OP *other_op)
         if (!isGlobalFillInterp(new_interp))
             delete new_interp;
         delete new_shape;
-        delete new_att;
+        if (att_is_new)
+            delete new_att;
         return;
     }
     if (new_interp != nullptr)
         target->putInterp(new_interp, true);
     if (new_shape != nullptr)
         target->putShape(new_shape, true);
-    if (new_att != nullptr) {
+    if (refilled && new_att != held) {
+        // What the earlier key frame held stays with the versions that
+        // show it.
+        target->ownsAttenuator = false;
+        target->putAttenuator(new_att, true);
+        target->textureFlag = textureFlag;
+        target->maskFlag = maskFlag;
+    } else if (new_att != nullptr && new_att != held) {
         target->putAttenuator(new_att, true);
         target->textureFlag = textureFlag;
         target->maskFlag = maskFlag;

@@ -242,6 +242,9 @@ public:
     void setBrush(int16_t column, int16_t category, int16_t row);
 
     Boolean isEquivalent(BRED_OP *other) override;
+    // Copies the parts into the other op (into parts it holds, else as new
+    // copies); the texture or mask goes over only to an op without one,
+    // except in a duplication pass, where the other op takes this op's.
     void _copyTo(BRED_OP *other) override;
     Boolean interpolate(PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *second, float t) override;
 

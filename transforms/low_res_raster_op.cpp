@@ -613,12 +613,19 @@ void LOW_RES_RASTER_OP::_copyTo(BRED_OP *other)
     std::vector<BRED_OP *> transforms_copied;
     BRED_OP_LIST *record = target->viewTransformRecord();
     if (!errorPending() && record == nullptr) reportInvalidInvocation(W_LOW_RES_COPY);
+    // In a duplication pass the target may be the pass's copy of this op as
+    // an earlier key frame had it: its record is made again of the copies of
+    // the present transforms, which the pass hands out again filled with
+    // their present settings.  The copies it held stay with the versions
+    // that show them.
+    if (!errorPending() && PERS_OBJECT::entityTableExists() && target != this) record->removeAll();
     if (!errorPending()) {
         for (BRED_OP *t : lowResOpsOf(viewTransformRecord())) {
             BRED_OP *copy = nullptr;
-            t->duplicate(target_mgr, &copy);
+            Boolean is_new = TRUE;
+            t->duplicate(target_mgr, &copy, &is_new);
             if (errorPending()) break;
-            transforms_copied.push_back(copy);
+            if (is_new) transforms_copied.push_back(copy);
             record->addAtEnd(copy);
             if (errorPending()) break;
         }
@@ -638,6 +645,10 @@ void LOW_RES_RASTER_OP::_copyTo(BRED_OP *other)
     if (source_copy != nullptr) target->setOwnSource(source_copy);
     target->setOwnShape(shape_copy);
     target->setSourceOffset(viewSourceOffset());
+    // The graphics a pass's copy held are the pass's copies, now in the new
+    // list as well: only the old list goes.
+    if (PERS_OBJECT::entityTableExists() && target != this && !target->borrowedGraphics)
+        if (GRAPHIC_LIST *held = target->viewGraphics()) held->removeAll();
     target->dropGraphics();
     target->setRef(LR_GRAPHICS_SLOT, graphics_copy);
     target->body[LR_GRAPHICS_OWNED] = beneath != nullptr && !shared ? 1 : 0;

@@ -15,9 +15,10 @@ class BRED_OP;
 class OP_RASTER_MGR;
 
 // A copy of class OP of `self`: within a duplication pass the copy made
-// earlier is reused; otherwise a new OP (OP::newArgs()) is made, filled
-// by `fill` and entered in the pass's table.  A new copy that fails is
-// deleted and the error stays pending.
+// earlier is reused, filled again by `fill` (an animation's key frames hold
+// the same op with other settings); otherwise a new OP (OP::newArgs()) is
+// made, filled by `fill` and entered in the pass's table.  A new copy that
+// fails is deleted and the error stays pending.
 template <class OP, class SELF>
 void duplicateTransformOp(SELF *self, OP_RASTER_MGR *mgr, BRED_OP **copy_ptr, Boolean *is_new_ptr, const char *where,
                           const std::function<void(OP *)> &fill)
@@ -31,6 +32,9 @@ void duplicateTransformOp(SELF *self, OP_RASTER_MGR *mgr, BRED_OP **copy_ptr, Bo
             reportError(ERR_DAMAGED_OBJECT, "A copy of another kind is registered for the operation", where);
             return;
         }
+        fill(copy);
+        if (errorPending())
+            return;
         if (is_new_ptr != nullptr)
             *is_new_ptr = FALSE;
         *copy_ptr = copy;

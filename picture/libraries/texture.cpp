@@ -159,7 +159,18 @@ void TEXTURE::duplicate(OP_RASTER_MGR *mgr, ATTENUATOR **copy_ptr, Boolean *is_n
     CALL_GUARD guard;
     if (copy_ptr == nullptr)
         return;
-    if (earlierCopy<TEXTURE>(objectId, mgr, copy_ptr, is_new_ptr, W_TEXTURE_DUPLICATE) || errorPending())
+    // A copy made earlier in the pass stays the copy and takes this
+    // texture's present names.  Its images are this texture's already: a
+    // texture's images are made with it and never drawn again.
+    TEXTURE *earlier = nullptr;
+    if (earlierCopy<TEXTURE>(objectId, mgr, &earlier, is_new_ptr, W_TEXTURE_DUPLICATE)) {
+        if (earlier != this)
+            std::memcpy(earlier->body + TEXTURE_NAME_OFFSET, body + TEXTURE_NAME_OFFSET,
+                        size_t(TEXTURE_BODY_BYTES - TEXTURE_NAME_OFFSET));
+        *copy_ptr = earlier;
+        return;
+    }
+    if (errorPending())
         return;
     TEXTURE *copy = checkedNew<TEXTURE>(W_TEXTURE_DUPLICATE, TEXTURE::newArgs());
     if (copy == nullptr)

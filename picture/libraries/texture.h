@@ -101,9 +101,10 @@ public:
     // the last acquire found them (0 before).
     void viewRepeatSize(uint32_t *width, uint32_t *height) const;
 
-    // In a duplication pass a copy made earlier comes back as it is;
-    // otherwise a new texture with duplicates of both images (made through
-    // the manager) and both names.  A failure deletes only a copy made here.
+    // In a duplication pass a copy made earlier comes back with this
+    // texture's present names; otherwise a new texture with duplicates of
+    // both images (made through the manager) and both names.  A failure
+    // deletes only a copy made here.
     void duplicate(OP_RASTER_MGR *mgr, ATTENUATOR **copy_ptr, Boolean *is_new_ptr = nullptr) override;
     // A texture does not follow its operation's moves and resizes.
     void moveBy(float, float) override {}
