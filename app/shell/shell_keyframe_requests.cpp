@@ -108,14 +108,6 @@ private:
     SESSION *m_session;
 };
 
-// The thumbnail pieces still pending for the picture's changed tiles are
-// brought in (idle time would do it later).
-void FinishThumbnail(PICTURE *picture)
-{
-    for (int32_t step = 0; step < (1 << 20) && !errorPending() && picture->updateThumbnailStep(); ++step) {
-    }
-}
-
 } // namespace
 
 void CShellKeyframes::StoreVersion(PICTURE *picture)
@@ -139,8 +131,8 @@ void CShellKeyframes::OnAddKeyframe()
         return;
     }
     // The snapshot keeps a copy of the thumbnail: the pieces still pending
-    // for it are brought in first.
-    FinishThumbnail(picture);
+    // for it are brought in first (idle time would do it later).
+    picture->finishThumbnail();
     char name[SNAPSHOT_NAME_SIZE] = {};
     if (!errorPending())
         picture->formatOpenVersionIndex(name, sizeof name);
@@ -263,7 +255,7 @@ void CShellKeyframes::ShowReviewedInRow(PICTURE *picture)
     const std::string name = shownVersionName(picture);
     if (name.empty())
         return;
-    FinishThumbnail(picture);
+    picture->finishThumbnail();
     PIX_STORE *thumbnail = nullptr;
     if (!errorPending())
         picture->viewThumbNail(&thumbnail);

@@ -1,6 +1,7 @@
 // Importing an animation whose lens changes from key frame to key frame in
 // what its operations hold: every snapshot the import makes shows the lens
-// as that key frame had it, also after the picture is saved and reopened.
+// as that key frame had it, also after the picture is saved and reopened,
+// and keeps a thumbnail of that key frame's picture.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/brighten_op.h"
 #include "effects/color_corr_op.h"
 #include "effects/tests/picture_fixtures.h"
 #include "foundation/error_slots.h"
@@ -18,6 +20,7 @@
 #include "geometry/graph_line.h"
 #include "geometry/rectangle.h"
 #include "geometry/transform_object.h"
+#include "kernels/otype.h"
 #include "masks/pix_map.h"
 #include "paint/fill_interp.h"
 #include "picture/libraries/texture.h"
@@ -25,6 +28,7 @@
 #include "picture/objects/op_list_import.h"
 #include "picture/objects/picture_lists.h"
 #include "picture/objects/region.h"
+#include "picture/objects/snapshot.h"
 #include "picture/picture/picture.h"
 #include "shapesets/poly_gc.h"
 #include "text/tests/text_lens_builder.h"
@@ -492,6 +496,99 @@ TEST_F(KeyFrameImport, EachSnapshotShowsWhatTheLensHeldInItsKeyFrame)
         reopened.flush();
         reopened.forceClose();
         EXPECT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    }
+}
+
+
+// The red byte of a snapshot's thumbnail at the picture pixel (x, y), read
+// through the reduction the picture uses for its thumbnail; -1 when
+// unread.
+int thumbnailRedAt(PICTURE *picture, const std::string &name, int32_t x, int32_t y)
+{
+    PERS_LINKED_LIST *list = nullptr;
+    picture->viewSnapshotList(&list);
+    auto *records = dynamic_cast<SNAPSHOT_LIST *>(list);
+    SNAPSHOT_REC *record = nullptr;
+    if (records != nullptr)
+        records->findByName(name.c_str(), &record);
+    PIX_STORE *thumbnail = nullptr;
+    if (record != nullptr)
+        record->viewThumbnail(&thumbnail);
+    if (thumbnail == nullptr)
+        return -1;
+    BBOX whole;
+    picture->viewBBox(&whole);
+    uint32_t width = 0, height = 0;
+    thumbnail->viewSize(&width, &height);
+    const int32_t factor = PICTURE::thumbnailFactor(uint32_t(whole.right - whole.left + 1),
+                                                    uint32_t(whole.bottom - whole.top + 1), width, height);
+    const int32_t tx = x / factor, ty = y / factor;
+    char *pixel = nullptr;
+    thumbnail->viewPixelBuffer(OTYPE_RGBA, BBOX(ty, tx, tx, ty), &pixel, TRUE, FALSE);
+    const int red = pixel != nullptr ? static_cast<unsigned char>(pixel[1]) : -1;
+    PIX_STORE::deletePixelBuffer(pixel);
+    return red;
+}
+
+// A brighten lens on the grey picture, moved from key frame to key frame:
+// each key frame the import makes keeps a thumbnail that shows the lens
+// where that key frame has it, and the grey picture where it does not.
+TEST_F(KeyFrameImport, EachImportedKeyFrameKeepsAThumbnailOfItsOwnPicture)
+{
+    // The lens's square in each key frame, as its top left corner; it is
+    // 16 pixels wide and high.
+    const LONG_POINT corners[] = {LONG_POINT(0, 0), LONG_POINT(32, 16), LONG_POINT(16, 32)};
+    PICTURE *source = newPicture("moving.tsy");
+    BRIGHTEN_OP brighten;
+    brighten.setAmount(20);
+    brighten.setParts(nullptr, GRAPHIST_GI_OP::globalFillInterp());
+    LENS *lens = lensRecording(source, new RECTANGLE(LONG_POINT(0, 0), LONG_POINT(15, 15), RECTANGLE::newArgs()),
+                               &brighten);
+    ASSERT_NE(lens, nullptr);
+    for (int k = 0; k < 3; ++k) {
+        if (k > 0)
+            lens->moveBy(FLOAT_POINT(float(corners[k].x - corners[k - 1].x), float(corners[k].y - corners[k - 1].y)));
+        source->save(FALSE);
+        const std::string frame = "frame" + std::to_string(k);
+        source->snapshot(frame.c_str());
+        source->setVersionValue(frame.c_str(), 2);
+        source->save(FALSE);
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    }
+    close(source);
+
+    // At full size, and zoomed out as the Animation Library imports (the
+    // picture then works on reduced copies of its stores).
+    const int32_t zooms[] = {0, 2};
+    for (int32_t zoom : zooms) {
+        SCOPED_TRACE("zoomed out by " + std::to_string(zoom));
+        PICTURE *target = newPicture("moving-into" + std::to_string(zoom) + ".tsy");
+        BBOX whole;
+        target->viewBBox(&whole);
+        target->setFastModeFactor(zoom, whole, TRUE);
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        std::vector<std::string> before;
+        PICTURE::viewSnapshotRange(target, nullptr, nullptr, &before);
+        TY_PATH animation(temp.path("moving.tsy").c_str());
+        OP_LIST_TRANSFORM transform;
+        transform.xScale = 1.0f;
+        transform.yScale = 1.0f;
+        target->importAnimationFile(&animation, &transform, "frame0", "frame2", nullptr, nullptr);
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        std::vector<std::string> made;
+        PICTURE::viewSnapshotRange(target, nullptr, nullptr, &made);
+        ASSERT_EQ(made.size(), before.size() + 3);
+        for (size_t k = 0; k < 3; ++k) {
+            SCOPED_TRACE("key frame " + std::to_string(k));
+            for (size_t at = 0; at < 3; ++at) {
+                const int red = thumbnailRedAt(target, made[before.size() + k], corners[at].x + 8, corners[at].y + 8);
+                if (at == k)
+                    EXPECT_EQ(red, 122) << "inside the lens at its place in key frame " << at;
+                else
+                    EXPECT_EQ(red, 102) << "at the lens's place in key frame " << at;
+            }
+        }
+        target->setFastModeFactor(0, whole, TRUE);
     }
 }
 

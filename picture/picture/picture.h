@@ -864,6 +864,7 @@ private:
     void forgetPendingGraphics();
     void rebuildVersionStore();
     void refreshThumbnailFrom(PIX_STORE *source);
+    void showFrameInThumbnail();
     void renewSnapshotRecord(SNAPSHOT_LIST *list, SNAPSHOT_REC *record, const char *where);
     SNAPSHOT_REC *newSnapshotRecord(PIX_STORE *thumbnail, const char *name, const char *where);
     void forEachSelectedRtopShape(SELECTION *selection, const std::function<void(GEOM_COMP *)> &fn);
@@ -1120,6 +1121,9 @@ public:
     // flag cleared) when no tile is left or there is no thumbnail.  This
     // is the render slice of idle time.
     Boolean updateThumbnailStep();
+    // Brings every changed tile into the thumbnail at once, as a snapshot
+    // needs before it keeps a copy of the thumbnail.
+    void finishThumbnail();
     // The reduction from a source to its thumbnail: the larger of the
     // rounded-up width and height ratios, at least 1.
     static int32_t thumbnailFactor(uint32_t width, uint32_t height, uint32_t thumb_width, uint32_t thumb_height);

@@ -194,3 +194,12 @@ Boolean PICTURE::updateThumbnailStep()
     thumbnail_last_tile = tile;
     return TRUE;
 }
+
+void PICTURE::finishThumbnail()
+{
+    CALL_GUARD guard;
+    // Each step clears its tile's bit, so the steps end; the bound only
+    // guards against a store that keeps reporting changes.
+    for (int32_t step = 0; step < (1 << 20) && !errorPending() && updateThumbnailStep(); ++step) {
+    }
+}

@@ -413,6 +413,26 @@ void PICTURE::importPicture(PERS_OBJECT_FILE *source, OP_LIST_TRANSFORM *transfo
 // ---------------------------------------------------------------------------
 // Animation files
 
+// The snapshot of a frame keeps a copy of the thumbnail: the thumbnail
+// first takes in what the frame painted, as a key frame made by hand does.
+// Zoomed out (the Animation Library imports so) the graphics replay into
+// the reduced copies of the stores, not into the source store whose
+// changed tiles the thumbnail's steps read: it takes the top store whole.
+void PICTURE::showFrameInThumbnail()
+{
+    CALL_GUARD guard;
+    if (fast_zoom_factor == 0) {
+        finishThumbnail();
+        return;
+    }
+    PIX_STORE *top = nullptr;
+    viewTopPixStore(&top);
+    if (!errorPending())
+        refreshThumbnailFrom(top);
+    if (!errorPending())
+        commit();
+}
+
 // The import records its key frames as snapshots after the open version's
 // last one and edits the open version's objects: on a stored version it
 // would take apart objects that version does not hold.
@@ -524,6 +544,8 @@ void PICTURE::importAnimationFile(TY_PATH *path, OP_LIST_TRANSFORM *transform, c
         }
         if (!errorPending())
             importPicture(file.get(), transform);
+        if (!errorPending())
+            showFrameInThumbnail();
         char index[32] = {};
         if (!errorPending())
             formatOpenVersionIndex(index, sizeof index);
