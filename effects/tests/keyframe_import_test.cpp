@@ -251,6 +251,26 @@ std::string outlineRecords(PICTURE *picture)
     return records;
 }
 
+// The texture of the op of the picture's first lens, and its name and
+// library name.
+TEXTURE *firstTexture(PICTURE *picture)
+{
+    auto *op = dynamic_cast<GRAPHIST_GI_OP *>(firstOp(picture));
+    return op != nullptr ? dynamic_cast<TEXTURE *>(op->attenuatorPtr()) : nullptr;
+}
+
+std::string textureNames(PICTURE *picture)
+{
+    TEXTURE *texture = firstTexture(picture);
+    if (texture == nullptr)
+        return "no texture";
+    char name[TEXTURE_NAME_BYTES + 1];
+    char library[TEXTURE_LIB_NAME_BYTES + 1];
+    texture->viewName(name);
+    texture->viewLibraryName(library);
+    return std::string(name) + " of " + library;
+}
+
 // A kind of thing a lens holds that may change between key frames: the
 // lens as it starts, the change made before key frame k (1 and 2), and
 // what the picture's lens shows of it.
@@ -292,15 +312,7 @@ const CASE cases[] = {
          static_cast<GRAPHIST_GI_OP *>(firstOpOf(lens))->setAttenuator(
              new TEXTURE(name.c_str(), nullptr, TEXTURE::newArgs()));
      },
-     [](PICTURE *picture) {
-         auto *op = dynamic_cast<GRAPHIST_GI_OP *>(firstOp(picture));
-         auto *texture = op != nullptr ? dynamic_cast<TEXTURE *>(op->attenuatorPtr()) : nullptr;
-         if (texture == nullptr)
-             return std::string("no texture");
-         char name[TEXTURE_NAME_BYTES + 1];
-         texture->viewName(name);
-         return std::string(name);
-     }},
+     textureNames},
     {"a correction's texture is renamed",
      [](PICTURE *picture) {
          LENS *lens = correctionLens(picture);
@@ -312,19 +324,8 @@ const CASE cases[] = {
          auto *texture = static_cast<TEXTURE *>(static_cast<GRAPHIST_GI_OP *>(firstOpOf(lens))->attenuatorPtr());
          texture->setLibraryName(k == 1 ? "second library" : "third library");
      },
-     [](PICTURE *picture) {
-         auto *op = dynamic_cast<GRAPHIST_GI_OP *>(firstOp(picture));
-         auto *texture = op != nullptr ? dynamic_cast<TEXTURE *>(op->attenuatorPtr()) : nullptr;
-         if (texture == nullptr)
-             return std::string("no texture");
-         char name[TEXTURE_LIB_NAME_BYTES + 1];
-         texture->viewLibraryName(name);
-         return std::string(name);
-     },
-     [](PICTURE *picture) -> PERS_OBJECT * {
-         auto *op = dynamic_cast<GRAPHIST_GI_OP *>(firstOp(picture));
-         return op != nullptr ? op->attenuatorPtr() : nullptr;
-     }},
+     textureNames,
+     [](PICTURE *picture) -> PERS_OBJECT * { return firstTexture(picture); }},
     {"the lens's outline is turned",
      correctionLens,
      [](LENS *lens, int k) {
