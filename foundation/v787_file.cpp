@@ -30,7 +30,7 @@ using namespace v787;
 
 namespace {
 
-const char MAGIC[8] = {'V', '7', '8', '7', 'F', 'I', 'L', 'E'};
+constexpr const char (&MAGIC)[8] = v787::SUBFILE_MAGIC;
 
 // Where texts of the container's operations.
 const char W_CTOR[] = "V787_FILE::V787_FILE( TY_PATH *, int )";

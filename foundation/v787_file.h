@@ -27,7 +27,8 @@
 // the journal's retirement (its header cleared and flushed; the file stays
 // for the next commit) is the commit point.  Opening a disk
 // file whose journal no live writer holds rolls it back to its last commit
-// first.  One writer at a time: opening for writing takes a write lock on
+// first, when the journal was made for it (see v787_file_journal.h).
+// One writer at a time: opening for writing takes a write lock on
 // the disk file; a second writer is refused with ERR_IN_USE, readers are
 // not.  A commit overwrites the disk file only inside the file's commit
 // window (platform/file_lock.h), which a reader in another process (or on
@@ -84,6 +85,7 @@ constexpr int32_t SUBFILE_HEADER = 66;
 constexpr int32_t MAX_APPL_HEADER = 958;
 constexpr int32_t FORMAT_VERSION = 1;
 constexpr unsigned char WRITING_MARK = 99;
+constexpr char SUBFILE_MAGIC[8] = {'V', '7', '8', '7', 'F', 'I', 'L', 'E'};
 
 constexpr size_t SF_MAGIC = 0;
 constexpr size_t SF_VERSION = 8;

@@ -130,6 +130,11 @@ void V787_FILE::recoverJournal(const char *where, Boolean canWait)
                       " keeps its last commit: the journal of a commit that never changed it was deleted\n")
                          .c_str());
         break;
+    case V787_JOURNAL::SET_ASIDE:
+        consoleWrite(("The file " + diskPath + " opens as it is: the journal beside it was made for another file "
+                      "or another commit of it, and was set aside unapplied as " + why + "\n")
+                         .c_str());
+        break;
     case V787_JOURNAL::FAILED:
         reportFileError(ERR_DAMAGED, ("cannot be opened: " + why).c_str(), where);
         break;
@@ -350,6 +355,11 @@ void V787_FILE::openJournal(PAGES *list, Boolean whole)
         ok = length >= 0 && journal->begin(length, durable);
     }
     ok = ok && commitJournal->save(fileOffset, HEADER_BLOCK);
+    // The first sub-file's header names the disk file the journal is made
+    // for (see V787_JOURNAL::recover); a commit of a later sub-file leaves
+    // it as it is.
+    if (ok && fileOffset > 0)
+        ok = commitJournal->save(0, SUBFILE_HEADER);
     if (ok && creationSpan > 0)
         ok = commitJournal->save(int64_t(fileOffset) + HEADER_BLOCK, creationSpan);
     if (ok && whole)

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "foundation/byte_fields.h"
+#include "foundation/v787_file.h"
 #include "platform/crash_simulator.h"
 #include "platform/file_system.h"
 
@@ -196,6 +197,166 @@ bool restore(const std::string &diskPath, const std::vector<unsigned char> &j,
             return false;
     }
     return disk.close();
+}
+
+// What the disk file's own sub-file headers say about a journal beside it.
+// A journal is only ever as good as its match with the file: a file put in
+// its place since (another picture, an older or newer copy) must never be
+// rewritten with its bytes.
+
+// The sub-file header at an offset, when one lies there whole and names
+// that offset as its own.
+bool readSubFileHeader(BINARY_STREAM &disk, int64_t diskLength, int64_t offset, unsigned char *header)
+{
+    if (offset < 0 || offset + v787::SUBFILE_HEADER > diskLength)
+        return false;
+    disk.seek(offset);
+    return disk.read(header, size_t(v787::SUBFILE_HEADER)) &&
+           std::memcmp(header, v787::SUBFILE_MAGIC, 8) == 0 && int64_t(getInt32(header, v787::SF_OFFSET)) == offset;
+}
+
+// The extent of a sub-file from its header, 0 when it cannot be told.
+int64_t subFileExtent(const unsigned char *header)
+{
+    const int64_t stored = getInt32(header, v787::SF_LENGTH);
+    if (stored != 0)
+        return stored;
+    const int64_t size = getInt32(header, v787::SF_PAGE_SIZE);
+    const int64_t count = getInt32(header, v787::SF_PAGE_COUNT);
+    if (size <= 0 || count < 0)
+        return 0;
+    return size * count + v787::HEADER_BLOCK;
+}
+
+enum class DISK_STATE {
+    NOT_PAGED,     // no sub-file chain at all: nothing to tell by
+    AT_REST,       // every sub-file whole, no writing mark
+    MID_COMMIT,    // a writing mark, or bytes after the chain that are no sub-file
+};
+
+// Walks the disk file's chain of sub-files.  A writing mark left on shows a
+// commit under way; so do bytes behind the last sub-file that are no sound
+// sub-file, which a creation of one leaves when it stops half way.
+DISK_STATE diskStateOf(const std::string &diskPath)
+{
+    BINARY_STREAM disk;
+    if (!disk.open(diskPath.c_str(), STREAM_READ))
+        return DISK_STATE::NOT_PAGED;
+    const int64_t length = disk.length();
+    unsigned char header[v787::SUBFILE_HEADER];
+    if (length < 0 || !readSubFileHeader(disk, length, 0, header))
+        return DISK_STATE::NOT_PAGED;
+    int64_t position = 0;
+    // Every step moves forward by at least a header block.
+    while (readSubFileHeader(disk, length, position, header)) {
+        if (header[v787::SF_WRITING_MARK] != 0)
+            return DISK_STATE::MID_COMMIT;
+        const int64_t extent = subFileExtent(header);
+        if (extent < v787::HEADER_BLOCK)
+            return DISK_STATE::MID_COMMIT;
+        if (getInt16(header, v787::SF_LAST) != 0)
+            return DISK_STATE::AT_REST;
+        position += extent;
+        if (position >= length)
+            return position == length ? DISK_STATE::AT_REST : DISK_STATE::MID_COMMIT;
+    }
+    return DISK_STATE::MID_COMMIT;
+}
+
+// A sub-file header among the saved bytes: the header block a commit saves
+// first, which shows the sub-file as its last commit left it.
+struct SAVED_HEADER {
+    int64_t offset;
+    const unsigned char *bytes;
+    int32_t lowestStamp;
+    int32_t highestStamp;
+};
+
+std::vector<SAVED_HEADER> savedHeadersOf(const std::vector<unsigned char> &j, const std::vector<RECORD> &records)
+{
+    std::vector<SAVED_HEADER> saved;
+    for (const RECORD &record : records) {
+        const unsigned char *bytes = j.data() + record.at;
+        if (record.length < v787::SUBFILE_HEADER || std::memcmp(bytes, v787::SUBFILE_MAGIC, 8) != 0 ||
+            int64_t(getInt32(bytes, v787::SF_OFFSET)) != record.offset)
+            continue;
+        const int32_t stamp = getInt32(bytes, v787::SF_COMMIT_STAMP);
+        auto same = std::find_if(saved.begin(), saved.end(),
+                                 [&](const SAVED_HEADER &h) { return h.offset == record.offset; });
+        if (same == saved.end()) {
+            saved.push_back(SAVED_HEADER{record.offset, bytes, stamp, stamp});
+        } else {
+            same->lowestStamp = std::min(same->lowestStamp, stamp);
+            same->highestStamp = std::max(same->highestStamp, stamp);
+        }
+    }
+    return saved;
+}
+
+// Whether a sub-file on the disk is, at rest, another than the one whose
+// header the journal saved.  A header with its writing mark on is in the
+// middle of a commit and a torn one tells nothing.  Another creation time,
+// processor, id or page size is another file where the header names the
+// disk file (`naming`); elsewhere a creation over the saved sub-file may
+// have made it.  The same sub-file at another commit than the journal's
+// commits started from or wrote is another copy of the file.
+bool isAnotherSubFile(BINARY_STREAM &disk, int64_t diskLength, const SAVED_HEADER &saved, bool naming)
+{
+    unsigned char header[v787::SUBFILE_HEADER];
+    if (!readSubFileHeader(disk, diskLength, saved.offset, header) || header[v787::SF_WRITING_MARK] != 0)
+        return false;
+    for (size_t field : {v787::SF_VERSION, v787::SF_CREATED, v787::SF_PROCESSOR, v787::SF_PAGE_SIZE})
+        if (getInt32(header, field) != getInt32(saved.bytes, field))
+            return naming;
+    if (getInt16(header, v787::SF_FILE_ID) != getInt16(saved.bytes, v787::SF_FILE_ID))
+        return naming;
+    // Stamp 0 is a creation's, which may be under way over the saved one.
+    const int64_t stamp = getInt32(header, v787::SF_COMMIT_STAMP);
+    return stamp > int64_t(saved.highestStamp) + 1 || (stamp > 0 && stamp < saved.lowestStamp);
+}
+
+// Whether a complete journal was made for the disk file beside it.  Its
+// saved headers must match the file's; the first sub-file's, which every
+// commit saves, names the disk file (a journal of an earlier layout may
+// lack it: then the first header it saved does).  A journal that saved
+// none only cuts the file back, which is due only where the file shows a
+// commit under way.
+bool journalFitsDisk(const std::string &diskPath, const std::vector<unsigned char> &j,
+                     const std::vector<RECORD> &records)
+{
+    const std::vector<SAVED_HEADER> saved = savedHeadersOf(j, records);
+    if (saved.empty())
+        return diskStateOf(diskPath) != DISK_STATE::AT_REST;
+    BINARY_STREAM disk;
+    if (!disk.open(diskPath.c_str(), STREAM_READ))
+        return true;  // restore meets the same failure and says so
+    const int64_t length = disk.length();
+    int64_t naming = saved.front().offset;
+    for (const SAVED_HEADER &header : saved)
+        naming = std::min(naming, header.offset);
+    for (const SAVED_HEADER &header : saved)
+        if (isAnotherSubFile(disk, length, header, header.offset == naming))
+            return false;
+    return true;
+}
+
+// Moves a journal that is not the file's out of the way under a name of its
+// own beside it, never over another file: it may be the only copy of some
+// other file's last commit.
+bool setAside(const std::string &journalPath, bool durable, std::string *asidePath)
+{
+    for (int32_t n = 1; n <= 100; ++n) {
+        std::string name = journalPath + "-set-aside";
+        if (n > 1)
+            name += "-" + std::to_string(n);
+        if (pathKind(name.c_str()) != PATH_NONE)
+            continue;
+        if (!moveFile(journalPath.c_str(), name.c_str()))
+            return false;
+        *asidePath = name;
+        return !durable || syncFolderOf(journalPath.c_str());
+    }
+    return false;
 }
 
 } // namespace
@@ -519,7 +680,8 @@ V787_JOURNAL::OUTCOME V787_JOURNAL::recover(const std::string &diskPath, bool du
     }
     std::vector<RECORD> records;
     int64_t originalLength = 0;
-    if (!parseJournal(bytes, &records, &originalLength) || pathKind(diskPath.c_str()) != PATH_PLAIN_FILE) {
+    const bool diskIsFile = pathKind(diskPath.c_str()) == PATH_PLAIN_FILE;
+    if (!parseJournal(bytes, &records, &originalLength) || !diskIsFile) {
         // The commit never got to overwrite the disk file.
         if (!deleteAndSyncFolder(path, durable)) {
             *why = "its incomplete journal cannot be deleted";
@@ -533,6 +695,13 @@ V787_JOURNAL::OUTCOME V787_JOURNAL::recover(const std::string &diskPath, bool du
         // another file, and applying it could only do harm.
         *why = "its journal belongs to a longer file";
         return FAILED;
+    }
+    if (!journalFitsDisk(diskPath, bytes, records)) {
+        if (!setAside(path, durable, why)) {
+            *why = "its journal belongs to another file and cannot be set aside";
+            return FAILED;
+        }
+        return SET_ASIDE;
     }
     if (!restore(diskPath, bytes, records, originalLength, durable)) {
         *why = "it cannot be rolled back from its journal";

@@ -18,6 +18,14 @@
 // commit never started to overwrite the disk file, and the journal is
 // thrown away.
 //
+// A journal is applied only to the file it was made for.  Every commit
+// saves its sub-file's header block first, and the first sub-file's header
+// as well; where the disk file holds, at rest, another first sub-file
+// (another creation time, processor, id or page size) or a saved sub-file
+// at another commit of it (a stamp before the saved one, or past the one
+// the commit writes), the file was put there since and the journal is
+// moved aside, kept, and the file opens as it is.
+//
 // A commit of one sub-file (version 3) keeps its journal file from one
 // commit to the next instead of making and deleting it, so that no name
 // changes and no folder needs a flush per commit.  Its header is 32 bytes:
@@ -60,6 +68,7 @@ public:
         DISCARDED,    // an incomplete journal was deleted
         ROLLED_BACK,  // the disk file is back at its last commit
         FAILED,       // a journal is there and could not be dealt with
+        SET_ASIDE,    // the journal was made for another file: moved aside
     };
 
     static constexpr int32_t HEADER_SIZE = 24;
@@ -118,8 +127,12 @@ public:
     int64_t viewOriginalLength() const { return originalLength; }
 
     // Deals with a journal left beside the disk file: rolls the disk file
-    // back when it is complete, deletes it when not.  The caller makes sure
-    // that no live writer holds the file.  `why` tells what failed.
+    // back when it is complete and made for this file, deletes it when it
+    // is incomplete.  A complete
+    // journal whose saved sub-file headers do not match the file's (another
+    // file, or another commit of it, at rest) is moved aside unapplied, and
+    // `why` names where.  The caller makes sure that no live writer holds
+    // the file.  `why` tells what failed.
     static OUTCOME recover(const std::string &diskPath, bool durable, std::string *why);
 
 private:

@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "foundation/byte_fields.h"
 #include "foundation/page.h"
 #include "foundation/tests/crash_test_support.h"
 #include "foundation/v787_file.h"
@@ -557,6 +558,145 @@ TEST_F(WriterLockTest, WritingMarkOfALiveWritersCommitMeansInUse)
     V787_FILE reader(&path, 0);
     reader.openForBrowsing();
     EXPECT_EQ(takeError(), v787::ERR_DAMAGED) << "no writer and no journal";
+}
+
+// A journal left beside a disk file is applied only to the file it was made
+// for, and is never destroyed while it may be the only copy of a commit's
+// old bytes.  The table runs each case through the journal itself and
+// through opening the file: the file beside the journal is this file mid
+// commit or at rest, another file put at its name, or a copy of this file
+// two commits on; the journal is whole, has one byte changed, or was cut to
+// half its length.
+TEST_F(WriterLockTest, LeftJournalIsAppliedOnlyToItsFileAndKeptWhileItMayBeNeeded)
+{
+    enum class BESIDE { THIS_MID_COMMIT, THIS_AT_REST, ANOTHER_AT_REST, LATER_COPY };
+    enum class JOURNAL { WHOLE, ONE_BYTE_CHANGED, CUT_TO_HALF };
+    enum class RESULT { ROLLED_BACK, SET_ASIDE, DISCARDED };
+    struct CASE {
+        BESIDE beside;
+        JOURNAL journal;
+        RESULT result;
+    };
+    const CASE cases[] = {
+        {BESIDE::THIS_MID_COMMIT, JOURNAL::WHOLE, RESULT::ROLLED_BACK},
+        {BESIDE::THIS_AT_REST, JOURNAL::WHOLE, RESULT::ROLLED_BACK},
+        {BESIDE::THIS_AT_REST, JOURNAL::ONE_BYTE_CHANGED, RESULT::DISCARDED},
+        {BESIDE::THIS_AT_REST, JOURNAL::CUT_TO_HALF, RESULT::DISCARDED},
+        {BESIDE::ANOTHER_AT_REST, JOURNAL::WHOLE, RESULT::SET_ASIDE},
+        {BESIDE::ANOTHER_AT_REST, JOURNAL::ONE_BYTE_CHANGED, RESULT::DISCARDED},
+        {BESIDE::ANOTHER_AT_REST, JOURNAL::CUT_TO_HALF, RESULT::DISCARDED},
+        {BESIDE::LATER_COPY, JOURNAL::WHOLE, RESULT::SET_ASIDE},
+        {BESIDE::LATER_COPY, JOURNAL::CUT_TO_HALF, RESULT::DISCARDED},
+    };
+
+    // This file at its second commit, with the journal a third commit made
+    // of it, and the same file two commits later.
+    const std::vector<STATE> plan = planOf(17, 4);
+    auto writer = stagedUpTo("j.v", plan, 1);
+    writer->commit();
+    ASSERT_FALSE(errorPending());
+    const std::string disk = diskPath("j.v");
+    const std::vector<unsigned char> committed = fileBytes("j.v");
+    {
+        V787_JOURNAL journal(disk);
+        ASSERT_TRUE(journal.begin(int64_t(committed.size()), false));
+        ASSERT_TRUE(journal.save(0, int64_t(committed.size())));
+        ASSERT_TRUE(journal.seal());
+    }
+    const std::vector<unsigned char> journal = fileBytes("j.v-journal");
+    for (size_t i = 2; i < plan.size(); ++i) {
+        stage(writer.get(), plan[i - 1], plan[i]);
+        writer->commit();
+        ASSERT_FALSE(errorPending());
+    }
+    writer->close();
+    writer.reset();
+    const std::vector<unsigned char> later = fileBytes("j.v");
+
+    // Another file, made an hour before this one and long enough for the
+    // journal.
+    STATE another = planOf(29, 1)[0];
+    another.pages.resize(12, std::string(CRASH_PAGE_SIZE, 'b'));
+    stagedUpTo("b.v", {another}, 0)->commit();
+    ASSERT_FALSE(errorPending());
+    std::vector<unsigned char> anotherBytes = fileBytes("b.v");
+    putInt32(anotherBytes.data(), v787::SF_CREATED, getInt32(committed.data(), v787::SF_CREATED) - 3600);
+
+    // A commit under way: the writing mark on, pages overwritten, the file
+    // grown.
+    const auto midCommit = [](std::vector<unsigned char> bytes) {
+        bytes[v787::SF_WRITING_MARK] = v787::WRITING_MARK;
+        for (size_t i = 1024; i < bytes.size(); i += 3)
+            bytes[i] ^= 0x5A;
+        bytes.resize(bytes.size() + 4096, 7);
+        return bytes;
+    };
+
+    const std::string aside = V787_JOURNAL::pathFor(disk) + "-set-aside";
+    for (const CASE &c : cases) {
+        std::vector<unsigned char> beside;
+        const STATE *opensAs = nullptr;
+        switch (c.beside) {
+        case BESIDE::THIS_MID_COMMIT: beside = midCommit(committed); break;
+        case BESIDE::THIS_AT_REST: beside = committed; opensAs = &plan[1]; break;
+        case BESIDE::ANOTHER_AT_REST: beside = anotherBytes; opensAs = &another; break;
+        case BESIDE::LATER_COPY: beside = later; opensAs = &plan[3]; break;
+        }
+        std::vector<unsigned char> left = journal;
+        if (c.journal == JOURNAL::ONE_BYTE_CHANGED)
+            left[left.size() / 2] ^= 0x10;
+        else if (c.journal == JOURNAL::CUT_TO_HALF)
+            left.resize(left.size() / 2);
+
+        for (const bool byOpening : {false, true}) {
+            SCOPED_TRACE("case " + std::to_string(&c - cases) + (byOpening ? ", opened" : ", recovered"));
+            deleteFile(aside.c_str());
+            writeFileBytes("j.v", beside);
+            writeFileBytes("j.v-journal", left);
+            console.clear();
+            std::string why;
+            STATE got;
+            bool opened = false;
+            if (byOpening) {
+                opened = readBack("j.v", &got, &why);
+            } else {
+                const V787_JOURNAL::OUTCOME outcome = V787_JOURNAL::recover(disk, false, &why);
+                const V787_JOURNAL::OUTCOME expected[] = {V787_JOURNAL::ROLLED_BACK, V787_JOURNAL::SET_ASIDE,
+                                                          V787_JOURNAL::DISCARDED};
+                EXPECT_EQ(outcome, expected[int(c.result)]) << why;
+            }
+            switch (c.result) {
+            case RESULT::ROLLED_BACK:
+                EXPECT_EQ(fileBytes("j.v"), committed);
+                EXPECT_EQ(pathKind(V787_JOURNAL::pathFor(disk).c_str()), PATH_NONE);
+                if (byOpening) {
+                    EXPECT_TRUE(opened && got == plan[1]) << why;
+                }
+                break;
+            case RESULT::SET_ASIDE:
+                // Never applied, never lost: the file as it was, and the
+                // journal under a name of its own.
+                EXPECT_EQ(fileBytes("j.v"), beside);
+                EXPECT_EQ(pathKind(V787_JOURNAL::pathFor(disk).c_str()), PATH_NONE);
+                EXPECT_EQ(fileBytes("j.v-journal-set-aside"), left);
+                if (byOpening) {
+                    EXPECT_TRUE(opened && got == *opensAs) << why;
+                    EXPECT_NE(console.find("set aside unapplied as " + aside), std::string::npos) << console;
+                } else {
+                    EXPECT_EQ(why, aside);
+                }
+                break;
+            case RESULT::DISCARDED:
+                EXPECT_EQ(fileBytes("j.v"), beside);
+                EXPECT_EQ(pathKind(V787_JOURNAL::pathFor(disk).c_str()), PATH_NONE);
+                if (byOpening) {
+                    EXPECT_TRUE(opened && got == *opensAs) << why;
+                }
+                break;
+            }
+        }
+    }
+    deleteFile(aside.c_str());
 }
 
 // ---------------------------------------------------------------------------
