@@ -136,6 +136,9 @@ void V787_FILE::recoverJournal(const char *where, Boolean canWait)
                          .c_str());
         break;
     case V787_JOURNAL::FAILED:
+        // Said on the console as well: a caller that only probes the file
+        // drops the error, and the journal left beside it needs explaining.
+        consoleWrite(("The file " + diskPath + " cannot be opened: " + why + "\n").c_str());
         reportFileError(ERR_DAMAGED, ("cannot be opened: " + why).c_str(), where);
         break;
     case V787_JOURNAL::NO_JOURNAL:

@@ -682,6 +682,13 @@ V787_JOURNAL::OUTCOME V787_JOURNAL::recover(const std::string &diskPath, bool du
     int64_t originalLength = 0;
     const bool diskIsFile = pathKind(diskPath.c_str()) == PATH_PLAIN_FILE;
     if (!parseJournal(bytes, &records, &originalLength) || !diskIsFile) {
+        if (diskIsFile && diskStateOf(diskPath) == DISK_STATE::MID_COMMIT) {
+            // The commit had begun to overwrite the file, and the journal
+            // holds the only copy of what it overwrote: it stays for
+            // whatever can still be saved from it.
+            *why = "a commit to it did not finish and its journal is damaged; the journal is kept";
+            return FAILED;
+        }
         // The commit never got to overwrite the disk file.
         if (!deleteAndSyncFolder(path, durable)) {
             *why = "its incomplete journal cannot be deleted";

@@ -16,7 +16,10 @@
 //     covered by the record's own CRC).
 // A journal without a valid end record at its very end is incomplete: the
 // commit never started to overwrite the disk file, and the journal is
-// thrown away.
+// thrown away.  Unless the disk file shows a commit under way (a writing
+// mark on, or a sub-file half made behind the others): then the journal
+// was whole once and is damaged now, and it stays, as the only copy of
+// what the commit overwrote.
 //
 // A journal is applied only to the file it was made for.  Every commit
 // saves its sub-file's header block first, and the first sub-file's header
@@ -128,11 +131,12 @@ public:
 
     // Deals with a journal left beside the disk file: rolls the disk file
     // back when it is complete and made for this file, deletes it when it
-    // is incomplete.  A complete
+    // is incomplete and the file shows no commit under way.  A complete
     // journal whose saved sub-file headers do not match the file's (another
     // file, or another commit of it, at rest) is moved aside unapplied, and
-    // `why` names where.  The caller makes sure that no live writer holds
-    // the file.  `why` tells what failed.
+    // `why` names where; a damaged one beside a file in the middle of a
+    // commit is kept and the file refused.  The caller makes sure that no
+    // live writer holds the file.  `why` tells what failed.
     static OUTCOME recover(const std::string &diskPath, bool durable, std::string *why);
 
 private:

@@ -569,9 +569,9 @@ TEST_F(WriterLockTest, WritingMarkOfALiveWritersCommitMeansInUse)
 // half its length.
 TEST_F(WriterLockTest, LeftJournalIsAppliedOnlyToItsFileAndKeptWhileItMayBeNeeded)
 {
-    enum class BESIDE { THIS_MID_COMMIT, THIS_AT_REST, ANOTHER_AT_REST, LATER_COPY };
+    enum class BESIDE { THIS_MID_COMMIT, THIS_AT_REST, ANOTHER_AT_REST, ANOTHER_MID_COMMIT, LATER_COPY };
     enum class JOURNAL { WHOLE, ONE_BYTE_CHANGED, CUT_TO_HALF };
-    enum class RESULT { ROLLED_BACK, SET_ASIDE, DISCARDED };
+    enum class RESULT { ROLLED_BACK, SET_ASIDE, REFUSED_JOURNAL_KEPT, DISCARDED };
     struct CASE {
         BESIDE beside;
         JOURNAL journal;
@@ -579,12 +579,15 @@ TEST_F(WriterLockTest, LeftJournalIsAppliedOnlyToItsFileAndKeptWhileItMayBeNeede
     };
     const CASE cases[] = {
         {BESIDE::THIS_MID_COMMIT, JOURNAL::WHOLE, RESULT::ROLLED_BACK},
+        {BESIDE::THIS_MID_COMMIT, JOURNAL::ONE_BYTE_CHANGED, RESULT::REFUSED_JOURNAL_KEPT},
+        {BESIDE::THIS_MID_COMMIT, JOURNAL::CUT_TO_HALF, RESULT::REFUSED_JOURNAL_KEPT},
         {BESIDE::THIS_AT_REST, JOURNAL::WHOLE, RESULT::ROLLED_BACK},
         {BESIDE::THIS_AT_REST, JOURNAL::ONE_BYTE_CHANGED, RESULT::DISCARDED},
         {BESIDE::THIS_AT_REST, JOURNAL::CUT_TO_HALF, RESULT::DISCARDED},
         {BESIDE::ANOTHER_AT_REST, JOURNAL::WHOLE, RESULT::SET_ASIDE},
         {BESIDE::ANOTHER_AT_REST, JOURNAL::ONE_BYTE_CHANGED, RESULT::DISCARDED},
         {BESIDE::ANOTHER_AT_REST, JOURNAL::CUT_TO_HALF, RESULT::DISCARDED},
+        {BESIDE::ANOTHER_MID_COMMIT, JOURNAL::CUT_TO_HALF, RESULT::REFUSED_JOURNAL_KEPT},
         {BESIDE::LATER_COPY, JOURNAL::WHOLE, RESULT::SET_ASIDE},
         {BESIDE::LATER_COPY, JOURNAL::CUT_TO_HALF, RESULT::DISCARDED},
     };
@@ -640,6 +643,7 @@ TEST_F(WriterLockTest, LeftJournalIsAppliedOnlyToItsFileAndKeptWhileItMayBeNeede
         case BESIDE::THIS_MID_COMMIT: beside = midCommit(committed); break;
         case BESIDE::THIS_AT_REST: beside = committed; opensAs = &plan[1]; break;
         case BESIDE::ANOTHER_AT_REST: beside = anotherBytes; opensAs = &another; break;
+        case BESIDE::ANOTHER_MID_COMMIT: beside = midCommit(anotherBytes); break;
         case BESIDE::LATER_COPY: beside = later; opensAs = &plan[3]; break;
         }
         std::vector<unsigned char> left = journal;
@@ -662,7 +666,7 @@ TEST_F(WriterLockTest, LeftJournalIsAppliedOnlyToItsFileAndKeptWhileItMayBeNeede
             } else {
                 const V787_JOURNAL::OUTCOME outcome = V787_JOURNAL::recover(disk, false, &why);
                 const V787_JOURNAL::OUTCOME expected[] = {V787_JOURNAL::ROLLED_BACK, V787_JOURNAL::SET_ASIDE,
-                                                          V787_JOURNAL::DISCARDED};
+                                                          V787_JOURNAL::FAILED, V787_JOURNAL::DISCARDED};
                 EXPECT_EQ(outcome, expected[int(c.result)]) << why;
             }
             switch (c.result) {
@@ -685,6 +689,15 @@ TEST_F(WriterLockTest, LeftJournalIsAppliedOnlyToItsFileAndKeptWhileItMayBeNeede
                 } else {
                     EXPECT_EQ(why, aside);
                 }
+                break;
+            case RESULT::REFUSED_JOURNAL_KEPT:
+                // The journal holds the only copy of what the commit
+                // overwrote.
+                EXPECT_EQ(fileBytes("j.v"), beside);
+                EXPECT_EQ(fileBytes("j.v-journal"), left);
+                EXPECT_FALSE(opened);
+                EXPECT_NE(why.find("did not finish and its journal is damaged"), std::string::npos) << why;
+                EXPECT_EQ(console.find("never changed it was deleted"), std::string::npos) << console;
                 break;
             case RESULT::DISCARDED:
                 EXPECT_EQ(fileBytes("j.v"), beside);
