@@ -434,10 +434,13 @@ void FREESTR_OP::noteConstructionEnd()
 
 namespace {
 
+// A selection outline encloses the area it selects: the click-by-click
+// shapes are built closed, so that every fill, limit and mask that asks a
+// lens outline whether it encloses an area gets yes.
 template <class SHAPE> POLYGON_OP *outlineTool(int32_t kind)
 {
     auto *op = new POLYGON_OP(nullptr, kind);
-    op->adoptPrototype(new SHAPE(SHAPE::newArgs()));
+    op->adoptPrototype(new SHAPE(TRUE));
     return op;
 }
 

@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "editor/bred.h"
+#include "editor/display_hosts.h"
+#include "editor/op_prototypes.h"
 #include "effects/tests/op_fixtures.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
@@ -14,11 +16,13 @@
 #include "geometry/analytic_shape.h"
 #include "geometry/ellipse.h"
 #include "geometry/rectangle.h"
+#include "geometry/shape_events.h"
 #include "paint/color_spread_op.h"
 #include "paint/spread_geometry.h"
 #include "paint/tests/spread_fill_fixtures.h"
 #include "picture/spreads/opacity_spread.h"
 #include "pixels/color.h"
+#include "tools/polygon_op.h"
 
 // Inside the namespace whose names the cases use: they come first,
 // whatever other test files compiled with this one open.
@@ -412,5 +416,131 @@ TEST(GradientFillSettings, TransformsReachTheShapeAndTurnsMarkTheAngle)
     EXPECT_TRUE(op.viewAngleFromShape());
     EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
 }
+
+// A lens drawn click by click with the polygon or the curve tool takes the
+// gradient over its inside as a rectangle lens of the same box does, for
+// every spread type: its outline encloses the area it selects.  The drawn
+// lens lies in a second picture like the first.
+struct DRAWN_LENS_CASE {
+    const char *tool;
+    int32_t row;
+    int32_t type;
+    // Whether the fill follows the outline itself (the contour of a curve,
+    // which rounds its corners) rather than only the box.
+    bool outlineShapesTheFill;
+};
+
+class DrawnLensGradient : public GradientFill, public ::testing::WithParamInterface<DRAWN_LENS_CASE> {
+protected:
+    void SetUp() override
+    {
+        GradientFill::SetUp();
+        if (GEOM_OP_HOST::current() == nullptr) {
+            hosts = std::make_unique<SESSION_DISPLAY_HOSTS>(session);
+            hosts->install();
+        }
+        installToolPrototypeRows();
+        OP_PROTOTYPES::constructAll();
+        drawnPath = std::make_unique<TY_PATH>(dir.path("drawn.tsy").c_str());
+        drawnPicture = std::make_unique<PICTURE>(drawnPath.get());
+        createGrey(drawnPicture.get());
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
+    void TearDown() override
+    {
+        resetErrorState();
+        OP_PROTOTYPES::destroyAll();
+        SELECTION *drawn_selection = nullptr;
+        drawnPicture->viewSelection(&drawn_selection);
+        if (drawn_selection != nullptr) drawn_selection->removeAll(FALSE);
+        drawnPicture->close(FALSE);
+        drawnPicture.reset();
+        hosts.reset();
+        GradientFill::TearDown();
+    }
+    // Clicks at the corners with the tool of the row, then a double click
+    // on the last corner, as the editor hands them on.
+    static void drawLens(BRED &editor, int32_t row, const std::vector<FLOAT_POINT> &corners)
+    {
+        auto *tool = dynamic_cast<POLYGON_OP *>(OP_PROTOTYPES::viewOp(row));
+        ASSERT_NE(tool, nullptr);
+        Boolean done = FALSE;
+        for (const FLOAT_POINT &at : corners) {
+            DOWN_EVENT down(at, 0, 0);
+            tool->handleEvent(down, &editor, &done);
+            UP_EVENT up(at, 0, 0);
+            tool->handleEvent(up, &done);
+            ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        }
+        MULTI_CLICK_EVENT twice(corners.back(), 0, 0);
+        tool->handleEvent(twice, &done);
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        ASSERT_TRUE(done);
+    }
+    static void fill(BRED &editor, int32_t type)
+    {
+        COLOR_SPREAD_OP op(COLOR_SPREAD_OP::newArgs());
+        op.setType(type);
+        op.performOn(&editor);
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    }
+    std::unique_ptr<SESSION_DISPLAY_HOSTS> hosts;
+    std::unique_ptr<TY_PATH> drawnPath;
+    std::unique_ptr<PICTURE> drawnPicture;
+};
+
+TEST_P(DrawnLensGradient, FillsTheInsideAsARectangleOfTheSameBox)
+{
+    const DRAWN_LENS_CASE &c = GetParam();
+    const int32_t left = 20, top = 12, right = 40, bottom = 34;
+    BRED drawn_editor(drawnPicture.get());
+    drawLens(drawn_editor, c.row,
+             {FLOAT_POINT(left, top), FLOAT_POINT(right, top), FLOAT_POINT(right, bottom), FLOAT_POINT(left, bottom)});
+    SELECTION *drawn_selection = nullptr;
+    drawnPicture->viewSelection(&drawn_selection);
+    ASSERT_NE(drawn_selection, nullptr);
+    ASSERT_EQ(drawn_selection->viewMode(), 2);
+    BBOX box;
+    selectionBox(drawnPicture.get(), drawn_selection, box);
+    ASSERT_FALSE(box.isEmpty());
+    fill(drawn_editor, c.type);
+
+    BRED editor(picture);
+    selectLens(addLens(box));
+    fill(editor, c.type);
+
+    const std::vector<int> grey{255, 102, 102, 102};
+    int32_t compared = 0;
+    for (int32_t y = top + 2; y <= bottom - 2; ++y)
+        for (int32_t x = left + 2; x <= right - 2; ++x) {
+            const std::vector<int> drawn = pixelOf(drawnPicture.get(), x, y);
+            ASSERT_EQ(drawn.size(), 4u);
+            if (c.outlineShapesTheFill)
+                EXPECT_NE(drawn, grey) << x << "," << y;
+            else
+                EXPECT_EQ(drawn, pixelAt(x, y)) << x << "," << y;
+            ++compared;
+            if (HasFailure()) return;
+        }
+    EXPECT_GT(compared, 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ToolsAndTypes, DrawnLensGradient,
+    ::testing::Values(DRAWN_LENS_CASE{"polygon", PROTO_POLYGON_SELECT, 701, false},
+                      DRAWN_LENS_CASE{"polygon", PROTO_POLYGON_SELECT, 702, false},
+                      DRAWN_LENS_CASE{"polygon", PROTO_POLYGON_SELECT, 703, false},
+                      DRAWN_LENS_CASE{"polygon", PROTO_POLYGON_SELECT, 704, false},
+                      DRAWN_LENS_CASE{"polygon", PROTO_POLYGON_SELECT, 705, false},
+                      DRAWN_LENS_CASE{"polygon", PROTO_POLYGON_SELECT, 706, false},
+                      DRAWN_LENS_CASE{"curve", PROTO_CURVE_SELECT, 701, false},
+                      DRAWN_LENS_CASE{"curve", PROTO_CURVE_SELECT, 702, false},
+                      DRAWN_LENS_CASE{"curve", PROTO_CURVE_SELECT, 703, false},
+                      DRAWN_LENS_CASE{"curve", PROTO_CURVE_SELECT, 704, false},
+                      DRAWN_LENS_CASE{"curve", PROTO_CURVE_SELECT, 705, false},
+                      DRAWN_LENS_CASE{"curve", PROTO_CURVE_SELECT, 706, true}),
+    [](const ::testing::TestParamInfo<DRAWN_LENS_CASE> &info) {
+        return std::string(info.param.tool) + "_" + std::to_string(info.param.type);
+    });
 
 }  // namespace gradient_offsets

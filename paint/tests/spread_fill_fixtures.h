@@ -67,9 +67,7 @@ protected:
         giHost->install();
         path = std::make_unique<TY_PATH>(dir.path("fill.tsy").c_str());
         picture = new PICTURE(path.get());
-        RGB_COLOR grey(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
-        grey.setRGB(0.4f, 0.4f, 0.4f);
-        picture->create(64, 48, pictureType, 72.0f, &grey);
+        createGrey(picture);
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
         session->setCurrentPicture(picture);
         picture->viewSelection(&selection);
@@ -94,6 +92,13 @@ protected:
     }
     // The pixel type of the picture SetUp makes.
     Otype pictureType = OTYPE_RGBA;
+    // Makes the picture 64 x 48 of grey 102.
+    void createGrey(PICTURE *made)
+    {
+        RGB_COLOR grey(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+        grey.setRGB(0.4f, 0.4f, 0.4f);
+        made->create(64, 48, pictureType, 72.0f, &grey);
+    }
     // A lens on a rectangle over the box, in the picture's current layer.
     LENS *addLens(const BBOX &box)
     {
@@ -126,10 +131,11 @@ protected:
         selection->addGroup(group, FALSE);
     }
     // The pixel (alpha first) of the working store.
-    std::vector<int> pixelAt(int32_t x, int32_t y)
+    std::vector<int> pixelAt(int32_t x, int32_t y) { return pixelOf(picture, x, y); }
+    static std::vector<int> pixelOf(PICTURE *of, int32_t x, int32_t y)
     {
         PIX_STORE *store = nullptr;
-        picture->viewWorkPixStore(&store);
+        of->viewWorkPixStore(&store);
         char *pixel = nullptr;
         if (store != nullptr) store->viewPixelBuffer(OTYPE_RGBA, BBOX(y, x, x, y), &pixel, TRUE, FALSE);
         std::vector<int> out;
