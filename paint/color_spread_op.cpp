@@ -429,8 +429,10 @@ void COLOR_SPREAD_OP::noteConstructionAbort()
 void COLOR_SPREAD_OP::turnToStoredAngle(GEOM_COMP *held, int32_t shape_angle)
 {
     if (selection != nullptr || angleFromShape) return;
-    const float difference = float(toRadians(double(viewAngle()) - shape_angle));
-    if (difference != 0.0f) held->rotate(-difference);
+    // The short way round: a line already at the stored angle, whichever
+    // of its two names (180 and -180, 270 and -90) either side uses, stays.
+    const int32_t turn = turnBetweenAngles(shape_angle, viewAngle());
+    if (turn != 0) held->rotate(-float(toRadians(turn)));
 }
 
 COLOR_SPREAD *COLOR_SPREAD_OP::buildSpread()

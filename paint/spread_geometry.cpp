@@ -140,9 +140,24 @@ void fitLineEnds(const BBOX &box, int32_t angle, LONG_POINT &first, LONG_POINT &
 
 int32_t angleBetween(const FLOAT_POINT &from, const FLOAT_POINT &to)
 {
+    // A line turned in single precision lands a hair beside the degree it
+    // was turned to (179.99999 for 180): within this much it counts as at
+    // that degree, where truncating would measure it one degree short.
+    constexpr double WHOLE_DEGREE_TOLERANCE = 1e-3;
     const double dx = double(to.x) - from.x, dy = double(to.y) - from.y;
     if (dx == 0.0 && dy == 0.0) return 0;
-    return truncToInt32(std::atan2(-dy, dx) * 180.0 / M_PI);
+    const double degrees = std::atan2(-dy, dx) * 180.0 / M_PI;
+    const double nearest = std::round(degrees);
+    if (std::fabs(degrees - nearest) < WHOLE_DEGREE_TOLERANCE) return truncToInt32(nearest);
+    return truncToInt32(degrees);
+}
+
+int32_t turnBetweenAngles(int32_t from, int32_t to)
+{
+    int32_t turn = (to - from) % 360;
+    if (turn > 180) turn -= 360;
+    if (turn <= -180) turn += 360;
+    return turn;
 }
 
 bool firstTwoKnots(GEOM_COMP *shape, FLOAT_POINT &first, FLOAT_POINT &second)

@@ -46,8 +46,14 @@ void placeSpreadShape(GEOM_COMP *shape, int32_t type, const BBOX &box);
 // sides.  Any angle, and a box of any proportions, gives ends on the box.
 void fitLineEnds(const BBOX &box, int32_t angle, LONG_POINT &first, LONG_POINT &second);
 
-// trunc(atan2(-(y2 - y1), x2 - x1) * 180 / pi): -180 to 180, 0 for a point.
+// trunc(atan2(-(y2 - y1), x2 - x1) * 180 / pi): -180 to 180, 0 for a point;
+// a direction within a thousandth of a degree of a whole degree is that
+// degree.
 int32_t angleBetween(const FLOAT_POINT &from, const FLOAT_POINT &to);
+
+// The turn, in whole degrees from -179 to 180, that takes a line at one
+// angle to another (0 for 180 and -180, or for 270 and -90).
+int32_t turnBetweenAngles(int32_t from, int32_t to);
 
 // The first two knots of a shape (a line, a square's first side); false
 // when the shape has fewer.

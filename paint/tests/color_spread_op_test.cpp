@@ -4,6 +4,7 @@
 // picture, a region, or each selected lens and group member.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "editor/bred.h"
@@ -390,6 +391,72 @@ TEST_F(GradientFill, ARecordedCopyReplaysItsStoredShape)
     EXPECT_EQ(pixelAt(31, 23), (std::vector<int>{255, 255, 0, 0}));
     EXPECT_EQ(pixelAt(0, 0), (std::vector<int>{255, 0, 0, 0}));
     EXPECT_EQ(pixelAt(20, 23), pixelAt(42, 23));
+}
+
+// A line turned in single precision lands a hair beside the degree it was
+// turned to; measured, it is that degree, and the turn that takes it to the
+// angle it was turned to is none, whichever name either side gives it.
+TEST(GradientFillSettings, ALineTurnedToAnAngleMeasuresAtThatAngle)
+{
+    resetErrorState();
+    const int32_t angles[] = {0, 1, 30, 45, -45, 90, -90, 135, -135, 179, 180, -180, 270, 359, -359};
+    for (int32_t angle : angles) {
+        STRAIGHT_LINE line;
+        line.setEnds(LONG_POINT(0, 23), LONG_POINT(63, 23));
+        line.rotate(-float(angle * M_PI / 180.0));
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        FLOAT_POINT a, b;
+        ASSERT_TRUE(firstTwoKnots(&line, a, b));
+        EXPECT_EQ(turnBetweenAngles(angleBetween(a, b), angle), 0) << angle << " measures " << angleBetween(a, b);
+    }
+    const struct {
+        int32_t from, to, turn;
+    } turns[] = {{180, -180, 0}, {-180, 180, 0}, {-90, 270, 0}, {-1, 359, 0},   {179, 180, 1},
+                 {-179, 180, -1}, {0, 180, 180},  {0, -180, 180}, {10, -170, 180}, {-170, 10, 180},
+                 {134, 135, 1},   {136, 135, -1}, {0, -359, 1},   {45, -45, -90}};
+    for (const auto &t : turns) EXPECT_EQ(turnBetweenAngles(t.from, t.to), t.turn) << t.from << " to " << t.to;
+}
+
+// A replayed linear gradient lies at its stored angle, however the turn
+// that built it rounded: 180 is the mirror of 0, each column one value.
+TEST_F(GradientFill, AReplayedLineLiesAtItsStoredAngle)
+{
+    const auto replayAt = [&](int32_t angle) -> std::unique_ptr<BRED_OP> {
+        BRED editor(picture);
+        COLOR_SPREAD_OP op(COLOR_SPREAD_OP::newArgs());
+        op.setAngle(angle);
+        op.performOn(&editor);
+        BRED_OP *made = nullptr;
+        if (!errorPending()) op.duplicate(nullptr, &made, nullptr);
+        std::unique_ptr<BRED_OP> copy(made);
+        if (copy != nullptr && !errorPending()) copy->replayOn(picture);
+        return copy;
+    };
+    const int32_t angles[] = {0, 30, 45, -45, 90, -90, 135, -135, 180, -180, 270, 359, -359};
+    for (int32_t angle : angles) {
+        const std::unique_ptr<BRED_OP> copy = replayAt(angle);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        ASSERT_NE(copy, nullptr);
+        auto *replayed = static_cast<COLOR_SPREAD_OP *>(copy.get());
+        EXPECT_EQ(replayed->viewAngle(), angle);
+        FLOAT_POINT a, b;
+        ASSERT_TRUE(firstTwoKnots(replayed->viewConstructionShape(), a, b));
+        const double degrees = std::atan2(-(double(b.y) - a.y), double(b.x) - a.x) * 180.0 / M_PI;
+        EXPECT_NEAR(std::remainder(degrees - angle, 360.0), 0.0, 0.01) << angle;
+    }
+
+    replayAt(0);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    std::vector<std::vector<int>> along;
+    for (int32_t x = 0; x < 64; ++x) along.push_back(pixelAt(x, 23));
+    for (int32_t angle : {180, -180}) {
+        replayAt(angle);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        for (int32_t x = 0; x < 64; ++x) {
+            EXPECT_EQ(pixelAt(x, 23), along[size_t(63 - x)]) << angle << ": column " << x;
+            for (int32_t y = 0; y < 48; y += 47) EXPECT_EQ(pixelAt(x, y), pixelAt(x, 23)) << angle << ": " << x << "," << y;
+        }
+    }
 }
 
 // A lens's transforms reach the construction shape; those that can turn
