@@ -432,27 +432,25 @@ void FREESTR_OP::noteConstructionEnd()
 
 // ---- Prototype rows.
 
-namespace {
-
-// A selection outline encloses the area it selects: the click-by-click
-// shapes are built closed, so that every fill, limit and mask that asks a
-// lens outline whether it encloses an area gets yes.
-template <class SHAPE> POLYGON_OP *outlineTool(int32_t kind)
+POLYGON_OP *newOutlineTool(int32_t kind)
 {
+    // Closed, so that every fill, limit and mask that asks a lens outline
+    // whether it encloses an area gets yes.
     auto *op = new POLYGON_OP(nullptr, kind);
-    op->adoptPrototype(new SHAPE(TRUE));
+    if (kind == CURVE_TOOL_KIND)
+        op->adoptPrototype(new CONTROLLED_CUR(TRUE));
+    else
+        op->adoptPrototype(new CONTROLLED_STR(TRUE));
     return op;
 }
-
-} // namespace
 
 void installToolPrototypeRows()
 {
     OP_PROTOTYPES::setMaker(PROTO_CURVE_SELECT, [] {
-        return static_cast<PERS_OBJECT *>(outlineTool<CONTROLLED_CUR>(CURVE_TOOL_KIND));
+        return static_cast<PERS_OBJECT *>(newOutlineTool(CURVE_TOOL_KIND));
     });
     OP_PROTOTYPES::setMaker(PROTO_POLYGON_SELECT, [] {
-        return static_cast<PERS_OBJECT *>(outlineTool<CONTROLLED_STR>(POLYGON_TOOL_KIND));
+        return static_cast<PERS_OBJECT *>(newOutlineTool(POLYGON_TOOL_KIND));
     });
     OP_PROTOTYPES::setMaker(PROTO_BEZIER_SELECT, [] { return static_cast<PERS_OBJECT *>(new BEZIER_SELECT_OP()); });
     OP_PROTOTYPES::setMaker(PROTO_PRESET_SHAPE, [] { return static_cast<PERS_OBJECT *>(new PRESET_SHAPE_OP()); });

@@ -106,6 +106,11 @@ private:
     float zoomRatio = 1.0f;
 };
 
+// A new curve tool (CURVE_TOOL_KIND) or polygon tool (POLYGON_TOOL_KIND),
+// as its prototype row makes it: its shape is closed, since a selection
+// outline encloses the area it selects.
+POLYGON_OP *newOutlineTool(int32_t kind);
+
 // Installs the makers of the selection tools' prototype rows (the curve,
 // polygon and Bezier outline tools, the preset shapes, the lasso, the
 // magic wand and the Select tool) and the selection tool's hosts.

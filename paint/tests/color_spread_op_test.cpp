@@ -9,7 +9,6 @@
 
 #include "editor/bred.h"
 #include "editor/display_hosts.h"
-#include "editor/op_prototypes.h"
 #include "effects/tests/op_fixtures.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
@@ -490,7 +489,7 @@ TEST(GradientFillSettings, TransformsReachTheShapeAndTurnsMarkTheAngle)
 // lens lies in a second picture like the first.
 struct DRAWN_LENS_CASE {
     const char *tool;
-    int32_t row;
+    int32_t kind;
     int32_t type;
     // Whether the fill follows the outline itself (the contour of a curve,
     // which rounds its corners) rather than only the box.
@@ -506,8 +505,6 @@ protected:
             hosts = std::make_unique<SESSION_DISPLAY_HOSTS>(session);
             hosts->install();
         }
-        installToolPrototypeRows();
-        OP_PROTOTYPES::constructAll();
         drawnPath = std::make_unique<TY_PATH>(dir.path("drawn.tsy").c_str());
         drawnPicture = std::make_unique<PICTURE>(drawnPath.get());
         createGrey(drawnPicture.get());
@@ -516,7 +513,6 @@ protected:
     void TearDown() override
     {
         resetErrorState();
-        OP_PROTOTYPES::destroyAll();
         SELECTION *drawn_selection = nullptr;
         drawnPicture->viewSelection(&drawn_selection);
         if (drawn_selection != nullptr) drawn_selection->removeAll(FALSE);
@@ -525,11 +521,11 @@ protected:
         hosts.reset();
         GradientFill::TearDown();
     }
-    // Clicks at the corners with the tool of the row, then a double click
+    // Clicks at the corners with the tool of the kind, then a double click
     // on the last corner, as the editor hands them on.
-    static void drawLens(BRED &editor, int32_t row, const std::vector<FLOAT_POINT> &corners)
+    static void drawLens(BRED &editor, int32_t kind, const std::vector<FLOAT_POINT> &corners)
     {
-        auto *tool = dynamic_cast<POLYGON_OP *>(OP_PROTOTYPES::viewOp(row));
+        const std::unique_ptr<POLYGON_OP> tool(newOutlineTool(kind));
         ASSERT_NE(tool, nullptr);
         Boolean done = FALSE;
         for (const FLOAT_POINT &at : corners) {
@@ -561,7 +557,7 @@ TEST_P(DrawnLensGradient, FillsTheInsideAsARectangleOfTheSameBox)
     const DRAWN_LENS_CASE &c = GetParam();
     const int32_t left = 20, top = 12, right = 40, bottom = 34;
     BRED drawn_editor(drawnPicture.get());
-    drawLens(drawn_editor, c.row,
+    drawLens(drawn_editor, c.kind,
              {FLOAT_POINT(left, top), FLOAT_POINT(right, top), FLOAT_POINT(right, bottom), FLOAT_POINT(left, bottom)});
     SELECTION *drawn_selection = nullptr;
     drawnPicture->viewSelection(&drawn_selection);
@@ -594,18 +590,18 @@ TEST_P(DrawnLensGradient, FillsTheInsideAsARectangleOfTheSameBox)
 
 INSTANTIATE_TEST_SUITE_P(
     ToolsAndTypes, DrawnLensGradient,
-    ::testing::Values(DRAWN_LENS_CASE{"polygon", PROTO_POLYGON_SELECT, 701, false},
-                      DRAWN_LENS_CASE{"polygon", PROTO_POLYGON_SELECT, 702, false},
-                      DRAWN_LENS_CASE{"polygon", PROTO_POLYGON_SELECT, 703, false},
-                      DRAWN_LENS_CASE{"polygon", PROTO_POLYGON_SELECT, 704, false},
-                      DRAWN_LENS_CASE{"polygon", PROTO_POLYGON_SELECT, 705, false},
-                      DRAWN_LENS_CASE{"polygon", PROTO_POLYGON_SELECT, 706, false},
-                      DRAWN_LENS_CASE{"curve", PROTO_CURVE_SELECT, 701, false},
-                      DRAWN_LENS_CASE{"curve", PROTO_CURVE_SELECT, 702, false},
-                      DRAWN_LENS_CASE{"curve", PROTO_CURVE_SELECT, 703, false},
-                      DRAWN_LENS_CASE{"curve", PROTO_CURVE_SELECT, 704, false},
-                      DRAWN_LENS_CASE{"curve", PROTO_CURVE_SELECT, 705, false},
-                      DRAWN_LENS_CASE{"curve", PROTO_CURVE_SELECT, 706, true}),
+    ::testing::Values(DRAWN_LENS_CASE{"polygon", POLYGON_TOOL_KIND, 701, false},
+                      DRAWN_LENS_CASE{"polygon", POLYGON_TOOL_KIND, 702, false},
+                      DRAWN_LENS_CASE{"polygon", POLYGON_TOOL_KIND, 703, false},
+                      DRAWN_LENS_CASE{"polygon", POLYGON_TOOL_KIND, 704, false},
+                      DRAWN_LENS_CASE{"polygon", POLYGON_TOOL_KIND, 705, false},
+                      DRAWN_LENS_CASE{"polygon", POLYGON_TOOL_KIND, 706, false},
+                      DRAWN_LENS_CASE{"curve", CURVE_TOOL_KIND, 701, false},
+                      DRAWN_LENS_CASE{"curve", CURVE_TOOL_KIND, 702, false},
+                      DRAWN_LENS_CASE{"curve", CURVE_TOOL_KIND, 703, false},
+                      DRAWN_LENS_CASE{"curve", CURVE_TOOL_KIND, 704, false},
+                      DRAWN_LENS_CASE{"curve", CURVE_TOOL_KIND, 705, false},
+                      DRAWN_LENS_CASE{"curve", CURVE_TOOL_KIND, 706, true}),
     [](const ::testing::TestParamInfo<DRAWN_LENS_CASE> &info) {
         return std::string(info.param.tool) + "_" + std::to_string(info.param.type);
     });
