@@ -158,7 +158,10 @@ void BRIGHTEN_EFFECT::setDefaultLevels(int32_t kind)
 {
     if (file != nullptr)
         return;
+    // The fixed level follows the kind as the zone levels do: a new darken
+    // darkens by the amount its dialog shows, whichever road it takes.
     const int16_t level = kind == BRIGHTEN_OP_KIND ? 120 : 80;
+    setField(LEVEL, level);
     setField(SHADOW_LEVEL, level);
     setField(MIDTONE_LEVEL, level);
     setField(HIGHLIGHT_LEVEL, level);

@@ -12,8 +12,9 @@
 //   14 lowThreshold    16 highThreshold    18 level
 //   20 shadowLevel     22 midtoneLevel     24 highlightLevel
 //   26 autoZones (byte, 0 or 1)            27 padding
-// A new effect: 1, 80, 180, 120, and 120 or 80 for the zone levels (by the
-// creating operation's kind), automatic zones on.  A record whose
+// A new effect: 1, 80, 180, 120, and 120 for the zone levels, automatic
+// zones on; a new operation then sets the level and the zone levels to 120
+// or 80 by its kind.  A record whose
 // automatic-zone byte is neither 0 nor 1 is damage.
 //
 // The working level of the zone mode is kept apart from the record: a run
@@ -76,8 +77,8 @@ public:
     void _applyEffect(PIX_VEC *scan_pix_vec_ptr, PIX_VEC *edit_pix_vec_ptr, int32_t pix_count) override;
     void _updatePixels(const unsigned char *src, unsigned char *dst, uint32_t src_row_bytes, BBOX box) override;
 
-    // Only on a new effect: the zone levels become 120 for the brighten
-    // kind (6), else 80.
+    // Only on a new effect: the level and the zone levels become 120 for
+    // the brighten kind (6), else 80.
     void setDefaultLevels(int32_t kind);
     // Sets the level and turns the automatic zones off.
     void setLevel(int16_t level);

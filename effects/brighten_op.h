@@ -4,8 +4,10 @@
 // 5 and differ only in how the amount the dialogs show maps to the stored
 // level: brighten shows level - 100 and stores amount + 100, darken shows
 // 100 - level and stores 100 - amount.  A new operation sets the effect's
-// three zone levels by its kind (120 brighten, 80 darken), and both use
-// the brush triple 7, 0, 4 as default and user brush.
+// level and three zone levels by its kind (120 brighten, 80 darken), so
+// that either starts at the amount 20 in its own direction on the zone
+// road and the fixed one alike; both use the brush triple 7, 0, 4 as
+// default and user brush.
 //
 // Performing: the effect's automatic zones are on exactly when the
 // operation holds a shape (a brush stroke), whatever `setAmount` left;

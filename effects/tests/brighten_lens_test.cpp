@@ -93,6 +93,48 @@ TEST_F(BrightenLens, ReplayedUndoneRedoneAndReopened)
     reopened.close(FALSE);
 }
 
+// A new operation left at the amount it starts with moves the pixels under
+// a lens by 20 in its own direction; a typed amount by that amount.
+TEST_F(BrightenLens, ANewOperationMovesTheLensByTheAmountItStartsWith)
+{
+    const struct {
+        const char *name;
+        bool darken;
+        int32_t typed; // 0: left at its start
+        int red;
+    } cases[] = {
+        {"brighten at its start", false, 0, 122},
+        {"darken at its start", true, 0, 82},
+        {"brighten 37", false, 37, 139},
+        {"darken 37", true, 37, 65},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = temp.path(std::string(c.darken ? "darken" : "brighten") +
+                                           std::to_string(c.typed) + ".tsy");
+        TY_PATH path(file.c_str());
+        PICTURE *picture = greyPicture(&path);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        BBOX whole;
+        picture->viewBBox(&whole);
+        BRIGHTEN_OP brighten;
+        DARKEN_OP darken;
+        if (c.typed != 0) {
+            brighten.setAmount(c.typed);
+            darken.setAmount(c.typed);
+        }
+        GRAPHIST_GI_OP *op = c.darken ? static_cast<GRAPHIST_GI_OP *>(&darken) : &brighten;
+        op->setParts(nullptr, GRAPHIST_GI_OP::globalFillInterp());
+        ASSERT_NO_FATAL_FAILURE(layLens(picture, BBOX(10, 8, 39, 29), op));
+        picture->_replay(whole, whole, nullptr, nullptr, nullptr, FALSE);
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        EXPECT_EQ(redAt(*picture, 20, 20), c.red);
+        EXPECT_EQ(redAt(*picture, 2, 2), 102);
+        picture->close(FALSE);
+        delete picture;
+    }
+}
+
 // Replaying an operation whose effect slot is empty (an older record)
 // reports an invalid invocation and leaves the pixels alone.
 TEST_F(BrightenLens, AnOperationWithoutItsEffectReportsAnError)

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -167,6 +168,71 @@ TEST_F(EffectDialogSession, TheAfterPreviewFollowsTheSettingsAndTheBeforePreview
     dialog.DoModal();
     // The preview never touched the picture.
     EXPECT_EQ(pixelsOf(picture), pixels);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+// Whether every colour byte of `after` is the one of `before` moved by
+// `delta` and held to 0..255, alpha kept: bytes of the picture, alpha
+// first, or preview pixels (a colour in each of the low three bytes).
+template <class T>
+bool movedBy(const std::vector<T> &before, const std::vector<T> &after, int delta)
+{
+    if (before.size() != after.size() || before.empty())
+        return false;
+    for (size_t i = 0; i < before.size(); ++i) {
+        for (int shift = 0; shift < int(sizeof(T)) * 8; shift += 8) {
+            const int was = int((uint32_t(before[i]) >> shift) & 0xFF);
+            const int now = int((uint32_t(after[i]) >> shift) & 0xFF);
+            const bool colour = sizeof(T) == 1 ? i % 4 != 0 : shift < 24;
+            if (now != (colour ? std::clamp(was + delta, 0, 255) : was))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Brighten and Darken opened fresh from a view: the number the dialog shows
+// is the one its After preview and its OK apply, in the effect's own
+// direction, left as it starts or typed.
+TEST_F(EffectDialogSession, BrightenAndDarkenApplyTheAmountTheyShowAndPreview)
+{
+    PICTURE *picture = openPicture();
+    ASSERT_NE(picture, nullptr);
+    CView *view = nullptr;
+    for (CMDIChildWnd *child : frame->MDIChildren())
+        view = child->GetActiveView();
+    ASSERT_NE(view, nullptr);
+    const struct {
+        const char *name;
+        std::function<BRED_OP *()> make;
+        const char *typed; // null: left as it starts
+        const char *shown;
+        int delta;
+    } cases[] = {
+        {"Brighten at its start", [] { return static_cast<BRED_OP *>(new BRIGHTEN_OP()); }, nullptr, "20", 20},
+        {"Darken at its start", [] { return static_cast<BRED_OP *>(new DARKEN_OP()); }, nullptr, "20", -20},
+        {"Brighten 37", [] { return static_cast<BRED_OP *>(new BRIGHTEN_OP()); }, "37", "37", 37},
+        {"Darken 37", [] { return static_cast<BRED_OP *>(new DARKEN_OP()); }, "37", "37", -37},
+    };
+    // Each case starts from the picture the one before left.
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> before = pixelsOf(picture);
+        ASSERT_FALSE(before.empty());
+        std::unique_ptr<BRED_OP> op(c.make());
+        std::unique_ptr<CEffectDialogBase> dialog = makeEffectDialog(op.get(), view, TRUE, nullptr);
+        ASSERT_NE(dialog, nullptr);
+        whenShown<CEffectDialogBase>([&](CEffectDialogBase &d) {
+            if (c.typed != nullptr)
+                retype(&d, IDC_EFFECT_PARAMETER, c.typed);
+            EXPECT_EQ(d.GetDlgItemText(IDC_EFFECT_PARAMETER), c.shown);
+            CBeforeAfterPreview &preview = d.GetPreview();
+            EXPECT_TRUE(movedBy(imageOf(preview.GetBefore()), imageOf(preview.GetAfter()), c.delta));
+            click(&d, IDOK);
+        });
+        EXPECT_EQ(dialog->DoModal(), IDOK);
+        EXPECT_TRUE(movedBy(before, pixelsOf(picture), c.delta));
+    }
     EXPECT_TRUE(messages.shown.empty());
 }
 
