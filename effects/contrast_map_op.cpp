@@ -42,9 +42,10 @@ void CONTRAST_MAP_OP::view(HISTOGRAM *histogram_ptr, Boolean rebuild)
     }
     GRAPHIST_GI_OP_HOST *host = GRAPHIST_GI_OP_HOST::current();
     PICTURE *picture = host != nullptr ? host->viewCurrentPicture() : nullptr;
-    GEOM_INTERP *interpreter = viewInterp();
-    if (interpreter == nullptr && host != nullptr)
-        interpreter = host->viewFillInterp();
+    // Counted with the fill interpreter, never the operation's own: the
+    // prototype the dialog opens holds the current brush, which would count
+    // only a band along the shape's outline instead of every pixel under it.
+    GEOM_INTERP *interpreter = host != nullptr ? host->viewFillInterp() : nullptr;
     if (picture == nullptr || interpreter == nullptr)
         return;
     const bool one = visitSelectionShapes(picture, interpreter, true, [&](bool) {

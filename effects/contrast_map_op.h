@@ -32,7 +32,8 @@ public:
     void viewParams(GEOM_INTERP **interp_ptr, CONTRAST_MAP_PARAMS *params) const;
     // Hands out the effect's histogram; with `rebuild` it first counts the
     // current picture's pixels under its one region, or the whole picture
-    // without a selection.  Two regions report -37201 and leave the
+    // without a selection, every pixel under the shape (the host's fill
+    // interpreter, whatever interpreter the operation holds).  Two regions report -37201 and leave the
     // histogram and the pointer alone; so does the lack of a picture.
     void view(HISTOGRAM *histogram_ptr, Boolean rebuild);
 };

@@ -17,6 +17,7 @@
 #include "foundation/tests/mem_pers_file.h"
 #include "foundation/tests/numbered_pers_file.h"
 #include "foundation/ty_path.h"
+#include "geometry/brushes/ellipse_brush.h"
 #include "geometry/rectangle.h"
 #include "paint/fill_interp.h"
 #include "paint/session_gi_op_host.h"
@@ -418,6 +419,96 @@ TEST_F(ContrastMapHistogram, CountsThePictureOrItsOneRegion)
     picture->close(FALSE);
     resetErrorState();
     delete picture;
+}
+
+// Black boxes (inclusive, as BBOX top, left, right, bottom) on a white
+// 64 x 48 picture: a band of half the columns, a frame along the border,
+// and a square clear of the border and of the region below.
+struct BLACK_BOXES {
+    const char *name;
+    std::vector<BBOX> boxes;
+    bool blackAt(int32_t x, int32_t y) const
+    {
+        for (const BBOX &b : boxes)
+            if (x >= b.left && x <= b.right && y >= b.top && y <= b.bottom)
+                return true;
+        return false;
+    }
+};
+
+// The histogram counts every pixel under the shape, the picture's or its
+// one region's, filled, whatever interpreter the operation holds: the
+// dialog's prototype holds the current brush, which must not narrow the
+// count to a band along the shape's outline.
+TEST_F(ContrastMapHistogram, CountsEveryPixelUnderTheShapeWhateverTheOperationsInterpreter)
+{
+    const BLACK_BOXES pictures[] = {
+        {"band", {BBOX(0, 16, 47, 47)}},
+        {"frame", {BBOX(0, 0, 63, 2), BBOX(45, 0, 63, 47), BBOX(0, 0, 2, 47), BBOX(0, 61, 63, 47)}},
+        {"square", {BBOX(20, 28, 35, 27)}},
+    };
+    // The region: x 1 to 55, y 1 to 39, over a corner of the frame.
+    const struct {
+        const char *name;
+        bool region;
+        int32_t left, top, right, bottom;
+    } shapes[] = {{"whole picture", false, 0, 0, 64, 48}, {"one region", true, 1, 1, 56, 40}};
+    const struct {
+        const char *name;
+        bool brush;
+    } interpreters[] = {{"no interpreter", false}, {"a brush", true}};
+    int n = 0;
+    for (const auto &p : pictures)
+        for (const auto &s : shapes)
+            for (const auto &i : interpreters) {
+                SCOPED_TRACE(std::string(p.name) + ", " + s.name + ", " + i.name);
+                TY_PATH path(temp.path("histogram" + std::to_string(n++) + ".tsy").c_str());
+                auto *picture = new PICTURE(&path);
+                RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+                white.setRGB(1.0f, 1.0f, 1.0f);
+                picture->create(64, 48, OTYPE_RGBA, 72.0f, &white);
+                ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+                // Painted where the histogram reads: the picture as it stands.
+                PIX_STORE *store = nullptr;
+                picture->viewCurrPixStore(&store);
+                ASSERT_NE(store, nullptr);
+                RGB_COLOR black(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+                black.setRGB(0.0f, 0.0f, 0.0f);
+                for (const BBOX &box : p.boxes)
+                    store->fillWithColor(box, &black, 1.0f);
+                if (s.region)
+                    picture->addRegion(boxRegion(s.left, s.top, s.right, s.bottom), FALSE);
+                ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+                CONTRAST_PICTURE_HOST host(picture);
+                host.install();
+
+                CONTRAST_MAP_OP op;
+                if (i.brush) {
+                    ELLIPSE_BRUSH brush(ELLIPSE_BRUSH::newArgs());
+                    brush.setNominalSize(9, 9);
+                    brush.setSoftness(0.0f);
+                    op.setParts(nullptr, &brush);
+                    ASSERT_NE(op.viewInterp(), nullptr);
+                }
+                HISTOGRAM h = nullptr;
+                op.view(&h, TRUE);
+                ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+                ASSERT_NE(h, nullptr);
+                int32_t blacks = 0, whites = 0;
+                for (int32_t y = s.top; y < s.bottom; ++y)
+                    for (int32_t x = s.left; x < s.right; ++x)
+                        ++(p.blackAt(x, y) ? blacks : whites);
+                ASSERT_GT(blacks, 0);
+                for (int32_t t = 0; t < 3; ++t) {
+                    EXPECT_EQ(h->viewTable(t).viewCount(0), blacks) << t;
+                    EXPECT_EQ(h->viewTable(t).viewCount(255), whites) << t;
+                }
+
+                host.uninstall();
+                picture->close(FALSE);
+                resetErrorState();
+                delete picture;
+            }
 }
 
 }  // namespace contrast_map_offsets

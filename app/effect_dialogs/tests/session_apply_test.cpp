@@ -9,6 +9,10 @@
 #include "editor/picture_state_ops.h"
 #include "foundation/error_slots.h"
 #include "effects/brighten_op.h"
+#include "effects/contrast_map_op.h"
+#include "geometry/rectangle.h"
+#include "paint/brush_box.h"
+#include "picture/objects/region.h"
 #include "effects/library_start_up.h"
 #include "effects/negative_effect.h"
 #include "effects/special_transform.h"
@@ -234,6 +238,63 @@ TEST_F(EffectDialogSession, BrightenAndDarkenApplyTheAmountTheyShowAndPreview)
         EXPECT_TRUE(movedBy(before, pixelsOf(picture), c.delta));
     }
     EXPECT_TRUE(messages.shown.empty());
+}
+
+// The Histogram dialog opened from a view fills its bars from every pixel
+// of the picture, or of the selection's one region, as the picture holds
+// them: per channel, the count of each level under the shape (the
+// operation holds the current brush by then, which is no part of it).
+TEST_F(EffectDialogSession, TheHistogramDialogCountsEveryPixelUnderTheSelection)
+{
+    PICTURE *picture = openPicture();
+    ASSERT_NE(picture, nullptr);
+    CView *view = nullptr;
+    for (CMDIChildWnd *child : frame->MDIChildren())
+        view = child->GetActiveView();
+    ASSERT_NE(view, nullptr);
+    const std::vector<uint8_t> pixels = pixelsOf(picture);
+    ASSERT_EQ(pixels.size(), size_t(24 * 16 * 4));
+    // The brush box holds its brushes, as in the program: the operation
+    // takes up the current one as the dialog opens.
+    CBrushBox::instance().initialize(0, 0);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    const struct {
+        const char *name;
+        bool region;
+        int32_t left, top, right, bottom;
+    } cases[] = {{"whole picture", false, 0, 0, 24, 16}, {"one region", true, 3, 2, 20, 13}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.region)
+            picture->addRegion(new REGION(new RECTANGLE(LONG_POINT(c.left, c.top), LONG_POINT(c.right, c.bottom),
+                                                        RECTANGLE::newArgs()),
+                                          REGION::newArgs()),
+                               FALSE);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        // Each channel's count of every level under the shape, from the pixels.
+        std::vector<std::vector<int32_t>> expected(3, std::vector<int32_t>(256, 0));
+        for (int32_t y = c.top; y < c.bottom; ++y)
+            for (int32_t x = c.left; x < c.right; ++x)
+                for (int32_t t = 0; t < 3; ++t)
+                    ++expected[size_t(t)][pixels[size_t(y * 24 + x) * 4 + 1 + size_t(t)]];
+        CONTRAST_MAP_OP op;
+        std::unique_ptr<CEffectDialogBase> dialog = makeEffectDialog(&op, view, TRUE, nullptr);
+        ASSERT_NE(dialog, nullptr);
+        whenShown<CEffectDialogBase>([&](CEffectDialogBase &d) {
+            GEOM_INTERP *interp = nullptr;
+            CONTRAST_MAP_PARAMS params;
+            op.viewParams(&interp, &params);
+            for (int32_t t = 0; t < 3; ++t) {
+                std::vector<int32_t> counted(256, 0);
+                for (int32_t level = 0; level < 256; ++level)
+                    counted[size_t(level)] = params.histogram.viewTable(t).viewCount(level);
+                EXPECT_EQ(counted, expected[size_t(t)]) << "channel " << t;
+            }
+            click(&d, IDCANCEL);
+        });
+        dialog->DoModal();
+        EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+    }
 }
 
 } // namespace
