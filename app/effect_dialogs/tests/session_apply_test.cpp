@@ -80,6 +80,15 @@ protected:
         session->viewCurrentPicture(&picture);
         return picture;
     }
+    // The view of the picture's window, which a view's command opens its
+    // dialog over.
+    CView *activeView()
+    {
+        CView *view = nullptr;
+        for (CMDIChildWnd *child : frame->MDIChildren())
+            view = child->GetActiveView();
+        return view;
+    }
     panels_test::MODAL_WATCHDOG watchdog;
 };
 
@@ -103,9 +112,7 @@ TEST_F(EffectDialogSession, ApplyChangesThePicturesPixelsAndOkKeepsThem)
     const std::vector<uint8_t> before = pixelsOf(picture);
     ASSERT_FALSE(before.empty());
     NEGATIVE_OP op;
-    CView *view = nullptr;
-    for (CMDIChildWnd *child : frame->MDIChildren())
-        view = child->GetActiveView();
+    CView *view = activeView();
     ASSERT_NE(view, nullptr);
     std::unique_ptr<CEffectDialogBase> dialog = makeEffectDialog(&op, view, TRUE, nullptr);
     whenShown<CEffectDialogBase>([&](CEffectDialogBase &d) {
@@ -135,9 +142,7 @@ TEST_F(EffectDialogSession, TheAfterPreviewFollowsTheSettingsAndTheBeforePreview
     PICTURE *picture = openPicture();
     ASSERT_NE(picture, nullptr);
     const std::vector<uint8_t> pixels = pixelsOf(picture);
-    CView *view = nullptr;
-    for (CMDIChildWnd *child : frame->MDIChildren())
-        view = child->GetActiveView();
+    CView *view = activeView();
     BRIGHTEN_OP op;
     op.setAmount(1);
     CBrightenDialog dialog(&op, view, TRUE, nullptr);
@@ -202,9 +207,7 @@ TEST_F(EffectDialogSession, BrightenAndDarkenApplyTheAmountTheyShowAndPreview)
 {
     PICTURE *picture = openPicture();
     ASSERT_NE(picture, nullptr);
-    CView *view = nullptr;
-    for (CMDIChildWnd *child : frame->MDIChildren())
-        view = child->GetActiveView();
+    CView *view = activeView();
     ASSERT_NE(view, nullptr);
     const struct {
         const char *name;
@@ -248,9 +251,7 @@ TEST_F(EffectDialogSession, TheHistogramDialogCountsEveryPixelUnderTheSelection)
 {
     PICTURE *picture = openPicture();
     ASSERT_NE(picture, nullptr);
-    CView *view = nullptr;
-    for (CMDIChildWnd *child : frame->MDIChildren())
-        view = child->GetActiveView();
+    CView *view = activeView();
     ASSERT_NE(view, nullptr);
     const std::vector<uint8_t> pixels = pixelsOf(picture);
     ASSERT_EQ(pixels.size(), size_t(24 * 16 * 4));
@@ -309,9 +310,7 @@ TEST_F(EffectDialogSession, ARecordedOperationIsReRenderedInPlace)
     PICTURE *picture = openPicture();
     ASSERT_NE(picture, nullptr);
     const std::vector<uint8_t> before = pixelsOf(picture);
-    CView *view = nullptr;
-    for (CMDIChildWnd *child : frame->MDIChildren())
-        view = child->GetActiveView();
+    CView *view = activeView();
     NEGATIVE_OP prototype;
     std::unique_ptr<CEffectDialogBase> first = makeEffectDialog(&prototype, view, TRUE, nullptr);
     whenShown<CEffectDialogBase>([](CEffectDialogBase &d) { click(&d, IDOK); });
@@ -373,9 +372,7 @@ TEST_F(EffectDialogSession, CancelAfterApplyPutsThePicturesPixelsBack)
     ASSERT_NE(picture, nullptr);
     const std::vector<uint8_t> before = pixelsOf(picture);
     ASSERT_FALSE(before.empty());
-    CView *view = nullptr;
-    for (CMDIChildWnd *child : frame->MDIChildren())
-        view = child->GetActiveView();
+    CView *view = activeView();
     ASSERT_NE(view, nullptr);
     // Each case starts from the picture the one before gave back.
     const int applies[] = {1, 2};
@@ -405,9 +402,7 @@ TEST_F(EffectDialogSession, UndoAfterOkPutsThePicturesPixelsBack)
     PICTURE *picture = openPicture();
     ASSERT_NE(picture, nullptr);
     const std::vector<uint8_t> before = pixelsOf(picture);
-    CView *view = nullptr;
-    for (CMDIChildWnd *child : frame->MDIChildren())
-        view = child->GetActiveView();
+    CView *view = activeView();
     NEGATIVE_OP op;
     std::unique_ptr<CEffectDialogBase> dialog = makeEffectDialog(&op, view, TRUE, nullptr);
     whenShown<CEffectDialogBase>([](CEffectDialogBase &d) { click(&d, IDOK); });
@@ -545,9 +540,7 @@ TEST_P(EffectDialogHistory, CancelLeavesNoRedoOfTheTakenBackApply)
     ASSERT_NE(picture, nullptr);
     SM_FILE *store = picture->viewStore();
     ASSERT_NE(store, nullptr);
-    CView *view = nullptr;
-    for (CMDIChildWnd *child : frame->MDIChildren())
-        view = child->GetActiveView();
+    CView *view = activeView();
     ASSERT_NE(view, nullptr);
     const std::vector<uint8_t> original = pixelsOf(picture);
     // The user's own step before the dialog.
