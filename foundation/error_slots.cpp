@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/console.h"
 
@@ -52,6 +53,24 @@ void reportError(int32_t code, const char *message, const char *where)
     errorCode[errorLevel] = code;
     copyCut(errorMessage[errorLevel], ERROR_MESSAGE_SIZE, message);
     copyCut(errorWhere[errorLevel], ERROR_WHERE_SIZE, where);
+}
+
+void reportPathError(int32_t code, const char *before, const char *path, const char *after, const char *where)
+{
+    const std::string head = before != nullptr ? before : "";
+    const std::string tail = after != nullptr ? after : "";
+    std::string name = path != nullptr ? path : "";
+    static const char GAP[] = "...";
+    const size_t room = size_t(ERROR_MESSAGE_SIZE) - 1;
+    if (head.size() + name.size() + tail.size() > room) {
+        const size_t fixed = head.size() + tail.size() + (sizeof GAP - 1);
+        const size_t keep = room > fixed ? room - fixed : 0;
+        // The start says where the path lies and its end names the file:
+        // both stay, as far as they fit.
+        const size_t back = keep / 3;
+        name = name.substr(0, keep - back) + GAP + name.substr(name.size() - back);
+    }
+    reportError(code, (head + name + tail).c_str(), where);
 }
 
 void openSpareLevel()

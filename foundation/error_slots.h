@@ -56,6 +56,10 @@ extern int32_t spareLevelDepth[ERROR_SPARE_LEVELS];
 // Fills the slot of the current level; a second report on a set slot prints
 // the PANIC notice first.  Texts longer than the slot are cut.
 void reportError(int32_t code, const char *message, const char *where);
+// Reports before + path + after.  A path too long for the message slot
+// loses characters from its middle (shown as "...") instead of the message
+// losing its end: the reason after the path is what a person reads.
+void reportPathError(int32_t code, const char *before, const char *path, const char *after, const char *where);
 
 inline bool errorPending() { return errorCode[errorLevel] != 0; }
 

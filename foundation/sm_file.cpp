@@ -46,15 +46,20 @@ SM_FILE::WRITE_VIEW::~WRITE_VIEW()
         container->setLevelType(saved);
 }
 
+Boolean SM_FILE::acceptsPath(const TY_PATH *path, const char *where)
+{
+    const char *text = path != nullptr ? path->viewString() : "";
+    if (std::strlen(text) < size_t(PATH_LIMIT))
+        return TRUE;
+    reportPathError(sm::ERR_PATH_TOO_LONG, "The path name ", text, " is too long", where);
+    return FALSE;
+}
+
 SM_FILE::SM_FILE(const TY_PATH *path)
 {
     CALL_GUARD guard;
-    const char *text = path != nullptr ? path->viewString() : "";
-    if (std::strlen(text) >= size_t(PATH_LIMIT)) {
-        std::string message = std::string("The path name ") + text + " is too long";
-        reportError(sm::ERR_PATH_TOO_LONG, message.c_str(), W_SM_FILE_CTOR);
+    if (!acceptsPath(path, W_SM_FILE_CTOR))
         return;
-    }
     container = checkedNew<V787_FILE>(W_SM_FILE_CTOR, path, 0);
     // The header copy and the indexes learnt from the pages belong to the
     // commit they were read at: a reader is told to open again rather than
@@ -142,9 +147,7 @@ void SM_FILE::damaged(const char *what, const char *where) const
 {
     char path[ERROR_MESSAGE_SIZE];
     pathText(path, sizeof path);
-    char text[ERROR_MESSAGE_SIZE + 128];
-    std::snprintf(text, sizeof text, "The sm file %s is damaged: %s", path, what);
-    reportError(sm::ERR_DAMAGED, text, where);
+    reportPathError(sm::ERR_DAMAGED, "The sm file ", path, (std::string(" is damaged: ") + what).c_str(), where);
 }
 
 void SM_FILE::noEntity(int32_t entity, const char *where) const

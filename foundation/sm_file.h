@@ -78,6 +78,9 @@ public:
     void changeTo(const TY_PATH *path, Boolean deleteOld);
     void verifyFile(Boolean *found);
     static Boolean isStoreFile(const TY_PATH *path);
+    // Whether a store can be made or opened at the path; a path of 256
+    // characters or more is refused with ERR_PATH_TOO_LONG (reported).
+    static Boolean acceptsPath(const TY_PATH *path, const char *where);
     static void readFileBytes(int32_t offset, int32_t count, char *buffer, const TY_PATH *path);
     void setLevelType(int32_t type);
     int32_t viewLevelType() const;

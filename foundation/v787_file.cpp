@@ -186,10 +186,9 @@ OS_FILE *V787_FILE::viewOsFile() const
 // Reports code with a message "The file <path> <what>".
 void V787_FILE::reportFileError(int32_t code, const char *what, const char *where) const
 {
-    char path[ERROR_MESSAGE_SIZE];
-    pathText(path, sizeof path);
-    std::string text = std::string("The file ") + path + " " + what;
-    reportError(code, text.c_str(), where);
+    const TY_PATH *path = viewPath();
+    reportPathError(code, "The file ", path != nullptr ? path->viewString() : "", (std::string(" ") + what).c_str(),
+                    where);
 }
 
 void V787_FILE::setFixed(Boolean fixed)

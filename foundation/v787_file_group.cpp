@@ -160,16 +160,14 @@ void V787_COMMIT_GROUP::commit()
     if (joined || done)
         return;
     if (failed) {
-        reportError(v787::ERR_DAMAGED,
-                    ("The file " + path + " was not committed: a commit of one of its sub-files failed").c_str(),
-                    W_GROUP_COMMIT);
+        reportPathError(v787::ERR_DAMAGED, "The file ", path.c_str(),
+                        " was not committed: a commit of one of its sub-files failed", W_GROUP_COMMIT);
         return;
     }
     if (begun && !journal->remove()) {
         fail();
-        reportError(v787::ERR_DAMAGED,
-                    ("The file " + path + " was not committed: its rollback journal cannot be deleted").c_str(),
-                    W_GROUP_COMMIT);
+        reportPathError(v787::ERR_DAMAGED, "The file ", path.c_str(),
+                        " was not committed: its rollback journal cannot be deleted", W_GROUP_COMMIT);
         return;
     }
     leaveWindow();

@@ -767,4 +767,38 @@ TEST_F(SmFileTest, LongPathsAndClosedStores)
     EXPECT_NE(takeError(), 0);
 }
 
+// A path too long for the store is refused with a message that still
+// says why: the path gives up its middle, never the reason after it.
+TEST_F(SmFileTest, TooLongPathsAreRefusedWithTheReasonInTheMessage)
+{
+    const std::string folder = "/tmp/" + std::string(60, 'a') + "/" + std::string(60, 'b') + "/";
+    struct CASE {
+        std::string path;
+        bool refused;
+    };
+    const CASE cases[] = {
+        {folder + std::string(255 - folder.size() - 4, 'n') + ".tsy", false},
+        {folder + std::string(256 - folder.size() - 4, 'n') + ".tsy", true},
+        {folder + std::string(60, 'c') + "/" + std::string(60, 'd') + "/" + std::string(60, 'e') + "/xyz.tsy", true},
+        {std::string(2000, 'p') + "/x.tsy", true},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(std::to_string(c.path.size()) + " characters");
+        TY_PATH path(c.path.c_str());
+        EXPECT_EQ(SM_FILE::acceptsPath(&path, "test") ? false : true, c.refused);
+        std::string message;
+        const int32_t code = takeError(&message);
+        if (!c.refused) {
+            EXPECT_EQ(code, 0) << message;
+            continue;
+        }
+        EXPECT_EQ(code, sm::ERR_PATH_TOO_LONG);
+        EXPECT_LT(message.size(), size_t(ERROR_MESSAGE_SIZE));
+        EXPECT_EQ(message.rfind("The path name " + c.path.substr(0, 100), 0), 0u) << message;
+        const std::string end = c.path.substr(c.path.size() - 20) + " is too long";
+        ASSERT_GE(message.size(), end.size());
+        EXPECT_EQ(message.substr(message.size() - end.size()), end) << message;
+    }
+}
+
 } // namespace
