@@ -260,6 +260,12 @@ public:
 
     // Copies and moves.
     void renameTo(const TY_PATH *path);
+    // Gives the disk file, flushed, the name of another file in its folder
+    // in one step, replacing that file: after a crash the name holds the
+    // file it had or this one, never a mix.  Nothing is written into the
+    // disk file.  Every other container on the same disk file follows with
+    // the same call (the name is already its own).
+    void replaceTo(const TY_PATH *path);
     void changeTo(const TY_PATH *path, Boolean deleteOld);
     void changeTo(OS_FILE *file);
     void switchTo(const TY_PATH *path);

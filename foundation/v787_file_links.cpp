@@ -19,6 +19,7 @@
 #include "foundation/v787_file.h"
 #include "foundation/v787_file_journal.h"
 #include "foundation/bbox.h"
+#include "platform/file_system.h"
 
 using namespace v787;
 
@@ -28,6 +29,7 @@ const char W_CREATE_FROM[] = "V787_FILE::createFrom( V787_FILE * )";
 const char W_LINK[] = "V787_FILE::linkTo( V787_FILE * )";
 const char W_CHANGE[] = "V787_FILE::changeTo( TY_PATH *, Boolean )";
 const char W_SWITCH[] = "V787_FILE::switchTo( TY_PATH * )";
+const char W_REPLACE[] = "V787_FILE::replaceTo( TY_PATH * )";
 const char V787_FILE_LINKS_MAGIC[8] = {'V', '7', '8', '7', 'F', 'I', 'L', 'E'};
 } // namespace
 
@@ -494,6 +496,36 @@ void V787_FILE::renameTo(const TY_PATH *path)
         delete journal;
         journal = nullptr;
     }
+}
+
+void V787_FILE::replaceTo(const TY_PATH *path)
+{
+    CALL_GUARD guard;
+    const TY_PATH *old = viewPath();
+    if (path == nullptr || old == nullptr) {
+        reportInvalidInvocation(W_REPLACE);
+        return;
+    }
+    if (!old->equals(path)) {
+        // The bytes go to the disk before the name does, so that the name
+        // never stands for a file still partly in the page cache.
+        OS_FILE *file = disk->file;
+        file->syncToDisk();
+        if (errorPending())
+            return;
+        if (!file->replaceTo(path)) {
+            reportFileError(ERR_DAMAGED, "could not be given its new name", W_REPLACE);
+            return;
+        }
+        if (file->isDurable() && !syncFolderOf(path->viewString()))
+            reportFileError(ERR_DAMAGED, "could not be flushed to the disk", W_REPLACE);
+    }
+    // The journal object names the disk file by the name it had.
+    if (commitJournal == nullptr) {
+        delete journal;
+        journal = nullptr;
+    }
+    reKey();
 }
 
 void V787_FILE::changeTo(const TY_PATH *path, Boolean deleteOld)

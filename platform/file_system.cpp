@@ -41,9 +41,12 @@ bool writeAll(int fd, const char *data, size_t length)
     return true;
 }
 
-bool copyBytes(int in, int out)
+// Copies what is left of `in` to `out`, the file at outPath; a crash
+// simulator sees each block before it is written.
+bool copyBytes(int in, int out, const char *outPath)
 {
     char buffer[65536];
+    int64_t offset = 0;
     for (;;) {
         ssize_t n = ::read(in, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
@@ -52,8 +55,12 @@ bool copyBytes(int in, int out)
             return false;
         if (n == 0)
             return true;
+        if (CRASH_SIMULATOR *simulator = CRASH_SIMULATOR::installed())
+            if (!simulator->noteWrite(outPath, offset, buffer, size_t(n)))
+                return false;
         if (!writeAll(out, buffer, size_t(n)))
             return false;
+        offset += n;
     }
 }
 
@@ -196,16 +203,21 @@ bool copyFileExclusive(const char *from, const char *to)
         ::close(in);
         return false;
     }
+    if (CRASH_SIMULATOR *simulator = CRASH_SIMULATOR::installed())
+        if (::access(to, F_OK) != 0 && !simulator->noteCreate(to)) {
+            ::close(in);
+            return false;
+        }
     int out = ::open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
     if (out < 0) {
         ::close(in);
         return false;
     }
-    bool ok = copyBytes(in, out);
+    bool ok = copyBytes(in, out, to);
     ok = (::close(out) == 0) && ok;
     ::close(in);
     if (!ok)
-        ::unlink(to);
+        deleteFile(to);
     return ok;
 }
 
@@ -223,6 +235,14 @@ bool moveFile(const char *from, const char *to)
 {
     if (!from || !to)
         return false;
+    if (CRASH_SIMULATOR *simulator = CRASH_SIMULATOR::installed()) {
+        // The simulator hears of the moves that are made, as a rename in
+        // the folder.
+        if (::access(to, F_OK) == 0 || ::access(from, F_OK) != 0)
+            return false;
+        if (!simulator->noteRename(from, to))
+            return false;
+    }
     if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
         return true;
     if (errno == EINVAL || errno == ENOSYS) {

@@ -130,7 +130,8 @@ public:
     // the old path keeps its last save.  `keep` tells whether the working
     // store stays in the file; only the file's present layout is written.
     // A picture open at the new path, here or in another program, is
-    // never written over.
+    // never written over.  Until the picture is whole at the new path,
+    // whatever file was there stays.
     void saveAs(TY_PATH *path, Boolean keep);
     // Points the picture's file at the path, where a copy of it was put
     // (a document saved under a new name); the old file is left as it is.
@@ -1304,6 +1305,7 @@ private:
     void closeStores();
     void dropStore(PIX_STORE **store_ptr);
     void abandonCreate(Boolean file_made);
+    void replaceFileAt(TY_PATH *path);
     void readBaseLayerState();
 
     // Tile range and tile of the pass in progress.

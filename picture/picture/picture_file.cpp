@@ -692,6 +692,10 @@ Boolean clearTarget(const TY_PATH *path, const char *where)
     return TRUE;
 }
 
+// A picture saved under a new name is made whole beside it first, as
+// "<name>.saving" with its rollback journal "<name>.saving-journal".
+const char STAGING_SUFFIX[] = ".saving";
+
 } // namespace
 
 void PICTURE::saveAs(TY_PATH *path, Boolean keep)
@@ -709,32 +713,61 @@ void PICTURE::saveAs(TY_PATH *path, Boolean keep)
     if (!clearTarget(path, where))
         return;
     progress.report(0.8f);
-    // The file as last saved goes to the new path beside it first and then
-    // takes the name, so that a failed copy leaves whatever was there.
+    // The picture is made whole beside the target before it takes the
+    // target's name: the file as last saved is copied there, the picture
+    // goes on in the copy and commits its unsaved work into it, and the
+    // copy then replaces the target in one step.  Until that step the path
+    // holds whatever file was there, from it on the whole picture; the file
+    // at the old path keeps its last save.
+    const TY_PATH ownPath(*own);
     const std::string target = path->viewString();
-    const std::string staging = target + ".saving";
+    const std::string staging = target + STAGING_SUFFIX;
+    TY_PATH stagingPath(staging.c_str());
     deleteFile(staging.c_str());
-    if (!copyFileExclusive(own->viewString(), staging.c_str())) {
+    deleteFile(V787_JOURNAL::pathFor(staging).c_str());
+    if (!copyFileExclusive(ownPath.viewString(), staging.c_str())) {
         reportError(ERR_PICTURE_HEADER, "The picture could not be written to its new path", where);
         return;
     }
-    deleteFile(target.c_str());
-    deleteFile(V787_JOURNAL::pathFor(target).c_str());
-    if (!moveFile(staging.c_str(), target.c_str())) {
-        deleteFile(staging.c_str());
-        reportError(ERR_PICTURE_HEADER, "The picture could not be written to its new path", where);
-        return;
-    }
-    moveFileTo(path);
+    moveFileTo(&stagingPath);
     progress.report(0.9f);
     first_dirty_layer = 0;
-    progress.report(0.95f);
     if (!errorPending())
         commit();
-    progress.report(1.0f);
-    if (errorPending())
+    progress.report(0.95f);
+    if (!errorPending()) {
+        // A journal left beside the old target belongs to bytes that go
+        // now; beside the new file it would be taken for its own.
+        deleteFile(V787_JOURNAL::pathFor(target).c_str());
+        replaceFileAt(path);
+    }
+    if (errorPending()) {
+        // The picture goes on in its own file, and nothing of the new one
+        // stays.
+        NESTED_LEVEL cleanup;
+        TY_PATH back(ownPath);
+        moveFileTo(&back);
+        deleteFile(staging.c_str());
+        deleteFile(V787_JOURNAL::pathFor(staging).c_str());
         return;
+    }
+    // What a commit kept beside the copy under its old name.
+    deleteFile(V787_JOURNAL::pathFor(staging).c_str());
+    progress.report(1.0f);
     is_created = FALSE;
+}
+
+// The disk file, whole, takes the name: the sub-files share it, so the
+// first renames it and the others follow it there.
+void PICTURE::replaceFileAt(TY_PATH *path)
+{
+    CALL_GUARD guard;
+    store->viewContainer()->replaceTo(path);
+    if (!errorPending())
+        raster_file->viewContainer()->replaceTo(path);
+    if (!errorPending() && !src_is_scratch)
+        if (TY_RASTER_FILE *work = dynamic_cast<TY_RASTER_FILE *>(src_pix_store))
+            work->viewContainer()->replaceTo(path);
 }
 
 // The three sub-files share one disk file: the first takes the disk file

@@ -118,10 +118,11 @@ protected:
         std::string error;
     };
     FOUND reopened(const SAVE &first, const SAVE &second, const Bytes &white, const Bytes &firstPaint,
-                   const Bytes &secondPaint, const Bytes &firstRaster, const Bytes &secondRaster)
+                   const Bytes &secondPaint, const Bytes &firstRaster, const Bytes &secondRaster,
+                   const char *name = "c.tsy")
     {
         FOUND found;
-        TY_PATH path = pathOf("c.tsy");
+        TY_PATH path = pathOf(name);
         PICTURE picture(&path);
         picture.open(FALSE, FALSE);
         if (errorPending()) {
@@ -211,6 +212,94 @@ TEST_F(PictureCrashTest, PowerCutAtEveryEventOfASaveLeavesTheLastOrThePreviousSa
     }
     std::cout << trials << " cuts; " << previous << " reopened at the previous save\n";
     EXPECT_GT(previous, 0);
+}
+
+// Save As onto a file that is there already, with the power cut at every
+// file event of the save: the target path holds the file it had or the
+// whole picture with its unsaved work, never the picture as last saved
+// nor a mix; the picture's own file keeps its last save.
+TEST_F(PictureCrashTest, PowerCutAtEveryEventOfASaveAsOverAFileLeavesThatFileOrTheWholePicture)
+{
+    const SAVE first{BBOX(2, 3, 12, 12), 1.0f, 0.0f, 0.0f};
+    const SAVE second{BBOX(30, 80, 95, 41), 0.0f, 0.0f, 1.0f};
+    const Bytes white = {255, 255, 255, 255}, red = {255, 255, 0, 0}, blue = {255, 0, 0, 255};
+    const Bytes rasterFirst = blue, rasterSecond = {255, 0, 255, 0};
+    // The file already at the target: another picture, told by its size.
+    const int16_t oldWidth = 40, oldHeight = 30;
+    const auto makeOldTarget = [&]() {
+        deleteFile((dataFolder + "t.tsy").c_str());
+        deleteFile(V787_JOURNAL::pathFor(dataFolder + "t.tsy").c_str());
+        deleteFile((dataFolder + "t.tsy.saving").c_str());
+        deleteFile(V787_JOURNAL::pathFor(dataFolder + "t.tsy.saving").c_str());
+        TY_PATH path = pathOf("t.tsy");
+        PICTURE other(&path);
+        other.create(uint32_t(oldWidth), uint32_t(oldHeight), OTYPE_RGBA, 72.0f, colour(0, 1, 0));
+        other.close(TRUE);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    };
+    const auto widthAt = [&](const char *name) {
+        TY_PATH path = pathOf(name);
+        PICTURE picture(&path);
+        picture.open(FALSE, TRUE);
+        int16_t w = -1, h = -1;
+        if (!errorPending())
+            picture.viewDimensions(&w, &h);
+        resetErrorState();
+        picture.close(FALSE);
+        resetErrorState();
+        return w;
+    };
+
+    int64_t events = 0;
+    {
+        makeOldTarget();
+        auto picture = staged(first, second);
+        TY_PATH target = pathOf("t.tsy");
+        simulator.install();
+        picture->saveAs(&target, TRUE);
+        events = simulator.viewEventCount();
+        simulator.uninstall();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        picture->close(TRUE);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
+    int32_t oldKept = 0, replaced = 0;
+    for (int64_t cut = 0; cut <= events; ++cut) {
+        const uint32_t seed = 7300u + uint32_t(cut);
+        const std::string trial = "cut at event " + std::to_string(cut) + " of " + std::to_string(events);
+        makeOldTarget();
+        auto picture = staged(first, second);
+        ASSERT_FALSE(errorPending()) << trial << ": " << errorMessage[errorLevel];
+        TY_PATH target = pathOf("t.tsy");
+        simulator.install();
+        simulator.cutPowerAtEvent(cut < events ? cut : -1);
+        picture->saveAs(&target, TRUE);
+        const bool saved = !errorPending();
+        resetErrorState();
+        picture.reset();
+        resetErrorState();
+        simulator.restoreAfterPowerLoss(seed);
+
+        const FOUND source = reopened(first, second, white, red, blue, rasterFirst, rasterSecond);
+        EXPECT_EQ(source.error, "") << trial;
+        EXPECT_EQ(source.objects, 1) << trial << ": the picture's own file lost its last save";
+        EXPECT_EQ(source.pixels, 1) << trial;
+        if (!saved && widthAt("t.tsy") == oldWidth) {
+            ++oldKept;
+            continue;
+        }
+        const FOUND found = reopened(first, second, white, red, blue, rasterFirst, rasterSecond, "t.tsy");
+        EXPECT_EQ(found.error, "") << trial << ": the target holds neither the file it had nor the picture";
+        if (!found.error.empty())
+            continue;
+        EXPECT_EQ(found.objects, 2) << trial << ": the target holds the picture without its unsaved work";
+        EXPECT_EQ(found.pixels, 2) << trial;
+        EXPECT_EQ(found.raster, 2) << trial;
+        ++replaced;
+    }
+    std::cout << events << " events; the old file kept " << oldKept << " times, replaced " << replaced << "\n";
+    EXPECT_GT(oldKept, 0);
+    EXPECT_GT(replaced, 0);
 }
 
 } // namespace
