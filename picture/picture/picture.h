@@ -131,7 +131,8 @@ public:
     // store stays in the file; only the file's present layout is written.
     // A picture open at the new path, here or in another program, is
     // never written over.  Until the picture is whole at the new path,
-    // whatever file was there stays.
+    // whatever file was there stays; a path the picture could not be
+    // opened at again is refused before anything is written.
     void saveAs(TY_PATH *path, Boolean keep);
     // Points the picture's file at the path, where a copy of it was put
     // (a document saved under a new name); the old file is left as it is.

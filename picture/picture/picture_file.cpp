@@ -695,6 +695,23 @@ Boolean clearTarget(const TY_PATH *path, const char *where)
 // A picture saved under a new name is made whole beside it first, as
 // "<name>.saving" with its rollback journal "<name>.saving-journal".
 const char STAGING_SUFFIX[] = ".saving";
+// The longest name of one file the file system takes.
+constexpr size_t FILE_NAME_LIMIT = 255;
+
+// Whether a picture can be saved at the path and opened there again: the
+// store's limit on the path, and room in the name for the files written
+// beside it while it is saved.
+Boolean acceptsSavePath(const TY_PATH *path, const char *where)
+{
+    if (!SM_FILE::acceptsPath(path, where))
+        return FALSE;
+    const char *name = path->viewFileName();
+    if (V787_JOURNAL::pathFor(std::string(name) + STAGING_SUFFIX).size() > FILE_NAME_LIMIT) {
+        reportPathError(sm::ERR_PATH_TOO_LONG, "The file name ", name, " is too long", where);
+        return FALSE;
+    }
+    return TRUE;
+}
 
 } // namespace
 
@@ -708,6 +725,8 @@ void PICTURE::saveAs(TY_PATH *path, Boolean keep)
         reportInvalidInvocation(where);
         return;
     }
+    if (!acceptsSavePath(path, where))
+        return;
     PROGRESS_STEP progress;
     dropStore(&version_pix_store);
     if (!clearTarget(path, where))

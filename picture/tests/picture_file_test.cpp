@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -711,6 +712,107 @@ TEST_F(PictureFileTest, SaveAsOverAPictureOpenElsewhereIsRefused)
     EXPECT_TRUE(is_new) << "the closed picture left the cache";
     picture->close(TRUE);
     EXPECT_FALSE(errorPending());
+}
+
+// Save As to a path the picture could not be opened at again (a path of
+// 256 characters or more, or a name without room for the files written
+// beside it while it is saved) is refused up front with the store's error
+// and its reason; nothing is written and a file already there stays.  A
+// path just inside the limits is saved and opens again.
+TEST_F(PictureFileTest, SaveAsRefusesPathsThePictureCouldNotBeOpenedAtAgain)
+{
+    // Names are tried in the test's folder as the working folder, so that
+    // a long name fits a short path.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dataFolder);
+    struct BACK {
+        std::filesystem::path to;
+        ~BACK() { std::filesystem::current_path(to); }
+    } back{before};
+    // An absolute path of the given length, in folders made for it.
+    const auto pathOfLength = [&](size_t length) {
+        std::string path = dataFolder;
+        const std::string name = "x.tsy";
+        while (path.size() + name.size() < length) {
+            const size_t room = length - path.size() - name.size();
+            const size_t folder = room > 62 ? 60 : room - 1;
+            path += std::string(folder, 'f') + "/";
+            std::filesystem::create_directory(path);
+        }
+        return path + name;
+    };
+    const auto nameOfLength = [](size_t length) { return std::string(length - 4, 'n') + ".tsy"; };
+    struct CASE {
+        std::string what, path;
+        bool saved;
+    };
+    const CASE cases[] = {
+        {"path of 255", pathOfLength(255), true},     {"path of 256", pathOfLength(256), false},
+        {"path of 317", pathOfLength(317), false},    {"name of 240", nameOfLength(240), true},
+        {"name of 248", nameOfLength(248), false},    {"name of 255", nameOfLength(255), false},
+    };
+    const std::string older = "a file the user had here";
+    const auto bytesAt = [](const std::string &path) {
+        std::string bytes;
+        if (FILE *f = std::fopen(path.c_str(), "rb")) {
+            int c;
+            while ((c = std::fgetc(f)) != EOF)
+                bytes.push_back(char(c));
+            std::fclose(f);
+        }
+        return bytes;
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.path.size(), size_t(std::stoi(c.what.substr(c.what.rfind(' ') + 1))));
+        {
+            FILE *f = std::fopen(c.path.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fwrite(older.data(), 1, older.size(), f);
+            std::fclose(f);
+        }
+        deleteFile((dataFolder + "src.tsy").c_str());
+        auto picture = blank("src.tsy", 20, 10);
+        PIX_STORE *src = nullptr;
+        picture->viewSrcPixStore(&src);
+        src->fillWithColor(BBOX(0, 0, 9, 9), colour(0, 1, 0), 1.0f);
+        picture->noteChangedArea(BBOX(0, 0, 9, 9));
+        const Bytes green = pixelOf(src, 5, 5);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+
+        TY_PATH target(c.path.c_str());
+        picture->saveAs(&target, TRUE);
+        std::string message;
+        const int32_t code = takeError(&message);
+        for (const char *beside : {".saving", ".saving-journal"}) {
+            std::error_code ignored;
+            EXPECT_FALSE(std::filesystem::exists(c.path + beside, ignored)) << beside;
+        }
+        if (c.saved) {
+            EXPECT_EQ(code, 0) << message;
+            EXPECT_TRUE(picture->viewFilePath()->equals(&target));
+            picture->close(TRUE);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            PICTURE again(&target);
+            again.open(FALSE, FALSE);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            PIX_STORE *work = nullptr;
+            again.viewSrcPixStore(&work);
+            EXPECT_EQ(pixelOf(work, 5, 5), green);
+            again.close(FALSE);
+            continue;
+        }
+        EXPECT_EQ(code, sm::ERR_PATH_TOO_LONG);
+        // The reason stays in the message however long the path.
+        EXPECT_NE(message.find("is too long"), std::string::npos) << message;
+        EXPECT_EQ(bytesAt(c.path), older);
+        const TY_PATH srcPath = pathOf("src.tsy");
+        EXPECT_TRUE(picture->viewFilePath()->equals(&srcPath));
+        // The picture goes on where it was.
+        picture->commit();
+        picture->close(TRUE);
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
 }
 
 } // namespace
