@@ -725,10 +725,18 @@ TEST_F(PictureFileTest, SaveAsRefusesPathsThePictureCouldNotBeOpenedAtAgain)
     // a long name fits a short path.
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(dataFolder);
+    // The folders made for the long paths all lie in this one.
+    const std::string folders = dataFolder + std::string(60, 'f');
     struct BACK {
         std::filesystem::path to;
-        ~BACK() { std::filesystem::current_path(to); }
-    } back{before};
+        std::string made;
+        ~BACK()
+        {
+            std::filesystem::current_path(to);
+            std::error_code ignored;
+            std::filesystem::remove_all(made, ignored);
+        }
+    } back{before, folders};
     // An absolute path of the given length, in folders made for it.
     const auto pathOfLength = [&](size_t length) {
         std::string path = dataFolder;
