@@ -771,7 +771,8 @@ TEST_F(SmFileTest, LongPathsAndClosedStores)
 // says why: the path gives up its middle, never the reason after it.
 TEST_F(SmFileTest, TooLongPathsAreRefusedWithTheReasonInTheMessage)
 {
-    const std::string folder = "/tmp/" + std::string(60, 'a') + "/" + std::string(60, 'b') + "/";
+    // Only the paths' lengths are looked at: nothing is made on disk.
+    const std::string folder = "/" + std::string(60, 'a') + "/" + std::string(60, 'b') + "/";
     struct CASE {
         std::string path;
         bool refused;
