@@ -59,6 +59,16 @@ protected:
         pictures.emplace_back(greyPicture(&path));
         return pictures.back().get();
     }
+    // Keeps the picture as it is now as key frame k, named "frame<k>".
+    void keyFrame(PICTURE *picture, int k)
+    {
+        picture->save(FALSE);
+        const std::string frame = "frame" + std::to_string(k);
+        picture->snapshot(frame.c_str());
+        picture->setVersionValue(frame.c_str(), 2);
+        picture->save(FALSE);
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    }
     void close(PICTURE *picture)
     {
         picture->flush();
@@ -443,12 +453,7 @@ TEST_F(KeyFrameImport, EachSnapshotShowsWhatTheLensHeldInItsKeyFrame)
             if (k > 0)
                 c.change(lens, k);
             ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
-            source->save(FALSE);
-            const std::string frame = "frame" + std::to_string(k);
-            source->snapshot(frame.c_str());
-            source->setVersionValue(frame.c_str(), 2);
-            source->save(FALSE);
-            ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+            ASSERT_NO_FATAL_FAILURE(keyFrame(source, k));
             frames.push_back(c.state(source));
         }
         ASSERT_NE(frames[0], frames[2]);
@@ -549,12 +554,7 @@ TEST_F(KeyFrameImport, EachImportedKeyFrameKeepsAThumbnailOfItsOwnPicture)
     for (int k = 0; k < 3; ++k) {
         if (k > 0)
             lens->moveBy(FLOAT_POINT(float(corners[k].x - corners[k - 1].x), float(corners[k].y - corners[k - 1].y)));
-        source->save(FALSE);
-        const std::string frame = "frame" + std::to_string(k);
-        source->snapshot(frame.c_str());
-        source->setVersionValue(frame.c_str(), 2);
-        source->save(FALSE);
-        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        ASSERT_NO_FATAL_FAILURE(keyFrame(source, k));
     }
     close(source);
 
