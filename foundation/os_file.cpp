@@ -67,6 +67,17 @@ void tellAndAbort(int32_t textId, const char *where)
     abortSilently(where);
 }
 
+// A close fails too once a read or write of the stream has failed; that
+// failure was told already (the volume full, the file unreadable), so the
+// close's own message, which says the work before it went well, is spared.
+void tellCloseFailure(bool failedBefore, const char *where)
+{
+    if (failedBefore)
+        abortSilently(where);
+    else
+        tellAndAbort(MSG_FILE_NOT_CLOSED, where);
+}
+
 // The path of an entry of a folder, whether or not the folder path ends in
 // a separator.
 std::string entryPath(const std::string &folder, const std::string &name)
@@ -206,9 +217,10 @@ bool OS_FILE::openStream(STREAM_MODE mode) { return stream.open(pathText(), mode
 
 bool OS_FILE::closeForReopen(const char *where)
 {
+    const bool failedBefore = !stream.good();
     if (stream.close())
         return true;
-    tellAndAbort(MSG_FILE_NOT_CLOSED, where);
+    tellCloseFailure(failedBefore, where);
     return false;
 }
 
@@ -310,8 +322,9 @@ void OS_FILE::close()
     --accessCount;
     if (accessCount != 0)
         return;
+    const bool failedBefore = !stream.good();
     if (!stream.close()) {
-        tellAndAbort(MSG_FILE_NOT_CLOSED, WHERE_CLOSE);
+        tellCloseFailure(failedBefore, WHERE_CLOSE);
         return;
     }
     writable = FALSE;
@@ -329,8 +342,9 @@ void OS_FILE::release()
     CALL_GUARD guard;
     if (!writable)
         return;
+    const bool failedBefore = !stream.good();
     if (!stream.close()) {
-        tellAndAbort(MSG_FILE_NOT_CLOSED, WHERE_RELEASE);
+        tellCloseFailure(failedBefore, WHERE_RELEASE);
         return;
     }
     writable = FALSE;
@@ -759,12 +773,13 @@ void OS_FILE::changePath(const TY_PATH *new_path, Boolean delete_old)
             tellAndAbort(MSG_FILE_ALREADY_OPEN, WHERE_CHANGE_PATH);
             return;
         }
+        const bool failedBefore = !stream.good();
         if (!stream.close()) {
             delete freshLock;
             delete fresh;
             writable = FALSE;
             openCount = accessCount = 0;
-            tellAndAbort(MSG_FILE_NOT_CLOSED, WHERE_CHANGE_PATH);
+            tellCloseFailure(failedBefore, WHERE_CHANGE_PATH);
             return;
         }
         stream.takeFileOf(reopened);

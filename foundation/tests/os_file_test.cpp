@@ -150,7 +150,7 @@ TEST_F(OsFile, WriteOnANeverOpenedFileFailsAndTheFailureSticks)
     expectSilentAbort(WHERE_READ);
     file.close();
     expectSilentAbort(WHERE_CLOSE);
-    EXPECT_EQ(shownIds(), (Ids{4070, 4069}));
+    EXPECT_EQ(shownIds(), Ids{4070});
 }
 
 TEST_F(OsFile, OpenFailuresShowTheirMessages)
@@ -235,6 +235,35 @@ TEST_F(OsFile, WriteFailureShowsVolumeFull)
         file.close();
     }
     EXPECT_EQ(TEMP_DIR::read(dir.path("f")), "abcd");
+}
+
+// Once a write has told the user that the volume is full, the close that
+// fails after it adds no message saying that the work went well.
+TEST_F(OsFile, CloseAfterAFailedWriteAddsNoMessage)
+{
+    struct Case {
+        const char *name;
+        void (*closeIt)(OS_FILE &);
+        const char *where;
+    };
+    const Case cases[] = {
+        {"close", [](OS_FILE &f) { f.close(); }, WHERE_CLOSE},
+        {"release", [](OS_FILE &f) { f.release(); }, "OS_FILE::release( )"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TY_PATH path = at(std::string("full-") + c.name);
+        OS_FILE file(&path);
+        file.create();
+        setWriteFailureAfter(0);
+        file.write(0, 4, "abcd");
+        expectSilentAbort(WHERE_WRITE);
+        EXPECT_EQ(shownIds(), Ids{4068});
+        setWriteFailureAfter(-1);
+        c.closeIt(file);
+        expectSilentAbort(c.where);
+        EXPECT_EQ(shownIds(), Ids{});
+    }
 }
 
 TEST_F(OsFile, CloseAndRemoveMisuseOnlyWarn)
