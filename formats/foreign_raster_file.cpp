@@ -31,6 +31,21 @@ constexpr int32_t MSG_FRF_CANNOT_OPEN = 4044;
 // The file offsets of OS_FILE are signed 32-bit.
 constexpr uint64_t FRF_OFFSET_LIMIT = 0x7FFFFFFFu;
 
+// A file keeps its colours straight beside an alpha byte, where the store
+// keeps them multiplied by the opacity: `count` pixels of type 1 (opacity,
+// red, green, blue) are divided back in place.  Opaque pixels are as
+// they were.
+void straightenPixels(uint8_t *pixels, size_t count)
+{
+    for (size_t i = 0; i < count; ++i, pixels += 4) {
+        const uint8_t alpha = pixels[0];
+        if (alpha == 255)
+            continue;
+        for (int c = 1; c < 4; ++c)
+            pixels[c] = straightLevel(pixels[c], alpha);
+    }
+}
+
 }  // namespace
 
 FOREIGN_RASTER_FILE::FOREIGN_RASTER_FILE() = default;
@@ -480,6 +495,8 @@ void FOREIGN_RASTER_FILE::convert(PIX_STORE *store, Boolean bottom_up)
                                              : nullptr;
     const uint32_t stride = fileRowStride != 0 ? fileRowStride : width * uint32_t(filePixelBytes);
     const uint32_t band = std::max<uint32_t>(tileHeight, 1);
+    // The one layout with an alpha byte.
+    const bool straight = layout == FOREIGN_BGRA && pixelType == OTYPE_RGBA;
     // The strip and the band of store pixels are made once for every band.
     std::vector<char> strip, pixels;
     if (convertPixel == nullptr || width == 0 || height == 0) {
@@ -503,6 +520,8 @@ void FOREIGN_RASTER_FILE::convert(PIX_STORE *store, Boolean bottom_up)
                                pixels.data(), TRUE);
         if (errorPending())
             break;
+        if (straight)
+            straightenPixels(reinterpret_cast<uint8_t *>(pixels.data()), size_t(rows) * width);
         for (uint32_t r = 0; r < rows; ++r) {
             const uint8_t *in = reinterpret_cast<const uint8_t *>(pixels.data()) + size_t(r) * width * pixelBytes;
             uint8_t *out = reinterpret_cast<uint8_t *>(strip.data()) + size_t(bottom_up ? rows - 1 - r : r) * stride;

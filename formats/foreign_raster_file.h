@@ -46,6 +46,17 @@ constexpr int32_t ERR_FOREIGN_IMAGING = -3707;
 // Bytes of the colour map: 256 entries of three bytes.
 constexpr int32_t FOREIGN_COLOR_MAP_BYTES = 768;
 
+// A stored colour level (multiplied by its opacity, as the stores keep it)
+// as the straight level a file keeps beside its alpha, rounded; multiplied
+// by the alpha again it is the same level.  Under alpha 0 the level is 0.
+inline uint8_t straightLevel(uint32_t level, uint32_t alpha)
+{
+    if (alpha == 0)
+        return 0;
+    const uint32_t straight = (level * 255u + alpha / 2u) / alpha;
+    return uint8_t(straight < 255u ? straight : 255u);
+}
+
 class FOREIGN_RASTER_FILE : public FOREIGN_PICTURE_SOURCE {
 public:
     // Without a disk file: a source whose pixels come from elsewhere.
@@ -115,7 +126,8 @@ public:
     virtual void beforeEndWrite() {}
     // Writes every pixel row at `writeOffset`, bottom row first when asked,
     // each row padded to `fileRowStride` bytes; the store is closed on the
-    // way out.
+    // way out.  A layout that holds an alpha byte gets straight colours
+    // beside it.
     virtual void convert(PIX_STORE *store, Boolean bottom_up);
     // Writes at an offset and answers the offset after the bytes.
     virtual uint32_t writeBytes(const char *data, uint32_t count, uint32_t offset);

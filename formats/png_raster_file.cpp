@@ -54,15 +54,6 @@ constexpr size_t PNG_READ_BYTES = 4;
 // A straight colour level under its alpha, as the stores keep it, rounded.
 inline uint8_t premultiplied(uint32_t level, uint32_t alpha) { return uint8_t((level * alpha + 127u) / 255u); }
 
-// A stored (premultiplied) level as the straight level PNG keeps, rounded;
-// read back through `premultiplied` it is the same level again.
-inline uint8_t straight(uint32_t level, uint32_t alpha)
-{
-    if (alpha == 0)
-        return 0;
-    return uint8_t(std::min(255u, (level * 255u + alpha / 2u) / alpha));
-}
-
 // Reads the header into *w and *h (and, when asked, whether the file has
 // an alpha channel or a transparency table into *alpha) and, given rows for
 // exactly that size, decodes the whole image into them as red, green, blue
@@ -197,7 +188,7 @@ void PNG_WRITER::buildRows(PIX_STORE *store)
             // PNG alpha is straight: the colours are divided out of it.
             for (uint32_t x = 0; x < width; ++x, in += 4, out += 4) {
                 for (int c = 0; c < 3; ++c)
-                    out[c] = straight(in[c + 1], in[0]);
+                    out[c] = straightLevel(in[c + 1], in[0]);
                 out[3] = in[0];
             }
         }
