@@ -104,9 +104,30 @@ int pngRead(std::FILE *file, PNG_SINK *sink, uint32_t *w, uint32_t *h, png_bytep
     return 0;
 }
 
-// Writes the rows; 0 on success.
+// The palette entry of the pixels that have no opacity at all, when a
+// picture has any: the quantiser then chooses one colour fewer, so that no
+// colour of the picture maps to it.
+constexpr int32_t PNG_CLEAR_INDEX = QUANTIZER_MAX_COLORS - 1;
+
+// Whether a pixel of the area has no opacity at all.
+bool pngAreaHasClearPixel(PIX_STORE *store, const BBOX &area)
+{
+    STORE_BANDS bands(store, area);
+    for (uint32_t y = 0; y < bands.height(); ++y) {
+        const uint8_t *in = bands.row(y);
+        if (in == nullptr)
+            return false;
+        for (uint32_t x = 0; x < bands.width(); ++x, in += 4)
+            if (in[0] == 0)
+                return true;
+    }
+    return false;
+}
+
+// Writes the rows; 0 on success.  With a palette and a clear index, the
+// transparency table makes that entry transparent and every other opaque.
 int pngWriteRows(std::FILE *file, PNG_SINK *sink, uint32_t w, uint32_t h, int color_type, const png_color *palette,
-                 png_bytep *rows)
+                 int32_t clear_index, png_bytep *rows)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, pngFail, pngIgnoreWarning);
     if (png == nullptr)
@@ -121,6 +142,12 @@ int pngWriteRows(std::FILE *file, PNG_SINK *sink, uint32_t w, uint32_t h, int co
                  PNG_FILTER_TYPE_DEFAULT);
     if (palette != nullptr)
         png_set_PLTE(png, info, palette, QUANTIZER_MAX_COLORS);
+    png_byte opacity[QUANTIZER_MAX_COLORS];
+    if (palette != nullptr && clear_index >= 0 && clear_index < QUANTIZER_MAX_COLORS) {
+        std::memset(opacity, 255, sizeof opacity);
+        opacity[clear_index] = 0;
+        png_set_tRNS(png, info, opacity, clear_index + 1, nullptr);
+    }
     png_write_info(png, info);
     png_write_image(png, rows);
     png_write_end(png, info);
@@ -167,8 +194,16 @@ void PNG_WRITER::buildRows(PIX_STORE *store)
         return;
     }
     if (colorType == PNG_COLOR_TYPE_PALETTE) {
+        // The pixels without opacity take an entry of their own that the
+        // file marks transparent; the picture's colours share the others,
+        // so an opaque black stays opaque, and a picture without such
+        // pixels keeps every entry.
+        clearPixels = pngAreaHasClearPixel(store, area) ? TRUE : FALSE;
+        if (errorPending())
+            return;
         COLOR_QUANTIZER *table = nullptr;
-        GIF_RASTER_FILE::setIndexColorTable(store, &table, QUANTIZER_MAX_COLORS, &area, FALSE);
+        GIF_RASTER_FILE::setIndexColorTable(store, &table, clearPixels ? PNG_CLEAR_INDEX : QUANTIZER_MAX_COLORS,
+                                            &area, FALSE);
         colorTable.reset(table);
         if (errorPending())
             return;
@@ -180,7 +215,8 @@ void PNG_WRITER::buildRows(PIX_STORE *store)
         uint8_t *out = rows[y].data();
         if (colorType == PNG_COLOR_TYPE_PALETTE) {
             for (uint32_t x = 0; x < width; ++x, in += 4)
-                out[x] = colorTable->indexOf(in[1], in[2], in[3], TRUE);
+                out[x] = clearPixels && in[0] == 0 ? uint8_t(PNG_CLEAR_INDEX)
+                                                   : colorTable->indexOf(in[1], in[2], in[3], TRUE);
         } else if (colorType == PNG_COLOR_TYPE_RGB) {
             for (uint32_t x = 0; x < width; ++x, in += 4, out += 3)
                 std::memcpy(out, in + 1, 3);
@@ -205,6 +241,8 @@ void PNG_WRITER::write()
     if (colorTable != nullptr)
         for (int32_t i = 0; i < QUANTIZER_MAX_COLORS; ++i)
             palette[i] = png_color{colorTable->palette[i][1], colorTable->palette[i][2], colorTable->palette[i][3]};
+    if (clearPixels)
+        palette[PNG_CLEAR_INDEX] = png_color{0, 0, 0};
     std::FILE *file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         ok = FALSE;
@@ -213,7 +251,7 @@ void PNG_WRITER::write()
     }
     PNG_SINK sink = {"libpng could not start"};
     const int answer = pngWriteRows(file, &sink, width, height, colorType, colorTable != nullptr ? palette : nullptr,
-                                    pointers.data());
+                                    clearPixels ? PNG_CLEAR_INDEX : -1, pointers.data());
     const bool disk_failed = std::ferror(file) != 0;
     const bool close_failed = std::fclose(file) != 0;
     if (answer != 0) {

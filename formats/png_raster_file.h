@@ -13,7 +13,9 @@
 // and writes them: RGB with alpha (32 bits, the store's opacity as alpha
 // and the colours divided by it, as PNG keeps them: read back they are the
 // store's pixels again), RGB (24 bits) or an 8-bit palette of 256 colours
-// chosen by the colour quantiser.  Stores of every pixel type are converted to type 1 as they
+// chosen by the colour quantiser (255 when some pixels have no opacity:
+// those take the last entry, which the transparency table makes
+// transparent; every other entry is opaque).  Stores of every pixel type are converted to type 1 as they
 // are read.  Every failure (the disk, libpng) is reported, the libpng
 // structures freed.
 #pragma once
@@ -56,6 +58,9 @@ private:
     Boolean wholePicture = TRUE;
     std::vector<std::vector<uint8_t>> rows;
     std::unique_ptr<COLOR_QUANTIZER> colorTable;
+    // The palette form's last entry is transparent, for the pixels that
+    // have no opacity.
+    Boolean clearPixels = FALSE;
     int32_t colorType = 6;
     uint32_t width = 0;
     uint32_t height = 0;

@@ -6,8 +6,10 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <string>
 
 #include "formats/custom_file_select.h"
 #include "formats/gif_raster_file.h"
@@ -50,6 +52,18 @@ protected:
         return png_image_finish_read(&image, nullptr, rgba->data(), 0, nullptr) != 0;
     }
     static std::vector<uint8_t> pixel(PIX_STORE *s, int x, int y) { return pixelAt(s, x, y); }
+    // The names of the file's chunks in order, read from its bytes.
+    static std::vector<std::string> chunkNames(const std::string &path)
+    {
+        const BYTES b = readBytes(path);
+        std::vector<std::string> names;
+        for (size_t at = 8; at + 12 <= b.size();) {
+            const size_t length = size_t(b[at]) << 24 | size_t(b[at + 1]) << 16 | size_t(b[at + 2]) << 8 | b[at + 3];
+            names.emplace_back(reinterpret_cast<const char *>(b.data() + at + 4), 4);
+            at += 12 + length;
+        }
+        return names;
+    }
 };
 
 // The three forms: 32 bits keeps the store's opacity bytes as alpha (and
@@ -97,6 +111,59 @@ TEST_F(PngFiles, EveryFormWritesItsPixels)
     EXPECT_EQ(PNG_RASTER_FILE::bitsForDepth(4), 8);
     EXPECT_EQ(PNG_RASTER_FILE::bitsForDepth(24), 24);
     EXPECT_EQ(PNG_RASTER_FILE::bitsForDepth(0), 32);
+}
+
+// The palette form, at every depth the BitsPerPixel dialog offers: the
+// pixels without opacity come out transparent, through one entry that no
+// colour of the picture maps to, while opaque black, a dark blue (no red,
+// no green) and the other colours stay opaque and exact.  A picture with
+// no such pixel gets no transparency table.
+TEST_F(PngFiles, ThePaletteFormMakesOnlyClearPixelsTransparent)
+{
+    // A column each: black, red, dark blue, clear (or, in the opaque
+    // picture, a light blue) and grey.
+    const std::vector<std::vector<uint8_t>> columns = {
+        {255, 0, 0, 0}, {255, 200, 50, 20}, {255, 0, 0, 90}, {0, 0, 0, 0}, {255, 128, 128, 128}};
+    const std::vector<uint8_t> opaque_instead = {255, 30, 60, 220};
+    constexpr int clear_column = 3;
+    struct CASE {
+        bool clear;
+        int16_t depth;
+    } cases[] = {{true, 8}, {true, 4}, {true, 1}, {false, 8}};
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.clear ? "with" : "without") << " clear pixels, depth " << c.depth);
+        PIX_STORE *store = memoryStore(5, 3, OTYPE_RGBA, 2, 2);
+        // The tiles' overhang past the picture is painted too.
+        paint(store, [&](int32_t x, int32_t) {
+            return x == clear_column && !c.clear ? opaque_instead : columns[size_t(x) % columns.size()];
+        });
+        const std::string path = writePng(store, "palette.png", c.depth);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        const std::vector<std::string> chunks = chunkNames(path);
+        EXPECT_EQ(std::count(chunks.begin(), chunks.end(), "tRNS"), c.clear ? 1 : 0);
+        uint32_t w = 0, h = 0;
+        int format = 0;
+        BYTES rgba;
+        ASSERT_TRUE(decode(path, &w, &h, &format, &rgba));
+        ASSERT_EQ(rgba.size(), 5u * 3u * 4u);
+        EXPECT_NE(png_uint_32(format) & PNG_FORMAT_FLAG_COLORMAP, 0u);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x) {
+                SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
+                const uint8_t *q = rgba.data() + (y * 5 + x) * 4;
+                if (x == clear_column && c.clear) {
+                    EXPECT_EQ(int(q[3]), 0);
+                    continue;
+                }
+                const std::vector<uint8_t> &want = x == clear_column ? opaque_instead : columns[size_t(x)];
+                EXPECT_EQ(BYTES(q, q + 4), (BYTES{want[1], want[2], want[3], 255}));
+            }
+        // Our own reader takes the clear pixels back as clear.
+        PIX_STORE *back = readInto<PNG_RASTER_FILE>(path, OTYPE_RGBA);
+        ASSERT_NE(back, nullptr) << errorMessage[errorLevel];
+        EXPECT_EQ(int(pixel(back, clear_column, 1)[0]), c.clear ? 0 : 255);
+        EXPECT_EQ(pixel(back, 0, 1), columns[0]);
+    }
 }
 
 // A grey store is converted to colour first; its grey level is every
