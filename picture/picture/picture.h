@@ -1160,6 +1160,11 @@ private:
     void viewIntermediateImage(Boolean use_render_store, PIX_STORE **image_ptr);
     void interpolateLayers(PERS_OBJECT_FILE *start, PERS_OBJECT_FILE *end, float fraction);
     void finishIntermediateSteps(const char *end_name, Boolean keep_state);
+    // The objects in memory hold an in-between state made from two
+    // versions: they are dropped unwritten when the version shown changes,
+    // so that the version they were read from keeps its own state.
+    Boolean shows_in_between = FALSE;
+    void leaveShownVersion();
     void dropFastStores();
     int32_t thumbnail_factor = 0;
     int32_t thumbnail_last_tile = -1;

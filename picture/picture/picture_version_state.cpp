@@ -193,15 +193,18 @@ void PICTURE::viewIntermediateImage(Boolean use_render_store, PIX_STORE **image_
 }
 
 // Every op layer's objects between the two views (none without views),
-// then the current layer built afresh.
+// then the current layer built afresh.  The objects change in place, in
+// memory only: the version they were read from must not take them.
 void PICTURE::interpolateLayers(PERS_OBJECT_FILE *start, PERS_OBJECT_FILE *end, float fraction)
 {
     CALL_GUARD guard;
-    if (start != nullptr && end != nullptr)
+    if (start != nullptr && end != nullptr) {
+        shows_in_between = TRUE;
         forEachOpLayer([&](OP_LAYER *layer) {
             layer->interpolateObjects(start, end, fraction);
             return !errorPending();
         });
+    }
     if (errorPending())
         return;
     valid_below_count = 0;
@@ -263,9 +266,11 @@ void PICTURE::generateIntermediaImages(const char *start_name, const char *end_n
     auto fail = [&] {
         NESTED_LEVEL cleanup;
         run.end_run();
-        if (batch)
+        if (batch) {
             rollback();
-        else
+            // The rollback read the objects afresh.
+            shows_in_between = FALSE;
+        } else
             *step_flag_ptr = 1;
     };
     {

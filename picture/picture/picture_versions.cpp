@@ -41,22 +41,25 @@ const char *currentName() { return loadString(PICTURE_VERSIONS_CURRENT_NAME_ID);
 
 SESSION_SERVICES *versionsSession() { return SESSION_SERVICES::current(); }
 
+} // namespace
+
 // The objects in memory belong to the version shown.  Deleting one takes
 // its entity out of that version at once, while the objects that changed
 // with it (a list that no longer names it, what replaced it) reach the
 // store only when written: they are written into the version before they
 // go, so that no version is left naming an entity it no longer has.  A
-// file open for reading only has nothing to write.
-void leaveShownVersion(PERS_OBJECT_FILE *file)
+// file open for reading only has nothing to write, and objects brought to
+// an in-between state of two versions are no version's: they go unwritten.
+void PICTURE::leaveShownVersion()
 {
     CALL_GUARD guard;
-    if (file->isEditAcquired())
-        file->flush();
+    if (!shows_in_between && isEditAcquired())
+        flush();
     if (!errorPending())
-        file->unloadObjects();
+        unloadObjects();
+    if (!errorPending())
+        shows_in_between = FALSE;
 }
-
-} // namespace
 
 void PICTURE::addVersionHook(VERSION_HOOK hook) { versionHooks().push_back(hook); }
 
@@ -219,7 +222,7 @@ void PICTURE::switchVersion(const char *name, Boolean to_open_version, Boolean r
     _beginStateChange(TRUE);
     if (errorPending())
         return;
-    leaveShownVersion(this);
+    leaveShownVersion();
     if (errorPending())
         return;
     if (to_open_version)
@@ -433,7 +436,7 @@ void PICTURE::convertToOpenVersion()
         return;
     char shown[64] = {};
     std::snprintf(shown, sizeof shown, "%s", store->viewCurrentName());
-    leaveShownVersion(this);
+    leaveShownVersion();
     if (!errorPending())
         store->convertToOpenVersion();
     if (!errorPending())
