@@ -81,6 +81,49 @@ int movieFrames(const std::string &path)
     return read && std::isdigit(static_cast<unsigned char>(line[0])) ? std::atoi(line) : -1;
 }
 
+// The frames of a GIF as ffmpeg decodes them, each width x height red,
+// green, blue bytes, top row first; none without ffmpeg's answer.
+std::vector<std::string> gifFrames(const std::string &path, int32_t width, int32_t height)
+{
+    std::string command =
+        "ffmpeg -v error -i '" + path + "' -fps_mode passthrough -f rawvideo -pix_fmt rgb24 - 2>/dev/null";
+    FILE *pipe = ::popen(command.c_str(), "r");
+    std::vector<std::string> frames;
+    if (pipe == nullptr)
+        return frames;
+    std::string frame(std::size_t(width) * std::size_t(height) * 3, '\0');
+    while (std::fread(frame.data(), 1, frame.size(), pipe) == frame.size())
+        frames.push_back(frame);
+    ::pclose(pipe);
+    return frames;
+}
+
+// The box of a width x height frame's black pixels, as the test tells
+// them; an inverted box when there are none.
+BBOX blackBox(int32_t width, int32_t height, const std::function<bool(int32_t, int32_t)> &isBlack)
+{
+    BBOX box(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            if (isBlack(x, y)) {
+                box.top = std::min(box.top, y);
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.bottom = std::max(box.bottom, y);
+            }
+    return box;
+}
+
+// Boxes as their corners, one after another, for comparing in a test.
+std::string boxesText(const std::vector<BBOX> &boxes)
+{
+    std::string text;
+    for (const BBOX &box : boxes)
+        text += "(" + std::to_string(box.left) + "," + std::to_string(box.top) + ")-(" + std::to_string(box.right) +
+                "," + std::to_string(box.bottom) + ") ";
+    return text;
+}
+
 class AnimationOutput : public AutomationFixture {
 protected:
     void SetUp() override
@@ -113,6 +156,20 @@ protected:
         EXPECT_FALSE(path.empty());
         EXPECT_TRUE(setInbetweens(path, {1, 0, 0}));
         return path;
+    }
+    // The current picture: 40 x 30 with a negating lens over (2, 2)-(9, 9)
+    // in its first keyframe, moved by (20, 8) in its second, and three
+    // frames between them; empty when it could not be opened.
+    std::string openMovingLens()
+    {
+        const std::string file = folder + "moving.tsy";
+        NEGATIVE_OP negative;
+        negative.setParts(nullptr, GRAPHIST_GI_OP::globalFillInterp());
+        entry_files::makeMovingLens(file, 40, 30, BBOX(2, 2, 9, 9), LONG_POINT(20, 8), &negative);
+        AUTO_ARGS open = argsOf("OpenPicture");
+        open[0].s = file;
+        const std::string path = call("OpenPicture", open).s;
+        return !path.empty() && setInbetweens(path, {3, 0}) ? path : std::string();
     }
     // The frames between each keyframe and the next.
     bool setInbetweens(const std::string &path, const std::vector<int32_t> &counts)
@@ -382,15 +439,8 @@ TEST_F(AnimationOutput, EveryMemberSendsEveryFrameOfLensesThatCarryAnEffect)
 // frame i of n between is the move's i / (n + 1).
 TEST_F(AnimationOutput, FramesBetweenKeyframesMoveTheLensPartWay)
 {
-    const std::string file = folder + "moving.tsy";
-    NEGATIVE_OP negative;
-    negative.setParts(nullptr, GRAPHIST_GI_OP::globalFillInterp());
-    entry_files::makeMovingLens(file, 40, 30, BBOX(2, 2, 9, 9), LONG_POINT(20, 8), &negative);
-    AUTO_ARGS open = argsOf("OpenPicture");
-    open[0].s = file;
-    const std::string path = call("OpenPicture", open).s;
+    const std::string path = openMovingLens();
     ASSERT_FALSE(path.empty());
-    ASSERT_TRUE(setInbetweens(path, {3, 0}));
     ASSERT_EQ(render(path).i, 1);
     ASSERT_EQ(sink.frames.size(), 5u);
     // The box of the negated pixels of a frame.
@@ -413,6 +463,52 @@ TEST_F(AnimationOutput, FramesBetweenKeyframesMoveTheLensPartWay)
         EXPECT_EQ(negatedBox(std::size_t(i)),
                   BBOX(first.top + dy, first.left + dx, first.right + dx, first.bottom + dy))
             << "frame " << i;
+    }
+}
+
+// Every run over the same keyframes shows the same move, whatever ran
+// before: making the frames leaves the keyframes as they were.  An
+// animated save makes them for the client and again for its file, and
+// both start at the first keyframe, as does every render after it.
+TEST_F(AnimationOutput, EveryRunShowsTheSameMoveFromTheFirstKeyframe)
+{
+    const std::string path = openMovingLens();
+    ASSERT_FALSE(path.empty());
+    // Frame i of the five is the move's i / 4.
+    std::vector<BBOX> move;
+    for (int32_t i = 0; i < 5; ++i)
+        move.push_back(BBOX(2 + 2 * i, 2 + 5 * i, 8 + 5 * i, 8 + 2 * i));
+    const char *const runs[] = {"SaveDocumentAsAnimated", "RenderAnim", "RenderAnim", "SaveDocumentAsAnimated",
+                                "RenderAnim"};
+    for (std::size_t run = 0; run < std::size(runs); ++run) {
+        const std::string member = runs[run];
+        SCOPED_TRACE(member + ", run " + std::to_string(run));
+        sink.clear();
+        const std::string gif = folder + "moving" + std::to_string(run) + ".gif";
+        if (member == "RenderAnim") {
+            ASSERT_EQ(render(path).i, 1);
+        } else {
+            AUTO_ARGS args = argsOf("SaveDocumentAsAnimated");
+            args[0].s = path;
+            args[1].s = gif;
+            args[3].d = 10.0;
+            args[4].d = 1.0;
+            ASSERT_EQ(call("SaveDocumentAsAnimated", args).i, 1);
+        }
+        std::vector<BBOX> heard;
+        for (std::size_t i = 0; i < sink.frames.size(); ++i)
+            heard.push_back(
+                blackBox(40, 30, [&](int32_t x, int32_t y) { return sink.pixel(i, x, y) == 0x000000FF; }));
+        EXPECT_EQ(boxesText(heard), boxesText(move)) << "the frames the client hears";
+        if (member == "RenderAnim")
+            continue;
+        std::vector<BBOX> written;
+        for (const std::string &frame : gifFrames(gif, 40, 30))
+            written.push_back(blackBox(40, 30, [&](int32_t x, int32_t y) {
+                const char *rgb = frame.data() + (std::size_t(y) * 40 + std::size_t(x)) * 3;
+                return rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 0;
+            }));
+        EXPECT_EQ(boxesText(written), boxesText(move)) << "the frames of the GIF";
     }
 }
 
