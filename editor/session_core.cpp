@@ -168,15 +168,23 @@ void SESSION::handleError()
     const int32_t code = errorCode[errorLevel];
     const bool shown = code != 0 && !isProcessQuiet() && code != ERR_SILENT_ABORT;
     if (shown && code != ERR_OUT_OF_MEMORY && code != 20000) {
+        // The error leaves the slots before its box shows: the box's loop
+        // runs the idle work, whose own report would otherwise find the
+        // same error still pending and open another box over this one.
         char codeLine[32];
         std::snprintf(codeLine, sizeof codeLine, "Error (%i)", int(code));
+        const std::string boxText = errorBoxText;
+        const std::string where = errorWhere[errorLevel];
+        const std::string message = errorMessage[errorLevel];
+        errorBoxText[0] = '\0';
+        clearError();
         const char *texts[4];
         int32_t count = 0;
         texts[count++] = codeLine;
-        if (errorBoxText[0] != '\0')
-            texts[count++] = errorBoxText;
-        texts[count++] = errorWhere[errorLevel];
-        texts[count++] = errorMessage[errorLevel];
+        if (!boxText.empty())
+            texts[count++] = boxText.c_str();
+        texts[count++] = where.c_str();
+        texts[count++] = message.c_str();
         alert(count, texts);
     }
     closeAllProgress();

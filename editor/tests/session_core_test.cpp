@@ -232,6 +232,65 @@ TEST_F(SessionCore, HandleErrorTable)
     session.setCurrentPicture(nullptr);
 }
 
+// A host whose box, while it is up, runs what the application's idle work
+// runs: a report of any error still pending.  The depth bound keeps a
+// failing run from overflowing the stack.
+class IDLE_REPORTING_HOST : public SCRIPTED_MESSAGE_HOST {
+public:
+    explicit IDLE_REPORTING_HOST(SESSION *session) : session(session) {}
+    int32_t showMessageDialog(const char *text) override
+    {
+        const int32_t answer = SCRIPTED_MESSAGE_HOST::showMessageDialog(text);
+        if (depth < 8 && errorPending()) {
+            ++depth;
+            session->handleError();
+            --depth;
+        }
+        return answer;
+    }
+
+private:
+    SESSION *session;
+    int depth = 0;
+};
+
+// An error is shown once, whatever the idle work does while its box is
+// up, and the box still shows all that was pending: the application's
+// words, where and what.  With or without a current picture.
+TEST_F(SessionCore, AnErrorIsShownOnceWhileItsBoxRunsTheIdleWork)
+{
+    struct CASE {
+        const char *name;
+        const char *boxText;
+        bool withPicture;
+        const char *shown;
+    } const cases[] = {
+        {"plain", "", false, "Error (-302)\nSM_FILE::readEntityChain( )\nthe file is damaged\nOK\t"},
+        {"the application's words", "last words", false,
+         "Error (-302)\nlast words\nSM_FILE::readEntityChain( )\nthe file is damaged\nOK\t"},
+        {"over a picture", "", true, "Error (-302)\nSM_FILE::readEntityChain( )\nthe file is damaged\nOK\t"},
+    };
+    SESSION session;
+    RECORDING_PICTURE_OPS ops;
+    TY_PATH path(dir.path("shown.pic").c_str());
+    PICTURE picture(&path);
+    IDLE_REPORTING_HOST idle(&session);
+    installMessageHost(&idle);
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        idle.shown.clear();
+        session.setCurrentPicture(c.withPicture ? &picture : nullptr);
+        std::strcpy(errorBoxText, c.boxText);
+        reportError(-302, "the file is damaged", "SM_FILE::readEntityChain( )");
+        session.handleError();
+        EXPECT_FALSE(errorPending());
+        EXPECT_EQ(errorBoxText[0], '\0');
+        ASSERT_EQ(idle.shown.size(), 1u);
+        EXPECT_EQ(idle.shown[0].text, c.shown);
+    }
+    session.setCurrentPicture(nullptr);
+}
+
 TEST_F(SessionCore, FormattedMessageFillsItsInserts)
 {
     SESSION session;
