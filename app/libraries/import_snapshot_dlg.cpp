@@ -258,6 +258,7 @@ void CImportSnapshotDlg::FillSnapshotStrip()
     std::string path;
     if (!GetSelectedFilePath(&path))
         return;
+    bool unreadable = false;
     {
         HELD_ANIMATION held(path);
         PERS_LINKED_LIST *snapshots = nullptr;
@@ -274,19 +275,25 @@ void CImportSnapshotDlg::FillSnapshotStrip()
         // page's own state: filled while the page is made, before the sheet
         // is on screen, it would otherwise stay hidden for good.
         m_strip.ShowWindow(SW_HIDE);
-        for (size_t i = 0; i + 1 < records.size() && !errorPending(); ++i) {
-            char name[SNAPSHOT_NAME_SIZE] = {};
-            records[i]->viewName(name);
-            PIX_STORE *thumbnail = nullptr;
-            records[i]->viewThumbnail(&thumbnail);
-            if (!errorPending() && !m_strip.AddPicture(thumbnail, name, -1, -1, FALSE))
-                reportError(ERR_SILENT_ABORT, "", "CImportSnapshotDlg::FillSnapshotStrip");
+        try {
+            for (size_t i = 0; i + 1 < records.size() && !errorPending(); ++i) {
+                char name[SNAPSHOT_NAME_SIZE] = {};
+                records[i]->viewName(name);
+                PIX_STORE *thumbnail = nullptr;
+                records[i]->viewThumbnail(&thumbnail);
+                if (!errorPending() && !m_strip.AddPicture(thumbnail, name, -1, -1, FALSE))
+                    reportError(ERR_SILENT_ABORT, "", "CImportSnapshotDlg::FillSnapshotStrip");
+            }
+        } catch (const CUserException &) {
+            // A thumbnail whose pixels cannot be read: its failure has been
+            // shown, the file is unreadable all the same.
+            unreadable = true;
         }
         m_strip.ScrollToStart();
         m_strip.ShowWindow(SW_SHOW);
     }
     m_strip.Invalidate();
-    if (errorPending() && errorCode[errorLevel] != ERR_SILENT_ABORT) {
+    if (unreadable || (errorPending() && errorCode[errorLevel] != ERR_SILENT_ABORT)) {
         GetDlgItem(IDC_ANIMATION_IMPORT)->EnableWindow(FALSE);
         GetDlgItem(IDC_ANIMATION_SIZE)->EnableWindow(FALSE);
         AfxMessageBox(loadString(ANIM_MSG_UNREADABLE));

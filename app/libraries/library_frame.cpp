@@ -2,6 +2,7 @@
 // helpers and the view handles of the layout frame.
 #include "app/libraries/library_frame.h"
 
+#include "app/afx/afx_dlg.h"
 #include "app/afx/afx_thread.h"
 #include "app/controls/thumbnail_strip.h"
 #include "app/docview/tessaly_view.h"
@@ -220,7 +221,15 @@ bool addLibraryThumbnail(CThumbnailStrip &strip, const std::string &path, const 
     file->viewThumbNail(&thumbnail);
     if (thumbnail == nullptr || errorPending())
         return false;
-    return strip.AddPicture(thumbnail, caption.c_str(), value, -1, FALSE) != FALSE;
+    try {
+        return strip.AddPicture(thumbnail, caption.c_str(), value, -1, FALSE) != FALSE;
+    } catch (const CUserException &) {
+        // The thumbnail's pixels could not be read; that failure has been
+        // shown.  The file is released on the way out, and the caller
+        // learns of it as of any other read error.
+        reportError(ERR_SILENT_ABORT, "", "library_files::addLibraryThumbnail");
+        return false;
+    }
 }
 
 bool handPlacementDiffers(const FLOAT_BBOX &source, float default_x_scale, float default_y_scale,

@@ -82,7 +82,8 @@ BBOX readPictureBox(const std::string &path);
 FLOAT_BBOX sourceBoxOf(const BBOX &box);
 // Appends the operation-list file's thumbnail to the strip under the
 // caption; false (nothing added, no error) when it has none.  Read errors
-// stay pending.
+// stay pending; a thumbnail whose pixels cannot be read (its failure
+// already shown) leaves a silent abort pending.
 bool addLibraryThumbnail(CThumbnailStrip &strip, const std::string &path, const std::string &caption,
                          int32_t value);
 

@@ -10,6 +10,7 @@
 #include "editor/display/canvas.h"
 #include "foundation/error_slots.h"
 #include "platform/file_system.h"
+#include "platform/message_host.h"
 #include "transforms/layout_op.h"
 
 #include <QComboBox>
@@ -245,6 +246,73 @@ TEST_F(AnimationLibraryPage, TextsGoToTheImportOnlyWhenAReplacementWasMade)
         deleteFile(dir.path("current.tsy").c_str());
     }
     LIBRARY_TEXT_REPLACER::install(previous);
+}
+
+// A host whose box, while it is up, runs what the application's idle work
+// runs: a report of any error still pending.  The depth bound keeps a
+// failing run from overflowing the stack.
+class IDLE_REPORTING_HOST : public SCRIPTED_MESSAGE_HOST {
+public:
+    int32_t showMessageDialog(const char *text) override
+    {
+        const int32_t answer = SCRIPTED_MESSAGE_HOST::showMessageDialog(text);
+        if (depth < 8 && errorPending()) {
+            ++depth;
+            SESSION::current()->handleError();
+            --depth;
+        }
+        return answer;
+    }
+
+private:
+    int depth = 0;
+};
+
+// A damaged animation file, listed as the page opens: the page says once
+// that it cannot be read, a read error is shown once (the idle work run by
+// its box finds nothing left to show), the keyframes before the damage may
+// stay, and the next file lists as ever.
+TEST_F(AnimationLibraryPage, ADamagedFileIsReportedOnceAndTheNextStillLists)
+{
+    struct CASE {
+        const char *name;
+        bool thumbnail;  // the damage is in a keyframe's thumbnail, else a torn write
+        size_t errorBoxes;
+    } const cases[] = {
+        {"a torn write", false, 1},
+        {"a bad byte in a thumbnail", true, 0},
+    };
+    makeCurrentPicture(400, 300);
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string damaged = animationFolder() + "a.pal";
+        makeAnimation(damaged, {"one", "two"});
+        if (c.thumbnail)
+            ASSERT_TRUE(damageThumbnailTable(damaged));
+        else
+            cutToHalf(damaged);
+        makeAnimation(animationFolder() + "b.pal", {"three", "four"});
+        AfxScriptReset();
+        AfxScriptAnswer("msgbox", "ok");
+        AfxScriptAnswer("msgbox", "ok");
+        IDLE_REPORTING_HOST idle;
+        MESSAGE_HOST *previous = currentMessageHost();
+        installMessageHost(&idle);
+        open();
+        installMessageHost(previous);
+        EXPECT_EQ(asked("Newer Library can not be read"), 1u);
+        EXPECT_EQ(idle.shown.size(), c.errorBoxes);
+        EXPECT_FALSE(errorPending());
+        EXPECT_FALSE(isEnabled(page.get(), IDC_ANIMATION_IMPORT));
+        chooseFile(1);
+        EXPECT_EQ(keyframes(), (std::vector<std::string>{"three", "four"}));
+        EXPECT_TRUE(isEnabled(page.get(), IDC_ANIMATION_IMPORT));
+        sheet->DestroyWindow();
+        sheet.reset();
+        page.reset();
+        deleteFile(damaged.c_str());
+        deleteFile((animationFolder() + "b.pal").c_str());
+    }
 }
 
 // A file gone from under the page: the message, the entry removed and the

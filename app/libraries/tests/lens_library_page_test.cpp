@@ -115,19 +115,44 @@ TEST_F(LensLibraryPage, ListsTheLibrariesOfTheChosenFolder)
 }
 
 // A library that cannot be read is passed over with one message naming it;
-// the others are listed.
+// the others are listed.  A thumbnail whose pixels cannot be read shows its
+// own failure first.
 TEST_F(LensLibraryPage, AnUnreadableLibraryIsPassedOverWithOneMessageNamingIt)
 {
+    struct CASE {
+        const char *name;
+        bool thumbnail;  // a library with one bad byte in its thumbnail, else no library at all
+        size_t boxes;
+    } const cases[] = {
+        {"no operation list", false, 1},
+        {"a bad byte in its thumbnail", true, 2},
+    };
     makeCurrentPicture(400, 300);
     makeLibrary(libraryFolder() + "a.opl", {BBOX(10, 10, 40, 30)});
-    std::ofstream(libraryFolder() + "broken.opl") << "these bytes are no operation list at all, not even close";
     makeLibrary(libraryFolder() + "c.opl", {BBOX(0, 0, 20, 20)});
-    AfxScriptAnswer("msgbox", "ok");
-    open();
-    EXPECT_EQ(captions(), (std::vector<std::string>{"a", "c"}));
-    EXPECT_EQ(asked("broken.opl"), 1u);
-    EXPECT_EQ(asked("msgbox"), 1u);
-    EXPECT_FALSE(errorPending());
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string broken = libraryFolder() + "broken.opl";
+        if (c.thumbnail) {
+            makeLibrary(broken, {BBOX(5, 5, 30, 30)});
+            ASSERT_TRUE(damageThumbnailTable(broken));
+        } else {
+            std::ofstream(broken) << "these bytes are no operation list at all, not even close";
+        }
+        AfxScriptReset();
+        AfxScriptAnswer("msgbox", "ok");
+        AfxScriptAnswer("msgbox", "ok");
+        open();
+        EXPECT_EQ(captions(), (std::vector<std::string>{"a", "c"}));
+        EXPECT_EQ(asked("broken.opl"), 1u);
+        EXPECT_EQ(asked("Newer Library can not be read"), 1u);
+        EXPECT_EQ(asked("msgbox"), c.boxes);
+        EXPECT_FALSE(errorPending());
+        sheet->DestroyWindow();
+        sheet.reset();
+        page.reset();
+        deleteFile(broken.c_str());
+    }
 }
 
 // Apply without a frame: a library inside the picture lands unscaled at

@@ -16,6 +16,9 @@
 
 #include <QMouseEvent>
 
+#include <fstream>
+#include <iterator>
+
 namespace libraries_test {
 
 QWidget *widgetOf(const CWnd *window) { return window != nullptr ? window->Peer()->widget : nullptr; }
@@ -51,6 +54,32 @@ size_t asked(const std::string &text)
     for (const std::string &line : AfxScriptAsked())
         n += line.find(text) != std::string::npos ? 1 : 0;
     return n;
+}
+
+bool damageThumbnailTable(const std::string &path)
+{
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // The marker, two bytes of length, then the table's class and id.
+    const size_t at = bytes.find("\xFF\xC4");
+    if (at == std::string::npos || at + 4 >= bytes.size())
+        return false;
+    bytes[at + 4] = char(0xED);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    return true;
+}
+
+void cutToHalf(const std::string &path)
+{
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
 }
 
 void LibraryFixture::SetUp()

@@ -35,6 +35,13 @@ void mouseOn(const CWnd *window, QEvent::Type type, CPoint at);
 // The lines the scripted hook logged that hold the text.
 size_t asked(const std::string &text);
 
+// Damage to a file the test wrote, as one bad byte or a torn write leaves
+// it: the class byte of the first compressed thumbnail's first Huffman
+// table made one no decoder knows (false when the file holds no such
+// table), or the file cut to its first half.
+bool damageThumbnailTable(const std::string &path);
+void cutToHalf(const std::string &path);
+
 // An operation-list file at the path holding a lens over each box, exported
 // from a w x h picture made at `source`.
 void makeLibraryFile(const std::string &path, const std::string &source, const std::vector<BBOX> &lenses,
