@@ -9,6 +9,7 @@
 #include "editor/bred_list.h"
 #include "editor/progress_bar.h"
 #include "editor/session.h"
+#include "editor/tests/idle_reporting_host.h"
 #include "editor/tests/session_folders_fixture.h"
 #include "editor/tests/session_test_doubles.h"
 #include "foundation/loaded_page_list.h"
@@ -232,28 +233,6 @@ TEST_F(SessionCore, HandleErrorTable)
     session.setCurrentPicture(nullptr);
 }
 
-// A host whose box, while it is up, runs what the application's idle work
-// runs: a report of any error still pending.  The depth bound keeps a
-// failing run from overflowing the stack.
-class IDLE_REPORTING_HOST : public SCRIPTED_MESSAGE_HOST {
-public:
-    explicit IDLE_REPORTING_HOST(SESSION *session) : session(session) {}
-    int32_t showMessageDialog(const char *text) override
-    {
-        const int32_t answer = SCRIPTED_MESSAGE_HOST::showMessageDialog(text);
-        if (depth < 8 && errorPending()) {
-            ++depth;
-            session->handleError();
-            --depth;
-        }
-        return answer;
-    }
-
-private:
-    SESSION *session;
-    int depth = 0;
-};
-
 // An error is shown once, whatever the idle work does while its box is
 // up, and the box still shows all that was pending: the application's
 // words, where and what.  With or without a current picture.
@@ -274,7 +253,7 @@ TEST_F(SessionCore, AnErrorIsShownOnceWhileItsBoxRunsTheIdleWork)
     RECORDING_PICTURE_OPS ops;
     TY_PATH path(dir.path("shown.pic").c_str());
     PICTURE picture(&path);
-    IDLE_REPORTING_HOST idle(&session);
+    IDLE_REPORTING_HOST idle;
     installMessageHost(&idle);
     for (const CASE &c : cases) {
         SCOPED_TRACE(c.name);

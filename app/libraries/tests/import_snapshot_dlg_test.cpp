@@ -8,6 +8,7 @@
 #include "app/libraries/library_frame.h"
 #include "text/textinfo_list.h"
 #include "editor/display/canvas.h"
+#include "editor/tests/idle_reporting_host.h"
 #include "foundation/error_slots.h"
 #include "platform/file_system.h"
 #include "platform/message_host.h"
@@ -247,26 +248,6 @@ TEST_F(AnimationLibraryPage, TextsGoToTheImportOnlyWhenAReplacementWasMade)
     }
     LIBRARY_TEXT_REPLACER::install(previous);
 }
-
-// A host whose box, while it is up, runs what the application's idle work
-// runs: a report of any error still pending.  The depth bound keeps a
-// failing run from overflowing the stack.
-class IDLE_REPORTING_HOST : public SCRIPTED_MESSAGE_HOST {
-public:
-    int32_t showMessageDialog(const char *text) override
-    {
-        const int32_t answer = SCRIPTED_MESSAGE_HOST::showMessageDialog(text);
-        if (depth < 8 && errorPending()) {
-            ++depth;
-            SESSION::current()->handleError();
-            --depth;
-        }
-        return answer;
-    }
-
-private:
-    int depth = 0;
-};
 
 // A damaged animation file, listed as the page opens: the page says once
 // that it cannot be read, a read error is shown once (the idle work run by
