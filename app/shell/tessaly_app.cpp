@@ -846,14 +846,14 @@ BOOL CTessalyApp::ShowPendingError()
         return FALSE;
     int32_t code = errorCode[errorLevel];
     bool quiet = m_session != nullptr && m_session->isQuiet();
-    if (!quiet && code != ERR_SILENT_ABORT) {
-        if (MESSAGE_HOST *host = currentMessageHost(); host != nullptr) {
-            std::string text = std::string(errorWhere[errorLevel]) + "\n" + errorMessage[errorLevel];
-            host->showMessageBox(text.c_str(), "", 0);
-        }
-    }
+    const std::string text = std::string(errorWhere[errorLevel]) + "\n" + errorMessage[errorLevel];
+    // Off the slots before the box: the idle work its loop runs would
+    // otherwise find the error still pending and show it again.
     clearError();
     errorBoxText[0] = '\0';
+    if (!quiet && code != ERR_SILENT_ABORT)
+        if (MESSAGE_HOST *host = currentMessageHost(); host != nullptr)
+            host->showMessageBox(text.c_str(), "", 0);
     return TRUE;
 }
 

@@ -15,6 +15,7 @@
 #include "editor/op_clipboard.h"
 #include "editor/display/canvas.h"
 #include "editor/session.h"
+#include "editor/tests/idle_reporting_host.h"
 #include "editor/source_pictures.h"
 #include "geometry/rectangle.h"
 #include "picture/objects/lens.h"
@@ -655,6 +656,34 @@ TEST_F(TessalyApp, AVanishedRecentFileIsReportedAndKept)
     EXPECT_EQ(messages.shown[0].style & 0x40, 0x40);
     EXPECT_EQ(app->RecentFiles().front(), gone);
     EXPECT_EQ(documentCount(), 0u);
+}
+
+// The standard error box shows a pending error once, whatever the idle
+// work does while it is up; the silent abort shows none.
+TEST_F(TessalyApp, ThePendingErrorBoxShowsTheErrorOnce)
+{
+    struct CASE {
+        const char *name;
+        int32_t code;
+        std::vector<std::string> shown;
+    } const cases[] = {
+        {"an error", -302, {"SM_FILE::readEntityChain( )\nthe file is damaged"}},
+        {"the silent abort", ERR_SILENT_ABORT, {}},
+    };
+    IDLE_REPORTING_HOST idle;
+    installMessageHost(&idle);
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        idle.shown.clear();
+        reportError(c.code, "the file is damaged", "SM_FILE::readEntityChain( )");
+        EXPECT_TRUE(app->ShowPendingError());
+        EXPECT_FALSE(errorPending());
+        std::vector<std::string> texts;
+        for (const SCRIPTED_MESSAGE_HOST::SHOWN &shown : idle.shown)
+            texts.push_back(shown.text);
+        EXPECT_EQ(texts, c.shown);
+    }
+    installMessageHost(&messages);
 }
 
 // A picture view whose picture is or is not at its working checkpoint.
