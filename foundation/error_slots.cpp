@@ -109,6 +109,14 @@ const char *formatErrorBoxText()
     return errorBoxText;
 }
 
+std::string takeErrorBoxText()
+{
+    std::string text = std::string(errorWhere[errorLevel]) + "\n" + errorMessage[errorLevel];
+    clearError();
+    errorBoxText[0] = '\0';
+    return text;
+}
+
 void resetErrorState()
 {
     std::memset(errorCode, 0, sizeof errorCode);

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 constexpr int ERROR_LEVELS = 6;
 constexpr int ERROR_MESSAGE_SIZE = 256;
@@ -112,6 +113,12 @@ inline void clearError() { errorCode[errorLevel] = 0; }
 
 // Formats "where\nmessage" of the current slot into errorBoxText, cut to fit.
 const char *formatErrorBoxText();
+
+// Takes the current slot's error off the slots and hands back its box text,
+// "where\nmessage".  A box is shown from the text afterwards: whatever runs
+// while the box is up (the idle work of its loop) finds no error pending
+// and cannot show the same error a second time.
+std::string takeErrorBoxText();
 
 // Resets the whole error state to its start values (for tests and start-up).
 void resetErrorState();

@@ -24,11 +24,9 @@ void AfxCheckLibraryError()
     const int32_t code = errorCode[errorLevel];
     SESSION *session = SESSION::current();
     const bool quiet = session != nullptr && session->isQuiet();
-    if (!quiet && code != ERR_SILENT_ABORT) {
-        const std::string text = std::string(errorWhere[errorLevel]) + "\n" + errorMessage[errorLevel];
+    const std::string text = takeErrorBoxText();
+    if (!quiet && code != ERR_SILENT_ABORT)
         AfxMessageBox(text.c_str(), MB_OK);
-    }
-    clearError();
     throw CUserException();
 }
 

@@ -115,10 +115,11 @@ void showPendingDocviewError()
         return;
     SESSION *session = SESSION::current();
     const bool quiet = session != nullptr && session->isQuiet();
-    if (!quiet && errorCode[errorLevel] != ERR_SILENT_ABORT)
+    const bool shown = !quiet && errorCode[errorLevel] != ERR_SILENT_ABORT;
+    const std::string text = takeErrorBoxText();
+    if (shown)
         if (MESSAGE_HOST *host = currentMessageHost(); host != nullptr)
-            host->showMessageBox(formatErrorBoxText(), "", 0);
-    clearError();
+            host->showMessageBox(text.c_str(), "", 0);
 }
 
 void installDocviewHost(DOCVIEW_HOST *host) { installedHost = host; }

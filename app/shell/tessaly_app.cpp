@@ -846,11 +846,7 @@ BOOL CTessalyApp::ShowPendingError()
         return FALSE;
     int32_t code = errorCode[errorLevel];
     bool quiet = m_session != nullptr && m_session->isQuiet();
-    const std::string text = std::string(errorWhere[errorLevel]) + "\n" + errorMessage[errorLevel];
-    // Off the slots before the box: the idle work its loop runs would
-    // otherwise find the error still pending and show it again.
-    clearError();
-    errorBoxText[0] = '\0';
+    const std::string text = takeErrorBoxText();
     if (!quiet && code != ERR_SILENT_ABORT)
         if (MESSAGE_HOST *host = currentMessageHost(); host != nullptr)
             host->showMessageBox(text.c_str(), "", 0);

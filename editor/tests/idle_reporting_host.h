@@ -8,6 +8,9 @@
 #include "foundation/error_slots.h"
 #include "platform/message_host.h"
 
+#include <string>
+#include <vector>
+
 class IDLE_REPORTING_HOST : public SCRIPTED_MESSAGE_HOST {
 public:
     int32_t showMessageDialog(const char *text) override
@@ -17,6 +20,15 @@ public:
     int32_t showMessageBox(const char *text, const char *caption, int32_t style) override
     {
         return idle(SCRIPTED_MESSAGE_HOST::showMessageBox(text, caption, style));
+    }
+    // The texts of the boxes shown so far, then forgets them.
+    std::vector<std::string> takeTexts()
+    {
+        std::vector<std::string> texts;
+        for (const SHOWN &box : shown)
+            texts.push_back(box.text);
+        shown.clear();
+        return texts;
     }
 
 private:

@@ -1,4 +1,5 @@
 #include "app/docview/tests/doc_fixture.h"
+#include "editor/tests/idle_reporting_host.h"
 
 #include "formats/import_img_raster_file.h"
 #include "foundation/ty_path.h"
@@ -390,3 +391,28 @@ TEST_F(Documents, ANewPictureTakesANameNoFileOfThePictureFolderHas)
 }
 
 } // namespace
+
+// A document's error box shows a pending error once, whatever the idle work
+// its loop runs does while it is up; the silent abort shows none.
+TEST_F(Documents, ThePendingErrorBoxShowsTheErrorOnce)
+{
+    struct CASE {
+        const char *name;
+        int32_t code;
+        std::vector<std::string> shown;
+    } const cases[] = {
+        {"an error", -302, {"SM_FILE::readEntityChain( )\nthe file is damaged"}},
+        {"the silent abort", ERR_SILENT_ABORT, {}},
+    };
+    IDLE_REPORTING_HOST idle;
+    installMessageHost(&idle);
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        idle.takeTexts();
+        reportError(c.code, "the file is damaged", "SM_FILE::readEntityChain( )");
+        showPendingDocviewError();
+        EXPECT_FALSE(errorPending());
+        EXPECT_EQ(idle.takeTexts(), c.shown);
+    }
+    installMessageHost(&messages);
+}

@@ -97,11 +97,10 @@ bool reportPendingError()
 {
     if (!errorPending())
         return false;
-    if (errorCode[errorLevel] != ERR_SILENT_ABORT) {
-        const std::string text = std::string(errorWhere[errorLevel]) + "\n" + errorMessage[errorLevel];
+    const bool shown = errorCode[errorLevel] != ERR_SILENT_ABORT;
+    const std::string text = takeErrorBoxText();
+    if (shown)
         AfxMessageBox(text.c_str());
-    }
-    clearError();
     return true;
 }
 

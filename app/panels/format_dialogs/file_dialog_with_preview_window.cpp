@@ -200,9 +200,10 @@ void CFileDialogWithPreview::UpdatePreview(const std::string &path)
         // Told once, then the pane shows nothing for the file.
         SESSION *session = SESSION::current();
         const bool quiet = session != nullptr && session->isProcessQuiet();
-        if (!quiet && errorCode[errorLevel] != QUIET_ERROR_CODE)
-            AfxMessageBox(formatErrorBoxText(), MB_OK);
-        clearError();
+        const bool shown = !quiet && errorCode[errorLevel] != QUIET_ERROR_CODE;
+        const std::string text = takeErrorBoxText();
+        if (shown)
+            AfxMessageBox(text.c_str(), MB_OK);
     }
     if (!IsWindow())
         return;

@@ -674,14 +674,11 @@ TEST_F(TessalyApp, ThePendingErrorBoxShowsTheErrorOnce)
     installMessageHost(&idle);
     for (const CASE &c : cases) {
         SCOPED_TRACE(c.name);
-        idle.shown.clear();
+        idle.takeTexts();
         reportError(c.code, "the file is damaged", "SM_FILE::readEntityChain( )");
         EXPECT_TRUE(app->ShowPendingError());
         EXPECT_FALSE(errorPending());
-        std::vector<std::string> texts;
-        for (const SCRIPTED_MESSAGE_HOST::SHOWN &shown : idle.shown)
-            texts.push_back(shown.text);
-        EXPECT_EQ(texts, c.shown);
+        EXPECT_EQ(idle.takeTexts(), c.shown);
     }
     installMessageHost(&messages);
 }
