@@ -51,6 +51,20 @@ protected:
         lens->setRef(1, layer);
         graphics->addAtEnd(lens);
     }
+    // Lays a lens brightening by 20 over the box and replays the whole
+    // picture.  The operation brightens the whole area its interpreter is
+    // given: the lens's region limits it to the box.
+    static void brightenAndReplay(PICTURE *picture, const BBOX &box)
+    {
+        BBOX whole;
+        picture->viewBBox(&whole);
+        BRIGHTEN_OP brighten;
+        brighten.setAmount(20);
+        brighten.setParts(nullptr, GRAPHIST_GI_OP::globalFillInterp());
+        ASSERT_NO_FATAL_FAILURE(layLens(picture, box, &brighten));
+        picture->_replay(whole, whole, nullptr, nullptr, nullptr, FALSE);
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    }
 };
 
 } // namespace
@@ -61,17 +75,7 @@ TEST_F(BrightenLens, ReplayedUndoneRedoneAndReopened)
     TY_PATH path(file.c_str());
     PICTURE *picture = greyPicture(&path);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-    BBOX whole;
-    picture->viewBBox(&whole);
-
-    // Brighten by 20 over the whole area its interpreter is given: the
-    // lens's region limits it to the box.
-    BRIGHTEN_OP brighten;
-    brighten.setAmount(20);
-    brighten.setParts(nullptr, GRAPHIST_GI_OP::globalFillInterp());
-    ASSERT_NO_FATAL_FAILURE(layLens(picture, BBOX(10, 8, 39, 29), &brighten));
-    picture->_replay(whole, whole, nullptr, nullptr, nullptr, FALSE);
-    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    ASSERT_NO_FATAL_FAILURE(brightenAndReplay(picture, BBOX(10, 8, 39, 29)));
     EXPECT_EQ(redAt(*picture, 20, 20), 122);
     EXPECT_EQ(redAt(*picture, 2, 2), 102);
     EXPECT_EQ(redAt(*picture, 50, 40), 102);
@@ -130,6 +134,42 @@ TEST_F(BrightenLens, ANewOperationMovesTheLensByTheAmountItStartsWith)
         ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
         EXPECT_EQ(redAt(*picture, 20, 20), c.red);
         EXPECT_EQ(redAt(*picture, 2, 2), 102);
+        picture->close(FALSE);
+        delete picture;
+    }
+}
+
+// A lens over a single pixel of the picture, at each corner and edge and
+// the rest of its rectangle outside, brightens that pixel and no other.
+TEST_F(BrightenLens, ALensOverOnePixelAtTheBorderBrightensThatPixel)
+{
+    const struct {
+        const char *name;
+        BBOX lens; // its rectangle runs up to, not including, the bottom-right corner
+        int32_t x, y;
+    } cases[] = {
+        {"top-left corner", BBOX(-6, -6, 1, 1), 0, 0},
+        {"top-right corner", BBOX(-6, 63, 70, 1), 63, 0},
+        {"bottom-left corner", BBOX(47, -6, 1, 54), 0, 47},
+        {"bottom-right corner", BBOX(47, 63, 70, 54), 63, 47},
+        {"top edge", BBOX(-6, 30, 31, 1), 30, 0},
+        {"left edge", BBOX(20, -6, 1, 21), 0, 20},
+        {"bottom edge", BBOX(47, 30, 31, 54), 30, 47},
+        {"right edge", BBOX(20, 63, 70, 21), 63, 20},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = temp.path(std::string("pixel ") + c.name + ".tsy");
+        TY_PATH path(file.c_str());
+        PICTURE *picture = greyPicture(&path);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        ASSERT_NO_FATAL_FAILURE(brightenAndReplay(picture, c.lens));
+        EXPECT_EQ(redAt(*picture, c.x, c.y), 122);
+        int brightened = 0; // over the whole 64 x 48 picture
+        for (int32_t y = 0; y < 48; ++y)
+            for (int32_t x = 0; x < 64; ++x)
+                brightened += redAt(*picture, x, y) != 102 ? 1 : 0;
+        EXPECT_EQ(brightened, 1);
         picture->close(FALSE);
         delete picture;
     }

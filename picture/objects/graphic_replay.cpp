@@ -13,6 +13,7 @@
 #include "picture/objects/graphic.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "foundation/error_slots.h"
@@ -50,6 +51,19 @@ BBOX pictureBoxOf(REPLAY_PICTURE *picture)
     BBOX box = emptyBox();
     if (picture != nullptr)
         picture->viewBBox(&box);
+    return box;
+}
+
+// The picture's area in the terms of an outline's integer box: it reaches
+// the picture's far edges, one past the last column and row, where the
+// pixel box stops at them.  An empty box stays empty.
+BBOX outlineBoxOfPicture(REPLAY_PICTURE *picture)
+{
+    BBOX box = pictureBoxOf(picture);
+    if (!box.isEmpty() && box.right < INT32_MAX && box.bottom < INT32_MAX) {
+        ++box.right;
+        ++box.bottom;
+    }
     return box;
 }
 
@@ -364,9 +378,14 @@ void GRAPHIC::replayOn(PICTURE *picture)
     REPLAY_PICTURE *replay = replayPictureOf(picture);
     Boolean run_ops = TRUE;
     if (isLens()) {
+        // A lens whose outline meets the picture in a point at most runs
+        // none of its ops.  The outline is met with the picture's area, not
+        // its pixel box: that would cut an outline over the last column or
+        // row at the pixel's near edge, one pixel thinner than the same
+        // outline over the first column or row.
         BBOX shape_box;
         viewShapeBBox(shape_box);
-        const BBOX met = sharedBox(shape_box, pictureBoxOf(replay));
+        const BBOX met = sharedBox(shape_box, outlineBoxOfPicture(replay));
         if (met.isEmpty() || (int64_t(met.right) - met.left + 1 < 2 && int64_t(met.bottom) - met.top + 1 < 2))
             run_ops = FALSE;
     }

@@ -135,10 +135,12 @@ TEST_F(GraphicReplay, OpsReplayInOrderAndAValidCacheIsPastedInstead)
     EXPECT_EQ(redBytes(store.get()), clipped);
 }
 
-// A lens meeting the picture in one pixel (or not at all) runs none of its
-// ops, still reports progress for each and still fills its cache; a lens
-// one pixel wide but taller runs them.
-TEST_F(GraphicReplay, LensBarelyMeetingThePictureRunsNoOpYetCaches)
+// A lens whose outline meets the picture in a point at most runs none of
+// its ops, still reports progress for each and still fills its cache; a
+// lens over a single pixel of the 16 x 12 picture runs them, at every
+// corner and edge alike, and so does one a pixel wide but taller.  An
+// outline runs to the corner past its last pixel.
+TEST_F(GraphicReplay, LensMeetingThePictureInAPointAtMostRunsNoOpYetCaches)
 {
     struct CASE {
         const char *name;
@@ -146,8 +148,19 @@ TEST_F(GraphicReplay, LensBarelyMeetingThePictureRunsNoOpYetCaches)
         int32_t expectedRuns;
     };
     const CASE cases[] = {
-        {"one pixel at the corner", FLOAT_BBOX(11, 15, 20, 30), 0},
         {"outside", FLOAT_BBOX(20, 20, 30, 30), 0},
+        {"touching the top-left corner from outside", FLOAT_BBOX(-5, -5, 0, 0), 0},
+        {"touching the bottom-right corner from outside", FLOAT_BBOX(12, 16, 20, 30), 0},
+        {"a point inside", FLOAT_BBOX(5, 7, 7, 5), 0},
+        {"the top-left pixel", FLOAT_BBOX(-5, -5, 1, 1), 1},
+        {"the top-right pixel", FLOAT_BBOX(-5, 15, 20, 1), 1},
+        {"the bottom-left pixel", FLOAT_BBOX(11, -5, 1, 20), 1},
+        {"the bottom-right pixel", FLOAT_BBOX(11, 15, 20, 30), 1},
+        {"one pixel of the top edge", FLOAT_BBOX(-5, 7, 8, 1), 1},
+        {"one pixel of the left edge", FLOAT_BBOX(5, -5, 1, 6), 1},
+        {"one pixel of the right edge", FLOAT_BBOX(5, 15, 20, 6), 1},
+        {"one pixel of the bottom edge", FLOAT_BBOX(11, 7, 8, 20), 1},
+        {"one pixel inside", FLOAT_BBOX(5, 7, 8, 6), 1},
         {"one column, five rows", FLOAT_BBOX(2, 15, 40, 6), 1},
         {"two by two", FLOAT_BBOX(10, 14, 20, 30), 1},
     };
