@@ -165,10 +165,15 @@ void ERASE_OP::renderErase(PICTURE *picture)
     if (errorPending()) return;
     sourceRaster->setPixStore(store);
     sourceRaster->offset = LONG_POINT(0, 0);
+    // The region-layer value turns the region mask inside out.  An eraser
+    // inside a lens erases within the lens's region, as it did while drawn
+    // with the lens selected; one recorded on the picture itself (an RTOP,
+    // which has no region) takes the flag's negation, as it did while drawn
+    // with no lens selected.
     const Boolean flag = body[REGION_LAYER_FLAG] ? TRUE : FALSE;
     Boolean region_layer = flag;
     if (INT_OBJECT *owner = viewRef1()) {
-        region_layer = owner->isValid() ? Boolean(!flag) : flag;
+        region_layer = owner->isRtop() ? Boolean(!flag) : flag;
     } else {
         SELECTION *selection = nullptr;
         picture->viewSelection(&selection);

@@ -133,6 +133,41 @@ TEST(Engine, AfterAMoveTheCornerOfTheMovedLensScalesIt)
     EXPECT_EQ(occurrences(run.log, "msgbox "), 0u) << run.log;
 }
 
+// The eraser over a selected lens puts back the picture's own white where
+// it goes, over the lens's Negative or a stroke painted into the lens,
+// and only there: beside its path the lens shows as before, and the erased
+// path moves with the lens.  The Erase dialog erases the whole lens, down
+// to the picture's own pixels under a stroke painted before the lens.
+TEST(Engine, TheEraserInsideASelectedLensPutsBackThePicture)
+{
+    const std::string lens = "type:r;drag:60,140,200,250,12;";
+    const std::string negative = "menu:Effects/Color Correction/Negative...;wait:200;";
+    const std::string stroke = "type:b;drag:40,200,240,200,20;wait:200;";
+    const std::string erase = "type:@;drag:130,120,130,270,20;wait:300;log:pixel 130,200;log:pixel 90,200;"
+                              "type:i;drag:100,160,140,160,10;wait:300;log:pixel 170,200;";
+    const std::string erased = "pixel 130,200 ffffff\npixel 90,200 000000\npixel 170,200 ffffff\n";
+    const struct {
+        const char *name;
+        std::string steps;
+        std::string shown;
+    } cases[] = {
+        {"brush over a Negative", lens + negative + erase, erased},
+        {"brush over a stroke in the lens", lens + stroke + erase, erased},
+        {"dialog over a stroke under the lens",
+         stroke + lens + negative + "menu:Effects/Fill/Erase...;wait:300;log:pixel 130,200;log:pixel 130,170;",
+         "dialog 6222 \"Erase\" -> 1\npixel 130,200 ffffff\npixel 130,170 ffffff\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ENGINE_WORLD world(false);
+        auto run = world.run("--editor", "key:Ctrl+N;key:Return;click:130,200;" + c.steps + "menu:File/Exit", "log",
+                             "dialog=ok;dialog=ok;dialog=ok");
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_NE(run.log.find(c.shown), std::string::npos) << run.log;
+        EXPECT_EQ(occurrences(run.log, "msgbox "), 0u) << run.log;
+    }
+}
+
 // A click in the Operation List's visibility column of a lens row hides
 // the lens (the picture shows what lies under it) and a second click shows
 // it again.

@@ -13,11 +13,14 @@
 #include "foundation/tests/mem_pers_file.h"
 #include "geometry/brushes/line_brush.h"
 #include "geometry/controlled_str.h"
+#include "geometry/rectangle.h"
 #include "paint/erase_op.h"
+#include "paint/fill_interp.h"
 #include "paint/line_tool_op.h"
 #include "paint/tests/paint_test_host.h"
 #include "picture/objects/op_layer.h"
 #include "picture/objects/picture_root.h"
+#include "picture/objects/rtop.h"
 #include "picture/objects/selection.h"
 #include "picture/tests/lens_replay_support.h"
 #include "pixels/source_raster.h"
@@ -305,6 +308,118 @@ TEST_F(EraserToolHooks, SelectingOrLeavingTheEraserEndsLensErase)
     op.noteToolLeft();
     op.refreshPictureAlpha();
     EXPECT_FALSE(errorPending());
+}
+
+// An eraser recorded inside a lens or on the picture itself, then
+// replayed.  The 40 x 30 white picture carries a grey 60 ground laid on the
+// picture itself; the lens (columns 5 to 34, rows 5 to 24) paints its box
+// grey 100; a stroke before the eraser paints rows 12 to 14 black in the
+// same place (the lens, or the picture itself).  The eraser runs down
+// columns 15 to 24 from top to bottom.  "Original" puts back the picture's
+// own white; "Lens" the picture as it was before the graphic that records
+// the eraser.  An eraser inside a lens never reaches outside it.
+class EraserReplay : public ContainerTestOf<REPLAY_TEST_SESSION> {
+protected:
+    void TearDown() override
+    {
+        resetErrorState();
+        if (picture != nullptr) {
+            picture->flush();
+            picture->forceClose();
+        }
+        picture.reset();
+        ContainerTestOf<REPLAY_TEST_SESSION>::TearDown();
+    }
+    // A graphic on the picture itself recording a copy of the op.
+    void recordOnPicture(BRED_OP *op)
+    {
+        RTOP *rtop = nullptr;
+        picture->addRtop(&rtop);
+        ASSERT_NE(rtop, nullptr) << errorMessage[errorLevel];
+        BRED_OP *copy = nullptr;
+        rtop->recordOp(op, nullptr, &copy);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
+    int redAt(int32_t x, int32_t y)
+    {
+        PIX_STORE *store = nullptr;
+        picture->viewWorkPixStore(&store);
+        char *pixel = nullptr;
+        if (store != nullptr)
+            store->viewPixelBuffer(OTYPE_RGBA, BBOX(y, x, x, y), &pixel, TRUE, FALSE);
+        const int red = pixel != nullptr ? static_cast<unsigned char>(pixel[1]) : -1;
+        PIX_STORE::deletePixelBuffer(pixel);
+        return red;
+    }
+    std::unique_ptr<PICTURE> picture;
+};
+
+TEST_F(EraserReplay, TheErasedPathShowsTheLevelTheModeNames)
+{
+    registerPictureTestTypes();
+    const BBOX lensBox(5, 5, 34, 24);
+    // The red byte expected on the eraser's path inside the lens box, in
+    // the stroke's rows and above them; beside the path in the stroke's
+    // rows; on the path below the lens.
+    const struct {
+        const char *name;
+        bool lensMode, inLens, stroke;
+        int pathStroke, path, beside, below;
+    } cases[] = {
+        {"original inside a lens", false, true, false, 255, 255, 100, 60},
+        {"original inside a lens over a stroke", false, true, true, 255, 255, 0, 60},
+        {"original on the picture", false, false, false, 255, 255, 60, 255},
+        {"original on the picture over a stroke", false, false, true, 255, 255, 0, 255},
+    };
+    int opened = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TY_PATH path = pathOf(("erased" + std::to_string(++opened) + ".tsy").c_str());
+        picture = makeWhitePicture(&path, 40, 30);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        picture->softCommit();
+        PAINT_TEST_OP ground(BBOX(0, 0, 39, 29), 60);
+        ASSERT_NO_FATAL_FAILURE(recordOnPicture(&ground));
+        PAINT_TEST_OP stroke(BBOX(12, c.inLens ? lensBox.left : 0, c.inLens ? lensBox.right : 39, 14), 0);
+        LENS *lens = nullptr;
+        if (c.inLens) {
+            PAINT_TEST_OP effect(lensBox, 100);
+            REGION *region = new REGION(new RECTANGLE(LONG_POINT(lensBox.left, lensBox.top),
+                                                      LONG_POINT(lensBox.right, lensBox.bottom), RECTANGLE::newArgs()),
+                                        REGION::newArgs());
+            picture->addLens(region, &lens);
+            ASSERT_NE(lens, nullptr) << errorMessage[errorLevel];
+            BRED_OP *copy = nullptr;
+            lens->recordOp(&effect, nullptr, &copy);
+            if (c.stroke)
+                lens->recordOp(&stroke, nullptr, &copy);
+        } else if (c.stroke) {
+            ASSERT_NO_FATAL_FAILURE(recordOnPicture(&stroke));
+        }
+        ERASE_OP eraser(ERASE_OP::newArgs());
+        eraser.setLensFlag(c.lensMode);
+        RECTANGLE down(LONG_POINT(15, 0), LONG_POINT(24, 29), RECTANGLE::newArgs());
+        eraser.setParts(&down, GRAPHIST_GI_OP::globalFillInterp());
+        if (lens != nullptr) {
+            BRED_OP *copy = nullptr;
+            lens->recordOp(&eraser, nullptr, &copy);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(recordOnPicture(&eraser));
+        }
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+
+        BBOX whole(0, 0, 39, 29);
+        picture->_replay(whole, whole, nullptr, nullptr, nullptr, FALSE);
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        EXPECT_EQ(redAt(20, 13), c.pathStroke);
+        EXPECT_EQ(redAt(20, 7), c.path);
+        EXPECT_EQ(redAt(10, 13), c.beside);
+        EXPECT_EQ(redAt(20, 27), c.below);
+        resetErrorState();
+        picture->flush();
+        picture->forceClose();
+        picture.reset();
+    }
 }
 
 }  // namespace
