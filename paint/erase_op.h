@@ -42,6 +42,9 @@ public:
 
     int32_t viewKind() override { return ERASE_OP_KIND; }
     Boolean usesEarlierLevels() const { return viewLensFlag(); }
+    // In lens mode a replay reads the level marked before the graphic that
+    // records the eraser: that graphic must have its store marked.
+    Boolean needsMarkedStore() override { return usesEarlierLevels(); }
 
     Boolean viewLensFlag() const { return body[ERASE_LENS_FLAG]; }
     void setLensFlag(Boolean on) { body[ERASE_LENS_FLAG] = on ? 1 : 0; }

@@ -368,8 +368,12 @@ TEST_F(EraserReplay, TheErasedPathShowsTheLevelTheModeNames)
     } cases[] = {
         {"original inside a lens", false, true, false, 255, 255, 100, 60},
         {"original inside a lens over a stroke", false, true, true, 255, 255, 0, 60},
+        {"lens inside a lens", true, true, false, 60, 60, 100, 60},
+        {"lens inside a lens over a stroke", true, true, true, 60, 60, 0, 60},
         {"original on the picture", false, false, false, 255, 255, 60, 255},
         {"original on the picture over a stroke", false, false, true, 255, 255, 0, 255},
+        {"lens on the picture", true, false, false, 60, 60, 60, 60},
+        {"lens on the picture over a stroke", true, false, true, 0, 60, 0, 60},
     };
     int opened = 0;
     for (const auto &c : cases) {
