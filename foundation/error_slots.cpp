@@ -1,5 +1,6 @@
 #include "foundation/error_slots.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -30,14 +31,25 @@ struct KEPT_SLOT {
 };
 KEPT_SLOT keptSlots[ERROR_SPARE_LEVELS];
 
+// Whether a byte continues a UTF-8 character: a cut before it would leave
+// half a character on either side.
+bool continuesCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// The length of text cut to at most n bytes at the start of a character.
+size_t cutBefore(const std::string &text, size_t n)
+{
+    if (n >= text.size())
+        return text.size();
+    while (n > 0 && continuesCharacter(text[n]))
+        --n;
+    return n;
+}
+
 void copyCut(char *dest, size_t size, const char *text)
 {
-    if (!text)
-        text = "";
-    size_t n = std::strlen(text);
-    if (n >= size)
-        n = size - 1;
-    std::memcpy(dest, text, n);
+    const std::string whole = text != nullptr ? text : "";
+    const size_t n = cutBefore(whole, size - 1);
+    std::memcpy(dest, whole.data(), n);
     dest[n] = '\0';
 }
 
@@ -67,8 +79,10 @@ void reportPathError(int32_t code, const char *before, const char *path, const c
         const size_t keep = room > fixed ? room - fixed : 0;
         // The start says where the path lies and its end names the file:
         // both stay, as far as they fit.
-        const size_t back = keep / 3;
-        name = name.substr(0, keep - back) + GAP + name.substr(name.size() - back);
+        size_t back = std::min(keep / 3, name.size());
+        while (back > 0 && continuesCharacter(name[name.size() - back]))
+            --back;
+        name = name.substr(0, cutBefore(name, keep - back)) + GAP + name.substr(name.size() - back);
     }
     reportError(code, (head + name + tail).c_str(), where);
 }

@@ -139,6 +139,55 @@ TEST_F(ErrorSlots, LongTextsAreCutToTheSlot)
     EXPECT_EQ(errorLevel, 0);
 }
 
+// Whether text is whole UTF-8: no character is cut in two.
+bool wholeUtf8(const std::string &text)
+{
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
+                                              : (lead & 0xF8) == 0xF0 ? 4 : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
+// A message or path of characters longer than one byte is cut between
+// characters, at the slot's end and where a long path gives up its middle.
+TEST_F(ErrorSlots, CutsFallBetweenCharacters)
+{
+    struct CASE {
+        const char *name;
+        std::string character;
+        size_t shift;
+    } const cases[] = {
+        {"two bytes", "\xC3\x9C", 0}, {"two bytes, shifted", "\xC3\x9C", 1},
+        {"three bytes", "\xE6\x97\xA5", 0}, {"three bytes, shifted", "\xE6\x97\xA5", 2},
+        {"four bytes", "\xF0\x9F\x96\xBC", 3},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text(c.shift, 'a');
+        while (text.size() < 3 * ERROR_MESSAGE_SIZE)
+            text += c.character;
+        reportError(-7, text.c_str(), text.c_str());
+        EXPECT_TRUE(wholeUtf8(errorMessage[0])) << errorMessage[0];
+        EXPECT_TRUE(wholeUtf8(errorWhere[0])) << errorWhere[0];
+        EXPECT_GT(std::string(errorMessage[0]).size(), size_t(ERROR_MESSAGE_SIZE) - 5);
+        resetErrorState();
+        reportPathError(-8, "The path name ", ("/x/" + text + "/last.tsy").c_str(), " is too long", "test");
+        const std::string message = errorMessage[0];
+        EXPECT_TRUE(wholeUtf8(message)) << message;
+        EXPECT_NE(message.find("..."), std::string::npos);
+        EXPECT_EQ(message.substr(message.size() - 21), "/last.tsy is too long");
+        resetErrorState();
+    }
+}
+
 TEST_F(ErrorSlots, LevelPastEverySpareOneIsRefusedWithoutOverrun)
 {
     enterCall();
