@@ -297,7 +297,10 @@ void CBatchAppendDialog::OnEdit()
     int row = 0, column = 0;
     if (!FirstSelectedRow(&row, &column))
         return;
-    const bool placeholder = !RowHas(row, 0) && !RowHas(row, 1) && row != 0;
+    // The placeholder is the row past the counted ones, row 0 of an empty
+    // list included: a cell filled there makes it a row of the batch, with
+    // a new placeholder below, so the count covers every row shown.
+    const bool placeholder = row == m_nRows && !RowHas(row, 0) && !RowHas(row, 1);
     // The placeholder filled would need a new one past the table's end.
     if (placeholder && m_nRows >= BATCH_LAST_ROW) {
         RefuseRow();

@@ -8,7 +8,8 @@
 // entries come in as rows of their own at the selected row (header clicks),
 // and Edit (a second click on a cell, or a double click) fills or replaces
 // one cell.  The list's last row is the placeholder ("+++") a new entry
-// is edited into.  The list never holds more rows than the table: a row
+// is edited into; the row count is that of every row above it, which is
+// what the batch takes and what Delete can remove.  The list never holds more rows than the table: a row
 // that would be the 51st, by a header click or by editing the placeholder,
 // gives message 4603 instead.
 #pragma once

@@ -137,6 +137,70 @@ TEST_F(BatchAppend, LaterEntriesGetRowsOfTheirOwnAndEditReplacesACell)
     EXPECT_EQ(dialog->GetRowCount(), 1) << "the placeholder is never deleted";
 }
 
+// A cell of the first row filled through Edit makes that row one of the
+// batch, whatever is added after it: the count handed back covers every
+// row the list shows above the placeholder, the table holds those rows,
+// and Delete takes each of them away.
+TEST_F(BatchAppend, RowsFilledThroughEditCountAndDelete)
+{
+    struct STEP {
+        bool edit;  // Edit on row 0's cell, else a click on the heading
+        int column;
+        const char *file;
+    };
+    const struct {
+        const char *name;
+        std::vector<STEP> steps;
+        std::vector<std::vector<std::string>> rows;  // the list's, above the placeholder
+    } cases[] = {
+        {"an edited list, then a list and an image added",
+         {{true, 0, "/l/b.opl"}, {false, 0, "/l/a.opl"}, {false, 1, "/i/p.bmp"}},
+         {{"a.opl", "p.bmp"}, {"b.opl", "---"}}},
+        {"an edited image, then an image added",
+         {{true, 1, "/i/p.bmp"}, {false, 1, "/i/q.bmp"}},
+         {{"---", "q.bmp"}, {"---", "p.bmp"}}},
+        {"both cells of row 0 edited", {{true, 0, "/l/a.opl"}, {true, 1, "/i/p.bmp"}}, {{"a.opl", "p.bmp"}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        reopen();
+        for (const STEP &step : c.steps) {
+            if (step.edit) {
+                // The first click picks the cell, the second edits it.
+                clickCell(0, step.column);
+                AfxScriptAnswer("file", step.file);
+                clickCell(0, step.column);
+            } else {
+                select(0);
+                addThroughHeader(step.column, step.file);
+            }
+        }
+        const int shown = int(c.rows.size());
+        ASSERT_EQ(list().GetItemCount(), shown + 1);
+        EXPECT_EQ(row(shown), (std::vector<std::string>{"+++", "+++"}));
+        std::string destination;
+        int16_t format = 0;
+        int32_t mode = 0, rows = 0;
+        dialog->GetResults(&destination, &format, &mode, &rows);
+        ASSERT_EQ(rows, shown);
+        for (int r = 0; r < shown; ++r) {
+            EXPECT_EQ(row(r), c.rows[size_t(r)]) << "row " << r;
+            const BATCH_ROW &entry = table[size_t(r)];
+            EXPECT_EQ(entry.opPresent != 0 ? CBatchAppendDialog::FileNamePart(entry.opList) : "---", c.rows[size_t(r)][0]);
+            EXPECT_EQ(entry.imagePresent != 0 ? CBatchAppendDialog::FileNamePart(entry.image) : "---",
+                      c.rows[size_t(r)][1]);
+        }
+        for (int left = shown; left > 0; --left) {
+            select(0);
+            click(dialog.get(), IDC_BATCH_DELETE);
+            EXPECT_EQ(dialog->GetRowCount(), left - 1);
+        }
+        EXPECT_EQ(list().GetItemCount(), 1);
+        EXPECT_EQ(row(0), (std::vector<std::string>{"+++", "+++"}));
+        EXPECT_EQ(dialog->GetOpCount() + dialog->GetImageCount(), 0);
+    }
+}
+
 // The list never holds more rows than the table: with 49 rows a header
 // click or an edit of the placeholder gives message 4603 with "50", and
 // nothing is written past the table or dropped from it.
