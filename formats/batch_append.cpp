@@ -345,6 +345,13 @@ void CBatchAppend::writeResult(PICTURE *picture, const std::string &output)
 {
     CALL_GUARD guard;
     TY_PATH out(output.c_str());
+    // A picture file of our own keeps every lens, the picture's own and
+    // the appended lists', to be edited further.
+    if (outputFormat == FORMAT_NATIVE) {
+        picture->saveAs(&out, TRUE);
+        return;
+    }
+    // Any other format holds pixels alone: the lenses go into them.
     BBOX box;
     picture->viewBBox(&box);
     picture->_replay(box, box, nullptr, nullptr, nullptr, FALSE);
@@ -352,10 +359,6 @@ void CBatchAppend::writeResult(PICTURE *picture, const std::string &output)
         picture->flatten();
     if (errorPending())
         return;
-    if (outputFormat == FORMAT_NATIVE) {
-        picture->saveAs(&out, TRUE);
-        return;
-    }
     EXPORT_OPTIONS settings;
     settings.whole_picture = TRUE;
     theFileSelect().exportPicture(&out, outputFormat, picture, &settings);

@@ -1,8 +1,10 @@
 // CBatchAppend: batch conversion.  A list of entries, each an image file
 // or an operation-list file, is converted image by image: the image is
 // opened (the system's own picture file or any foreign file the formats
-// read), the operation lists that go with it are appended, the result is
-// rendered and written into the destination folder in the output format.
+// read), the operation lists that go with it are appended, and the result
+// is written into the destination folder in the output format: a picture
+// file of the system's own keeps every lens as a lens, any other format
+// gets the lenses rendered into its pixels.
 //
 // The operation lists of an image: the nearest one listed before it, then
 // every one listed after it up to the next image.  The output name is the

@@ -1,14 +1,19 @@
 // Batch conversion: the output names, which operation lists go with which
 // image, a run over a folder of images in a session (one bad file reported
-// while the rest go on, a file already there never written over), and the
-// bounded close of the open documents.  Also the file dialog's preview of
+// while the rest go on, a file already there never written over), the
+// lenses kept in a picture file of our own and rendered into any other
+// format, and the bounded close of the open documents.  Also the file dialog's preview of
 // a native picture file, which needs the same session.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
+#include <memory>
 
 #include "editor/session.h"
 #include "editor/tests/session_folders_fixture.h"
+#include "effects/library_start_up.h"
+#include "effects/negative_effect.h"
 #include "formats/batch_append.h"
 #include "formats/custom_file_select.h"
 #include "formats/dialogs/file_preview.h"
@@ -17,8 +22,19 @@
 #include "foundation/op_raster_mgr.h"
 #include "foundation/os_file.h"
 #include "foundation/error_slots.h"
+#include "foundation/listed_members.h"
+#include "foundation/pers_linked_list.h"
 #include "foundation/ty_path.h"
+#include "geometry/rectangle.h"
+#include "kernels/otype.h"
+#include "paint/fill_interp.h"
+#include "paint/graphist_gi_op.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/op_layer.h"
+#include "picture/objects/picture_lists.h"
+#include "picture/objects/region.h"
 #include "picture/picture/picture.h"
+#include "pixels/color.h"
 #include "platform/binary_stream.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
@@ -324,6 +340,128 @@ TEST_F(BatchRun, AFolderConvertsImageByImage)
     ASSERT_EQ(bytes.size(), 18u + 4 * 3 * 3);
     EXPECT_EQ((BYTES{bytes[18], bytes[19], bytes[20]}), (BYTES{10, 20, 30}));
     resetErrorState();
+}
+
+// A run with the whole library's operations, over pictures that carry
+// Negative lenses.
+class BatchLenses : public BatchRun {
+protected:
+    static constexpr int32_t W = 40, H = 30;
+
+    void SetUp() override
+    {
+        startUp.install();
+        BatchRun::SetUp();
+    }
+    // A white W x H picture at the path with a Negative lens over each box
+    // (left, top, right, bottom in pixels); the caller saves or exports it.
+    std::unique_ptr<PICTURE> negatives(const std::string &path, const std::vector<std::array<int, 4>> &boxes)
+    {
+        TY_PATH file(path.c_str());
+        auto picture = std::make_unique<PICTURE>(&file);
+        RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+        white.setRGB(1, 1, 1);
+        picture->create(uint32_t(W), uint32_t(H), OTYPE_RGBA, 72.0f, &white);
+        NEGATIVE_OP negative;
+        negative.setParts(nullptr, GRAPHIST_GI_OP::globalFillInterp());
+        OP_RASTER_MGR *mgr = nullptr;
+        picture->viewOpRasterMgr(&mgr);
+        for (const auto &box : boxes) {
+            auto *outline = new RECTANGLE(RECTANGLE::newArgs());
+            outline->setCorners(FLOAT_POINT(float(box[0]), float(box[1])), FLOAT_POINT(float(box[2]), float(box[3])));
+            LENS *lens = nullptr;
+            picture->PICTURE::addLens(new REGION(outline, REGION::newArgs()), &lens);
+            BRED_OP *recorded = nullptr;
+            if (lens != nullptr)
+                lens->recordOp(&negative, mgr, &recorded);
+        }
+        return picture;
+    }
+    static void release(std::unique_ptr<PICTURE> &picture)
+    {
+        picture->flush();
+        picture->forceClose();
+        picture.reset();
+    }
+    // The lenses of the picture file, in all its operation layers, that
+    // carry an operation; -1 when it does not open.
+    static int lensesOf(const std::string &path)
+    {
+        TY_PATH file(path.c_str());
+        PICTURE picture(&file);
+        picture.open(FALSE, FALSE);
+        OP_LAYER_LIST *layers = nullptr;
+        if (!errorPending())
+            viewCurrOpLayerList(&picture, &layers);
+        int count = errorPending() || layers == nullptr ? -1 : 0;
+        for (OP_LAYER *layer : count < 0 ? std::vector<OP_LAYER *>() : listedMembers<OP_LAYER>(layers)) {
+            GRAPHIC_LIST *graphics = nullptr;
+            layer->viewGraphicList(&graphics);
+            for (LENS *lens : listedMembers<LENS>(graphics))
+                if (lens->viewOpList() != nullptr && lens->viewOpList()->viewCount() > 0)
+                    ++count;
+        }
+        resetErrorState();
+        if (picture.isAcquired())
+            picture.close(FALSE);
+        resetErrorState();
+        return count;
+    }
+    // The Targa pixel (blue, green, red) at x, y of a W x H file.
+    static BYTES targaPixel(const BYTES &pixels, int x, int y)
+    {
+        const size_t at = (size_t(H - 1 - y) * W + size_t(x)) * 3;
+        return at + 3 <= pixels.size() ? BYTES(pixels.begin() + long(at), pixels.begin() + long(at) + 3) : BYTES();
+    }
+
+    LIBRARY_START_UP startUp;
+};
+
+// A picture with a lens of its own and an operation list appended: a
+// picture file of our own as output keeps both lenses as lenses (and they
+// still show when it is converted again); any other format gets them in
+// its pixels.  Each way the two boxes come out negated and the rest white.
+TEST_F(BatchLenses, APictureFileKeepsItsLensesAndOtherFormatsShowThem)
+{
+    std::unique_ptr<PICTURE> source = negatives(dir.path("pic.tsy"), {{4, 4, 12, 12}});
+    source->save(FALSE);
+    release(source);
+    std::unique_ptr<PICTURE> listed = negatives(dir.path("list_source.tsy"), {{22, 14, 32, 24}});
+    TY_PATH list(dir.path("neg.opl").c_str());
+    listed->exportOpListFile(&list);
+    release(listed);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+
+    const struct {
+        const char *name;
+        int16_t format;
+        int lenses;  // in the output picture file; -1: the output is no picture file
+    } cases[] = {{"native", FORMAT_NATIVE, 2}, {"targa", FORMAT_TARGA, -1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = dir.path(std::string("out_") + c.name);
+        createFolder(folder.c_str());
+        CBatchAppend batch;
+        batch.setDestination(folder.c_str());
+        batch.setOutputFormat(c.format);
+        batch.addOpList(dir.path("neg.opl").c_str());
+        batch.addImage(dir.path("pic.tsy").c_str());
+        RECORDING_REPORT report;
+        ASSERT_TRUE(batch.Run(nullptr, &report));
+        ASSERT_TRUE(report.failures.empty()) << report.reasons[0];
+        std::string targa = folder + "/pic.tga";
+        if (c.format == FORMAT_NATIVE) {
+            EXPECT_EQ(lensesOf(folder + "/pic.tsy"), c.lenses);
+            const RECORDING_REPORT again = convert({folder + "/pic.tsy"}, folder + "/again", FORMAT_TARGA);
+            ASSERT_TRUE(again.failures.empty()) << again.reasons[0];
+            targa = folder + "/again/pic.tga";
+        }
+        const BYTES pixels = targaPixels(targa);
+        ASSERT_EQ(pixels.size(), size_t(W) * H * 3);
+        EXPECT_EQ(targaPixel(pixels, 8, 8), (BYTES{0, 0, 0})) << "the picture's own lens";
+        EXPECT_EQ(targaPixel(pixels, 27, 19), (BYTES{0, 0, 0})) << "the appended list's lens";
+        EXPECT_EQ(targaPixel(pixels, 36, 2), (BYTES{255, 255, 255})) << "beside the lenses";
+    }
 }
 
 // The preview of a native picture file: its size, its thumbnail, and the
