@@ -22,12 +22,30 @@ namespace {
 
 const char W_BATCH_ONE[] = "CBatchAppend::ConvertOne( )";
 
-// The reason of the pending error, as a line for the user.
+// The reason of the pending error, as a line for the user: the message,
+// never the function it came from.
 std::string batchReason()
 {
     if (errorCode[errorLevel] == ERR_SILENT_ABORT || errorMessage[errorLevel][0] == '\0')
-        return std::string("the file could not be read or written (") + errorWhere[errorLevel] + ")";
+        return "the file could not be read or written";
     return errorMessage[errorLevel];
+}
+
+// A file the user chose and removed since is said to be missing before
+// any reader opens it and blames another cause.  The line of a failure
+// names the image; a missing list is named in the reason.
+Boolean reportMissing(const std::string &image, const std::vector<std::string> &lists)
+{
+    if (pathKind(image.c_str()) == PATH_NONE) {
+        reportError(ERR_FORMAT_NOT_READ, "The file is missing", W_BATCH_ONE);
+        return TRUE;
+    }
+    for (const std::string &list : lists)
+        if (pathKind(list.c_str()) == PATH_NONE) {
+            reportError(ERR_FORMAT_NOT_READ, ("The operation list " + list + " is missing").c_str(), W_BATCH_ONE);
+            return TRUE;
+        }
+    return FALSE;
 }
 
 PICTURE_CACHE *sessionPictureCache()
@@ -380,6 +398,7 @@ Boolean CBatchAppend::ConvertOne(int32_t index, BATCH_REPORT *report)
         }
     if (report != nullptr)
         report->starting(number, count, image, output);
+    const std::vector<std::string> lists = opListsFor(index);
     TY_PATH out(output.c_str());
     PICTURE *picture = nullptr;
     std::string scratch;
@@ -387,16 +406,22 @@ Boolean CBatchAppend::ConvertOne(int32_t index, BATCH_REPORT *report)
         reportError(ERR_UNSUPPORTED_EXPORT, "The output file is already there; it is not written over",
                     W_BATCH_ONE);
     } else {
+        reportMissing(image, lists);
+    }
+    if (!errorPending()) {
         scratch = scratchPicturePath();
         if (!errorPending())
             picture = openImage(image, scratch);
     }
+    std::string failedList;
     if (picture != nullptr) {
-        for (const std::string &list : opListsFor(index)) {
-            if (errorPending())
-                break;
+        for (const std::string &list : lists) {
             TY_PATH path(list.c_str());
             picture->importOpListFile(&path, OP_LIST_TRANSFORM(), {}, {});
+            if (errorPending()) {
+                failedList = list;
+                break;
+            }
         }
         if (!errorPending())
             writeResult(picture, output);
@@ -408,8 +433,13 @@ Boolean CBatchAppend::ConvertOne(int32_t index, BATCH_REPORT *report)
     }
     const bool failed = errorPending();
     if (failed) {
+        // The line names the image; a list that failed to append is named
+        // too, unless its reader's reason does so already.
+        std::string reason = batchReason();
+        if (!failedList.empty() && reason.find(failedList) == std::string::npos)
+            reason = "The operation list " + failedList + ": " + reason;
         if (report != nullptr)
-            report->failed(image, batchReason());
+            report->failed(image, reason);
         clearError();
     }
     discardPicture(picture, scratch);

@@ -1,9 +1,10 @@
 // Batch conversion: the output names, which operation lists go with which
 // image, a run over a folder of images in a session (one bad file reported
-// while the rest go on, a file already there never written over), the
-// lenses kept in a picture file of our own and rendered into any other
-// format, and the bounded close of the open documents.  Also the file dialog's preview of
-// a native picture file, which needs the same session.
+// while the rest go on, a file already there never written over, a file
+// removed since it was listed named as missing), the lenses kept in a
+// picture file of our own and rendered into any other format, and the
+// bounded close of the open documents.  Also the file dialog's preview
+// of a native picture file, which needs the same session.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -461,6 +462,75 @@ TEST_F(BatchLenses, APictureFileKeepsItsLensesAndOtherFormatsShowThem)
         EXPECT_EQ(targaPixel(pixels, 8, 8), (BYTES{0, 0, 0})) << "the picture's own lens";
         EXPECT_EQ(targaPixel(pixels, 27, 19), (BYTES{0, 0, 0})) << "the appended list's lens";
         EXPECT_EQ(targaPixel(pixels, 36, 2), (BYTES{255, 255, 255})) << "beside the lenses";
+    }
+}
+
+// A failed image's line names the file at fault and why: a list or an
+// image removed since it was listed is said to be missing, before any
+// reader opens it and shows a message of its own; a damaged file is not
+// called missing, and a list that cannot be appended is named.  No line
+// shows where in the program it failed.
+TEST_F(BatchLenses, AFailureNamesTheFileAtFault)
+{
+    const std::string good = bitmap("good.bmp", 9, 9, 9);
+    const std::string broken = writeBytes(dir, "broken.bmp", BYTES{'B', 'M', 0, 0});
+    const std::string junk = writeBytes(dir, "junk.opl", BYTES(64, 'x'));
+    std::unique_ptr<PICTURE> listed = negatives(dir.path("list_source.tsy"), {{2, 2, 5, 5}});
+    TY_PATH list(dir.path("fine.opl").c_str());
+    listed->exportOpListFile(&list);
+    release(listed);
+    const std::string fine = dir.path("fine.opl");
+    const std::string goneList = dir.path("gone.opl"), goneImage = dir.path("gone.png");
+    const std::string goneNative = dir.path("gone.tsy");
+    const std::string folderList = dir.path("folder.opl");
+    ASSERT_TRUE(createFolder(folderList.c_str()));
+
+    const struct {
+        const char *name;
+        std::vector<std::string> lists;
+        std::string image;
+        std::string named;    // the file the reason names (the line names the image)
+        bool missing;         // and says is missing
+        bool quiet;           // with no message shown on the way
+    } cases[] = {
+        {"a list removed", {goneList}, good, goneList, true, true},
+        {"a second list removed", {fine, goneList}, good, goneList, true, true},
+        {"an image removed", {fine}, goneImage, "", true, true},
+        {"a picture file removed", {fine}, goneNative, "", true, true},
+        {"a damaged list", {junk}, good, junk, false, false},
+        {"a folder as a list", {folderList}, good, folderList, false, false},
+        {"a damaged image", {fine}, broken, "", false, false},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = dir.path("fail_" + std::to_string(n++));
+        createFolder(folder.c_str());
+        CBatchAppend batch;
+        batch.setDestination(folder.c_str());
+        batch.setOutputFormat(FORMAT_PNG);
+        batch.addImage(c.image.c_str());
+        for (const std::string &opl : c.lists) batch.addOpList(opl.c_str());
+        messages.shown.clear();
+        RECORDING_REPORT report;
+        ASSERT_TRUE(batch.Run(nullptr, &report));
+        EXPECT_FALSE(errorPending());
+        ASSERT_EQ(report.failures, std::vector<std::string>{c.image});
+        const std::string &reason = report.reasons[0];
+        if (!c.named.empty()) {
+            EXPECT_NE(reason.find(c.named), std::string::npos) << reason;
+        }
+        EXPECT_EQ(reason.find("missing") != std::string::npos, c.missing) << reason;
+        EXPECT_EQ(reason.find("::"), std::string::npos) << reason;
+        if (c.quiet) {
+            for (const auto &shown : messages.shown) {
+                ADD_FAILURE() << "shown: " << shown.text;
+            }
+        }
+        std::vector<FOLDER_ENTRY> written;
+        ASSERT_TRUE(listFolder(folder.c_str(), &written));
+        EXPECT_TRUE(written.empty());
+        resetErrorState();
     }
 }
 
