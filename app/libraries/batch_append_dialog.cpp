@@ -4,6 +4,7 @@
 #include "app/libraries/batch_append_dialog.h"
 
 #include "app/afx/afx_common_dlg.h"
+#include "app/docview/open_image_filter.h"
 #include "editor/session.h"
 #include "foundation/ty_path.h"
 #include "resources/string_table.h"
@@ -38,15 +39,6 @@ std::string batchFolderOf(const std::string &path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// The filter of the images the batch reads: every format entry's pattern.
-std::string batchImageFilter()
-{
-    std::string filter;
-    for (const auto &format : kBatchFormats)
-        filter += loadString(format.text);
-    return filter + "|";
 }
 
 } // namespace
@@ -279,8 +271,13 @@ void CBatchAppendDialog::OnColumnClickList(NMHDR *pNotifyStruct, LRESULT *pResul
 
 std::string CBatchAppendDialog::ChooseFile(int column, const char *title)
 {
-    const std::string filter = column == 1 ? batchImageFilter() : loadString(143) + std::string("|");
-    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.c_str(), this);
+    // An image is chosen as File/Open chooses one: among the files of
+    // every format read, and only a file that is there.
+    int rows = 0;
+    const std::string filter = column == 1 ? openImageFilter(&rows) : loadString(143) + std::string("|");
+    const DWORD mustExist = column == 1 ? DWORD(OFN_FILEMUSTEXIST) : 0;
+    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | mustExist, filter.c_str(),
+                       this);
     std::string &folder = column == 1 ? m_strImageFolder : m_strOpFolder;
     if (!folder.empty())
         dialog.m_ofn.lpstrInitialDir = folder;

@@ -3,6 +3,7 @@
 #include "app/afx/afx_pump.h"
 #include "app/afx/afx_script.h"
 #include "app/afx/afx_common_dlg.h"
+#include "app/docview/open_image_filter.h"
 #include "app/docview/tessaly_doc.h"
 #include "app/shell/about_dlg.h"
 #include "app/docview/tessaly_view.h"
@@ -201,11 +202,7 @@ void CTessalyApp::OnFileNew()
 
 std::string CTessalyApp::BuildOpenFileFilter(int *customCount)
 {
-    const int32_t ids[] = {158, 144, 145, 146, 147, 148, 150, 151, 152, 162, 153, 154, 157, 155, 156, 159};
-    std::string filter;
-    for (int32_t id : ids)
-        filter += loadString(id);
-    *customCount = int(std::size(ids));
+    std::string filter = openImageFilter(customCount);
     for (char &c : filter)
         if (c == '|')
             c = '\0';

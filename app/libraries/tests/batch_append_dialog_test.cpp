@@ -3,6 +3,7 @@
 // format and colour-mode numbers and the destination.
 #include "app/libraries/tests/libraries_fixture.h"
 
+#include "app/afx/afx_script.h"
 #include "app/libraries/batch_append_dialog.h"
 #include "foundation/error_slots.h"
 
@@ -198,6 +199,41 @@ TEST_F(BatchAppend, RowsFilledThroughEditCountAndDelete)
         EXPECT_EQ(list().GetItemCount(), 1);
         EXPECT_EQ(row(0), (std::vector<std::string>{"+++", "+++"}));
         EXPECT_EQ(dialog->GetOpCount() + dialog->GetImageCount(), 0);
+    }
+}
+
+// An image is chosen as File/Open chooses one: among every format read,
+// "All Images" first, and only a file that is there; an operation list
+// among the lens library files.
+TEST_F(BatchAppend, ChoosersOfferWhatFileOpenOffers)
+{
+    const struct {
+        const char *name;
+        bool edit;  // Edit on row 0's cell, else a click on the heading
+        int column;
+        const char *asked;  // how the file dialog was opened
+    } cases[] = {
+        {"an image added", false, 1, "file open flags 0x1006 filter \"All Images"},
+        {"an image edited", true, 1, "file open flags 0x1006 filter \"All Images"},
+        {"a list added", false, 0, "file open flags 0x6 filter \"Lens Library"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        reopen();
+        const size_t before = AfxScriptAsked().size();
+        const char *file = c.column == 1 ? "/i/p.bmp" : "/l/a.opl";
+        if (c.edit) {
+            clickCell(0, c.column);
+            AfxScriptAnswer("file", file);
+            clickCell(0, c.column);
+        } else {
+            select(0);
+            addThroughHeader(c.column, file);
+        }
+        const std::vector<std::string> &lines = AfxScriptAsked();
+        ASSERT_EQ(lines.size(), before + 1);
+        EXPECT_EQ(lines.back().rfind(c.asked, 0), 0u) << lines.back();
+        EXPECT_EQ(row(0)[size_t(c.column)], CBatchAppendDialog::FileNamePart(file));
     }
 }
 

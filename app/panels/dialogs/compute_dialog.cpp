@@ -2,6 +2,7 @@
 
 #include "app/afx/afx_common_dlg.h"
 #include "app/docview/docview_host.h"
+#include "app/docview/open_image_filter.h"
 #include "app/panels/colors/color_drawing.h"
 #include "app/panels/dialogs/dialog_errors.h"
 #include "app/panels/dialogs/picked_pictures.h"

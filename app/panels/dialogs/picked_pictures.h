@@ -7,9 +7,6 @@
 
 class PICTURE;
 
-// The open dialog's filter of image files ("Name|*.a;*.b|...") and the
-// number of entries.
-std::string openImageFilter(int *count);
 // The picture of the file, opened as the program opens files (format by
 // extension); null, with no error left pending, when the file gives none.
 // The session's current picture stays current.

@@ -3,6 +3,7 @@
 #include "app/afx/afx_ctrl.h"
 #include "app/afx/afx_image.h"
 #include "app/controls/pix_store_bitmap.h"
+#include "app/docview/open_image_filter.h"
 #include "app/panels/dialogs/dialog_errors.h"
 #include "app/panels/dialogs/name_dialog.h"
 #include "app/panels/dialogs/picked_pictures.h"
