@@ -454,8 +454,8 @@ void AFFINE_EFFECT::copyAffineInto(AFFINE_EFFECT *other)
     copyInto(other);
 }
 
-void AFFINE_EFFECT::performWith(bool skip, bool pointIsPixel,
-                                const std::function<void(PIX_STORE *, PIX_STORE *, LONG_POINT *)> &routine)
+void AFFINE_EFFECT::performWith(bool skip, const std::function<void(PIX_STORE *, PIX_STORE *, LONG_POINT *)> &routine,
+                                const POINT_CARRIER &carrier)
 {
     CALL_GUARD guard;
     if (skip || scratch == nullptr)
@@ -469,18 +469,25 @@ void AFFINE_EFFECT::performWith(bool skip, bool pointIsPixel,
     const LONG_POINT absolute(wholePixel(centre.x), wholePixel(centre.y));
     LONG_POINT relative(wholePixel(double(absolute.x) - origin.x), wholePixel(double(absolute.y) - origin.y));
     routine(scratch, result, &relative);
-    // The result pixel the routine carried the centre's pixel to lies
-    // where the matrix carries that pixel's middle: a centre on a pixel
-    // corner (a box of even side) is no pixel's own, so the pixel's
-    // corner cannot stand for it.
-    LONG_POINT placed = absolute;
-    if (pointIsPixel) {
+    LONG_POINT at;
+    if (carrier) {
+        // A scale or shear about a centre between pixels moves every
+        // pixel by a fraction: the result goes to the whole pixel nearest
+        // to where the centre, carried as a point, meets the centre.
+        double x = double(centre.x) - origin.x, y = double(centre.y) - origin.y;
+        carrier(scratch, &x, &y);
+        at = LONG_POINT(wholePixel(std::floor(centre.x - x + 0.5)), wholePixel(std::floor(centre.y - y + 0.5)));
+    } else {
+        // The result pixel the routine carried the centre's pixel to lies
+        // where the matrix carries that pixel's middle: a centre on a
+        // pixel corner (a box of even side) is no pixel's own, so the
+        // pixel's corner cannot stand for it.
         FLOAT_POINT middle;
         matrixMapPoint(middle, forward, FLOAT_POINT(float(absolute.x) + 0.5f, float(absolute.y) + 0.5f));
-        placed = LONG_POINT(wholePixel(std::floor(middle.x)), wholePixel(std::floor(middle.y)));
+        at = LONG_POINT(wholePixel(std::floor(middle.x)) - relative.x, wholePixel(std::floor(middle.y)) - relative.y);
     }
     if (!errorPending())
-        writeResult(result, LONG_POINT(placed.x - relative.x, placed.y - relative.y), reachedPixels());
+        writeResult(result, at, reachedPixels());
     NESTED_LEVEL cleanup;
     SCRATCH_MANAGER::releaseTmpStore(manager, &result);
     releaseWork();
@@ -557,8 +564,7 @@ void FLIP_EFFECT::computeMatrix(float *m)
 void FLIP_EFFECT::_perform()
 {
     const float angle = viewAngle();
-    performWith(false, true,
-                [angle](PIX_STORE *from, PIX_STORE *into, LONG_POINT *at) { from->flip(angle, into, at); });
+    performWith(false, [angle](PIX_STORE *from, PIX_STORE *into, LONG_POINT *at) { from->flip(angle, into, at); });
 }
 
 void ROTATE_EFFECT::duplicate(EFFECT **dup_effect_ptr_ptr)
@@ -581,7 +587,7 @@ void ROTATE_EFFECT::computeMatrix(float *m)
 void ROTATE_EFFECT::_perform()
 {
     const float angle = viewAngle();
-    performWith(!(std::fabs(angle) >= SPECIAL_STILL), true,
+    performWith(!(std::fabs(angle) >= SPECIAL_STILL),
                 [angle](PIX_STORE *from, PIX_STORE *into, LONG_POINT *at) { from->rotate(angle, into, at, FALSE); });
 }
 
@@ -677,8 +683,10 @@ void SCALE_EFFECT::_perform()
     const float sx = viewXFactor(), sy = viewYFactor();
     const bool still = std::fabs(sx - 1.0f) < SPECIAL_STILL && std::fabs(sy - 1.0f) < SPECIAL_STILL;
     // A factor that is no size at all leaves nothing to write.
-    performWith(still || !(sx > 0.0f) || !(sy > 0.0f), false,
-                [sx, sy](PIX_STORE *from, PIX_STORE *into, LONG_POINT *at) { from->scaleBy(sx, sy, into, 0, at); });
+    performWith(
+        still || !(sx > 0.0f) || !(sy > 0.0f),
+        [sx, sy](PIX_STORE *from, PIX_STORE *into, LONG_POINT *at) { from->scaleBy(sx, sy, into, 0, at); },
+        [sx, sy](PIX_STORE *from, double *x, double *y) { from->viewScaledPoint(sx, sy, x, y); });
 }
 
 SHEAR_EFFECT::SHEAR_EFFECT(const ImplConstr &args) : FACTORS_EFFECT(256, 32, args)
@@ -719,8 +727,10 @@ void SHEAR_EFFECT::computeMatrix(float *m)
 void SHEAR_EFFECT::_perform()
 {
     const float xf = viewXFactor(), yf = viewYFactor();
-    performWith(std::fabs(xf) < SPECIAL_STILL && std::fabs(yf) < SPECIAL_STILL, false,
-                [xf, yf](PIX_STORE *from, PIX_STORE *into, LONG_POINT *at) { from->shear(xf, yf, into, at); });
+    performWith(
+        std::fabs(xf) < SPECIAL_STILL && std::fabs(yf) < SPECIAL_STILL,
+        [xf, yf](PIX_STORE *from, PIX_STORE *into, LONG_POINT *at) { from->shear(xf, yf, into, at); },
+        [xf, yf](PIX_STORE *from, double *x, double *y) { from->viewShearedPoint(xf, yf, x, y); });
 }
 
 // ---- SHIFT_EFFECT

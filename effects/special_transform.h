@@ -130,13 +130,18 @@ public:
 protected:
     // The centre, then the margin and colour, into another effect.
     void copyAffineInto(AFFINE_EFFECT *other);
+    // Where a store routine carries a point of the scratch store (pixel
+    // corners on whole numbers) into its result.
+    using POINT_CARRIER = std::function<void(PIX_STORE *, double *, double *)>;
     // The common application: `routine` transforms the scratch store into
-    // the result about the relative centre (which it carries into the
-    // result, as a whole pixel when `pointIsPixel`, else as the pixel's
-    // top left corner); the result is written over the pixels of the box
-    // that a source pixel reaches.
-    void performWith(bool skip, bool pointIsPixel,
-                     const std::function<void(PIX_STORE *, PIX_STORE *, LONG_POINT *)> &routine);
+    // the result about the relative centre, which it carries into the
+    // result as a whole pixel; the result is written over the pixels of
+    // the box that a source pixel reaches.  With a `carrier` the result
+    // lies where the carried centre falls back on the centre, which the
+    // matrix keeps; without one where the matrix carries the centre
+    // pixel's middle.
+    void performWith(bool skip, const std::function<void(PIX_STORE *, PIX_STORE *, LONG_POINT *)> &routine,
+                     const POINT_CARRIER &carrier = nullptr);
     FLOAT_POINT centre;
 };
 

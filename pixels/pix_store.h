@@ -317,6 +317,9 @@ public:
     // Resizes by sx across and sy down (the name scale is the scale
     // factor's); resolution is a float carried in 32 bits, 0 for the source's.
     void scaleBy(float sx, float sy, PIX_STORE *destination, int32_t resolution, LONG_POINT *hotspot);
+    // Where scaleBy(sx, sy) carries a point of this store into its result,
+    // neither rounded nor truncated: pixel corners lie on whole numbers.
+    void viewScaledPoint(float sx, float sy, double *x, double *y);
     // The pixels across and down of what scaleBy(sx, sy) makes of this
     // store, as stored (ceil(n / s) of n pixels at a scale factor s); 0 x 0
     // for factors scaleBy refuses.
@@ -329,6 +332,9 @@ public:
     // buffer on the worker that computes it, with no store for the result.
     void scaleIntoBuffer(float sx, float sy, char *buffer);
     void shear(float shx, float shy, PIX_STORE *destination, LONG_POINT *hotspot);
+    // Where shear(shx, shy) carries a point of this store into its result,
+    // as viewScaledPoint; factors shear refuses leave the point alone.
+    void viewShearedPoint(float shx, float shy, double *x, double *y);
     // Counter-clockwise on screen, in radians.
     void rotate(float angle, PIX_STORE *destination, LONG_POINT *point, Boolean crop);
     void flip(float axisAngle, PIX_STORE *destination, LONG_POINT *point);

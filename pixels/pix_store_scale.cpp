@@ -409,6 +409,15 @@ void PIX_STORE::scaleBy(float sx, float sy, PIX_STORE *destination, int32_t reso
     hotspot->y = int32_t(std::clamp(y, double(INT32_MIN), double(INT32_MAX)));
 }
 
+void PIX_STORE::viewScaledPoint(float sx, float sy, double *x, double *y)
+{
+    // The taps run from the region's first pixel and keep its corners on
+    // the result's: a point moves by the factor itself from there.
+    const BBOX region = resampleRegion(this);
+    *x = (*x - region.left) * double(snapScaleFactor(sx));
+    *y = (*y - region.top) * double(snapScaleFactor(sy));
+}
+
 namespace {
 
 bool validScaleFactors(float sx, float sy)

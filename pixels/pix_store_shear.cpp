@@ -91,6 +91,19 @@ void shearPoint(bool horizontal, const SHEAR_GEOMETRY &g, int32_t den, int32_t m
     }
 }
 
+// How far a pass moves a point that lies `along` store pixels into the
+// first of `storedLines` lines, counted across them: the middle of stored
+// line L lies at s (L + 0.5) and moves by (L + 1) k / den stored pixels,
+// from the first line for a positive factor and from the last for a
+// negative one, and a point between two middles moves in proportion.
+double shearOffsetAt(int32_t numerator, int32_t den, double along, int32_t storedLines, int32_t s)
+{
+    const int32_t k = numerator < 0 ? -numerator : numerator;
+    const double e = double(float(k) / float(den));
+    const double line = along / s - 0.5;
+    return numerator >= 1 ? s * e * (line + 1.0) : s * e * (storedLines - line);
+}
+
 // One shear pass of source into destination; horizontal shears the rows.
 void shearPass(bool horizontal, int32_t numerator, int32_t den, PIX_STORE *source, PIX_STORE *destination,
                LONG_POINT *point, int32_t margin, const char *where)
@@ -373,6 +386,28 @@ void PIX_STORE::shear(float shx, float shy, PIX_STORE *destination, LONG_POINT *
         releaseScratchStore(between);
         progressEnd();
     });
+}
+
+void PIX_STORE::viewShearedPoint(float shx, float shy, double *x, double *y)
+{
+    int32_t nx = 0, ny = 0;
+    if (!shearNumerator(shx, &nx) || !shearNumerator(shy, &ny)) return;
+    constexpr int32_t den = PIX_STORE_SHEAR_SHEAR_DENOMINATOR;
+    const BBOX region = resampleRegion(this);
+    const int32_t s = resampleScale(this);
+    int32_t width = regionWidth(region);
+    const int32_t height = regionHeight(region);
+    double px = *x - region.left, py = *y - region.top;
+    // The passes shear() runs: along x unless only y has a factor, then
+    // along y of what that made, whose width has grown by the shift.
+    if (nx != 0 || ny == 0) {
+        px += shearOffsetAt(nx, den, py, storedCount(height, s), s);
+        const int64_t grown = shearedExtent(width, height, nx < 0 ? -nx : nx, den, 0);
+        if (grown > 0) width = int32_t(grown);
+    }
+    if (ny != 0) py += shearOffsetAt(ny, den, px, storedCount(width, s), s);
+    *x = px;
+    *y = py;
 }
 
 void PIX_STORE::____shearInX(int32_t numerator, int32_t den, PIX_STORE *source, PIX_STORE *destination,

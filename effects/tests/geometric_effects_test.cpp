@@ -144,6 +144,94 @@ TEST_F(GeometricEffects, ExactTurnsAndMirrorsMapWholePixels)
         }
 }
 
+// A scale or a shear keeps its centre where it is and moves every other
+// point as the matrix says, also when the centre lies between pixels (a
+// box of odd side): each pixel of the box shows the source the matrix
+// puts under its middle, within the resampling's rounding, and so do the
+// box's first and last rows and columns.  Whole and half centres,
+// enlarging and reducing, each shear factor alone; the store holds every
+// source pixel the box needs, and no pixel shows the background (white).
+TEST_F(GeometricEffects, ScaleAndShearFollowTheMatrixAboutTheCentre)
+{
+    constexpr int32_t W = 240, H = 200;
+    const BBOX odd(80, 100, 140, 120), even(80, 100, 139, 119);
+    enum KIND { SCALE, SHEAR };
+    const struct {
+        const char *name;
+        KIND kind;
+        float x, y;
+        BBOX box;
+        double tolerance;
+    } cases[] = {
+        {"enlarge 3, half centre", SCALE, 3.0f, 3.0f, odd, 0.5},
+        {"enlarge 7, half centre", SCALE, 7.0f, 7.0f, odd, 0.5},
+        {"enlarge 3 across only, half centre", SCALE, 3.0f, 1.0f, odd, 0.5},
+        {"enlarge 2, half centre", SCALE, 2.0f, 2.0f, odd, 0.75},
+        {"enlarge 3, whole centre", SCALE, 3.0f, 3.0f, even, 0.5},
+        {"enlarge 7, whole centre", SCALE, 7.0f, 7.0f, even, 0.5},
+        {"reduce 2, half centre", SCALE, 0.5f, 0.5f, odd, 0.75},
+        {"reduce 2, whole centre", SCALE, 0.5f, 0.5f, even, 0.75},
+        {"reduce 4, half centre", SCALE, 0.25f, 0.25f, odd, 0.75},
+        {"shear x 45, whole centre", SHEAR, 1.0f, 0.0f, even, 0.5},
+        {"shear x 45, half centre", SHEAR, 1.0f, 0.0f, odd, 0.5},
+        {"shear x -45, half centre", SHEAR, -1.0f, 0.0f, odd, 0.5},
+        {"shear y 45, whole centre", SHEAR, 0.0f, 1.0f, even, 0.5},
+        {"shear y 45, half centre", SHEAR, 0.0f, 1.0f, odd, 0.5},
+        {"shear y -45, whole centre", SHEAR, 0.0f, -1.0f, even, 0.5},
+        // A line moved by a fraction is blended from two source pixels in
+        // whole levels, and half a pixel of its shift cannot be placed.
+        {"shear x by a third, half centre", SHEAR, 0.3333f, 0.0f, odd, 1.5},
+    };
+    RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    white.setRGB(1.0f, 1.0f, 1.0f);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MEMORY_TEST_STORE *store = paintedStore(W, H, OTYPE_RGBA, 8, 8, geometricCode);
+        std::unique_ptr<FACTORS_EFFECT> effect;
+        if (c.kind == SCALE)
+            effect = std::make_unique<SCALE_EFFECT>(SCALE_EFFECT::newArgs());
+        else
+            effect = std::make_unique<SHEAR_EFFECT>(SHEAR_EFFECT::newArgs());
+        effect->setFactors(c.x, c.y);
+        effect->setBackgroundColor(&white);
+        effect->initEffect(store, OTYPE_RGBA);
+        effect->setAttributes(c.box, c.box, FALSE, FALSE);
+        effect->applyToStore(store);
+        effect->endEffect();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        // The middle of the box, its far pixels included.
+        const double cx = (c.box.left + c.box.right + 1) / 2.0, cy = (c.box.top + c.box.bottom + 1) / 2.0;
+        double worst = 0.0;
+        for (int32_t y = c.box.top; y <= c.box.bottom; ++y)
+            for (int32_t x = c.box.left; x <= c.box.right; ++x) {
+                const double px = x + 0.5, py = y + 0.5;
+                double sx = 0.0, sy = 0.0;
+                if (c.kind == SCALE) {
+                    sx = cx + (px - cx) / c.x;
+                    sy = cy + (py - cy) / c.y;
+                } else {
+                    // Undone in the other order: y of the sheared x first.
+                    sy = py - c.y * (px - cx);
+                    sx = px - c.x * (sy - cy);
+                }
+                ASSERT_TRUE(sx >= 1.0 && sy >= 1.0 && sx < W - 1 && sy < H - 1);
+                const BYTES got = pixelAt(store, x, y);
+                // A reduction's pixel stands for several source pixels:
+                // its error counts in its own pixels.
+                const double across = c.kind == SCALE ? std::min(1.0f, c.x) : 1.0;
+                const double down = c.kind == SCALE ? std::min(1.0f, c.y) : 1.0;
+                const double error = got[3] != 9 ? 999.0
+                                                 : std::max(std::fabs(got[1] + 0.5 - sx) * across,
+                                                            std::fabs(got[2] + 0.5 - sy) * down);
+                if (error > c.tolerance && error > worst)
+                    ADD_FAILURE() << "at " << x << "," << y << " source " << int(got[1]) << "," << int(got[2]) << ","
+                                  << int(got[3]) << ", the matrix puts " << sx << "," << sy << " there";
+                worst = std::max(worst, error);
+            }
+        EXPECT_LE(worst, c.tolerance);
+    }
+}
+
 // A flip with angle 0 mirrors (there is no still test): top and bottom
 // change places about the middle row.
 TEST_F(GeometricEffects, FlipMirrorsAtAngleZero)
