@@ -238,10 +238,15 @@ void SPECIAL_TRANSFORM_EFFECT::setAttributes(const BBOX &area, const BBOX &regio
     const FLOAT_BBOX needed = reachOf(b, inverse, sb);
     if (needed.right <= needed.left || needed.bottom <= needed.top)
         return;
-    const int32_t left = std::max(wholePixel(std::floor(std::min(fb.left, needed.left))), sb.left);
-    const int32_t top = std::max(wholePixel(std::floor(std::min(fb.top, needed.top))), sb.top);
-    const int32_t right = std::min(wholePixel(std::ceil(std::max(fb.right, needed.right))), sb.right + 1);
-    const int32_t bottom = std::min(wholePixel(std::ceil(std::max(fb.bottom, needed.bottom))), sb.bottom + 1);
+    // A routine that moves pixels by fractions blends each with its
+    // neighbour, and the pixels at the copy's edges with the background,
+    // and a turn's second and third shears blend what the one before
+    // blended: two pixels more on every side, as far as the store has
+    // them, give the edge pixels of the box their real neighbours.
+    const int32_t left = std::max(wholePixel(std::floor(std::min(fb.left, needed.left))) - 2, sb.left);
+    const int32_t top = std::max(wholePixel(std::floor(std::min(fb.top, needed.top))) - 2, sb.top);
+    const int32_t right = std::min(wholePixel(std::ceil(std::max(fb.right, needed.right))) + 2, sb.right + 1);
+    const int32_t bottom = std::min(wholePixel(std::ceil(std::max(fb.bottom, needed.bottom))) + 2, sb.bottom + 1);
     if (right - left < 1 || bottom - top < 1)
         return;
     float resolution = 0.0f;
@@ -818,7 +823,10 @@ void SHIFT_EFFECT::_perform()
     const LONG_POINT at(wholePixel(double(origin.x) + x), wholePixel(double(origin.y) + y));
     BBOX whole;
     scratch->viewBBox(whole);
-    writeResult(scratch, at, BBOX(whole.top + at.y, whole.left + at.x, whole.right + at.x, whole.bottom + at.y));
+    // The copy reaches a pixel beyond the source of the box: only the box
+    // changes.
+    writeResult(scratch, at,
+                overlapOf(BBOX(whole.top + at.y, whole.left + at.x, whole.right + at.x, whole.bottom + at.y), regionBox));
     releaseWork();
 }
 

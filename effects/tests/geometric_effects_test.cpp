@@ -144,18 +144,19 @@ TEST_F(GeometricEffects, ExactTurnsAndMirrorsMapWholePixels)
         }
 }
 
-// A scale or a shear keeps its centre where it is and moves every other
-// point as the matrix says, also when the centre lies between pixels (a
-// box of odd side): each pixel of the box shows the source the matrix
-// puts under its middle, within the resampling's rounding, and so do the
-// box's first and last rows and columns.  Whole and half centres,
-// enlarging and reducing, each shear factor alone; the store holds every
-// source pixel the box needs, and no pixel shows the background (white).
-TEST_F(GeometricEffects, ScaleAndShearFollowTheMatrixAboutTheCentre)
+// A scale, a shear or a small turn keeps its centre where it is and moves
+// every other point as the matrix says, also when the centre lies between
+// pixels (a box of odd side): each pixel of the box shows the source the
+// matrix puts under its middle, within the resampling's rounding, and so
+// do the box's first and last rows and columns, whose pixels blend only
+// source pixels, never the background (white here).  Whole and half
+// centres, enlarging and reducing, each shear factor alone and both; the
+// store holds every source pixel the box needs.
+TEST_F(GeometricEffects, ScaleShearAndTurnFollowTheMatrixAboutTheCentre)
 {
     constexpr int32_t W = 240, H = 200;
     const BBOX odd(80, 100, 140, 120), even(80, 100, 139, 119);
-    enum KIND { SCALE, SHEAR };
+    enum KIND { SCALE, SHEAR, TURN };
     const struct {
         const char *name;
         KIND kind;
@@ -180,19 +181,33 @@ TEST_F(GeometricEffects, ScaleAndShearFollowTheMatrixAboutTheCentre)
         {"shear y -45, whole centre", SHEAR, 0.0f, -1.0f, even, 0.5},
         // A line moved by a fraction is blended from two source pixels in
         // whole levels, and half a pixel of its shift cannot be placed.
+        {"shear x then y, half centre", SHEAR, 0.5f, -0.25f, odd, 1.5},
         {"shear x by a third, half centre", SHEAR, 0.3333f, 0.0f, odd, 1.5},
+        // A turn is three shears, each placed on whole pixels.
+        {"turn 1 degree, half centre", TURN, 0.0174533f, 0.0f, odd, 2.5},
+        {"turn 1 degree, whole centre", TURN, 0.0174533f, 0.0f, even, 2.5},
+        {"turn -10 degrees, half centre", TURN, -0.174533f, 0.0f, odd, 2.5},
+        {"turn 75 degrees, half centre", TURN, 1.308997f, 0.0f, odd, 2.5},
     };
     RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
     white.setRGB(1.0f, 1.0f, 1.0f);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         MEMORY_TEST_STORE *store = paintedStore(W, H, OTYPE_RGBA, 8, 8, geometricCode);
-        std::unique_ptr<FACTORS_EFFECT> effect;
-        if (c.kind == SCALE)
-            effect = std::make_unique<SCALE_EFFECT>(SCALE_EFFECT::newArgs());
-        else
-            effect = std::make_unique<SHEAR_EFFECT>(SHEAR_EFFECT::newArgs());
-        effect->setFactors(c.x, c.y);
+        std::unique_ptr<AFFINE_EFFECT> effect;
+        if (c.kind == TURN) {
+            auto turn = std::make_unique<ROTATE_EFFECT>(ROTATE_EFFECT::newArgs());
+            turn->setAngle(c.x);
+            effect = std::move(turn);
+        } else {
+            std::unique_ptr<FACTORS_EFFECT> factors;
+            if (c.kind == SCALE)
+                factors = std::make_unique<SCALE_EFFECT>(SCALE_EFFECT::newArgs());
+            else
+                factors = std::make_unique<SHEAR_EFFECT>(SHEAR_EFFECT::newArgs());
+            factors->setFactors(c.x, c.y);
+            effect = std::move(factors);
+        }
         effect->setBackgroundColor(&white);
         effect->initEffect(store, OTYPE_RGBA);
         effect->setAttributes(c.box, c.box, FALSE, FALSE);
@@ -209,10 +224,15 @@ TEST_F(GeometricEffects, ScaleAndShearFollowTheMatrixAboutTheCentre)
                 if (c.kind == SCALE) {
                     sx = cx + (px - cx) / c.x;
                     sy = cy + (py - cy) / c.y;
-                } else {
+                } else if (c.kind == SHEAR) {
                     // Undone in the other order: y of the sheared x first.
                     sy = py - c.y * (px - cx);
                     sx = px - c.x * (sy - cy);
+                } else {
+                    // Counter-clockwise on screen, where y runs down.
+                    const double cs = std::cos(c.x), sn = std::sin(c.x);
+                    sx = cx + cs * (px - cx) - sn * (py - cy);
+                    sy = cy + sn * (px - cx) + cs * (py - cy);
                 }
                 ASSERT_TRUE(sx >= 1.0 && sy >= 1.0 && sx < W - 1 && sy < H - 1);
                 const BYTES got = pixelAt(store, x, y);
