@@ -8,6 +8,9 @@
 #include "foundation/error_slots.h"
 #include "platform/message_host.h"
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,3 +46,29 @@ private:
     }
     int depth = 0;
 };
+
+// Has `show` show a pending error while an idle-reporting host stands: an
+// error shows once, the silent abort not at all, and neither is left
+// pending.  The host `after` is put back.
+inline void expectAPendingErrorShownOnce(const std::function<void()> &show, MESSAGE_HOST *after)
+{
+    struct CASE {
+        const char *name;
+        int32_t code;
+        std::vector<std::string> shown;
+    } const cases[] = {
+        {"an error", -302, {"SM_FILE::readEntityChain( )\nthe file is damaged"}},
+        {"the silent abort", ERR_SILENT_ABORT, {}},
+    };
+    IDLE_REPORTING_HOST idle;
+    installMessageHost(&idle);
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        idle.takeTexts();
+        reportError(c.code, "the file is damaged", "SM_FILE::readEntityChain( )");
+        show();
+        EXPECT_FALSE(errorPending());
+        EXPECT_EQ(idle.takeTexts(), c.shown);
+    }
+    installMessageHost(after);
+}

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <fstream>
 #include <memory>
 
@@ -412,7 +413,10 @@ protected:
     static BYTES targaPixel(const BYTES &pixels, int x, int y)
     {
         const size_t at = (size_t(H - 1 - y) * W + size_t(x)) * 3;
-        return at + 3 <= pixels.size() ? BYTES(pixels.begin() + long(at), pixels.begin() + long(at) + 3) : BYTES();
+        if (at + 3 > pixels.size())
+            return BYTES();
+        const auto first = pixels.begin() + std::ptrdiff_t(at);
+        return BYTES(first, first + 3);
     }
 
     LIBRARY_START_UP startUp;

@@ -318,18 +318,8 @@ TEST_F(EraserToolHooks, SelectingOrLeavingTheEraserEndsLensErase)
 // columns 15 to 24 from top to bottom.  "Original" puts back the picture's
 // own white; "Lens" the picture as it was before the graphic that records
 // the eraser.  An eraser inside a lens never reaches outside it.
-class EraserReplay : public ContainerTestOf<REPLAY_TEST_SESSION> {
+class EraserReplay : public EraserToolHooks {
 protected:
-    void TearDown() override
-    {
-        resetErrorState();
-        if (picture != nullptr) {
-            picture->flush();
-            picture->forceClose();
-        }
-        picture.reset();
-        ContainerTestOf<REPLAY_TEST_SESSION>::TearDown();
-    }
     // A graphic on the picture itself recording a copy of the op.
     void recordOnPicture(BRED_OP *op)
     {
@@ -351,7 +341,6 @@ protected:
         PIX_STORE::deletePixelBuffer(pixel);
         return red;
     }
-    std::unique_ptr<PICTURE> picture;
 };
 
 TEST_F(EraserReplay, TheErasedPathShowsTheLevelTheModeNames)
