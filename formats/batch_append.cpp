@@ -242,6 +242,15 @@ int32_t CBatchAppend::ConvertAll(BATCH_REPORT *report)
 {
     int32_t failures = 0;
     converted = 0;
+    // Without a folder to hold them every output would fail alike: the
+    // run says so once, naming the folder, and converts nothing.
+    if (pathKind(destination.c_str()) != PATH_FOLDER) {
+        if (report != nullptr)
+            report->failed(destination, "the output folder does not exist");
+        for (const auto &entry : entries)
+            failures += entry.isImage ? 1 : 0;
+        return failures;
+    }
     for (current = 0; current < int32_t(entries.size()); ++current) {
         if (!entries[size_t(current)].isImage)
             continue;

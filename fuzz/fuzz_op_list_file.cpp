@@ -37,6 +37,7 @@
 #include "picture/objects/picture_lists.h"
 #include "picture/objects/source_info_list.h"
 #include "picture/picture/picture.h"
+#include "platform/file_system.h"
 #include "text/search_src_op.h"
 #include "text/search_text_op.h"
 #include "text/textinfo_list.h"
@@ -168,6 +169,8 @@ void batch(const std::string &list)
     const std::vector<uint8_t> &image = soundPicture();
     const std::string image_path = folder() + "image.tsy";
     const std::string out_folder = folder() + "converted/";
+    // The run converts only into a folder that is there.
+    createFolder(out_folder.c_str());
     writeFileBytes(image_path, image.data(), image.size());
     {
         CBatchAppend run;

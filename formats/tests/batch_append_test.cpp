@@ -207,6 +207,39 @@ protected:
     SESSION *session = nullptr;
 };
 
+// A destination that is no folder (missing, or a plain file) is told once,
+// by its name, and nothing is converted or made.
+TEST_F(BatchRun, AMissingOutputFolderIsToldOnce)
+{
+    const std::string file = writeBytes(dir, "plain", BYTES{1, 2, 3});
+    const struct CASE {
+        const char *name;
+        std::string destination;
+    } cases[] = {
+        {"missing", dir.path("none")},
+        {"a plain file", file},
+    };
+    const std::vector<std::string> images = {bitmap("a.bmp", 1, 2, 3), bitmap("b.bmp", 4, 5, 6)};
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        CBatchAppend batch;
+        batch.setDestination(c.destination.c_str());
+        batch.setOutputFormat(FORMAT_PNG);
+        for (const std::string &image : images)
+            batch.addImage(image.c_str());
+        RECORDING_REPORT report;
+        EXPECT_TRUE(batch.Run(nullptr, &report));
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(batch.viewConverted(), 0);
+        ASSERT_EQ(report.failures.size(), 1u);
+        EXPECT_EQ(report.failures[0], c.destination + "/");
+        EXPECT_EQ(report.reasons[0], "the output folder does not exist");
+        EXPECT_TRUE(report.lines.empty());
+        EXPECT_EQ(pathKind(dir.path("none").c_str()), PATH_NONE);
+        EXPECT_TRUE(messages.shown.empty());
+    }
+}
+
 // A picture file of the system's own converts, one the batch wrote
 // included; the batch reads it and never writes into it.
 TEST_F(BatchRun, ANativePictureConverts)
